@@ -1,0 +1,2 @@
+// Error codes are constexpr; this unit anchors the shared library.
+#include "platform/mosa/core/VErrorCode.h"

@@ -1,8 +1,10 @@
 # Helpers shared by every library folder.
 #
-# zk_library(<name> [SHARED] [DEPS <targets...>] [EXCLUDE <subfolders...>])
+# zk_library(<name> [SHARED] [DEPS <targets...>] [OPTIONAL_DEPS <targets...>]
+#            [TEST_DEPS <targets...>] [EXCLUDE <subfolders...>])
 #   One library from every .cpp/.c below the current folder, except tests/, bench/
 #   and the listed sub-folders (which hold libraries of their own).
+#   OPTIONAL_DEPS are linked only when those targets exist (layers still being written).
 #   tests/*.cpp become <name>_tests (GoogleTest, one CTest entry per test),
 #   bench/*.cpp become <name>_bench (Google Benchmark, never run by CTest).
 
@@ -15,12 +17,22 @@ function(zk_add_subdirectories)
 endfunction()
 
 function(zk_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;OPTIONAL_DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   list(FILTER srcs EXCLUDE REGEX "^${dir}/(.*/)?(tests|bench)/")
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${dir}/${ex}/")
+  endforeach()
+  if(NOT srcs)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no sources yet.\n")
+    set(srcs ${stub})
+  endif()
+  foreach(dep ${ARG_OPTIONAL_DEPS})
+    if(TARGET ${dep})
+      list(APPEND ARG_DEPS ${dep})
+    endif()
   endforeach()
   if(ARG_SHARED)
     add_library(${name} SHARED ${srcs})

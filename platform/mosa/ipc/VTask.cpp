@@ -21,7 +21,10 @@ using zk::task::TickClock;
 
 namespace {
 
-bool OnInitialThread() { return gettid() == getpid(); }
+bool OnInitialThread() {
+  thread_local const bool initial = gettid() == getpid();  // two system calls, once per thread
+  return initial;
+}
 
 std::atomic<IFiberScheduler*> gScheduler{nullptr};
 

@@ -89,6 +89,9 @@ public:
 
   // Wakes the task out of a framework wait so that it checks what it waits for.
   void Wake();
+  // Readable once a message was posted to the task or it was woken (a fiber's wake also
+  // wakes the main task): the main loop polls it beside the other event sources.
+  int GetWakeDescriptor() const { return fQueue.GetWakeDescriptor(); }
 
   // The task's error contexts (the thread's own ones for the main and thread tasks).
   VErrorTaskContext* GetErrorContext() const { return fErrorContext; }

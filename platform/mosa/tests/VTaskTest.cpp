@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -178,6 +180,29 @@ TEST(VTask, FiberTaskRunsAtOnceUntilItYieldsThenDies) {
   EXPECT_EQ(t->GetKind(), mosa::FourCC("zkut"));
 }
 
+TEST(VTask, ATaskRunFromAFiberStartsAtItsFirstSwitch) {
+  std::string log;
+  VRefPtr<VTask> child;
+  Body childBody{[&](VTask*) {
+    log += "child ";
+    return 0;
+  }};
+  Body parentBody{[&](VTask*) {
+    child = MakeTask(&childBody);
+    EXPECT_TRUE(child->Run());  // a fiber cannot switch to a sibling: it waits for the main task
+    log += "parent ";
+    return 0;
+  }};
+  VRefPtr<VTask> parent = MakeTask(&parentBody);
+  ASSERT_TRUE(parent->Run());
+  EXPECT_EQ(log, "parent ");
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->GetState(), mosa::eTaskStateStarting);
+  EXPECT_TRUE(VTaskMgr::Get()->YieldToFiber(child.Get()));
+  EXPECT_EQ(log, "parent child ");
+  EXPECT_EQ(child->GetState(), mosa::eTaskStateDead);
+}
+
 TEST(VTask, OnlyFiberTasksRunAndOnlyOnTheMainThread) {
   Body body{[](VTask*) { return 0; }};
   VRefPtr<VTask> thread(new VTask(nullptr, 0, mosa::eTaskStyleThread, RunBody));
@@ -301,6 +326,9 @@ TEST(VMessage, PostsFromOtherThreadsWakeTheMainTaskAndRunThereInOrder) {
       }
     });
   }
+  // The main loop's descriptor turns readable on the first post.
+  pollfd wake{main->GetWakeDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 5000), 1);
   const int64_t giveUp = TickClock::RealMicroseconds() + kGiveUpMicros;
   while (ran < kThreads * kEach && TickClock::RealMicroseconds() < giveUp) {
     main->ExecuteMessagesWithTimeout(1000);  // sleeps until a post wakes it

@@ -1,6 +1,7 @@
 // Fibers: ucontext switching, stack mapping and the sanitizer annotations of each switch.
 #include "platform/task/Fiber.h"
 
+#include <cxxabi.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -67,6 +69,16 @@ inline void AsanFinishSwitch(void* fakeStackSave, uintptr_t* oldBottom, size_t* 
   (void)fakeStackSave, (void)oldBottom, (void)oldSize;
 #endif
 }
+
+// The exception state that the C++ runtime keeps per thread (the Itanium C++ ABI's
+// __cxa_eh_globals). Fibers share their thread's, so it is switched with them: a fiber
+// that yields inside a catch block must find its own exception again.
+struct EhGlobals {
+  void* caughtExceptions;
+  unsigned int uncaughtExceptions;
+};
+
+inline EhGlobals* ThreadEhGlobals() { return reinterpret_cast<EhGlobals*>(abi::__cxa_get_globals()); }
 
 }  // namespace
 
@@ -222,11 +234,19 @@ bool Fiber::Resume() {
   fState = FiberState::kRunning;
   t.current = this;
 
+  EhGlobals* eh = ThreadEhGlobals();
+  const EhGlobals rootEh = *eh;
+  eh->caughtExceptions = fEhCaught;
+  eh->uncaughtExceptions = fEhUncaught;
+
   void* fake = nullptr;
   AsanStartSwitch(&fake, fStackLow, fStackHigh - fStackLow);
   swapcontext(&t.root->fUContext, &fUContext);
   AsanFinishSwitch(fake, nullptr, nullptr);
 
+  fEhCaught = eh->caughtExceptions;
+  fEhUncaught = eh->uncaughtExceptions;
+  *eh = rootEh;
   t.current = t.root;
   if (fState == FiberState::kFinished) {
     ReleaseStack();
@@ -248,14 +268,15 @@ bool Fiber::YieldToRoot() {
   swapcontext(&self->fUContext, &t.root->fUContext);
   AsanFinishSwitch(fake, nullptr, nullptr);
 
-  if (self->fAbortRequested) throw FiberUnwind{};
+  // A destructor that yields while the fiber unwinds gets no second FiberUnwind.
+  if (self->fAbortRequested && std::uncaught_exceptions() == 0) throw FiberUnwind{};
   return true;
 }
 
 void Fiber::RequestAbort() {
   if (fIsRoot || fState == FiberState::kFinished) return;
   fAbortRequested = true;
-  if (this == Impl::Get().current) throw FiberUnwind{};
+  if (this == Impl::Get().current && std::uncaught_exceptions() == 0) throw FiberUnwind{};
 }
 
 int64_t Fiber::GetCurrentFreeStack() {

@@ -1,6 +1,7 @@
 // Cooperative fibers on ucontext: own mmap'd stack with a guard page, star switching.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,15 +54,15 @@ public:
   bool Resume();
 
   // From a fiber only: gives the processor back to the root. Returns when the fiber is
-  // resumed; throws FiberUnwind then when an abort was requested meanwhile.
-  // False at once on the root.
+  // resumed; throws FiberUnwind then when an abort was requested meanwhile (unless the
+  // fiber is already unwinding: a destructor may yield). False at once on the root.
   static bool YieldToRoot();
 
   // Marks the fiber for unwinding: it unwinds when next resumed; a fiber that never
   // ran finishes at its first resume without calling its procedure. On the running
   // fiber itself this throws FiberUnwind at once.
   void RequestAbort();
-  bool IsAbortRequested() const { return fAbortRequested; }
+  bool IsAbortRequested() const { return fAbortRequested.load(std::memory_order_relaxed); }
 
   FiberState GetState() const { return fState; }
 
@@ -105,7 +106,10 @@ private:
   unsigned fValgrindId = 0;
   FiberState fState = FiberState::kCreated;
   bool fIsRoot = false;
-  bool fAbortRequested = false;
+  std::atomic<bool> fAbortRequested{false};  // may be set from another thread
+  // The C++ runtime's per-thread exception state, kept per fiber while it is switched out.
+  void* fEhCaught = nullptr;
+  unsigned int fEhUncaught = 0;
 };
 
 }  // namespace zk::task

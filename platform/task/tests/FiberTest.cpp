@@ -99,7 +99,9 @@ void SpinWithoutYielding(void* arg) {
   gSeenInHandler = b->self;
   const long before = *b->otherCounter;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
-  while (std::chrono::steady_clock::now() < end || gAlarms < 3) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((std::chrono::steady_clock::now() < end || gAlarms < 3) &&
+         std::chrono::steady_clock::now() < giveUp) {
     ++b->ownCounter;
     if (*b->otherCounter != before) b->otherMoved = true;
   }
@@ -346,6 +348,73 @@ TEST(Fiber, AbortOnTheRunningFiberUnwindsAtOnce) {
   EXPECT_EQ(c.destroyed, 1);
   EXPECT_FALSE(c.ranPastYield);
   EXPECT_EQ(f->GetState(), FiberState::kFinished);
+}
+
+struct YieldingCleanup {
+  int* yields;
+  ~YieldingCleanup() {
+    ++*yields;
+    Fiber::YieldToRoot();  // while unwinding: returns normally when resumed
+    ++*yields;
+  }
+};
+
+void CleanUpWithAYield(void* arg) {
+  YieldingCleanup c{static_cast<int*>(arg)};
+  Fiber::YieldToRoot();
+}
+
+TEST(Fiber, ADestructorMayYieldWhileTheFiberUnwinds) {
+  int yields = 0;
+  auto f = Fiber::Create(CleanUpWithAYield, &yields, 64 * 1024);
+  f->Resume();
+  f->RequestAbort();
+  f->Resume();
+  EXPECT_EQ(yields, 1);
+  EXPECT_EQ(f->GetState(), FiberState::kSuspended);
+  f->Resume();
+  EXPECT_EQ(yields, 2);
+  EXPECT_EQ(f->GetState(), FiberState::kFinished);
+}
+
+// ---- exception state is per fiber ----
+
+struct Rethrow {
+  std::string own;
+  std::string rethrown;
+  bool uncaughtWhileOthersRan = false;
+};
+
+void YieldInsideCatchThenRethrow(void* arg) {
+  auto* r = static_cast<Rethrow*>(arg);
+  try {
+    try {
+      throw std::runtime_error(r->own);
+    } catch (...) {
+      Fiber::YieldToRoot();  // another fiber throws and catches meanwhile
+      if (std::uncaught_exceptions() != 0) r->uncaughtWhileOthersRan = true;
+      throw;
+    }
+  } catch (const std::runtime_error& e) {
+    r->rethrown = e.what();
+  }
+}
+
+TEST(Fiber, EachFiberKeepsItsOwnCaughtException) {
+  Rethrow a, b;
+  a.own = "a";
+  b.own = "b";
+  auto fa = Fiber::Create(YieldInsideCatchThenRethrow, &a, 64 * 1024);
+  auto fb = Fiber::Create(YieldInsideCatchThenRethrow, &b, 64 * 1024);
+  fa->Resume();
+  fb->Resume();
+  EXPECT_EQ(std::uncaught_exceptions(), 0);
+  fa->Resume();  // a's handler ends first although b's exception was caught last
+  fb->Resume();
+  EXPECT_EQ(a.rethrown, "a");
+  EXPECT_EQ(b.rethrown, "b");
+  EXPECT_FALSE(a.uncaughtWhileOthersRan);
+  EXPECT_FALSE(b.uncaughtWhileOthersRan);
 }
 
 // ---- the per-process context pointer ----

@@ -954,8 +954,4 @@ const void* VString::LoadFromPtr(const void* data, const void* dataEnd, bool) {
   return p + 4 + size_t(n) * sizeof(UniChar);
 }
 
-// Stream form: written with the value stream code (VStream).
-VError VString::ReadFromStream(VStream*, int32_t) { return VE_MOSA_UNIMPLEMENTED; }
-VError VString::WriteToStream(VStream*, int32_t) const { return VE_MOSA_UNIMPLEMENTED; }
-
 }  // namespace mosa

@@ -348,6 +348,10 @@ const VValueInfo* VString::GetValueInfo() const {
   return &sInfo;
 }
 
+namespace {
+const bool sStringKindRegistered = (VValueInfo::Register(VString().GetValueInfo()), true);
+}
+
 void VString::Adopt(VStringBuffer* b, int32_t length) {
   ReleaseBuf(fBuffer);
   fBuffer = b;

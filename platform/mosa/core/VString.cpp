@@ -33,7 +33,8 @@ const UniChar kEmptyUnits[1] = {0};
 
 VStringBuffer* NewBuffer(int32_t capacity) {
   if (capacity < 0) return nullptr;
-  void* p = ::operator new(sizeof(VStringBuffer) + size_t(capacity) * sizeof(UniChar), std::nothrow);
+  // One unit more than the capacity: the text is always followed by a 0 unit.
+  void* p = ::operator new(sizeof(VStringBuffer) + (size_t(capacity) + 1) * sizeof(UniChar), std::nothrow);
   if (p == nullptr) return nullptr;
   auto* b = new (p) VStringBuffer;
   b->refs.store(1, std::memory_order_relaxed);
@@ -348,6 +349,10 @@ const VValueInfo* VString::GetValueInfo() const {
   return &sInfo;
 }
 
+namespace {
+const bool sStringKindRegistered = (VValueInfo::Register(VString().GetValueInfo()), true);
+}
+
 void VString::Adopt(VStringBuffer* b, int32_t length) {
   ReleaseBuf(fBuffer);
   fBuffer = b;
@@ -363,9 +368,13 @@ UniChar* VString::MutableUnits(int32_t needed) {
   if (cap > std::numeric_limits<int32_t>::max() / 2) cap = needed;
   VStringBuffer* b = NewBuffer(int32_t(cap));
   if (b == nullptr) return nullptr;
-  if (fLength > 0) std::memcpy(b->Units(), GetCPointer(), size_t(fLength) * sizeof(UniChar));
+  // The new buffer keeps the text (as much as fits) followed by a 0 unit.
+  int32_t keep = int32_t(std::min<int64_t>(fLength, cap));
+  if (keep > 0) std::memcpy(b->Units(), GetCPointer(), size_t(keep) * sizeof(UniChar));
+  b->Units()[keep] = 0;
   ReleaseBuf(fBuffer);
   fBuffer = b;
+  fLength = keep;
   return b->Units();
 }
 
@@ -388,7 +397,15 @@ void VString::ReleaseBuffer(VStringBuffer* buffer) { ReleaseBuf(buffer); }
 const UniChar* VString::GetBufferUnits(VStringBuffer* buffer) { return buffer ? buffer->Units() : kEmptyUnits; }
 
 void VString::Truncate(int32_t n) {
-  if (n >= 0 && n < fLength) fLength = n;
+  if (n < 0 || n >= fLength) return;
+  if (n == 0) {
+    Clear();
+    return;
+  }
+  UniChar* u = MutableUnits(n);
+  if (u == nullptr) return;
+  fLength = n;
+  u[n] = 0;
 }
 
 void VString::Clear() {
@@ -420,6 +437,7 @@ VString& VString::FromUniChars(const UniChar* units, int32_t n) {
     return *this;
   }
   std::memcpy(b->Units(), units, size_t(n) * sizeof(UniChar));
+  b->Units()[n] = 0;
   Adopt(b, n);
   return *this;
 }
@@ -493,6 +511,7 @@ VString& VString::AppendUniChars(const UniChar* units, int32_t n) {
   if (d != nullptr) {
     std::memmove(d + fLength, units, size_t(n) * sizeof(UniChar));
     fLength += n;
+    d[fLength] = 0;
   }
   ReleaseBuf(keep);
   return *this;
@@ -610,11 +629,26 @@ bool VString::EqualToUSASCIICString(const char* ascii) const {
   return true;
 }
 
+namespace {
+bool IsPlainASCII(const UniChar* u, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (u[i] >= 0x80) return false;
+  return true;
+}
+UniChar LowerASCII(UniChar c) { return (c >= 'A' && c <= 'Z') ? UniChar(c + 32) : c; }
+}  // namespace
+
 bool VString::EqualToString(const VString& s, bool diacritical) const {
   if (fBuffer == s.fBuffer && fLength == s.fLength) return true;
-  Folded a = Fold(GetCPointer(), fLength, diacritical);
-  Folded b = Fold(s.GetCPointer(), s.fLength, diacritical);
-  return a.cp == b.cp;
+  const UniChar* a = GetCPointer();
+  const UniChar* b = s.GetCPointer();
+  if (IsPlainASCII(a, fLength) && IsPlainASCII(b, s.fLength)) {  // no marks, no format characters
+    if (fLength != s.fLength) return false;
+    for (int32_t i = 0; i < fLength; ++i)
+      if (diacritical ? a[i] != b[i] : LowerASCII(a[i]) != LowerASCII(b[i])) return false;
+    return true;
+  }
+  return Fold(a, fLength, diacritical).cp == Fold(b, s.fLength, diacritical).cp;
 }
 
 // Collation order of the root locale (tertiary when strict, primary otherwise); texts the
@@ -953,9 +987,5 @@ const void* VString::LoadFromPtr(const void* data, const void* dataEnd, bool) {
   FromUniChars(tmp.data(), n);
   return p + 4 + size_t(n) * sizeof(UniChar);
 }
-
-// Stream form: written with the value stream code (VStream).
-VError VString::ReadFromStream(VStream*, int32_t) { return VE_MOSA_UNIMPLEMENTED; }
-VError VString::WriteToStream(VStream*, int32_t) const { return VE_MOSA_UNIMPLEMENTED; }
 
 }  // namespace mosa

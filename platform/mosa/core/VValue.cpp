@@ -21,10 +21,6 @@ void VValueInfo::Register(const VValueInfo* info) {
 }
 
 const VValueInfo* VValueInfo::Get(ValueKind kind) {
-  if (kind == VK_STRING) {  // always known: the string lives here
-    static const VValueInfo* s = VString().GetValueInfo();
-    return s;
-  }
   if (kind < 0 || kind >= VK_MAX_KIND) return nullptr;
   return Registry()[size_t(kind)].load(std::memory_order_acquire);
 }

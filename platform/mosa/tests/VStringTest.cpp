@@ -41,6 +41,13 @@ TEST(VString, CopiesShareTheBufferUntilOneChanges) {
   EXPECT_EQ(a.GetCPointer(), b.GetCPointer());
   EXPECT_TRUE(a.EqualToString(VString("coucou me revoilou!"), true));
   EXPECT_TRUE(c.EqualToString(VString("coucou me revoilou!x"), true));
+  // Cutting a shared string leaves the other holder's text whole; every text ends with a 0 unit.
+  VString shared(a);
+  shared.Truncate(6);
+  EXPECT_EQ(shared.ToUTF8(), "coucou");
+  EXPECT_EQ(shared.GetCPointer()[6], u'\0');
+  EXPECT_EQ(a.GetLength(), 19);
+  EXPECT_EQ(a.GetCPointer()[19], u'\0');
   // Appending a string's own text to itself.
   VString d("ab");
   d.AppendString(d).AppendString(d);

@@ -490,8 +490,14 @@ TEST(VSyncEvent, ThreadWaitsTimeOutAndAResetRightAfterTheSignalIsNotMissed) {
   EXPECT_FALSE(event.Lock(-5));  // a negative time-out only looks
 
   std::atomic<bool> woke{false};
-  std::thread waiter([&] { woke = event.Lock(5000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::atomic<bool> started{false};
+  std::thread waiter([&] {
+    started = true;
+    woke = event.Lock(5000);
+  });
+  // The waiter must be inside Lock before the signal; give a loaded machine time.
+  while (!started) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   event.Unlock();
   event.Reset();
   waiter.join();

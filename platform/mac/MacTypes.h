@@ -53,13 +53,6 @@ struct Rect {
   int16_t right;
 };
 
-// QuickDraw colour: 16 bits per channel.
-struct RGBColor {
-  uint16_t red;
-  uint16_t green;
-  uint16_t blue;
-};
-
 // Error codes the stand-ins set (values as the toolbox defines them).
 enum : OSErr {
   noErr = 0,

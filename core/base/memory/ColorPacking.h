@@ -3,13 +3,27 @@
 
 #include <cstdint>
 
-#include "platform/mac/MacTypes.h"
-
 namespace oldmosa {
 
-void UnpackRGB(uint32_t color, uint8_t& red, uint8_t& green, uint8_t& blue);
-// Each byte b becomes b * 257 (255 -> 65535).
-void UnpackRGBColor(uint32_t color, RGBColor& record);
-void MakeRGBColor(uint8_t red, uint8_t green, uint8_t blue, RGBColor& record);
+inline void UnpackRGB(uint32_t color, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  red = uint8_t(color & 0xFF);
+  green = uint8_t((color >> 8) & 0xFF);
+  blue = uint8_t((color >> 16) & 0xFF);
+}
+
+// Into a 16-bit-per-channel record (QuickDraw's RGBColor): each byte b becomes b * 257.
+template <class ColorRecord>
+void MakeRGBColor(uint8_t red, uint8_t green, uint8_t blue, ColorRecord& record) {
+  record.red = uint16_t(red * 257);
+  record.green = uint16_t(green * 257);
+  record.blue = uint16_t(blue * 257);
+}
+
+template <class ColorRecord>
+void UnpackRGBColor(uint32_t color, ColorRecord& record) {
+  uint8_t r, g, b;
+  UnpackRGB(color, r, g, b);
+  MakeRGBColor(r, g, b, record);
+}
 
 }  // namespace oldmosa

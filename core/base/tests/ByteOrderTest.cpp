@@ -126,6 +126,11 @@ TEST(ExtendedReal, NarrowingRoundsToNearestEven) {
   }
 }
 
+// Same layout as QuickDraw's colour record.
+struct RGBColor {
+  uint16_t red, green, blue;
+};
+
 TEST(ColorPacking, BytesScaleBy257) {
   RGBColor rgb;
   UnpackRGBColor(0x00332211, rgb);

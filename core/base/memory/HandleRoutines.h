@@ -51,6 +51,10 @@ Handle NewStyleRecordHandle();
 // defaults; answers the error then, else 0.
 int16_t DisposeStyleRecordIfDefault(Handle* variable);
 
+// Close a file (FSClose) or a fork (PBCloseForkSync) and record the result.
+int16_t FSCloseKeepError(int16_t refNum);
+void CloseForkKeepError(int16_t forkRefNum);
+
 // Bytes of memory that cannot be paged out (the host's locked memory); 0 when unknown.
 int64_t GetWiredMemorySize();
 

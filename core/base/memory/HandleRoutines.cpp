@@ -9,7 +9,7 @@
 
 namespace oldmosa {
 
-int16_t LastToolboxError = 0;
+thread_local int16_t LastToolboxError = 0;
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "platform/mac/MacTrace.h"
+
 #include <map>
 #include <mutex>
 
@@ -36,6 +38,7 @@ int MacForkDescriptor(SInt16 refNum) {
 }
 
 OSErr FSCloseFork(SInt16 forkRefNum) {
+  MacTrace("FSCloseFork(%d)", forkRefNum);
   int fd;
   {
     std::lock_guard<std::mutex> lock(gLock);

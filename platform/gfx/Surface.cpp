@@ -57,9 +57,9 @@ void Surface::setPixel(int32_t x, int32_t y, uint32_t argb) {
 uint32_t Surface::quantize(uint32_t argb) const {
   argb |= 0xFF000000;
   if (depth_ != 1) return argb;
-  // Nearest of black and white by luminance (weights 30/59/11).
+  // The nearer of black and white in RGB distance, as a two-entry colour table picks.
   const uint32_t r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-  return (r * 30 + g * 59 + b * 11) >= 128 * 100 ? kWhite : kBlack;
+  return r + g + b >= 383 ? kWhite : kBlack;
 }
 
 bool Surface::savePNG(const std::string& path) const {

@@ -59,11 +59,11 @@ class Canvas {
   IntRect toSurface(const IntRect& r) const { return r.offset(-originX_, -originY_); }
 
   const Region& clip() const { return clip_; }
-  void setClip(Region r) { clip_ = std::move(r); }
+  void setClip(Region r) { clip_ = std::move(r), drawableValid_ = false; }
   const Region& visible() const { return visible_; }
-  void setVisible(Region r) { visible_ = std::move(r); }
+  void setVisible(Region r) { visible_ = std::move(r), drawableValid_ = false; }
   // What drawing may touch, in local coordinates: port rectangle, visible and clip regions.
-  Region drawable() const;
+  const Region& drawable() const;
 
   PenState pen;
   Pattern backPattern = Pattern::clear();
@@ -118,6 +118,8 @@ class Canvas {
   int32_t originX_ = 0, originY_ = 0;
   Region clip_;
   Region visible_;
+  mutable Region drawable_;
+  mutable bool drawableValid_ = false;
 };
 
 std::string describe(const IntRect& r);

@@ -212,17 +212,19 @@ void Canvas::drawText(std::u16string_view s) {
 }
 
 void Canvas::copyBits(const Canvas& src, const IntRect& srcRect, const IntRect& dstRect, int16_t mode,
-                      const Region* maskRgn, const Surface* mask, const IntRect& maskRect) {
+                      const Region* maskRgn, const Surface* mask, const IntRect& maskRect, const Canvas* colours,
+                      bool clipped) {
   if (recorder) record("copyBits " + describe(srcRect) + " -> " + describe(dstRect) + " mode " + std::to_string(mode) +
          (mask ? " masked" : ""));
   if (!drawing()) return;
-  Region clipL = drawable();
+  Region clipL = clipped ? drawable() : Region(portRect());
   if (maskRgn) clipL = clipL.intersect(*maskRgn);
+  const Canvas& cs = colours ? *colours : *this;
   BlitOptions o;
   o.mode = mode;
-  o.fore = fore.argb();
-  o.back = back.argb();
-  o.opColor = opColor.argb();
+  o.fore = cs.fore.argb();
+  o.back = cs.back.argb();
+  o.opColor = cs.opColor.argb();
   o.mask = mask;
   o.maskRect = maskRect;
   gfx::copyBits(src.surface(), src.toSurface(srcRect), *surface_, toSurface(dstRect), clipL.offset(-originX_, -originY_),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/Shapes.h"
 
 struct GrafPort {
   gfx::Canvas* canvas = nullptr;
@@ -69,8 +70,6 @@ void store(RgnHandle rgn, const gfx::Region& r) {
   if (!bytes) {
     gQDError = rgnTooBigErr;
     bytes = gfx::Region().flatten();
-  } else {
-    gQDError = noErr;
   }
   Handle h = reinterpret_cast<Handle>(rgn);
   SetHandleSize(h, static_cast<Size>(bytes->size()));
@@ -416,6 +415,10 @@ void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (verb == gfx::Verb::kInvert && takeHilite()) {
+    c->hiliteRegion(gfx::ovalRegion(toGfx(*r)));
+    return;
+  }
   gfx::Pattern p;
   if (pat) p = toGfx(*pat);
   c->drawOval(verb, toGfx(*r), pat ? &p : nullptr);
@@ -423,6 +426,10 @@ void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void roundShape(gfx::Verb verb, const Rect* r, int16_t ow, int16_t oh, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (verb == gfx::Verb::kInvert && takeHilite()) {
+    c->hiliteRegion(gfx::roundRectRegion(toGfx(*r), ow, oh));
+    return;
+  }
   gfx::Pattern p;
   if (pat) p = toGfx(*pat);
   c->drawRoundRect(verb, toGfx(*r), ow, oh, pat ? &p : nullptr);
@@ -463,6 +470,10 @@ void GetCPixel(int16_t h, int16_t v, RGBColor* c) {
   if (!c) return;
   *c = p ? toRGB(gfx::RGB16::fromArgb(p->pixelAt(h, v))) : RGBColor{0, 0, 0};
 }
+Boolean GetPixel(int16_t h, int16_t v) {
+  gfx::Canvas* p = current();
+  return p && (p->pixelAt(h, v) & 0xFFFFFF) != 0xFFFFFF;
+}
 void SetCPixel(int16_t h, int16_t v, const RGBColor* c) {
   gfx::Canvas* p = current();
   if (!p || !c || !p->drawable().contains(h, v)) return;
@@ -478,38 +489,80 @@ RgnHandle NewRgn() {
     return nullptr;
   }
   RgnHandle rgn = reinterpret_cast<RgnHandle>(h);
+  gQDError = noErr;
   store(rgn, gfx::Region());
   return rgn;
 }
 void DisposeRgn(RgnHandle rgn) {
   if (rgn) DisposeHandle(reinterpret_cast<Handle>(rgn));
 }
-void CopyRgn(RgnHandle src, RgnHandle dst) { store(dst, regionOf(src)); }
-void SetEmptyRgn(RgnHandle rgn) { store(rgn, gfx::Region()); }
+void CopyRgn(RgnHandle src, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(src));
+}
+void SetEmptyRgn(RgnHandle rgn) {
+  gQDError = noErr;
+  store(rgn, gfx::Region());
+}
 void SetRectRgn(RgnHandle rgn, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  gQDError = noErr;
   store(rgn, gfx::Region(gfx::IntRect{left, top, right, bottom}));
 }
 void RectRgn(RgnHandle rgn, const Rect* r) {
+  gQDError = noErr;
   if (r) store(rgn, gfx::Region(toGfx(*r)));
 }
-void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) { store(rgn, regionOf(rgn).offset(dh, dv)); }
-void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) { store(rgn, regionOf(rgn).inset(dh, dv)); }
-void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { store(dst, regionOf(a).intersect(regionOf(b))); }
-void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { store(dst, regionOf(a).unite(regionOf(b))); }
-void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { store(dst, regionOf(a).subtract(regionOf(b))); }
-void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { store(dst, regionOf(a).exclusiveOr(regionOf(b))); }
+void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+  gQDError = noErr;
+  store(rgn, regionOf(rgn).offset(dh, dv));
+}
+void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+  gQDError = noErr;
+  store(rgn, regionOf(rgn).inset(dh, dv));
+}
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).intersect(regionOf(b)));
+}
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).unite(regionOf(b)));
+}
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).subtract(regionOf(b)));
+}
+void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).exclusiveOr(regionOf(b)));
+}
 void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect) {
+  gQDError = noErr;
   if (srcRect && dstRect) store(rgn, regionOf(rgn).map(toGfx(*srcRect), toGfx(*dstRect)));
 }
-Boolean EqualRgn(RgnHandle a, RgnHandle b) { return regionOf(a) == regionOf(b); }
-Boolean EmptyRgn(RgnHandle rgn) { return regionOf(rgn).empty(); }
-Boolean PtInRgn(Point pt, RgnHandle rgn) { return regionOf(rgn).contains(pt.h, pt.v); }
-Boolean RectInRgn(const Rect* r, RgnHandle rgn) { return r && regionOf(rgn).intersects(toGfx(*r)); }
+Boolean EqualRgn(RgnHandle a, RgnHandle b) {
+  gQDError = noErr;
+  return regionOf(a) == regionOf(b);
+}
+Boolean EmptyRgn(RgnHandle rgn) {
+  gQDError = noErr;
+  return regionOf(rgn).empty();
+}
+Boolean PtInRgn(Point pt, RgnHandle rgn) {
+  gQDError = noErr;
+  return regionOf(rgn).contains(pt.h, pt.v);
+}
+Boolean RectInRgn(const Rect* r, RgnHandle rgn) {
+  gQDError = noErr;
+  return r && regionOf(rgn).intersects(toGfx(*r));
+}
 Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds) {
+  gQDError = noErr;
   if (bounds) *bounds = toRect(regionOf(rgn).bounds());
   return bounds;
 }
 Boolean IsRegionRectangular(RgnHandle rgn) {
+  gQDError = noErr;
   const gfx::Region r = regionOf(rgn);
   return r.empty() || r.isRect();
 }
@@ -665,38 +718,43 @@ int16_t CharWidth(int16_t ch) {
 
 // --- Blits and scrolling -----------------------------------------------------------------------------------
 
+namespace {
+
+// Blits into dst with the colours of the current port; clipped to dst's clip and visible regions
+// only when dst is the current port, as QuickDraw does.
+void blit(GrafPort* dst, const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
+          RgnHandle maskRgn, const BitMap* maskBits, const Rect* maskRect) {
+  Source src, mask;
+  if (!dst || !srcRect || !dstRect || !sourceOf(srcBits, src)) return;
+  if (maskBits && (!maskRect || !sourceOf(maskBits, mask))) return;
+  gfx::Region clip;
+  if (maskRgn) clip = regionOf(maskRgn);
+  const gfx::Canvas* colours = gPort ? gPort->canvas : nullptr;
+  const gfx::Surface* maskSurface = maskBits ? &mask.canvas->surface() : nullptr;
+  const gfx::IntRect maskSurfaceRect = maskBits ? mask.canvas->toSurface(toGfx(*maskRect)) : gfx::IntRect{};
+  dst->canvas->copyBits(*src.canvas, toGfx(*srcRect), toGfx(*dstRect), mode, maskRgn ? &clip : nullptr, maskSurface,
+                        maskSurfaceRect, colours, dst == gPort);
+}
+
+}  // namespace
+
 void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t mode, RgnHandle maskRgn) {
-  gfx::Canvas* c = current();
-  Source src;
-  if (!c || !srcRect || !dstRect || !sourceOf(srcBits, src)) return;
-  gfx::Region mask;
-  if (maskRgn) mask = regionOf(maskRgn);
-  c->copyBits(*src.canvas, toGfx(*srcRect), toGfx(*dstRect), mode, maskRgn ? &mask : nullptr);
+  blit(gPort, srcBits, srcRect, dstRect, mode, maskRgn, nullptr, nullptr);
 }
 
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
               RgnHandle maskRgn) {
   GrafPort* dst = portOfBits(dstBits);
   if (!dst) return;  // Not emulated: destinations that are not ports.
-  CGrafPtr saved = gPort;
-  gPort = dst;
-  if (dst->procs && dst->procs->bitsProc)
+  if (dst == gPort && dst->procs && dst->procs->bitsProc)
     dst->procs->bitsProc(srcBits, srcRect, dstRect, mode, maskRgn);
   else
-    StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
-  gPort = saved;
+    blit(dst, srcBits, srcRect, dstRect, mode, maskRgn, nullptr, nullptr);
 }
 
 void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
                   const Rect* maskRect, const Rect* dstRect, int16_t mode, RgnHandle maskRgn) {
-  GrafPort* dst = portOfBits(dstBits);
-  Source src, mask;
-  if (!dst || !srcRect || !maskRect || !dstRect || !sourceOf(srcBits, src) || !sourceOf(maskBits, mask)) return;
-  gfx::Region clip;
-  if (maskRgn) clip = regionOf(maskRgn);
-  const gfx::IntRect maskLocal = toGfx(*maskRect);
-  dst->canvas->copyBits(*src.canvas, toGfx(*srcRect), toGfx(*dstRect), mode, maskRgn ? &clip : nullptr,
-                        &mask.canvas->surface(), mask.canvas->toSurface(maskLocal));
+  if (maskBits) blit(portOfBits(dstBits), srcBits, srcRect, dstRect, mode, maskRgn, maskBits, maskRect);
 }
 
 void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,

@@ -227,7 +227,10 @@ void PaintRgn(RgnHandle rgn);
 void EraseRgn(RgnHandle rgn);
 void InvertRgn(RgnHandle rgn);
 void FillRgn(RgnHandle rgn, const Pattern* pat);
+// Colour of a pixel of the current port: each 16-bit channel is the stored byte times 257.
 void GetCPixel(int16_t h, int16_t v, RGBColor* c);
+// True when the pixel is not white.
+Boolean GetPixel(int16_t h, int16_t v);
 void SetCPixel(int16_t h, int16_t v, const RGBColor* c);
 
 // --- Regions --------------------------------------------------------------------------------------------
@@ -291,9 +294,11 @@ int16_t CharWidth(int16_t ch);
 
 // --- Blits and scrolling --------------------------------------------------------------------------------
 
-// Copies between port bitmaps (GetPortBitMapForCopyBits) or from a plain 1-bit BitMap in memory, into the
-// current port's clip and visible regions and maskRgn. Modes 0-7, transparent, blend. The current port's
-// fore and back colours colour 1-bit sources. A destination port with a bitsProc hook gets the call.
+// Copies between port bitmaps (GetPortBitMapForCopyBits) or from a plain 1-bit BitMap in memory, inside
+// maskRgn and, when the destination is the current port, its clip and visible regions. Modes 0-7,
+// transparent, blend. The current port's fore and back colours colour 1-bit sources and name the
+// transparent colour. When the destination is the current port and has a bitsProc hook, the hook gets
+// the call. Not emulated: colourising of 32-bit sources, plain PixMaps that are not ports.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
               RgnHandle maskRgn);
 // The default bitsProc: copies into the current port.

@@ -117,6 +117,9 @@ TEST(QuickDrawRegions, HandlesHoldTheRecordInMachineOrder) {
   std::memcpy(*d.h, le({12, 0, 0, 5, 5, 3}).data(), 12);
   EXPECT_TRUE(EmptyRgn(d.h));
   EXPECT_EQ(QDError(), paramErr);
+  UnionRgn(d.h, a.h, foot.h);  // the damaged operand is reported, not hidden by the store
+  EXPECT_EQ(QDError(), paramErr);
+  EXPECT_TRUE(EqualRgn(foot.h, a.h));
 
   // A result past 32767 bytes leaves the region empty with rgnTooBigErr.
   // Doubling a comb of 1-pixel rows: 1024 rows fit, 2048 do not.
@@ -193,6 +196,23 @@ TEST_F(QuickDrawPort, CopyBitsModesMaskAndHook) {
   GetCPixel(21, 25, &c);
   EXPECT_EQ(c.red, 0xFFFF);
   SetPortGrafProcs(world, nullptr);
+
+  // Into a port that is not current: its clip does not apply; the current port's colours do.
+  SetGWorld(src, nullptr);
+  Rect tiny{0, 0, 1, 1};
+  ClipRect(&tiny);
+  RGBColor blue{0, 0, 0xFFFF};
+  SetGWorld(world, nullptr);
+  RGBForeColor(&blue);
+  uint8_t ones[16];
+  std::memset(ones, 0xFF, sizeof ones);
+  BitMap solid{reinterpret_cast<Ptr>(ones), 2, {0, 0, 8, 8}};
+  CopyBits(&solid, GetPortBitMapForCopyBits(src), &sr, &sr, srcCopy, nullptr);
+  SetGWorld(src, nullptr);
+  GetCPixel(5, 5, &c);
+  EXPECT_EQ(c.blue, 0xFFFF);
+  EXPECT_EQ(c.red, 0);
+  SetGWorld(world, nullptr);
   DisposeGWorld(src);
 }
 
@@ -219,6 +239,16 @@ TEST(QuickDrawPorts, GWorldLifeAndDepths) {
 }
 
 TEST_F(QuickDrawPort, HiliteModeTurnsOneInversionIntoAHighlight) {
+  RGBColor odd{0x12FF, 0x3400, 0xABCD}, got;
+  RGBForeColor(&odd);
+  Rect px{5, 5, 6, 6};
+  PaintRect(&px);
+  GetCPixel(5, 5, &got);
+  EXPECT_EQ(got.red, 0x1212);
+  EXPECT_EQ(got.green, 0x3434);
+  EXPECT_EQ(got.blue, 0xABAB);
+  EXPECT_TRUE(GetPixel(5, 5));
+  EXPECT_FALSE(GetPixel(6, 6));
   RGBColor hi{0x0000, 0xFFFF, 0x0000};
   HiliteColor(&hi);
   Rect r{0, 0, 2, 2};

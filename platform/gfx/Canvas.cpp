@@ -169,7 +169,8 @@ void Canvas::drawText(std::u16string_view s) {
     const FontMetrics m = eng.metrics(f);
     const int32_t pad = std::max<int32_t>(4, text.size / 2);
     const IntRect box{pen.x - pad, pen.y - m.ascent - pad, pen.x + width + pad, pen.y + m.descent + pad};
-    const int mode = text.mode & 7;
+    // Not emulated: the not-forms draw as their plain forms; modes past 15 (transparent...) draw as or.
+    const int mode = text.mode >= 0 && text.mode <= 15 ? (text.mode & 3) : kSrcOr;
     if (mode == kSrcCopy) {
       Paint p = paintFor(Pattern::clear(), kPatCopy);
       const Region cell = Region(IntRect{pen.x, pen.y - m.ascent, pen.x + width, pen.y + m.descent});

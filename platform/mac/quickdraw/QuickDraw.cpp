@@ -230,6 +230,10 @@ Boolean QDSavePortPNG(CGrafPtr port, const char* path) {
   return port && path && port->canvas->savePNG(path);
 }
 
+QDPortSaver::QDPortSaver() : saved_(gPort) {}
+QDPortSaver::QDPortSaver(CGrafPtr port) : saved_(gPort) { gPort = port; }
+QDPortSaver::~QDPortSaver() { gPort = saved_ && gPorts.count(&saved_->pixMap) ? saved_ : nullptr; }
+
 Rect* GetPortBounds(CGrafPtr port, Rect* rect) {
   if (!rect) return rect;
   *rect = port ? toRect(port->canvas->portRect()) : Rect{0, 0, 0, 0};

@@ -143,6 +143,21 @@ gfx::Canvas* GetPortCanvas(CGrafPtr port);
 // Writes the port's pixels as a PNG file; false when it cannot.
 Boolean QDSavePortPNG(CGrafPtr port, const char* path);
 
+// The current port stack: saves the current port, makes port current (when given) and puts the
+// saved port back when it goes out of scope; nested savers unwind in order. A saved port that was
+// disposed meanwhile is not restored (no port is current then).
+class QDPortSaver {
+ public:
+  QDPortSaver();
+  explicit QDPortSaver(CGrafPtr port);
+  ~QDPortSaver();
+  QDPortSaver(const QDPortSaver&) = delete;
+  QDPortSaver& operator=(const QDPortSaver&) = delete;
+
+ private:
+  CGrafPtr saved_;
+};
+
 Rect* GetPortBounds(CGrafPtr port, Rect* rect);
 // Moves the current port's local coordinates so that its top-left is (h, v); the clip region stays.
 void SetOrigin(int16_t h, int16_t v);

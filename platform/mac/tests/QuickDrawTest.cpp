@@ -238,6 +238,34 @@ TEST(QuickDrawPorts, GWorldLifeAndDepths) {
   PaintRect(&r);  // no port: nothing happens
 }
 
+TEST_F(QuickDrawPort, PortSaversNestAndSkipDisposedPorts) {
+  Rect r{0, 0, 2, 2};
+  GWorldPtr a = nullptr, b = nullptr;
+  ASSERT_EQ(NewGWorld(&a, 32, &r, nullptr, nullptr, 0), noErr);
+  ASSERT_EQ(NewGWorld(&b, 32, &r, nullptr, nullptr, 0), noErr);
+  GrafPtr now = nullptr;
+  {
+    QDPortSaver outer(a);
+    {
+      QDPortSaver inner(b);
+      GetPort(&now);
+      EXPECT_EQ(now, b);
+    }
+    GetPort(&now);
+    EXPECT_EQ(now, a);
+    {
+      QDPortSaver keep;
+      SetPort(b);
+      DisposeGWorld(a);  // the saved port goes away before it is restored
+    }
+    GetPort(&now);
+    EXPECT_EQ(now, nullptr);
+  }
+  GetPort(&now);
+  EXPECT_EQ(now, world);
+  DisposeGWorld(b);
+}
+
 TEST_F(QuickDrawPort, HiliteModeTurnsOneInversionIntoAHighlight) {
   RGBColor odd{0x12FF, 0x3400, 0xABCD}, got;
   RGBForeColor(&odd);

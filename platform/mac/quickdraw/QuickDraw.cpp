@@ -22,6 +22,16 @@ struct GrafPort {
   PixMap pixMap{};
   PixMap* pixMapPtr = &pixMap;
   CQDProcs* procs = nullptr;
+  int pnVis = 0;
+  // Region or polygon being recorded.
+  struct Recording {
+    bool region = false;
+    gfx::Region shapes;                  // exclusive or of framed shapes
+    std::vector<gfx::Segment> segments;  // lines drawn
+    PolyHandle poly = nullptr;
+    std::vector<Point> points;
+  };
+  std::unique_ptr<Recording> recording;
 };
 
 namespace {
@@ -161,9 +171,22 @@ bool takeHilite() {
   return true;
 }
 
+// Pen drawing (frames, paints, lines) is hidden while pnVis is negative.
+bool penHidden(gfx::Verb verb) {
+  return gPort && gPort->pnVis < 0 && (verb == gfx::Verb::kFrame || verb == gfx::Verb::kPaint);
+}
+
+// A framed shape while a region is recorded: adds its area. Answers whether it was recorded.
+bool recordFrame(gfx::Verb verb, const gfx::Region& area) {
+  if (verb != gfx::Verb::kFrame || !gPort || !gPort->recording || !gPort->recording->region) return false;
+  gPort->recording->shapes = gPort->recording->shapes.exclusiveOr(area);
+  return true;
+}
+
 void shape(gfx::Verb verb, const gfx::Region& r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c) return;
+  if (recordFrame(verb, r) || penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(r);
     return;
@@ -335,11 +358,29 @@ void MoveTo(int16_t h, int16_t v) {
 void Move(int16_t dh, int16_t dv) {
   if (gfx::Canvas* c = current()) c->moveTo(c->pen.x + dh, c->pen.y + dv);
 }
-void LineTo(int16_t h, int16_t v) {
-  if (gfx::Canvas* c = current()) c->lineTo(h, v);
+namespace {
+// Draws or records a line from the pen to (h, v) and moves the pen there.
+void penLine(int16_t h, int16_t v) {
+  gfx::Canvas* c = current();
+  if (!c) return;
+  if (auto& rec = gPort->recording) {
+    if (rec->region) {
+      rec->segments.push_back({c->pen.x, c->pen.y, h, v});
+    } else {
+      if (rec->points.empty()) rec->points.push_back({clamp16(c->pen.y), clamp16(c->pen.x)});
+      rec->points.push_back({v, h});
+    }
+  }
+  if (gPort->pnVis < 0)
+    c->moveTo(h, v);
+  else
+    c->lineTo(h, v);
 }
+}  // namespace
+
+void LineTo(int16_t h, int16_t v) { penLine(h, v); }
 void Line(int16_t dh, int16_t dv) {
-  if (gfx::Canvas* c = current()) c->lineTo(clamp16(c->pen.x + dh), clamp16(c->pen.y + dv));
+  if (gfx::Canvas* c = current()) penLine(clamp16(c->pen.x + dh), clamp16(c->pen.y + dv));
 }
 void GetPen(Point* pt) {
   gfx::Canvas* c = current();
@@ -408,6 +449,7 @@ namespace {
 void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (recordFrame(verb, gfx::Region(toGfx(*r))) || penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::Region(toGfx(*r)));
     return;
@@ -419,6 +461,7 @@ void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (recordFrame(verb, gfx::ovalRegion(toGfx(*r))) || penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::ovalRegion(toGfx(*r)));
     return;
@@ -430,6 +473,7 @@ void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void roundShape(gfx::Verb verb, const Rect* r, int16_t ow, int16_t oh, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (recordFrame(verb, gfx::roundRectRegion(toGfx(*r), ow, oh)) || penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::roundRectRegion(toGfx(*r), ow, oh));
     return;
@@ -571,6 +615,136 @@ Boolean IsRegionRectangular(RgnHandle rgn) {
   return r.empty() || r.isRect();
 }
 OSErr QDError() { return gQDError; }
+
+void OpenRgn() {
+  if (!gPort || gPort->recording) return;
+  gPort->recording = std::make_unique<GrafPort::Recording>();
+  gPort->recording->region = true;
+  HidePen();
+}
+
+void CloseRgn(RgnHandle dstRgn) {
+  gQDError = noErr;
+  if (!gPort || !gPort->recording || !gPort->recording->region) {
+    store(dstRgn, gfx::Region());
+    return;
+  }
+  auto rec = std::move(gPort->recording);
+  ShowPen();
+  store(dstRgn, rec->shapes.exclusiveOr(gfx::evenOddRegion(rec->segments)));
+}
+
+void HidePen() {
+  if (gPort) --gPort->pnVis;
+}
+void ShowPen() {
+  if (gPort) ++gPort->pnVis;
+}
+
+// --- Polygons ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The points of a polygon handle; empty when the record does not hold together.
+std::vector<Point> pointsOf(PolyHandle poly) {
+  if (!poly || !*poly) return {};
+  const Size size = GetHandleSize(reinterpret_cast<Handle>(poly));
+  if (size < 10) return {};
+  int16_t polySize;
+  std::memcpy(&polySize, *poly, 2);
+  if (polySize < 10 || polySize > size || (polySize - 10) % 4) return {};
+  std::vector<Point> pts(static_cast<size_t>((polySize - 10) / 4));
+  std::memcpy(pts.data(), reinterpret_cast<const uint8_t*>(*poly) + 10, pts.size() * 4);
+  return pts;
+}
+
+void storePoly(PolyHandle poly, const std::vector<Point>& pts) {
+  if (!poly) return;
+  const size_t n = std::min<size_t>(pts.size(), (32767 - 10) / 4);
+  const Size size = static_cast<Size>(10 + 4 * n);
+  SetHandleSize(reinterpret_cast<Handle>(poly), size);
+  if (GetHandleSize(reinterpret_cast<Handle>(poly)) != size) return;
+  Rect box{0, 0, 0, 0};
+  if (n) {
+    box = {pts[0].v, pts[0].h, pts[0].v, pts[0].h};
+    for (size_t i = 0; i < n; ++i) {
+      box.top = std::min(box.top, pts[i].v), box.bottom = std::max(box.bottom, pts[i].v);
+      box.left = std::min(box.left, pts[i].h), box.right = std::max(box.right, pts[i].h);
+    }
+  }
+  const int16_t polySize = static_cast<int16_t>(size);
+  uint8_t* p = reinterpret_cast<uint8_t*>(*poly);
+  std::memcpy(p, &polySize, 2);
+  std::memcpy(p + 2, &box, 8);
+  if (n) std::memcpy(p + 10, pts.data(), n * 4);
+}
+
+gfx::Region polyArea(PolyHandle poly) {
+  const std::vector<Point> pts = pointsOf(poly);
+  std::vector<gfx::Segment> segs;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const Point& a = pts[i];
+    const Point& b = pts[(i + 1) % pts.size()];
+    segs.push_back({a.h, a.v, b.h, b.v});
+  }
+  return gfx::evenOddRegion(segs);
+}
+
+}  // namespace
+
+PolyHandle OpenPoly() {
+  if (!gPort || gPort->recording) return nullptr;
+  Handle h = NewHandleClear(10);
+  if (!h) return nullptr;
+  PolyHandle poly = reinterpret_cast<PolyHandle>(h);
+  storePoly(poly, {});
+  gPort->recording = std::make_unique<GrafPort::Recording>();
+  gPort->recording->poly = poly;
+  HidePen();
+  return poly;
+}
+
+void ClosePoly() {
+  if (!gPort || !gPort->recording || gPort->recording->region) return;
+  auto rec = std::move(gPort->recording);
+  ShowPen();
+  storePoly(rec->poly, rec->points);
+}
+
+void KillPoly(PolyHandle poly) {
+  if (!poly) return;
+  if (gPort && gPort->recording && gPort->recording->poly == poly) ClosePoly();
+  DisposeHandle(reinterpret_cast<Handle>(poly));
+}
+
+void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv) {
+  std::vector<Point> pts = pointsOf(poly);
+  for (auto& p : pts) p = {clamp16(p.v + dv), clamp16(p.h + dh)};
+  storePoly(poly, pts);
+}
+
+void MapPoly(PolyHandle poly, const Rect* srcRect, const Rect* dstRect) {
+  if (!srcRect || !dstRect || srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return;
+  std::vector<Point> pts = pointsOf(poly);
+  const int32_t sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
+  const int32_t dw = dstRect->right - dstRect->left, dh = dstRect->bottom - dstRect->top;
+  for (auto& p : pts)
+    p = {clamp16(dstRect->top + (p.v - srcRect->top) * dh / sh), clamp16(dstRect->left + (p.h - srcRect->left) * dw / sw)};
+  storePoly(poly, pts);
+}
+
+void FramePoly(PolyHandle poly) {
+  const std::vector<Point> pts = pointsOf(poly);
+  if (pts.empty() || !current()) return;
+  MoveTo(pts[0].h, pts[0].v);
+  for (size_t i = 1; i < pts.size(); ++i) LineTo(pts[i].h, pts[i].v);
+}
+void PaintPoly(PolyHandle poly) { shape(gfx::Verb::kPaint, polyArea(poly)); }
+void ErasePoly(PolyHandle poly) { shape(gfx::Verb::kErase, polyArea(poly)); }
+void InvertPoly(PolyHandle poly) { shape(gfx::Verb::kInvert, polyArea(poly)); }
+void FillPoly(PolyHandle poly, const Pattern* pat) {
+  if (pat) shape(gfx::Verb::kFill, polyArea(poly), pat);
+}
 
 // --- Rectangles --------------------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 // Ports are drawn by our raster core (platform/gfx): 32-bit pixels 0xAARRGGBB in native word order,
 // or 1-bit ports kept as black and white words. Region handles hold QuickDraw's region record in the
 // machine's byte order (size, bounding box, inversion lines). Drawing with no current port does nothing.
-// Not emulated: pictures (OpenPicture), OpenRgn recording, polygons, colour tables and palettes,
+// Not emulated: pictures (OpenPicture), colour tables and palettes,
 // indexed depths (2 to 16 bits are kept at 32), graphics devices beyond a placeholder.
 #pragma once
 
@@ -33,6 +33,15 @@ struct MacRegion {
 static_assert(sizeof(MacRegion) == 10, "region record head is 10 bytes");
 typedef MacRegion* RgnPtr;
 typedef RgnPtr* RgnHandle;
+
+// Polygon record: size (10 + 4 per point), bounding box, then the points (v, h), in machine order.
+struct MacPolygon {
+  int16_t polySize;
+  Rect polyBBox;
+  Point polyPoints[1];
+};
+typedef MacPolygon* PolyPtr;
+typedef PolyPtr* PolyHandle;
 
 struct BitMap {
   Ptr baseAddr;
@@ -274,6 +283,32 @@ Boolean IsRegionRectangular(RgnHandle rgn);
 // Result of the last region or GWorld call: noErr, rgnTooBigErr (a result past 32767 bytes; the
 // region is left empty), memFullErr, paramErr (a damaged region record is read as empty).
 OSErr QDError();
+
+// Recording: between OpenRgn and CloseRgn the pen is hidden and the outlines of framed rectangles,
+// ovals, round rectangles and regions, and the lines drawn (LineTo, Line, FramePoly) make the region:
+// shapes combine by exclusive or, lines enclose by the even-odd rule. One recording per port at a time.
+void OpenRgn();
+void CloseRgn(RgnHandle dstRgn);
+
+// --- Polygons --------------------------------------------------------------------------------------------
+
+// Starts recording the current port's lines into a new polygon: the pen location at the first line
+// and every line's end point. The pen is hidden until ClosePoly. Null when memory runs out.
+PolyHandle OpenPoly();
+void ClosePoly();
+void KillPoly(PolyHandle poly);
+void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv);
+void MapPoly(PolyHandle poly, const Rect* srcRect, const Rect* dstRect);
+// Lines from point to point with the pen (the pen ends at the last point).
+void FramePoly(PolyHandle poly);
+// Fill the area the points enclose (closed implicitly; even-odd rule at pixel centres).
+void PaintPoly(PolyHandle poly);
+void ErasePoly(PolyHandle poly);
+void InvertPoly(PolyHandle poly);
+void FillPoly(PolyHandle poly, const Pattern* pat);
+// Pen visibility: below 0 lines, frames and paints draw nothing.
+void HidePen();
+void ShowPen();
 
 // --- Rectangles -----------------------------------------------------------------------------------------
 

@@ -13,26 +13,11 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Shapes.h"
+#include "platform/mac/quickdraw/GrafPort.h"
+#include "platform/mac/quickdraw/PictureRecorder.h"
 
-struct GrafPort {
-  gfx::Canvas* canvas = nullptr;
-  std::unique_ptr<gfx::Canvas> owned;
-  bool isGWorld = false;
-  int16_t depth = 32;
-  PixMap pixMap{};
-  PixMap* pixMapPtr = &pixMap;
-  CQDProcs* procs = nullptr;
-  int pnVis = 0;
-  // Region or polygon being recorded.
-  struct Recording {
-    bool region = false;
-    gfx::Region shapes;                  // exclusive or of framed shapes
-    std::vector<gfx::Segment> segments;  // lines drawn
-    PolyHandle poly = nullptr;
-    std::vector<Point> points;
-  };
-  std::unique_ptr<Recording> recording;
-};
+GrafPort::GrafPort() = default;
+GrafPort::~GrafPort() = default;
 
 namespace {
 
@@ -171,10 +156,8 @@ bool takeHilite() {
   return true;
 }
 
-// Pen drawing (frames, paints, lines) is hidden while pnVis is negative.
-bool penHidden(gfx::Verb verb) {
-  return gPort && gPort->pnVis < 0 && (verb == gfx::Verb::kFrame || verb == gfx::Verb::kPaint);
-}
+// Shapes, lines and text draw nothing while pnVis is negative (recording hides the pen).
+bool penHidden(gfx::Verb) { return gPort && gPort->pnVis < 0; }
 
 // A framed shape while a region is recorded: adds its area. Answers whether it was recorded.
 bool recordFrame(gfx::Verb verb, const gfx::Region& area) {
@@ -183,10 +166,19 @@ bool recordFrame(gfx::Verb verb, const gfx::Region& area) {
   return true;
 }
 
-void shape(gfx::Verb verb, const gfx::Region& r, const Pattern* pat = nullptr) {
+// Regions, and polygons when points are given.
+void shape(gfx::Verb verb, const gfx::Region& r, const Pattern* pat = nullptr,
+           const std::vector<Point>* points = nullptr) {
   gfx::Canvas* c = current();
   if (!c) return;
-  if (recordFrame(verb, r) || penHidden(verb)) return;
+  if (recordFrame(verb, r)) return;
+  if (gPort->picture) {
+    if (points)
+      gPort->picture->polygon(verb, *points, pat);
+    else
+      gPort->picture->region(verb, r, pat);
+  }
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(r);
     return;
@@ -363,6 +355,8 @@ namespace {
 void penLine(int16_t h, int16_t v) {
   gfx::Canvas* c = current();
   if (!c) return;
+  // Lines that outline a region or polygon being recorded are not part of a picture.
+  if (gPort->picture && !gPort->recording) gPort->picture->line(clamp16(c->pen.x), clamp16(c->pen.y), h, v);
   if (auto& rec = gPort->recording) {
     if (rec->region) {
       rec->segments.push_back({c->pen.x, c->pen.y, h, v});
@@ -449,7 +443,9 @@ namespace {
 void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
-  if (recordFrame(verb, gfx::Region(toGfx(*r))) || penHidden(verb)) return;
+  if (recordFrame(verb, gfx::Region(toGfx(*r)))) return;
+  if (gPort->picture) gPort->picture->rect(verb, *r, pat);
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::Region(toGfx(*r)));
     return;
@@ -461,7 +457,9 @@ void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
-  if (recordFrame(verb, gfx::ovalRegion(toGfx(*r))) || penHidden(verb)) return;
+  if (recordFrame(verb, gfx::ovalRegion(toGfx(*r)))) return;
+  if (gPort->picture) gPort->picture->oval(verb, *r, pat);
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::ovalRegion(toGfx(*r)));
     return;
@@ -473,7 +471,9 @@ void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void roundShape(gfx::Verb verb, const Rect* r, int16_t ow, int16_t oh, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
-  if (recordFrame(verb, gfx::roundRectRegion(toGfx(*r), ow, oh)) || penHidden(verb)) return;
+  if (recordFrame(verb, gfx::roundRectRegion(toGfx(*r), ow, oh))) return;
+  if (gPort->picture) gPort->picture->roundRect(verb, *r, ow, oh, pat);
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::roundRectRegion(toGfx(*r), ow, oh));
     return;
@@ -739,11 +739,21 @@ void FramePoly(PolyHandle poly) {
   MoveTo(pts[0].h, pts[0].v);
   for (size_t i = 1; i < pts.size(); ++i) LineTo(pts[i].h, pts[i].v);
 }
-void PaintPoly(PolyHandle poly) { shape(gfx::Verb::kPaint, polyArea(poly)); }
-void ErasePoly(PolyHandle poly) { shape(gfx::Verb::kErase, polyArea(poly)); }
-void InvertPoly(PolyHandle poly) { shape(gfx::Verb::kInvert, polyArea(poly)); }
+void PaintPoly(PolyHandle poly) {
+  const auto pts = pointsOf(poly);
+  shape(gfx::Verb::kPaint, polyArea(poly), nullptr, &pts);
+}
+void ErasePoly(PolyHandle poly) {
+  const auto pts = pointsOf(poly);
+  shape(gfx::Verb::kErase, polyArea(poly), nullptr, &pts);
+}
+void InvertPoly(PolyHandle poly) {
+  const auto pts = pointsOf(poly);
+  shape(gfx::Verb::kInvert, polyArea(poly), nullptr, &pts);
+}
 void FillPoly(PolyHandle poly, const Pattern* pat) {
-  if (pat) shape(gfx::Verb::kFill, polyArea(poly), pat);
+  const auto pts = pointsOf(poly);
+  if (pat) shape(gfx::Verb::kFill, polyArea(poly), pat, &pts);
 }
 
 // --- Rectangles --------------------------------------------------------------------------------------------
@@ -831,6 +841,7 @@ std::u16string pascal(ConstStr255Param s) { return s ? macRoman(s + 1, s[0]) : s
 void TextFont(int16_t font) {
   gfx::Canvas* c = current();
   if (!c) return;
+  gPort->txFont = font;
   auto it = fonts().names.find(font);
   c->text.family = it == fonts().names.end() ? "Geneva" : it->second;
 }
@@ -872,10 +883,19 @@ void GetFontInfo(FontInfo* info) {
   *info = {m.ascent, m.descent, m.widMax, m.leading};
 }
 void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
-  if (gfx::Canvas* c = current()) c->drawText(runOf(textBuf, firstByte, byteCount));
+  gfx::Canvas* c = current();
+  if (!c || !textBuf || firstByte < 0 || byteCount <= 0) return;
+  if (gPort->picture)
+    gPort->picture->text(clamp16(c->pen.x), clamp16(c->pen.y), static_cast<const uint8_t*>(textBuf) + firstByte,
+                         static_cast<size_t>(byteCount));
+  const std::u16string run = runOf(textBuf, firstByte, byteCount);
+  if (gPort->pnVis < 0)
+    c->moveTo(c->pen.x + c->textWidth(run), c->pen.y);
+  else
+    c->drawText(run);
 }
 void DrawString(ConstStr255Param s) {
-  if (gfx::Canvas* c = current()) c->drawText(pascal(s));
+  if (s) DrawText(s + 1, 0, s[0]);
 }
 void DrawChar(int16_t ch) {
   const uint8_t b = static_cast<uint8_t>(ch);
@@ -910,6 +930,7 @@ void blit(GrafPort* dst, const BitMap* srcBits, const Rect* srcRect, const Rect*
   const gfx::Canvas* colours = gPort ? gPort->canvas : nullptr;
   const gfx::Surface* maskSurface = maskBits ? &mask.canvas->surface() : nullptr;
   const gfx::IntRect maskSurfaceRect = maskBits ? mask.canvas->toSurface(toGfx(*maskRect)) : gfx::IntRect{};
+  if (dst == gPort && dst->picture && !maskBits) dst->picture->bits(*src.canvas, toGfx(*srcRect), *dstRect, mode);
   dst->canvas->copyBits(*src.canvas, toGfx(*srcRect), toGfx(*dstRect), mode, maskRgn ? &clip : nullptr, maskSurface,
                         maskSurfaceRect, colours, dst == gPort);
 }

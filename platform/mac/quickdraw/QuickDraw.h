@@ -306,9 +306,36 @@ void PaintPoly(PolyHandle poly);
 void ErasePoly(PolyHandle poly);
 void InvertPoly(PolyHandle poly);
 void FillPoly(PolyHandle poly, const Pattern* pat);
-// Pen visibility: below 0 lines, frames and paints draw nothing.
+// Pen visibility: below 0 shapes, lines and text draw nothing (the pen still moves); CopyBits draws.
 void HidePen();
 void ShowPen();
+
+// --- Pictures -------------------------------------------------------------------------------------------
+
+// Picture record: QuickDraw's version 2 picture format, big-endian as in picture files (read the frame
+// with QDGetPictureBounds, not from the record on a little-endian host).
+struct Picture {
+  int16_t picSize;
+  Rect picFrame;
+};
+typedef Picture* PicPtr;
+typedef PicPtr* PicHandle;
+
+// Starts recording the current port's drawing into a new picture with that frame (in local
+// coordinates); the pen is hidden until ClosePicture. Null when a picture or a region is already
+// being recorded on the port, or memory runs out. Recorded: clip, pen, patterns, colours, text state,
+// origin, lines, rectangles, round rectangles, ovals, polygons, regions, text and CopyBits into the
+// port (as 32-bit direct pixels). Not emulated: arcs and QDProcs bottlenecks while recording.
+PicHandle OpenPicture(const Rect* picFrame);
+void ClosePicture();
+void KillPicture(PicHandle pic);
+// A comment opcode (short without data, long with the handle's bytes).
+void PicComment(int16_t kind, int16_t dataSize, Handle dataHandle);
+Rect* QDGetPictureBounds(PicHandle pic, Rect* outRect);
+// Plays a version 2 picture into the current port, mapping its frame onto dstRect; the port's pen,
+// colours, text state and clip come back afterwards. Playback stops at the first opcode it does not
+// know or whose data runs past the record. Not emulated: version 1 pictures, arcs, packed pixel data.
+void DrawPicture(PicHandle pic, const Rect* dstRect);
 
 // --- Rectangles -----------------------------------------------------------------------------------------
 

@@ -1,10 +1,11 @@
-// QuickDraw stand-in: ports and GWorlds over gfx canvases, regions in handles, pens, colours, text, blits.
+// QuickDraw stand-in: ports and GWorlds over gfx canvases, regions, polygons and pictures in handles,
+// pens, colours, text, blits.
 //
 // Ports are drawn by our raster core (platform/gfx): 32-bit pixels 0xAARRGGBB in native word order,
-// or 1-bit ports kept as black and white words. Region handles hold QuickDraw's region record in the
-// machine's byte order (size, bounding box, inversion lines). Drawing with no current port does nothing.
-// Not emulated: pictures (OpenPicture), colour tables and palettes,
-// indexed depths (2 to 16 bits are kept at 32), graphics devices beyond a placeholder.
+// or 1-bit ports kept as black and white words. Region and polygon handles hold QuickDraw's records in
+// the machine's byte order; pictures are big-endian version 2 opcodes. Drawing with no current port
+// does nothing. Not emulated: colour tables and palettes, indexed depths (2 to 16 bits are kept at 32),
+// arcs, graphics devices beyond a placeholder.
 #pragma once
 
 #include <memory>

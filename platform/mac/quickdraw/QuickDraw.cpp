@@ -109,9 +109,51 @@ GrafPort* portOfBits(const BitMap* bits) {
   return it == gPorts.end() ? nullptr : it->second;
 }
 
+// A plain PixMap in memory as a 32-bit surface: indexed pixels through the colour table (by matching
+// value, else by position; black past the table), 32-bit pixels as native words. Null when it cannot.
+std::unique_ptr<gfx::Surface> surfaceOfPixMap(const PixMap* pm) {
+  const int32_t rowBytes = pm->rowBytes & 0x3FFF;
+  const gfx::IntRect b = toGfx(pm->bounds);
+  const int depth = pm->pixelSize;
+  if (!pm->baseAddr || b.empty() || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 32) ||
+      static_cast<int64_t>(rowBytes) * 8 < static_cast<int64_t>(b.width()) * depth)
+    return nullptr;
+  const ColorTable* table = pm->pmTable && *pm->pmTable ? *pm->pmTable : nullptr;
+  if (depth != 32 && depth != 1 && !table) return nullptr;
+  auto s = gfx::Surface::create(b.width(), b.height(), 32);
+  if (!s) return nullptr;
+  const auto* data = reinterpret_cast<const uint8_t*>(pm->baseAddr);
+  const int entries = table ? std::clamp<int>(table->ctSize + 1, 0, 256) : 0;
+  auto colourOf = [&](uint32_t v) -> uint32_t {
+    if (!table) return v ? gfx::kBlack : gfx::kWhite;
+    for (int i = 0; i < entries; ++i)
+      if (static_cast<uint16_t>(table->ctTable[i].value) == v) return gfx::RGB16{table->ctTable[i].rgb.red, table->ctTable[i].rgb.green, table->ctTable[i].rgb.blue}.argb();
+    if (v < static_cast<uint32_t>(entries))
+      return gfx::RGB16{table->ctTable[v].rgb.red, table->ctTable[v].rgb.green, table->ctTable[v].rgb.blue}.argb();
+    return gfx::kBlack;
+  };
+  for (int32_t y = 0; y < b.height(); ++y) {
+    const uint8_t* row = data + static_cast<size_t>(y) * rowBytes;
+    uint32_t* out = s->row(y);
+    for (int32_t x = 0; x < b.width(); ++x) {
+      if (depth == 32) {
+        uint32_t w;
+        std::memcpy(&w, row + static_cast<size_t>(x) * 4, 4);
+        out[x] = 0xFF000000u | (w & 0x00FFFFFF);
+        continue;
+      }
+      const int64_t bit = static_cast<int64_t>(x) * depth;
+      const uint32_t v = row[bit / 8] >> (8 - depth - bit % 8) & ((1u << depth) - 1);
+      out[x] = colourOf(v);
+    }
+  }
+  return s;
+}
+
 // A plain 1-bit bitmap in memory as a surface; null when it is not one or its sizes do not hold.
 std::unique_ptr<gfx::Surface> surfaceOfBitMap(const BitMap* bits) {
-  if (!bits || !bits->baseAddr || (bits->rowBytes & 0x8000)) return nullptr;
+  if (!bits || !bits->baseAddr) return nullptr;
+  if (bits->rowBytes & 0x8000) return surfaceOfPixMap(reinterpret_cast<const PixMap*>(bits));
   const int32_t rowBytes = bits->rowBytes & 0x3FFF;
   const gfx::IntRect b = toGfx(bits->bounds);
   if (b.empty() || rowBytes * 8 < b.width()) return nullptr;

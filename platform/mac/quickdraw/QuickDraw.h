@@ -50,7 +50,19 @@ struct BitMap {
   Rect bounds;
 };
 
-typedef struct OpaqueColorTable** CTabHandle;
+struct ColorSpec {
+  int16_t value;
+  RGBColor rgb;
+};
+// ctSize is the number of entries less one.
+struct ColorTable {
+  int32_t ctSeed;
+  int16_t ctFlags;
+  int16_t ctSize;
+  ColorSpec ctTable[1];
+};
+typedef ColorTable* CTabPtr;
+typedef CTabPtr* CTabHandle;
 typedef struct OpaqueGDevice** GDHandle;
 struct PixMap {
   Ptr baseAddr;
@@ -372,11 +384,12 @@ int16_t CharWidth(int16_t ch);
 
 // --- Blits and scrolling --------------------------------------------------------------------------------
 
-// Copies between port bitmaps (GetPortBitMapForCopyBits) or from a plain 1-bit BitMap in memory, inside
+// Copies between port bitmaps (GetPortBitMapForCopyBits) or from a plain BitMap or PixMap in memory
+// (1-bit bitmaps; PixMaps of 1, 2, 4 or 8 bits through their colour table, or 32-bit native words), inside
 // maskRgn and, when the destination is the current port, its clip and visible regions. Modes 0-7,
 // transparent, blend. The current port's fore and back colours colour 1-bit sources and name the
 // transparent colour. When the destination is the current port and has a bitsProc hook, the hook gets
-// the call. Not emulated: colourising of 32-bit sources, plain PixMaps that are not ports.
+// the call. Not emulated: colourising of 32-bit sources, 16-bit PixMaps, destinations that are not ports.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
               RgnHandle maskRgn);
 // The default bitsProc: copies into the current port.

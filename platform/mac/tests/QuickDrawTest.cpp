@@ -217,6 +217,41 @@ TEST_F(QuickDrawPort, CopyBitsModesMaskAndHook) {
   DisposeGWorld(src);
 }
 
+TEST_F(QuickDrawPort, IndexedPixMapsGoThroughTheirColourTable) {
+  // Four 2-bit pixels 0, 1, 2, 3: a table of three entries, the third found by its value field.
+  struct {
+    ColorTable head;
+    ColorSpec more[2];
+  } table{};
+  table.head.ctSize = 2;
+  table.head.ctTable[0] = {0, {0xFFFF, 0xFFFF, 0xFFFF}};
+  table.more[0] = {1, {0xFFFF, 0, 0}};
+  table.more[1] = {2, {0, 0, 0xFFFF}};
+  CTabPtr tp = &table.head;
+  uint8_t bits[2] = {0x1B, 0};  // 00 01 10 11
+  PixMap pm{};
+  pm.baseAddr = reinterpret_cast<Ptr>(bits);
+  pm.rowBytes = static_cast<int16_t>(0x8000 | 2);
+  pm.bounds = {0, 0, 1, 4};
+  pm.pixelSize = 2;
+  pm.pmTable = &tp;
+  Rect src{0, 0, 1, 4}, dst{0, 10, 1, 14};
+  CopyBits(reinterpret_cast<const BitMap*>(&pm), GetPortBitMapForCopyBits(world), &src, &dst, srcCopy, nullptr);
+  const uint32_t want[4] = {0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0xFF000000};  // past the table: black
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GetPortCanvas(world)->pixelAt(10 + i, 0), want[i]) << i;
+
+  table.more[1].value = 3;  // the value field wins over the position
+  Rect dst2{2, 10, 3, 14};
+  CopyBits(reinterpret_cast<const BitMap*>(&pm), GetPortBitMapForCopyBits(world), &src, &dst2, srcCopy, nullptr);
+  EXPECT_EQ(GetPortCanvas(world)->pixelAt(12, 2), 0xFF0000FFu);  // value 2 by position
+  EXPECT_EQ(GetPortCanvas(world)->pixelAt(13, 2), 0xFF0000FFu);  // value 3 by its entry
+
+  pm.pmTable = nullptr;  // an indexed PixMap without a table draws nothing
+  Rect dst3{4, 10, 5, 14};
+  CopyBits(reinterpret_cast<const BitMap*>(&pm), GetPortBitMapForCopyBits(world), &src, &dst3, srcCopy, nullptr);
+  EXPECT_EQ(GetPortCanvas(world)->pixelAt(11, 4), 0xFFFFFFFFu);
+}
+
 TEST(QuickDrawPorts, GWorldLifeAndDepths) {
   GWorldPtr w = nullptr;
   Rect empty{0, 0, 0, 10}, r{0, 0, 4, 4};

@@ -281,6 +281,15 @@ CGrafPtr NewPortWithCanvas(std::unique_ptr<gfx::Canvas> canvas) {
 
 void DisposePort(CGrafPtr port) { unregisterPort(port); }
 
+CGrafPtr CreateNewPort() { return NewPortWithCanvas(gfx::Canvas::create(1, 1)); }
+
+Boolean QDSwapPort(CGrafPtr newPort, CGrafPtr* oldPort) {
+  const CGrafPtr previous = gPort;
+  if (oldPort) *oldPort = previous;
+  gPort = newPort;
+  return previous != newPort;
+}
+
 gfx::Canvas* GetPortCanvas(CGrafPtr port) { return port ? port->canvas : nullptr; }
 
 Boolean QDSavePortPNG(CGrafPtr port, const char* path) {

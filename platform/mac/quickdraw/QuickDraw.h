@@ -155,6 +155,11 @@ QDErr NewGWorld(GWorldPtr* offscreen, int16_t pixelDepth, const Rect* bounds, CT
                 GWorldFlags flags);
 // Disposes the GWorld; if it was current, no port is current afterwards.
 void DisposeGWorld(GWorldPtr offscreen);
+// A port of its own for measuring and recording: port rectangle (0, 0, 1, 1) over a one-pixel buffer.
+// Null when memory runs out. Dispose with DisposePort.
+CGrafPtr CreateNewPort();
+// Makes newPort current; the previous port goes to oldPort (when not null). Answers whether it changed.
+Boolean QDSwapPort(CGrafPtr newPort, CGrafPtr* oldPort);
 // A port drawing into a canvas the caller owns (window contents); the canvas must outlive the port.
 CGrafPtr NewPortOnCanvas(gfx::Canvas* canvas);
 // A port owning a new canvas; null when it cannot be made.

@@ -391,6 +391,14 @@ TEST_F(QuickDrawPort, PortSaversNestAndSkipDisposedPorts) {
   GetPort(&now);
   EXPECT_EQ(now, world);
   DisposeGWorld(b);
+
+  CGrafPtr own = CreateNewPort(), old = nullptr;
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(QDSwapPort(own, &old));
+  EXPECT_EQ(old, world);
+  EXPECT_FALSE(QDSwapPort(own, nullptr));
+  QDSwapPort(old, nullptr);
+  DisposePort(own);
 }
 
 TEST_F(QuickDrawPort, HiliteModeTurnsOneInversionIntoAHighlight) {

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/mac/files/MacFileRefs.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa {
 
-int16_t LastToolboxError = 0;
+thread_local int16_t LastToolboxError = 0;
 
 namespace {
 
@@ -136,6 +137,18 @@ int16_t DisposeStyleRecordIfDefault(Handle* variable) {
   DisposeHandleKeepError(h);
   *variable = nullptr;
   return LastToolboxError;
+}
+
+int16_t FSCloseKeepError(int16_t refNum) {
+  LastToolboxError = ::FSClose(refNum);
+  return LastToolboxError;
+}
+
+void CloseForkKeepError(int16_t forkRefNum) {
+  FSForkIOParam pb{};
+  pb.forkRefNum = forkRefNum;
+  ::PBCloseForkSync(&pb);
+  LastToolboxError = pb.ioResult;
 }
 
 int64_t GetWiredMemorySize() {

@@ -8,8 +8,9 @@
 namespace oldmosa {
 
 // Result of the last old-style toolbox call made through these routines (0 success).
-// One unguarded value: old-style code runs on the main thread and its cooperative processes.
-extern int16_t LastToolboxError;
+// One value for the main thread and its cooperative processes; server threads that use
+// handle buffers get their own, as the Memory Manager's MemError is per thread too.
+extern thread_local int16_t LastToolboxError;
 
 // New handle of `size` bytes or null. A negative size allocates nothing and records the
 // Memory Manager's current error.
@@ -50,6 +51,10 @@ Handle NewStyleRecordHandle();
 // Frees the record (and clears the variable) when its tested fields still hold the
 // defaults; answers the error then, else 0.
 int16_t DisposeStyleRecordIfDefault(Handle* variable);
+
+// Close a file (FSClose) or a fork (PBCloseForkSync) and record the result.
+int16_t FSCloseKeepError(int16_t refNum);
+void CloseForkKeepError(int16_t forkRefNum);
 
 // Bytes of memory that cannot be paged out (the host's locked memory); 0 when unknown.
 int64_t GetWiredMemorySize();

@@ -21,6 +21,9 @@ class VObject {
   // Class-level allocator: the global one, answering null instead of throwing.
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block) noexcept;
+  // Construction in place stays available to derived classes.
+  static void* operator new(size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 
   // Copies nothing; signals the use of the default assignment through DebugStr.
   VObject& operator=(const VObject&);
@@ -46,6 +49,8 @@ class VObjectCleared : public VObject {
   // when bit 1 of the size is set (a trailing odd byte is left as allocated).
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block) noexcept { VObject::operator delete(block); }
+  static void* operator new(size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 };
 
 // Reference count embedded by library classes; they decrement and delete themselves.

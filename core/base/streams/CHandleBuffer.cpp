@@ -213,7 +213,9 @@ int16_t CHandleBuffer::BufferWriteEscapedBytes(const void* bytes, int32_t n) {
 
 int16_t CHandleBuffer::WriteUTF8(const char16_t* units, int32_t count) {
   if (int64_t(count) * 3 > INT32_MAX) return error = memFullErr;
-  if (!EnsureFree(count * 3) || handle == nullptr) return 0;
+  // A growth that failed is answered, not passed off as success.
+  if (!EnsureFree(count * 3)) return error;
+  if (handle == nullptr) return 0;
   // At most 3 bytes per unit: a surrogate pair makes 4 bytes from 2 units; a lone
   // surrogate becomes U+FFFD.
   unsigned char* out = reinterpret_cast<unsigned char*>(*handle + length);

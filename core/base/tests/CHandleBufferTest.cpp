@@ -233,6 +233,12 @@ TEST(CHandleBuffer, WritesXmlAndUtf8Strings) {
   EXPECT_EQ(b.BufferWriteUTF8String(mosa::VString(lone, 3)), 0);
   EXPECT_EQ(Bytes(b), "a\xEF\xBF\xBD" "b");
 
+  FailAfterReset reset;
+  MacMemorySetFailAfter(0);
+  std::u16string longText(2000, u'x');
+  EXPECT_EQ(b.BufferWriteUTF8String(mosa::VString(longText)), memFullErr);  // room for 6000 bytes refused
+  MacMemorySetFailAfter(-1);
+
   CHandleBuffer empty;  // no handle: nothing written, answer 0
   EXPECT_EQ(empty.BufferWriteXMLString(text), 0);
   EXPECT_EQ(empty.length, 0);

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "platform/mac/files/MacFileRefs.h"
 #include "platform/mac/memory/MacMemory.h"
+
+#include <fcntl.h>
 
 namespace oldmosa {
 namespace {
@@ -141,6 +144,22 @@ TEST(HandleRoutines, StyleRecordDefaults) {
   EXPECT_EQ(DisposeStyleRecordIfDefault(&h), 0);
   EXPECT_EQ(h, nullptr);
   EXPECT_GE(GetWiredMemorySize(), 0);
+}
+
+TEST(HandleRoutines, FileClosesRecordTheirResult) {
+  SInt16 ref = MacRegisterOpenFork(::open("/dev/null", O_RDONLY), nullptr);
+  ASSERT_GT(ref, 0);
+  EXPECT_EQ(FSCloseKeepError(ref), 0);
+  EXPECT_EQ(LastToolboxError, 0);
+  EXPECT_EQ(FSCloseKeepError(ref), rfNumErr);
+  EXPECT_EQ(LastToolboxError, rfNumErr);
+
+  ref = MacRegisterOpenFork(::open("/dev/null", O_RDONLY), nullptr);
+  LastToolboxError = 5;
+  CloseForkKeepError(ref);
+  EXPECT_EQ(LastToolboxError, 0);
+  CloseForkKeepError(ref);
+  EXPECT_EQ(LastToolboxError, rfNumErr);
 }
 
 }  // namespace

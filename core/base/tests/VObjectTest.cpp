@@ -109,5 +109,16 @@ TEST(VObjectCleared, ClearsWholeWordsAndTrailingHalfWord) {
   }
 }
 
+TEST(VObject, AllocatesThroughTheRootAndInPlace) {
+  Pair* p = new Pair;
+  ASSERT_NE(p, nullptr);
+  p->a = 3;
+  delete p;
+  alignas(Pair) unsigned char storage[sizeof(Pair)];
+  Pair* q = new (storage) Pair;
+  EXPECT_EQ(q->a, 0);
+  q->~Pair();
+}
+
 }  // namespace
 }  // namespace oldmosa

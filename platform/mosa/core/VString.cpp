@@ -484,6 +484,11 @@ void VString::Clear() {
   fIsNull = false;
 }
 
+void VString::SetNull(bool isNull) {
+  if (isNull) Clear();
+  fIsNull = isNull;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setting
 

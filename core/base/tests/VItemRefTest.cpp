@@ -170,6 +170,25 @@ TEST(VItemRef, MovesAtOneLevelClampAndFlag) {
   EXPECT_EQ(ref->GetChild(), nullptr);
 }
 
+TEST(VItemRef, DeepestCodesActOnTheOpenSubList) {
+  Tree tree(Shape{3, {{2, Shape{3, {{3, Shape{2, {}}}}}}}});
+  std::unique_ptr<VItemRef> ref(tree.Root()->NewItemRefAt(3, kItemMove_ToFlatPosition));
+  ASSERT_EQ(Path(ref.get()), (std::vector<int32_t>{2, 1}));
+  ref->Move(3, kItemMove_ToIndexDeepest);
+  EXPECT_EQ(Path(ref.get()), (std::vector<int32_t>{2, 3}));
+  EXPECT_TRUE(ref->HasSubList());
+  ref->Move(0, kItemMove_FirstDeepest);
+  EXPECT_EQ(Path(ref.get()), (std::vector<int32_t>{2, 1}));
+  ref->Move(4, kItemMove_ToFlatPositionDeepest);  // flat 4 of the sub-list: first row of its own sub-list
+  EXPECT_EQ(Path(ref.get()), (std::vector<int32_t>{2, 3, 1}));
+  EXPECT_EQ(ref->GetLevel(), 3);
+  ref->Move(0, kItemMove_PreviousClimbingOut);  // out of the deepest sub-list, then back one
+  EXPECT_EQ(Path(ref.get()), (std::vector<int32_t>{2, 2}));
+  ref->Move(0, kItemMove_Reset);
+  EXPECT_EQ(Path(ref.get()), std::vector<int32_t>{1});
+  EXPECT_TRUE(ref->IsFirst());
+}
+
 TEST(VItemRef, CloneCopiesTheWholeChain) {
   Tree tree(kThreeWithSubOnSecond);
   std::unique_ptr<VItemRef> ref(tree.Root()->NewItemRefAt(4, kItemMove_ToFlatPosition));

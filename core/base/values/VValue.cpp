@@ -1,0 +1,109 @@
+// Value interface base behaviours, the empty value and the kind factory.
+#include "core/base/values/VValue.h"
+
+#include "core/base/streams/VStream.h"
+#if __has_include("core/base/strings/VString.h")
+#include "core/base/strings/VString.h"
+#define ZK_HAVE_OLD_VSTRING 1
+#endif
+
+namespace oldmosa {
+
+VValue::~VValue() = default;
+
+bool VValue::IsArray() const { return false; }
+bool VValue::IsNumeric() const { return false; }
+void VValue::NotifyChange(bool, int32_t) {}
+bool VValue::QueryFlag() const { return false; }
+
+void VValue::SetNull(bool null, int32_t index) {
+  fNull = null;
+  NotifyChange(true, index);
+}
+
+bool VValue::IsNull(int32_t) const { return fNull; }
+void VValue::Clear() {}
+
+bool VValue::GetBoolean(int32_t) const { return false; }
+int16_t VValue::GetWord(int32_t) const { return 0; }
+int32_t VValue::GetLong(int32_t) const { return 0; }
+int64_t VValue::GetLong8(int32_t) const { return 0; }
+int32_t VValue::GetHour(int32_t) const { return 0; }
+double VValue::GetReal(int32_t) const { return 0.0; }
+
+void VValue::GetValue(VValue& destination, int32_t) const { destination.AssignValue(*this, kCurrentElement); }
+
+void VValue::GetDate(VDayMonthYear& date, int32_t) const { date = VDayMonthYear{}; }
+
+void VValue::GetString([[maybe_unused]] VString& destination, const VValue*, int32_t) const {
+#ifdef ZK_HAVE_OLD_VSTRING
+  destination.Clear();
+#endif
+  // Without the string classes no destination string can exist.
+}
+
+void VValue::CopyTo(VValue& destination, int32_t) const { destination.Clear(); }
+
+void VValue::FromBoolean(uint8_t, int32_t) {}
+void VValue::FromWord(int16_t, int32_t) {}
+void VValue::FromLong(int32_t, int32_t) {}
+void VValue::FromLong8(uint32_t, int32_t, int32_t) {}
+void VValue::FromHour(int32_t, int32_t) {}
+void VValue::FromReal(double, int32_t) {}
+void VValue::FromValue(const VValue&, int32_t) {}
+void VValue::FromDate(const VDayMonthYear&, int32_t) {}
+void VValue::FromString(const VString&, int32_t) {}
+void VValue::AssignValue(const VValue&, int32_t) {}
+
+const void* VValue::LoadFromPtr(const void* address) { return address; }
+void* VValue::SaveToPtr(void* address) const { return address; }
+int32_t VValue::GetDataSize() const { return 0; }
+
+VValueSingle::~VValueSingle() = default;
+
+VEmpty::VEmpty() { fNull = true; }
+VEmpty::~VEmpty() = default;
+
+VValue* VEmpty::Clone() const { return new VEmpty; }
+bool VEmpty::IsConvertible() const { return false; }
+int32_t VEmpty::GetValueKind() const { return kValueKind_Empty; }
+int32_t VEmpty::CompareTo(const VValue&) const { return kValuesNotComparable; }
+void VEmpty::SetNull(bool, int32_t) {}
+
+VError VEmpty::WriteToStream(VStream* stream, uint32_t tag) {
+  if (stream == nullptr) return kErrNothing;
+  if (tag == kValueStreamTag) stream->PutLong(kValueKind_Empty);
+  return stream->GetError();
+}
+
+VError VEmpty::ReadFromStream(VStream* stream, uint32_t) {
+  if (stream == nullptr) return kErrNothing;
+  return stream->GetError();
+}
+
+VValue* NewValueOfKind(int32_t kind) {
+  switch (kind) {
+    case kValueKind_Boolean:
+    case kValueKind_Word:
+    case kValueKind_Long:
+    case kValueKind_BigLong:
+    case kValueKind_Real:
+    case kValueKind_Hour:
+    case kValueKind_Date:
+    case kValueKind_String:
+    case kValueKind_ArrayBoolean:
+    case kValueKind_ArrayWord:
+    case kValueKind_ArrayLong:
+    case kValueKind_ArrayReal:
+    case kValueKind_ArrayHour:
+    case kValueKind_ArrayDate:
+    case kValueKind_ArrayString:
+      // Their classes come with the scalar, string and array values; until then no value
+      // is made, so that a reader never takes an empty value for one with a binary form.
+      return nullptr;
+    default:
+      return new VEmpty;
+  }
+}
+
+}  // namespace oldmosa

@@ -261,3 +261,6 @@ public:
 };
 
 }  // namespace mosa
+
+// A constant string from a literal, made as a wide literal with its length: CVSTR("abc").
+#define CVSTR(text) ::mosa::VString(sizeof(L##text) / sizeof(wchar_t) - 1, L##text)

@@ -1,7 +1,13 @@
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VObject.h"
+#include "platform/mosa/core/VString.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/mosa/core/VInterlocked.h"
 
 namespace {
 
@@ -25,6 +31,46 @@ TEST(RefCountable, ReleaseAtZeroDeletesOnce) {
   }
   EXPECT_EQ(c->Release(), 0);
   EXPECT_EQ(deleted, 1);
+}
+
+struct Cleared : mosa::VObjectCleared {
+  Cleared() : fSet(5) {}
+  int32_t fSet;
+  int32_t fUnset;  // left to the allocator
+  void* fPtr;
+};
+
+TEST(ObjectCleared, FieldsTheConstructorLeavesStartAtZero) {
+  for (int i = 0; i < 4; ++i) {  // reuse of freed storage must not show old bytes
+    auto* c = new Cleared;
+    EXPECT_EQ(c->fSet, 5);
+    EXPECT_EQ(c->fUnset, 0);
+    EXPECT_EQ(c->fPtr, nullptr);
+    c->fUnset = 77;
+    c->fPtr = c;
+    delete c;
+  }
+  mosa::VString name;
+  EXPECT_EQ(Cleared().DebugDump(name).ToUTF8(), "(anonymous namespace)::Cleared");
+}
+
+TEST(Interlocked, CountsFromSeveralThreadsAndExchanges) {
+  int32_t counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        mosa::VInterlocked::Increment(&counter);
+        mosa::VInterlocked::Decrement(&counter);
+        mosa::VInterlocked::Increment(&counter);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 40000);
+  EXPECT_EQ(mosa::VInterlocked::Exchange(&counter, 1), 40000);
+  EXPECT_EQ(mosa::VInterlocked::CompareExchange(&counter, 2, 9), 1);  // not 2: unchanged
+  EXPECT_EQ(mosa::VInterlocked::CompareExchange(&counter, 1, 9), 1);
+  EXPECT_EQ(counter, 9);
 }
 
 TEST(ErrorCode, ComponentInHighWordNumberInLowWord) {

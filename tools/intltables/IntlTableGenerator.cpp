@@ -4,9 +4,9 @@
 //   <Resources>/Language Support/mac_NN_<name>.ucvt  one converter file per converter index
 //   <Resources>/Intl Tables/<TYPE>_<id>.rsrc         language table 'XDLC', name list 'XDLN',
 //                                                    case tables 'uprn' 'upra' 'lwrn' 'lwra',
-//                                                    character sets 'uset' 0-3
-// Converter files are big-endian; the tables are written in host byte order, the order in
-// which the program reads them.
+//                                                    character sets 'uset' 0-3, string list 'STR#' 9004
+// Converter files and the string list are big-endian; the other tables are written in host
+// byte order, the order in which the program reads them.
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
@@ -434,6 +434,14 @@ int main(int argc, char** argv) {
     put("lwrn", id, CaseTable(CaseMap(false, false, turkic)));
     put("lwra", id, CaseTable(CaseMap(false, true, turkic)));
   }
+  // String list 9004 of the class library: item 3 is the default spelling language (American English).
+  Bytes list;
+  PutBE16(list, 3);
+  for (const char* item : {"", "", "65792"}) {
+    list.push_back(uint8_t(std::strlen(item)));
+    list.insert(list.end(), item, item + std::strlen(item));
+  }
+  put("STR#", 9004, list);
   put("uset", 0, CharacterSet(IsLetter));
   put("uset", 1, CharacterSet(IsDigit));
   put("uset", 2, CharacterSet(IsLineBreak));

@@ -18,6 +18,15 @@ bool IntlWinBytesToUnicode(VIntlMgr* mgr, const uint8_t*& src, char16_t*& dst, c
 bool IntlUnicodeToBytes(VIntlMgr* mgr, const char16_t*& src, uint8_t*& dst, const uint8_t* dstEnd, int32_t count);
 bool IntlUnicodeToWinBytes(VIntlMgr* mgr, const char16_t*& src, uint8_t*& dst, const uint8_t* dstEnd,
                            int32_t count);
+// The names the core classes use for the Windows (ANSI) set.
+inline bool AnsiBytesToUnicode(VIntlMgr* mgr, const uint8_t*& src, char16_t*& dst, const char16_t* dstEnd,
+                               int32_t length) {
+  return IntlWinBytesToUnicode(mgr, src, dst, dstEnd, length);
+}
+inline bool UnicodeToAnsiBytes(VIntlMgr* mgr, const char16_t*& src, uint8_t*& dst, const uint8_t* dstEnd,
+                               int32_t count) {
+  return IntlUnicodeToWinBytes(mgr, src, dst, dstEnd, count);
+}
 bool IntlUnicodeToBytesUntilNull(VIntlMgr* mgr, const char16_t*& src, uint8_t*& dst, const uint8_t* dstEnd);
 bool IntlUnicodeToWinBytesUntilNull(VIntlMgr* mgr, const char16_t*& src, uint8_t*& dst, const uint8_t* dstEnd);
 char16_t IntlByteToUniChar(VIntlMgr* mgr, uint8_t byte);

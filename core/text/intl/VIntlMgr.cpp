@@ -412,6 +412,12 @@ void IntlDeinit() {
   gRoot = nullptr;
 }
 
+VIntlMgr* CreateIntlManager(int32_t lcid) { return IntlInit(lcid); }
+
+void FinishIntlSetUp(VIntlMgr*) { InitKeyboardSettings(gRoot); }
+
+void ReleaseIntlManager() { IntlDeinit(); }
+
 VIntlMgr* GetIntlMgr(int32_t lcid) { return gRoot ? gRoot->GetMgr(lcid) : nullptr; }
 
 bool SelectInputLanguage(VIntlManagerRoot* root, int32_t lcid, bool force) {

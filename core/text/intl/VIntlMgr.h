@@ -104,6 +104,11 @@ VIntlManagerRoot* GetIntlManagerRoot();
 VIntlMgr* GetCurrentIntlMgr();
 
 VIntlMgr* IntlInit(int32_t lcid);
+// What the core classes call at their start and end: IntlInit with the program's language,
+// then the keyboard settings; IntlDeinit.
+VIntlMgr* CreateIntlManager(int32_t lcid);
+void FinishIntlSetUp(VIntlMgr* mgr);
+void ReleaseIntlManager();
 void IntlDeinit();
 VIntlMgr* GetIntlMgr(int32_t lcid);
 bool SelectInputLanguage(VIntlManagerRoot* root, int32_t lcid, bool force);

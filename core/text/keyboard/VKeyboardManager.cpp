@@ -82,6 +82,21 @@ KeyboardSettingsRecord MakeKeyboardSettingsRecord(const VKeyboardSettingsV2& set
   return r;
 }
 
+void BuildOldKeyboardSettings(const KeyboardSettingsRecord& record,
+                              std::vector<std::unique_ptr<VKeyboardInfo_old>>& out) {
+  VKeyboardSettingsV2 settings;
+  VKeyboardManager::ReadKeyboardSettings(settings, record);
+  for (const auto& e : settings.fEntries) {
+    auto old = std::make_unique<VKeyboardInfo_old>();
+    old->fLayoutName = e->fLayoutName;
+    old->fLayoutIdentifier = e->fLayoutIdentifier;
+    old->fLcid = e->fLcid;
+    old->fLanguageConstant = e->fLanguageConstant;
+    old->fKind = e->fKind;
+    out.push_back(std::move(old));
+  }
+}
+
 // ---- input sources ----
 
 xTISManager::xTISManager() {

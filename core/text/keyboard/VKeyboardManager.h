@@ -48,6 +48,18 @@ public:
   TISInputSourceRef fInputSource = nullptr;
 };
 
+// The older form of a keyboard setting (no input source id), for the plug-in host's older callers.
+class VKeyboardInfo_old {
+public:
+  virtual ~VKeyboardInfo_old() = default;
+  std::u16string fLayoutName;
+  int32_t fLayoutIdentifier = 0;
+  int32_t fLcid = 0;
+  std::u16string fLanguageConstant;
+  int16_t fKind = 0;
+  KeyboardLayoutRef fLayout = nullptr;
+};
+
 class VKeyboardSettingsV2 {
 public:
   int32_t fVersion = 3;
@@ -77,6 +89,10 @@ public:
   virtual void SaveKeyboardSettings(const VKeyboardSettingsV2& settings) = 0;
 };
 void SetKeyboardSettingsStore(IKeyboardSettingsStore* store);
+
+// Appends one older-form setting per entry of the record.
+void BuildOldKeyboardSettings(const KeyboardSettingsRecord& record,
+                              std::vector<std::unique_ptr<VKeyboardInfo_old>>& out);
 
 // Builds the settings record of the given settings (what the engine stores).
 KeyboardSettingsRecord MakeKeyboardSettingsRecord(const VKeyboardSettingsV2& settings);

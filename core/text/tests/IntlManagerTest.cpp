@@ -172,6 +172,26 @@ TEST(IntlManager, LanguageTableLookups) {
   EXPECT_EQ(names, std::vector<std::string>({"FR"}));
 }
 
+TEST(IntlManager, StartAndEndOfTheCoreClasses) {
+  IntlEnvironmentScope scope;
+  VIntlMgr* mgr = CreateIntlManager(1036);
+  ASSERT_NE(mgr, nullptr);
+  EXPECT_EQ(GetCurrentIntlMgr(), mgr);
+  FinishIntlSetUp(mgr);
+  VIntlMgr* input = GetIntlManagerRoot()->GetInputMgr();
+  EXPECT_EQ(input, mgr);
+  input->Release();
+  ReleaseIntlManager();
+  EXPECT_EQ(GetIntlManagerRoot(), nullptr);
+  EXPECT_EQ(GetCurrentIntlMgr(), nullptr);
+  // The generated string list 9004: item 3 is the default spelling language.
+  std::vector<uint8_t> list;
+  ASSERT_TRUE(GetIntlResource(IntlResType("STR#"), 9004, list));
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list[0] << 8 | list[1], 3);
+  EXPECT_EQ(std::string(list.end() - 5, list.end()), "65792");
+}
+
 TEST(IntlManager, MissingTablesFallBack) {
   IntlEnvironmentScope scope;
   IntlInit(1033);

@@ -104,6 +104,18 @@ TEST_F(KeyboardTest, DamagedRecordsReadOnlyWhatFits) {
   EXPECT_EQ(s.fEntries[0]->fLayoutName.size(), 255u);
 }
 
+TEST_F(KeyboardTest, OlderFormFromTheRecord) {
+  VKeyboardSettingsV2 settings;
+  AppendDefaultKeyboardEntries(settings);
+  std::vector<std::unique_ptr<VKeyboardInfo_old>> old;
+  BuildOldKeyboardSettings(MakeKeyboardSettingsRecord(settings), old);
+  ASSERT_EQ(old.size(), 105u);
+  EXPECT_EQ(old[14]->fLayoutName, u"Arabic");
+  EXPECT_EQ(old[14]->fLayoutIdentifier, -17920);
+  EXPECT_EQ(old[14]->fLcid, 1025);
+  EXPECT_EQ(old[14]->fKind, 1);
+}
+
 TEST_F(KeyboardTest, SelectingKeyboardsByLanguage) {
   Start(-1);
   VKeyboardManager& kb = Keyboards();

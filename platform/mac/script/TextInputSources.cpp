@@ -339,28 +339,27 @@ int32_t UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t keyCode, uint16_
   char16_t c = option ? layout->option[keyCode] : shift ? layout->shifted[keyCode] : layout->plain[keyCode];
   char16_t units[2];
   size_t n = 0;
+  uint32_t state = *deadKeyState;
+  if (mark != 0 && state == 0) {
+    *deadKeyState = mark;
+    return 0;
+  }
   if (mark != 0) {
-    if (*deadKeyState == 0) {
-      *deadKeyState = mark;
-      return 0;
-    }
-    c = SpacingAccent(mark);  // a dead key after a dead key: the pending accent, then this one
-    units[n++] = SpacingAccent(char16_t(*deadKeyState));
-    units[n++] = c;
-    *deadKeyState = 0;
-  } else if (*deadKeyState != 0) {
-    char16_t composed = Compose(c, char16_t(*deadKeyState));
+    units[n++] = SpacingAccent(char16_t(state));  // a dead key after a dead key: both accents
+    units[n++] = SpacingAccent(mark);
+  } else if (state != 0) {
+    char16_t composed = Compose(c, char16_t(state));
     if (composed) {
       units[n++] = composed;
     } else {
-      units[n++] = SpacingAccent(char16_t(*deadKeyState));
+      units[n++] = SpacingAccent(char16_t(state));
       if (c) units[n++] = c;
     }
-    *deadKeyState = 0;
   } else if (c) {
     units[n++] = c;
   }
-  if (n > maxLength) return -25;
+  if (n > maxLength) return -25;  // the state stays as it was
+  *deadKeyState = 0;
   for (size_t i = 0; i < n; ++i) out[i] = units[i];
   *actualLength = n;
   return 0;

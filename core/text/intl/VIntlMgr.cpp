@@ -38,8 +38,16 @@ struct LanguageEntry {
   int16_t keyboard;
 };
 
+// The language table read once for the life of the root (every lookup without a root).
+struct LanguageTableCache {
+  bool loaded = false;
+  bool present = false;
+  std::vector<LanguageEntry> entries;
+};
+LanguageTableCache gLanguageTable;
+
 // The entries of 'XDLC' that fit in the resource; false when there is no table.
-bool ReadLanguageTable(std::vector<LanguageEntry>& out) {
+bool LoadLanguageTable(std::vector<LanguageEntry>& out) {
   std::vector<uint8_t> t;
   if (!GetIntlResource(IntlResType("XDLC"), 128, t) || t.size() < 2) return false;
   size_t count = std::min<size_t>(Host16(t.data()), (t.size() - 2) / 22);
@@ -48,6 +56,16 @@ bool ReadLanguageTable(std::vector<LanguageEntry>& out) {
     out.push_back({Host32(e), int16_t(Host16(e + 4)), int16_t(Host16(e + 8))});
   }
   return true;
+}
+
+bool ReadLanguageTable(std::vector<LanguageEntry>& out) {
+  if (!gRoot) return LoadLanguageTable(out);
+  if (!gLanguageTable.loaded) {
+    gLanguageTable.present = LoadLanguageTable(gLanguageTable.entries);
+    gLanguageTable.loaded = true;
+  }
+  out = gLanguageTable.entries;
+  return gLanguageTable.present;
 }
 
 bool FindScript(const std::vector<LanguageEntry>& table, int32_t lcid, int16_t& script) {
@@ -368,7 +386,10 @@ VIntlManagerRoot::~VIntlManagerRoot() {
   mosa::ReleaseRefCountable(&fDefaultMgr);
   for (auto& [lcid, mgr] : fManagers) mgr->Release();
   fManagers.clear();
-  if (gRoot == this) gRoot = nullptr;
+  if (gRoot == this) {
+    gRoot = nullptr;
+    gLanguageTable = LanguageTableCache();
+  }
 }
 
 VIntlMgr* VIntlManagerRoot::GetMgr(int32_t lcid) {

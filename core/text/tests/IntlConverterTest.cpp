@@ -459,7 +459,7 @@ TEST(WinMacBytes, ModeFollowsTheCurrentLanguage) {
     src = c.mac.data();
     dst = back.data();
     EXPECT_TRUE(IntlMacToWinBytes(src, dst, back.data() + back.size(), int32_t(c.mac.size())));
-    if (c.lcid != 1033) EXPECT_EQ(back, c.win) << c.lcid;
+    EXPECT_EQ(back, c.win) << c.lcid;
   }
   // A short destination leaves the source unfinished.
   IntlEnvironmentScope scope;
@@ -499,7 +499,9 @@ TEST_F(ConverterFileTest, SteppingOverTwoByteText) {
   for (const Case& c : cases) {
     int32_t index = -9;
     EXPECT_EQ(ByteOffsetToCharIndex(it, c.offset, &index), c.ok) << c.offset;
-    if (c.ok) EXPECT_EQ(index, c.index) << c.offset;
+    if (c.ok) {
+      EXPECT_EQ(index, c.index) << c.offset;
+    }
   }
   // Single-byte text: the offset is the index; the iterator ends after the last byte.
   VTextStepper single;

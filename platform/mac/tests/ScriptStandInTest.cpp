@@ -49,7 +49,9 @@ TEST(ScriptManager, LocalesAndEncodings) {
   for (const Case& c : cases) {
     int16_t lang = 0, region = 0;
     EXPECT_EQ(LocaleStringToLangAndRegionCodes(c.locale, &lang, &region), c.status) << c.locale;
-    if (c.status == 0) EXPECT_EQ(lang, c.language) << c.locale;
+    if (c.status == 0) {
+      EXPECT_EQ(lang, c.language) << c.locale;
+    }
   }
   uint32_t enc = 0;
   EXPECT_EQ(UpgradeScriptInfoToTextEncoding(smRoman, 15, -128, nullptr, &enc), 0);

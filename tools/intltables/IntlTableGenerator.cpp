@@ -31,8 +31,16 @@ using Bytes = std::vector<uint8_t>;
 
 void PutBE16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); }
 void PutBE32(Bytes& b, uint32_t v) { PutBE16(b, uint16_t(v >> 16)); PutBE16(b, uint16_t(v)); }
-void PutHost16(Bytes& b, uint16_t v) { uint8_t t[2]; std::memcpy(t, &v, 2); b.insert(b.end(), t, t + 2); }
-void PutHost32(Bytes& b, uint32_t v) { uint8_t t[4]; std::memcpy(t, &v, 4); b.insert(b.end(), t, t + 4); }
+void PutHost16(Bytes& b, uint16_t v) {
+  uint8_t t[2];
+  std::memcpy(t, &v, 2);
+  for (uint8_t x : t) b.push_back(x);
+}
+void PutHost32(Bytes& b, uint32_t v) {
+  uint8_t t[4];
+  std::memcpy(t, &v, 4);
+  for (uint8_t x : t) b.push_back(x);
+}
 
 bool WriteFile(const fs::path& p, const Bytes& b) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);

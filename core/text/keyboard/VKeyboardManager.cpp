@@ -113,22 +113,31 @@ xTISManager::xTISManager() {
   Bind(fListRelease, "TISInputSourceListRelease");
   Bind(fRetain, "TISRetainInputSource");
   Bind(fRelease, "TISReleaseInputSource");
-  fPropertyInputSourceID = BindConstant("kTISPropertyInputSourceID");
-  fPropertyInputSourceIsSelectCapable = BindConstant("kTISPropertyInputSourceIsSelectCapable");
-  fPropertyUnicodeKeyLayoutData = BindConstant("kTISPropertyUnicodeKeyLayoutData");
+  for (int i = 0; i < kConstantCount; ++i) fConstants[i] = BindConstant(kConstantNames[i]);
 }
+
+const char* const xTISManager::kConstantNames[kConstantCount] = {
+    "kTISPropertyInputSourceCategory", "kTISPropertyInputSourceType", "kTISPropertyInputSourceIsASCIICapable",
+    "kTISPropertyInputSourceIsEnableCapable", "kTISPropertyInputSourceIsSelectCapable",
+    "kTISPropertyInputSourceIsEnabled", "kTISPropertyInputSourceIsSelected", "kTISPropertyInputSourceID",
+    "kTISPropertyBundleID", "kTISPropertyInputModeID", "kTISPropertyLocalizedName",
+    "kTISPropertyInputSourceLanguages", "kTISPropertyUnicodeKeyLayoutData", "kTISPropertyIconRef",
+    "kTISPropertyIconImageURL", "kTISCategoryKeyboardInputSource", "kTISCategoryPaletteInputSource",
+    "kTISCategoryInkInputSource", "kTISTypeKeyboardLayout", "kTISTypeKeyboardInputMethodWithoutModes",
+    "kTISTypeKeyboardInputMethodModeEnabled", "kTISTypeKeyboardInputMode", "kTISTypeCharacterPalette",
+    "kTISTypeKeyboardViewer", "kTISTypeInk"};
 
 TISInputSourceRef xTISManager::FindInputSourceById(const std::string& id) const {
   if (!fCreateInputSourceList || !fGetInputSourceProperty || !fListGetCount || !fListGetAt || !fListRelease ||
-      fPropertyInputSourceIsSelectCapable.empty())
+      fConstants[kInputSourceIsSelectCapable].empty())
     return nullptr;
-  TISPropertyFilter filter{fPropertyInputSourceIsSelectCapable.c_str(), true};
+  TISPropertyFilter filter{fConstants[kInputSourceIsSelectCapable].c_str(), true};
   TISInputSourceList* list = fCreateInputSourceList(&filter, false);
   TISInputSourceRef found = nullptr;
   long n = fListGetCount(list);
   for (long i = 0; i < n && !found; ++i) {
     TISInputSourceRef s = fListGetAt(list, i);
-    auto* sid = static_cast<const char*>(fGetInputSourceProperty(s, fPropertyInputSourceID.c_str()));
+    auto* sid = static_cast<const char*>(fGetInputSourceProperty(s, fConstants[kInputSourceID].c_str()));
     if (sid && strcasecmp(sid, id.c_str()) == 0) found = s;
   }
   if (found && fRetain) fRetain(found);

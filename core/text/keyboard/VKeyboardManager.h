@@ -118,8 +118,12 @@ public:
   decltype(&::TISInputSourceListRelease) fListRelease = nullptr;
   decltype(&::TISRetainInputSource) fRetain = nullptr;
   decltype(&::TISReleaseInputSource) fRelease = nullptr;
-  // Property constants by name; empty when the system lacks them.
-  std::string fPropertyInputSourceID, fPropertyInputSourceIsSelectCapable, fPropertyUnicodeKeyLayoutData;
+  // The 25 property, category and type constants by name, in the order of kConstantNames;
+  // empty when the system lacks one.
+  static constexpr int kConstantCount = 25;
+  static const char* const kConstantNames[kConstantCount];
+  enum { kInputSourceID = 7, kInputSourceIsSelectCapable = 4, kUnicodeKeyLayoutData = 12 };
+  std::string fConstants[kConstantCount];
 };
 
 class VKeyboardManager {

@@ -104,6 +104,19 @@ TEST_F(KeyboardTest, DamagedRecordsReadOnlyWhatFits) {
   EXPECT_EQ(s.fEntries[0]->fLayoutName.size(), 255u);
 }
 
+TEST_F(KeyboardTest, InputSourceFunctionsBoundByName) {
+  xTISManager tis;
+  EXPECT_NE(tis.fSelectInputSource, nullptr);
+  EXPECT_NE(tis.fCreateInputSourceList, nullptr);
+  EXPECT_EQ(tis.fConstants[xTISManager::kInputSourceID], kTISPropertyInputSourceID);
+  EXPECT_TRUE(tis.fConstants[13].empty());  // the icon property is not offered here
+  TISInputSourceRef fr = tis.FindInputSourceById("COM.APPLE.KEYLAYOUT.FRENCH");
+  ASSERT_NE(fr, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(TISGetInputSourceProperty(fr, kTISPropertyInputSourceID)),
+               "com.apple.keylayout.French");
+  EXPECT_EQ(tis.FindInputSourceById("com.apple.keylayout.Klingon"), nullptr);
+}
+
 TEST_F(KeyboardTest, OlderFormFromTheRecord) {
   VKeyboardSettingsV2 settings;
   AppendDefaultKeyboardEntries(settings);

@@ -223,6 +223,12 @@ TEST(ConverterFileSearch, PrefersMacFilesAndSkipsDamagedOnes) {
   WriteFile(bundle.SupportDir() + "/short.ucvt", Bytes{'U', 'C', 'V', 'T', 0, 0});
 
   EXPECT_EQ(VIntlConverterData::FindConverterFile(0), bundle.SupportDir() + "/mac_shift.ucvt");
+  // An index without a file in "Resources" is looked for in "Zk Extensions".
+  std::string extensions = bundle.Contents() + "/Zk Extensions/Language Support";
+  std::filesystem::create_directories(extensions);
+  WriteFile(extensions + "/win_9.ucvt", SingleByteFile(9, 0));
+  EXPECT_EQ(VIntlConverterData::FindConverterFile(9), extensions + "/win_9.ucvt");
+  EXPECT_EQ(VIntlConverterData::FindConverterFile(4), "");
   VIntlConverterData shifted(0);
   ASSERT_TRUE(shifted.fFromFile);
   EXPECT_EQ(shifted.fFormat, 1);

@@ -1,3 +1,4 @@
+#include "platform/mosa/core/VConstPtrStream.h"
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VHandleStream.h"
 #include "platform/mosa/core/VPtrStream.h"
@@ -217,6 +218,20 @@ TEST_F(Stream, HandleStreamGrowsTrimsAndHandsOverItsHandle) {
   DisposeHandle(locked);
 }
 
+TEST_F(Stream, ConstStreamReadsOnly) {
+  const uint8_t data[6] = {2, 0, 0, 0, 'o', 'k'};
+  mosa::VConstPtrStream s(data, sizeof data);
+  EXPECT_EQ(s.OpenWriting(), mosa::VE_MOSA_ACCESS_DENIED);
+  s.ResetLastError();
+  ASSERT_EQ(s.OpenReading(), mosa::VE_OK);
+  EXPECT_EQ(s.GetLong(), 2);
+  char two[3] = {};
+  EXPECT_EQ(s.GetData(two, 2), mosa::VE_OK);
+  EXPECT_STREQ(two, "ok");
+  EXPECT_EQ(s.GetByte(), 0);
+  EXPECT_EQ(s.CloseReading(), mosa::VE_MOSA_STREAM_EOF);
+}
+
 TEST_F(Stream, UngetAndPositions) {
   uint8_t data[4] = {1, 2, 3, 4};
   mosa::VPtrStream s(data, 4);
@@ -231,9 +246,11 @@ TEST_F(Stream, UngetAndPositions) {
 }
 
 // A writer handed a ready target: open without the opening step, unbounded size.
+// (its reads succeed and deliver nothing; a typed read of it is short, hence an error)
 class CountingOutput : public mosa::VStream {
 public:
   CountingOutput() { MarkAsWriting(); }
+  void MarkAsReadingForTest() { CloseWriting(); OpenReading(); }
   int64_t fBytes = 0;
 
 protected:
@@ -250,6 +267,16 @@ TEST_F(Stream, SubclassWrittenWithoutOpening) {
   EXPECT_EQ(out.fBytes, 2 + 4 + 6);
   EXPECT_EQ(out.GetSize(), INT64_MAX);
   EXPECT_EQ(out.CloseWriting(), mosa::VE_OK);
+
+  CountingOutput in;
+  in.MarkAsReadingForTest();
+  uint8_t b[4];
+  int64_t n = 4;
+  EXPECT_EQ(in.GetData(b, &n), mosa::VE_OK);
+  EXPECT_EQ(n, 0);
+  int32_t v = 7;
+  EXPECT_EQ(in.Get(v), mosa::VE_MOSA_STREAM_EOF);
+  EXPECT_EQ(v, 0);
 }
 
 }  // namespace

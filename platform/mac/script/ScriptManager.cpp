@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/mac/MacTrace.h"
 #include "platform/mac/script/TextInputSources.h"
 
 namespace {
@@ -40,6 +41,7 @@ int32_t GetScriptManagerVariable(int16_t selector) {
 }
 
 int16_t SetScriptManagerVariable(int16_t selector, int32_t value) {
+  if (MacTraceOn()) MacTrace("SetScriptManagerVariable(%d, %d)", selector, value);
   State().managerVars[selector] = value;
   return 0;
 }
@@ -56,12 +58,14 @@ int32_t GetScriptVariable(int16_t script, int16_t selector) {
 }
 
 int16_t SetScriptVariable(int16_t script, int16_t selector, int32_t value) {
+  if (MacTraceOn()) MacTrace("SetScriptVariable(%d, %d, %d)", script, selector, value);
   if (script == smSystemScript) script = int16_t(GetScriptManagerVariable(smSysScript));
   State().scriptVars[{script, selector}] = value;
   return 0;
 }
 
 void KeyScript(int16_t code) {
+  if (MacTraceOn()) MacTrace("KeyScript(%d)", code);
   if (code >= 0) SetScriptManagerVariable(smKeyScript, code);
   else State().lastVerb = code;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mac/MacTrace.h"
 #include "platform/mac/script/ScriptManager.h"
 
 extern "C" {
@@ -260,6 +261,7 @@ TISInputSourceRef TISCopyCurrentKeyboardLayoutInputSource() {
 }
 
 int32_t TISSelectInputSource(TISInputSourceRef s) {
+  if (MacTraceOn()) MacTrace("TISSelectInputSource(%s)", s ? s->id : "null");
   if (!s || !s->enabled) return -50;
   gCurrentSource = s;
   if (s->isLayout) {
@@ -330,6 +332,9 @@ int32_t KLGetKeyboardLayoutProperty(KeyboardLayoutRef layout, uint32_t tag, cons
 int32_t UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t keyCode, uint16_t keyAction,
                        uint32_t modifierKeyState, uint32_t, uint32_t, uint32_t* deadKeyState, size_t maxLength,
                        size_t* actualLength, char16_t* out) {
+  if (MacTraceOn())
+    MacTrace("UCKeyTranslate(key %u, action %u, modifiers 0x%x, dead key 0x%x)", keyCode, keyAction,
+             modifierKeyState, deadKeyState ? *deadKeyState : 0);
   if (!layout || !deadKeyState || !actualLength || (maxLength > 0 && !out) || keyAction > 3) return -50;
   *actualLength = 0;
   if (keyAction == kUCKeyActionUp || keyCode >= 128) return 0;

@@ -141,6 +141,15 @@ bool LocaleToLanguage(const std::string& s, int16_t& language) {
 VIntlManagerRoot* GetIntlManagerRoot() { return gRoot; }
 VIntlMgr* GetCurrentIntlMgr() { return gCurrent; }
 
+void SetCurrentIntlMgr(VIntlMgr* mgr) {
+  if (mgr == gCurrent) {
+    if (mgr) mgr->Release();
+    return;
+  }
+  mosa::ReleaseRefCountable(&gCurrent);
+  gCurrent = mgr;
+}
+
 // ---- languages ----
 
 int16_t GetSystemLanguage() {
@@ -421,9 +430,7 @@ VIntlConverterData* VIntlManagerRoot::GetConverterData(int32_t index) {
 
 VIntlMgr* IntlInit(int32_t lcid) {
   if (!gRoot) new VIntlManagerRoot(lcid);
-  VIntlMgr* mgr = GetIntlMgr(0);
-  mosa::ReleaseRefCountable(&gCurrent);
-  gCurrent = mgr;
+  SetCurrentIntlMgr(GetIntlMgr(0));
   return gCurrent;
 }
 

@@ -102,6 +102,8 @@ public:
 // The program-wide root and current manager (null before IntlInit).
 VIntlManagerRoot* GetIntlManagerRoot();
 VIntlMgr* GetCurrentIntlMgr();
+// Makes the manager current, adopting the caller's reference and releasing the previous one.
+void SetCurrentIntlMgr(VIntlMgr* mgr);
 
 VIntlMgr* IntlInit(int32_t lcid);
 // What the core classes call at their start and end: IntlInit with the program's language,

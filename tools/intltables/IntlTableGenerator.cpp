@@ -178,7 +178,7 @@ const ConverterSpec kConverters[] = {
     {7, "greek", "x-mac-greek", "windows-1253", false},
     {8, "cyrillic", "x-mac-cyrillic", "windows-1251", false},
     {9, "centraleurroman", "x-mac-centraleurroman", "windows-1250", false},
-    {10, "croatian", "macintosh", "windows-1250", false},
+    {10, "croatian", "x-mac-centraleurroman", "windows-1250", false},
     {11, "icelandic", "macintosh", "windows-1252", false},
     {13, "romanian", "macintosh", "windows-1250", false},
     {14, "thai", "windows-874", "windows-874", false},

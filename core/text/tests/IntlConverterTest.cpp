@@ -140,6 +140,7 @@ TEST_F(ConverterFileTest, EveryConverterRoundTripsItsLanguage) {
       {1036, u"Ça coûte 5 €"},  {1041, u"日本語のテキスト"}, {1028, u"中文字"},   {2052, u"中文简体"},
       {1042, u"한국어"},         {1025, u"عربي"},           {1037, u"עברית"},   {1032, u"Ελληνικά"},
       {1049, u"Русский"},       {1045, u"Zażółć"},         {1054, u"ภาษาไทย"}, {1055, u"Türkçe ığş"},
+      {1050, u"Čačak šuma"},   {1066, u"Vi\u00EA\u0323t"},         {1039, u"Ísland"},
   };
   for (const Case& c : cases) {
     VIntlMgr* mgr = GetIntlMgr(c.lcid);

@@ -157,7 +157,7 @@ Bytes UniToBytesTable(const CodePage& cp, uint16_t format) {
   return b;
 }
 
-struct ConverterSpec {
+struct ConverterSource {
   int index;
   const char* tag;
   const char* mac;      // ICU name of the Mac set, or of its stand-in where ICU has none
@@ -167,7 +167,7 @@ struct ConverterSpec {
 
 // ICU has no Mac Japanese, Chinese, Korean, Arabic, Hebrew, Thai, Vietnamese, Croatian,
 // Icelandic or Romanian set: the nearest set ICU has stands in for each.
-const ConverterSpec kConverters[] = {
+const ConverterSource kConverters[] = {
     {0, "roman", "macintosh", "windows-1252", false},
     {1, "japanese", "ibm-943_P15A-2003", "windows-932", true},
     {2, "chinesetrad", "windows-950", "windows-950", true},
@@ -186,7 +186,7 @@ const ConverterSpec kConverters[] = {
     {16, "turkish", "x-mac-turkish", "windows-1254", false},
 };
 
-bool WriteConverter(const fs::path& dir, const ConverterSpec& s) {
+bool WriteConverter(const fs::path& dir, const ConverterSource& s) {
   CodePage mac, win;
   if (!LoadCodePage(s.mac, s.twoByte, mac) || !LoadCodePage(s.windows, s.twoByte, win)) {
     std::fprintf(stderr, "intltablegen: ICU has no converter for index %d\n", s.index);
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
   fs::create_directories(support, ec);
   fs::create_directories(tables, ec);
   bool ok = true;
-  for (const ConverterSpec& s : kConverters) ok = WriteConverter(support, s) && ok;
+  for (const ConverterSource& s : kConverters) ok = WriteConverter(support, s) && ok;
 
   auto put = [&](const char* type, int id, const Bytes& b) {
     char name[32];

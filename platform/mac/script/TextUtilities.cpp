@@ -1,0 +1,51 @@
+// Text Utilities stand-in: comparison of Mac Roman strings.
+#include "platform/mac/script/TextUtilities.h"
+
+#include <algorithm>
+
+namespace {
+
+// Base letters of the Mac Roman bytes 0x80-0xFF (0: not a letter with a diacritical mark).
+const char kBase[128] = {
+    'A', 'A', 'C', 'E', 'N', 'O', 'U', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e',  // 80
+    'e', 'e', 'i', 'i', 'i', 'i', 'n', 'o', 'o', 'o', 'o', 'o', 'u', 'u', 'u', 'u',  // 90
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   'O',  // A0
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   'o',  // B0
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   'A', 'A', 'O', 0,   0,    // C0
+    0,   0,   0,   0,   0,   0,   0,   0,   'y', 'Y', 0,   0,   0,   0,   0,   0,    // D0
+    0,   0,   0,   0,   0,   'A', 'E', 'A', 'E', 'E', 'I', 'I', 'I', 'I', 'O', 'O',  // E0
+    0,   'O', 'U', 'U', 'U', 'i', 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // F0
+};
+
+struct Key {
+  int primary;  // letter without case or mark, or the byte
+  int mark;     // 0 plain letter, else the byte carrying the mark
+  int upper;    // 1 for capitals
+};
+
+Key KeyOf(uint8_t b) {
+  char base = b < 0x80 ? char(b) : kBase[b - 0x80];
+  if (base == 0) return {b + 256, 0, 0};  // non-letters after ASCII, by value
+  bool letter = (base >= 'A' && base <= 'Z') || (base >= 'a' && base <= 'z');
+  if (!letter) return {b, 0, 0};
+  bool upper = base >= 'A' && base <= 'Z';
+  return {upper ? base : base - 32, b < 0x80 ? 0 : b, upper ? 1 : 0};
+}
+
+}  // namespace
+
+int16_t RelString(const uint8_t* s1, const uint8_t* s2, bool caseSensitive, bool diacSensitive) {
+  uint8_t n1 = s1 ? s1[0] : 0, n2 = s2 ? s2[0] : 0;
+  int n = std::min(n1, n2);
+  auto cmp = [](int a, int b) { return a < b ? -1 : a > b ? 1 : 0; };
+  for (int i = 1; i <= n; ++i)
+    if (int c = cmp(KeyOf(s1[i]).primary, KeyOf(s2[i]).primary)) return int16_t(c);
+  if (n1 != n2) return n1 < n2 ? -1 : 1;
+  if (diacSensitive)
+    for (int i = 1; i <= n; ++i)
+      if (int c = cmp(KeyOf(s1[i]).mark, KeyOf(s2[i]).mark)) return int16_t(c);
+  if (caseSensitive)
+    for (int i = 1; i <= n; ++i)
+      if (int c = cmp(KeyOf(s1[i]).upper, KeyOf(s2[i]).upper)) return int16_t(-c);
+  return 0;
+}

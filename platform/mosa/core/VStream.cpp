@@ -94,7 +94,8 @@ VError VStream::GetData(void* data, int64_t* ioCount) {
   VError e = DoGetData(data, ioCount);
   if (*ioCount < 0 || *ioCount > asked) *ioCount = 0;  // a subclass never reports more than asked
   fPos += *ioCount;
-  if (e == VE_OK && *ioCount < asked) e = VE_MOSA_STREAM_EOF;
+  // A short read is an error only when the subclass says so (some streams deliver nothing
+  // past their end without failing).
   return e == VE_OK ? VE_OK : SetError(e);
 }
 
@@ -102,6 +103,13 @@ VError VStream::GetData(void* data, int64_t count, int64_t* outRead) {
   int64_t n = count;
   VError e = GetData(data, &n);
   if (outRead) *outRead = n;
+  return e;
+}
+
+VError VStream::GetExactly(void* data, int64_t count) {
+  int64_t n = count;
+  VError e = GetData(data, &n);
+  if (e == VE_OK && n < count) e = SetError(VE_MOSA_STREAM_EOF);
   return e;
 }
 
@@ -171,7 +179,7 @@ VError VStream::PutWords(const uint16_t* words, int64_t count) {
 VError VStream::GetWords(uint16_t* words, int64_t count) {
   if (count <= 0) return fLastError;
   if (words == nullptr || count > INT64_MAX / 2) return SetError(VE_MOSA_INVALID_PARAMETER);
-  VError e = GetData(words, count * 2, nullptr);
+  VError e = GetExactly(words, count * 2);
   if (e == VE_OK && fNeedSwap)
     for (int64_t i = 0; i < count; ++i) words[i] = Swapped(words[i]);
   return e;

@@ -36,7 +36,8 @@ public:
 
   // Raw transfers at the position.
   VError PutData(const void* data, int64_t count);
-  // Reads up to *ioCount bytes; *ioCount becomes the number read (VE_MOSA_STREAM_EOF when short).
+  // Reads up to *ioCount bytes; *ioCount becomes the number read (memory streams answer
+  // VE_MOSA_STREAM_EOF when short).
   VError GetData(void* data, int64_t* ioCount);
   VError GetData(void* data, int64_t count, int64_t* outRead = nullptr);
   // Gives back bytes just read: the next read delivers them again.
@@ -77,22 +78,24 @@ public:
       return PutData(&v, sizeof v);
     }
   }
-  // Reads a value; on failure v becomes 0.
+  // Reads a value; on failure (a short read included) v becomes 0.
   template <class T>
     requires std::is_arithmetic_v<T>
   VError Get(T& v) {
     if constexpr (std::is_same_v<T, bool>) {
       uint8_t b = 0;
-      VError e = GetData(&b, 1, nullptr);
+      VError e = GetExactly(&b, 1);
       v = e == VE_OK && b != 0;
       return e;
     } else {
       T t{};
-      VError e = GetData(&t, sizeof t, nullptr);
+      VError e = GetExactly(&t, sizeof t);
       v = e == VE_OK ? (fNeedSwap ? Swapped(t) : t) : T{};
       return e;
     }
   }
+  // Reads count bytes; fewer is the error VE_MOSA_STREAM_EOF.
+  VError GetExactly(void* data, int64_t count);
 
   VError PutByte(uint8_t v) { return Put(v); }
   VError PutWord(int16_t v) { return Put(v); }
@@ -142,7 +145,8 @@ protected:
   virtual VError DoCloseReading() { return VE_OK; }
   virtual VError DoCloseWriting(bool setSize) { return VE_OK; }
   virtual VError DoPutData(const void* data, int64_t count) = 0;
-  // Reads up to *ioCount bytes at the position; *ioCount becomes the number read.
+  // Reads up to *ioCount bytes at the position; *ioCount becomes the number read. A subclass
+  // answers VE_MOSA_STREAM_EOF when it delivers fewer bytes than asked and that is a failure.
   virtual VError DoGetData(void* data, int64_t* ioCount) = 0;
   // The base steps back over the bytes (they are still in random-access storage).
   virtual VError DoUngetData(const void* data, int64_t count);

@@ -33,7 +33,8 @@ const UniChar kEmptyUnits[1] = {0};
 
 VStringBuffer* NewBuffer(int32_t capacity) {
   if (capacity < 0) return nullptr;
-  void* p = ::operator new(sizeof(VStringBuffer) + size_t(capacity) * sizeof(UniChar), std::nothrow);
+  // One unit more than the capacity: the text is always followed by a 0 unit.
+  void* p = ::operator new(sizeof(VStringBuffer) + (size_t(capacity) + 1) * sizeof(UniChar), std::nothrow);
   if (p == nullptr) return nullptr;
   auto* b = new (p) VStringBuffer;
   b->refs.store(1, std::memory_order_relaxed);
@@ -215,34 +216,55 @@ CompareResult CompareCodePoints(const std::vector<UChar32>& a, const std::vector
   return a.size() < b.size() ? CR_SMALLER : CR_BIGGER;
 }
 
+// Whether folded positions [k, k + n) cover whole characters of the source: a match may not
+// take the base letter of "é" without its accent.
+bool OnCharBoundaries(const Folded& s, size_t k, size_t n) {
+  if (k > 0 && k < s.origin.size() && s.origin[k - 1] == s.origin[k]) return false;
+  size_t last = k + n;
+  if (n > 0 && last < s.origin.size() && s.origin[last] == s.origin[last - 1]) return false;
+  return true;
+}
+
 // First match of pattern p in subject s at or after folded index from; -1 when none.
 int32_t FindFolded(const Folded& s, const Folded& p, size_t from) {
   if (p.cp.empty()) return from <= s.cp.size() ? int32_t(from) : -1;
   if (s.cp.size() < p.cp.size()) return -1;
   for (size_t i = from; i + p.cp.size() <= s.cp.size(); ++i) {
-    if (std::equal(p.cp.begin(), p.cp.end(), s.cp.begin() + ptrdiff_t(i))) return int32_t(i);
+    if (std::equal(p.cp.begin(), p.cp.end(), s.cp.begin() + ptrdiff_t(i)) && OnCharBoundaries(s, i, p.cp.size()))
+      return int32_t(i);
   }
   return -1;
 }
 
 constexpr UChar32 kWildChar = '@';
 
-// Anchored match with '@' standing for any run; iterative with one backtrack point.
-bool MatchLike(const std::vector<UChar32>& s, const std::vector<UChar32>& p) {
+// Anchored match with '@' standing for any run; iterative with one backtrack point. With
+// origins, a run starts and ends on character boundaries (it never takes an accent alone).
+bool MatchLike(const std::vector<UChar32>& s, const std::vector<UChar32>& p,
+               const std::vector<int32_t>* origin = nullptr) {
+  auto boundary = [&](size_t i) {
+    return origin == nullptr || i == 0 || i >= s.size() || (*origin)[i - 1] != (*origin)[i];
+  };
   size_t i = 0, j = 0, starJ = SIZE_MAX, starI = 0;
   while (i < s.size()) {
+    bool advanced = false;
     if (j < p.size() && p[j] == kWildChar) {
-      starJ = j++;
-      starI = i;
+      if (boundary(i)) {
+        starJ = j++;
+        starI = i;
+        advanced = true;
+      }
     } else if (j < p.size() && p[j] == s[i]) {
       ++i;
       ++j;
-    } else if (starJ != SIZE_MAX) {
-      j = starJ + 1;
-      i = ++starI;
-    } else {
-      return false;
+      advanced = true;
     }
+    if (advanced) continue;
+    if (starJ == SIZE_MAX) return false;
+    j = starJ + 1;
+    do {
+      i = ++starI;
+    } while (i < s.size() && !boundary(i));
   }
   while (j < p.size() && p[j] == kWildChar) ++j;
   return j == p.size();
@@ -367,9 +389,13 @@ UniChar* VString::MutableUnits(int32_t needed) {
   if (cap > std::numeric_limits<int32_t>::max() / 2) cap = needed;
   VStringBuffer* b = NewBuffer(int32_t(cap));
   if (b == nullptr) return nullptr;
-  if (fLength > 0) std::memcpy(b->Units(), GetCPointer(), size_t(fLength) * sizeof(UniChar));
+  // The new buffer keeps the text (as much as fits) followed by a 0 unit.
+  int32_t keep = int32_t(std::min<int64_t>(fLength, cap));
+  if (keep > 0) std::memcpy(b->Units(), GetCPointer(), size_t(keep) * sizeof(UniChar));
+  b->Units()[keep] = 0;
   ReleaseBuf(fBuffer);
   fBuffer = b;
+  fLength = keep;
   return b->Units();
 }
 
@@ -392,7 +418,15 @@ void VString::ReleaseBuffer(VStringBuffer* buffer) { ReleaseBuf(buffer); }
 const UniChar* VString::GetBufferUnits(VStringBuffer* buffer) { return buffer ? buffer->Units() : kEmptyUnits; }
 
 void VString::Truncate(int32_t n) {
-  if (n >= 0 && n < fLength) fLength = n;
+  if (n < 0 || n >= fLength) return;
+  if (n == 0) {
+    Clear();
+    return;
+  }
+  UniChar* u = MutableUnits(n);
+  if (u == nullptr) return;
+  fLength = n;
+  u[n] = 0;
 }
 
 void VString::Clear() {
@@ -424,6 +458,7 @@ VString& VString::FromUniChars(const UniChar* units, int32_t n) {
     return *this;
   }
   std::memcpy(b->Units(), units, size_t(n) * sizeof(UniChar));
+  b->Units()[n] = 0;
   Adopt(b, n);
   return *this;
 }
@@ -497,6 +532,7 @@ VString& VString::AppendUniChars(const UniChar* units, int32_t n) {
   if (d != nullptr) {
     std::memmove(d + fLength, units, size_t(n) * sizeof(UniChar));
     fLength += n;
+    d[fLength] = 0;
   }
   ReleaseBuf(keep);
   return *this;
@@ -614,11 +650,26 @@ bool VString::EqualToUSASCIICString(const char* ascii) const {
   return true;
 }
 
+namespace {
+bool IsPlainASCII(const UniChar* u, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (u[i] >= 0x80) return false;
+  return true;
+}
+UniChar LowerASCII(UniChar c) { return (c >= 'A' && c <= 'Z') ? UniChar(c + 32) : c; }
+}  // namespace
+
 bool VString::EqualToString(const VString& s, bool diacritical) const {
   if (fBuffer == s.fBuffer && fLength == s.fLength) return true;
-  Folded a = Fold(GetCPointer(), fLength, diacritical);
-  Folded b = Fold(s.GetCPointer(), s.fLength, diacritical);
-  return a.cp == b.cp;
+  const UniChar* a = GetCPointer();
+  const UniChar* b = s.GetCPointer();
+  if (IsPlainASCII(a, fLength) && IsPlainASCII(b, s.fLength)) {  // no marks, no format characters
+    if (fLength != s.fLength) return false;
+    for (int32_t i = 0; i < fLength; ++i)
+      if (diacritical ? a[i] != b[i] : LowerASCII(a[i]) != LowerASCII(b[i])) return false;
+    return true;
+  }
+  return Fold(a, fLength, diacritical).cp == Fold(b, s.fLength, diacritical).cp;
 }
 
 // Collation order of the root locale (tertiary when strict, primary otherwise); texts the
@@ -676,18 +727,20 @@ int32_t VString::FindUniChar(UniChar c, int32_t startPos1, bool backwards) const
 bool VString::BeginsWith(const VString& s, bool diacritical) const {
   Folded a = Fold(GetCPointer(), fLength, diacritical);
   Folded p = Fold(s.GetCPointer(), s.fLength, diacritical);
-  return p.cp.size() <= a.cp.size() && std::equal(p.cp.begin(), p.cp.end(), a.cp.begin());
+  return p.cp.size() <= a.cp.size() && std::equal(p.cp.begin(), p.cp.end(), a.cp.begin()) &&
+         OnCharBoundaries(a, 0, p.cp.size());
 }
 
 bool VString::EndsWith(const VString& s, bool diacritical) const {
   Folded a = Fold(GetCPointer(), fLength, diacritical);
   Folded p = Fold(s.GetCPointer(), s.fLength, diacritical);
-  return p.cp.size() <= a.cp.size() && std::equal(p.cp.rbegin(), p.cp.rend(), a.cp.rbegin());
+  return p.cp.size() <= a.cp.size() && std::equal(p.cp.rbegin(), p.cp.rend(), a.cp.rbegin()) &&
+         OnCharBoundaries(a, a.cp.size() - p.cp.size(), p.cp.size());
 }
 
 bool VString::EqualToString_Like(const VString& pattern, bool diacritical) const {
-  return MatchLike(Fold(GetCPointer(), fLength, diacritical).cp,
-                   Fold(pattern.GetCPointer(), pattern.fLength, diacritical).cp);
+  Folded a = Fold(GetCPointer(), fLength, diacritical);
+  return MatchLike(a.cp, Fold(pattern.GetCPointer(), pattern.fLength, diacritical).cp, &a.origin);
 }
 
 // The first difference before any wildcard decides; at a wildcard, a match of the rest is
@@ -713,25 +766,32 @@ CompareResult VString::CompareToString_Like(const VString& pattern, bool diacrit
 // Not emulated: the collator argument (matching uses the folding of Find).
 int32_t VString::Exchange(const VString& find, const VString& insert, int32_t startPos1, int32_t count,
                           bool diacritical, const VCollator* /*collator*/) {
-  if (find.IsEmpty() || count <= 0) return 0;
-  int32_t done = 0;
-  int32_t pos = std::max(startPos1, 1);
-  while (done < count && pos <= fLength) {
-    Folded a = Fold(GetCPointer(), fLength, diacritical);
-    Folded p = Fold(find.GetCPointer(), find.fLength, diacritical);
-    if (p.cp.empty()) break;
-    size_t from = 0;
-    while (from < a.origin.size() && a.origin[from] < pos - 1) ++from;
+  if (find.IsEmpty() || count <= 0 || startPos1 > fLength) return 0;
+  Folded a = Fold(GetCPointer(), fLength, diacritical);
+  Folded p = Fold(find.GetCPointer(), find.fLength, diacritical);
+  if (p.cp.empty()) return 0;
+  size_t from = 0;
+  while (from < a.origin.size() && a.origin[from] < std::max(startPos1, 1) - 1) ++from;
+  // Occurrences do not overlap; each ends where the next kept character begins, so marks and
+  // format characters that follow the match go with it.
+  std::u16string out;
+  int32_t copied = 0, done = 0;
+  while (done < count) {
     int32_t k = FindFolded(a, p, from);
-    if (k < 0) break;
+    if (k < 0 || size_t(k) == a.cp.size()) break;
     int32_t start = a.origin[size_t(k)];
     size_t last = size_t(k) + p.cp.size();
     int32_t end = last < a.origin.size() ? a.origin[last] : fLength;
-    // A code point whose decomposition was only partly matched keeps its unit range.
-    Replace(insert, start + 1, end - start);
+    out.append(View().substr(size_t(copied), size_t(start - copied)));
+    out.append(insert.View());
+    copied = end;
+    from = last;
     ++done;
-    pos = start + 1 + insert.fLength;
   }
+  if (done == 0) return 0;
+  out.append(View().substr(size_t(copied)));
+  if (out.size() > size_t(std::numeric_limits<int32_t>::max())) return 0;
+  FromUniChars(out.data(), int32_t(out.size()));
   return done;
 }
 

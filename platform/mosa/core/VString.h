@@ -86,7 +86,7 @@ public:
   // Length and access
   int32_t GetLength() const { return fLength; }
   bool IsEmpty() const { return fLength == 0; }
-  const UniChar* GetCPointer() const;               // never null; not terminated
+  const UniChar* GetCPointer() const;               // never null; followed by a 0 unit
   UniChar GetUniChar(int32_t pos1) const;           // 1-based; 0 outside
   UniChar operator[](int32_t index0) const { return GetUniChar(index0 + 1); }
   std::u16string_view View() const { return {GetCPointer(), size_t(fLength)}; }
@@ -132,6 +132,8 @@ public:
 
   // Searching and comparing. diacritical true ("strict"): case and accents count;
   // false: both are ignored. Format characters (category Cf) count as nothing.
+  // Not emulated: the running task's international settings; ordering uses the root
+  // collation of ICU, matching uses canonical decomposition and simple case folding.
   int32_t Find(const VString& s, int32_t startPos1 = 1, bool diacritical = false) const;
   int32_t FindUniChar(UniChar c, int32_t startPos1 = 1, bool backwards = false) const;
   bool BeginsWith(const VString& s, bool diacritical = false) const;

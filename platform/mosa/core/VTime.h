@@ -1,4 +1,4 @@
-// The framework's moments (VTime) and lengths of time (VDuration), in milliseconds.
+// The framework's moment (VTime) and interval (VDuration) values.
 #pragma once
 
 #include <cstdint>
@@ -7,105 +7,51 @@
 
 namespace mosa {
 
-// Options of the XML (ISO 8601) text forms; they combine.
-enum XMLStringOptions : int32_t {
-  XSO_Default = 0,           // date and time, local time with its offset ("+01:00")
-  XSO_Time_UTC = 1,          // in UTC, marked "Z"
-  XSO_Time_NoTimezone = 2,   // local time without any zone mark
-  XSO_Date_Only = 8,         // the date alone
-  XSO_Time_Only = 16,        // the time of day alone
-  XSO_Duration_Seconds = 1,  // durations: "PT<seconds>S" with no larger units
+class VDuration;
+
+// Options of VTime::GetXMLString (bits).
+enum : int32_t {
+  XSO_Default = 0,       // local date and time with the zone offset, "2024-05-01T10:00:00+02:00"
+  XSO_Time_UTC = 1,      // in UTC, with "Z"
+  XSO_Time_NoTimezone = 2,  // no zone suffix
+  XSO_Date_Only = 8,     // "2024-05-01"
+  XSO_Time_Only = 16,    // "10:00:00"
 };
 
-// A length of time in milliseconds (may be negative).
-// Text form: the XML Schema duration ("P1DT2H3M4.005S"). Stream form: 64-bit milliseconds.
-class VDuration : public VValueSingle {
-public:
-  VDuration() = default;
-  explicit VDuration(int64_t ms) : fMilliseconds(ms) {}
-
-  const VValueInfo* GetValueInfo() const override;
-  VValue* Clone() const override { return new VDuration(*this); }
-  void Clear() override { fMilliseconds = 0; fIsNull = false; }
-  void SetNull(bool isNull) override { if (isNull) fMilliseconds = 0; fIsNull = isNull; }
-  VError ReadFromStream(VStream* stream, int32_t param = 0) override;
-  VError WriteToStream(VStream* stream, int32_t param = 0) const override;
-
-  // Numbers read and write milliseconds.
-  void GetString(VString& out) const override { GetXMLString(out, XSO_Default); }
-  bool GetBoolean() const override { return fMilliseconds != 0; }
-  int32_t GetLong() const override;
-  int64_t GetLong8() const override { return fMilliseconds; }
-  double GetReal() const override { return double(fMilliseconds); }
-  void FromString(const VString& s) override;
-  void FromBoolean(bool v) override { FromNbMilliseconds(v ? 1 : 0); }
-  void FromLong(int32_t v) override { FromNbMilliseconds(v); }
-  void FromLong8(int64_t v) override { FromNbMilliseconds(v); }
-  void FromReal(double v) override;
-  void FromValue(const VValueSingle& other) override;
-  CompareResult CompareToSameKind(const VValue* other, bool diacritical = false) const override;
-
-  void FromNbMilliseconds(int64_t ms) { fMilliseconds = ms; fIsNull = false; }
-  // Seconds, days...: the product saturates at the 64-bit range.
-  void FromNbSeconds(int64_t s);
-  void FromNbMinutes(int64_t m);
-  void FromNbHours(int64_t h);
-  void FromNbDays(int64_t d);
-  int64_t ConvertToMilliseconds() const { return fMilliseconds; }
-  // Whole seconds, cut towards zero.
-  int64_t ConvertToSeconds() const { return fMilliseconds / 1000; }
-
-  // XML Schema duration text. Default: days, hours, minutes and seconds that are not 0
-  // ("PT0S" for nothing); XSO_Duration_Seconds: "PT<seconds>S" alone.
-  VString& GetXMLString(VString& out, int32_t options = XSO_Default) const;
-  // Reads "[-]P[nD][T[nH][nM][n[.f]S]]" (years count 365 days, months 30), or plain
-  // seconds; answers false and makes the value null when the text is neither.
-  bool FromXMLString(const VString& s);
-
-private:
-  int64_t fMilliseconds = 0;
-};
-
-// A moment: milliseconds since 0001-01-01T00:00:00Z of the proleptic Gregorian calendar.
-// Local time is the host's zone. Text form: the XML form in UTC ("2024-01-05T10:00:00Z").
-// Stream form: the 64-bit millisecond count. A new VTime is null.
+// A moment: milliseconds from 1970-01-01 00:00:00 UTC (the stamp, signed 64-bit), years 1
+// to 9999. A null moment has stamp 0. Local time is the host's time zone (libc).
 class VTime : public VValueSingle {
 public:
   VTime() : VValueSingle(true) {}
-  explicit VTime(int64_t stamp) : fStamp(stamp) {}
+  static VTime Now();
 
   const VValueInfo* GetValueInfo() const override;
   VValue* Clone() const override { return new VTime(*this); }
-  void Clear() override { fStamp = 0; fIsNull = false; }
-  void SetNull(bool isNull) override { if (isNull) fStamp = 0; fIsNull = isNull; }
+  void Clear() override;
+  void SetNull(bool isNull) override;
+  // Stream form: the stamp as a 64-bit integer in the stream's order. Raw form: the same, native.
   VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  int64_t GetSpace() const override { return 8; }
+  void* WriteToPtr(void* data, bool refOnly = false) const override;
+  const void* LoadFromPtr(const void* data, const void* dataEnd, bool refOnly = false) override;
 
-  // Numbers read and write the millisecond count.
-  void GetString(VString& out) const override { GetXMLString(out, XSO_Time_UTC); }
-  bool GetBoolean() const override { return !IsNull(); }
-  int32_t GetLong() const override;
+  // Text form: the XML form in UTC with milliseconds when not 0.
+  void GetString(VString& out) const override;
+  void FromString(const VString& s) override;
+  int32_t GetLong() const override { return int32_t(fStamp); }
   int64_t GetLong8() const override { return fStamp; }
   double GetReal() const override { return double(fStamp); }
-  void FromString(const VString& s) override { FromXMLString(s); }
   void FromLong8(int64_t v) override { FromStamp(v); }
-  void FromLong(int32_t v) override { FromStamp(v); }
   void FromReal(double v) override;
-  void FromValue(const VValueSingle& other) override;
   CompareResult CompareToSameKind(const VValue* other, bool diacritical = false) const override;
 
   int64_t GetStamp() const { return fStamp; }
-  void FromStamp(int64_t stamp) { fStamp = stamp; fIsNull = false; }
+  void FromStamp(int64_t stamp);
   int64_t GetMilliseconds() const { return fStamp; }
-
-  // The current moment.
-  static void Now(VTime& out) { out.FromSystemTime(); }
   void FromSystemTime();
-  // Today (local) at msOfDay milliseconds after local midnight.
-  void FromToday(int64_t msOfDay = 0);
 
-  // Calendar fields (month 1-12, day 1-31). A field out of range (month 0...) makes the
-  // time null; reading a null time gives zeros.
+  // Out-of-range parts (month 13, day 0...) make the null moment.
   void FromUTCTime(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0,
                    int32_t second = 0, int32_t millisecond = 0);
   void GetUTCTime(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute,
@@ -114,27 +60,75 @@ public:
                      int32_t second = 0, int32_t millisecond = 0);
   void GetLocalTime(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute,
                     int32_t& second, int32_t& millisecond) const;
+  // Today (local) at the given milliseconds after midnight.
+  void FromToday(int64_t millisecondsOfDay);
+  // Offset from UTC of the local zone at this moment, in seconds (daylight saving included).
+  int32_t GetLocalOffsetSeconds() const;
 
   void AddMilliseconds(int64_t ms);
-  VTime& operator+=(const VDuration& d) { AddMilliseconds(d.ConvertToMilliseconds()); return *this; }
-  VTime& operator-=(const VDuration& d) { AddMilliseconds(-d.ConvertToMilliseconds()); return *this; }
-  // This moment minus the other.
-  VDuration operator-(const VTime& other) const { return VDuration(fStamp - other.fStamp); }
+  void AddYears(int32_t years);  // same month and day (29 February becomes 28 when needed)
 
-  // XML Schema (ISO 8601) text; see XMLStringOptions. Milliseconds appear when not 0.
-  // A null time writes "0000-00-00T00:00:00Z".
-  VString& GetXMLString(VString& out, int32_t options = XSO_Default) const;
-  // Reads "YYYY-MM-DD", "YYYY-MM-DDThh:mm:ss[.fff]" or "hh:mm:ss[.fff]" (today), each with an
-  // optional "Z" or "+hh:mm"; without a zone the text is local time. Answers false and makes
-  // the time null when the text is none of these.
+  // XML Schema date-time text. The null moment writes "0000-00-00T00:00:00Z".
+  void GetXMLString(VString& out, int32_t options = XSO_Default) const;
+  // Reads "YYYY-MM-DD[THH:MM:SS[.fff]][Z|+HH:MM|-HH:MM]" or "HH:MM:SS[.fff][zone]" (then on
+  // 1970-01-01). Without a zone the text is local time. An unreadable text makes the null
+  // moment; answers whether it was read.
   bool FromXMLString(const VString& s);
-  // "Fri, 05 Jan 2024 10:00:00 GMT".
-  VString& GetRfc822String(VString& out) const;
-  // Local time as "YYYY-MM-DD hh:mm:ss".
-  VString& GetStringLocalTime(VString& out) const;
+  // "Sun, 06 Nov 1994 08:49:37 GMT".
+  void GetRfc822String(VString& out) const;
+  // "YYYY-MM-DD HH:MM:SS" in local time.
+  void GetStringLocalTime(VString& out) const;
+
+  bool operator==(const VTime& o) const { return fStamp == o.fStamp && fIsNull == o.fIsNull; }
+  bool operator<(const VTime& o) const { return fStamp < o.fStamp; }
 
 private:
   int64_t fStamp = 0;
 };
+
+// An interval: signed 64-bit milliseconds.
+class VDuration : public VValueSingle {
+public:
+  VDuration() = default;
+  explicit VDuration(int64_t ms) : fMs(ms) {}
+
+  const VValueInfo* GetValueInfo() const override;
+  VValue* Clone() const override { return new VDuration(*this); }
+  void Clear() override { fMs = 0; fIsNull = false; }
+  // Stream form: the milliseconds as a 64-bit integer in the stream's order.
+  VError ReadFromStream(VStream* stream, int32_t param = 0) override;
+  VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  int64_t GetSpace() const override { return 8; }
+  void* WriteToPtr(void* data, bool refOnly = false) const override;
+  const void* LoadFromPtr(const void* data, const void* dataEnd, bool refOnly = false) override;
+
+  // Text form: the XML duration.
+  void GetString(VString& out) const override { GetXMLString(out); }
+  void FromString(const VString& s) override;
+  int32_t GetLong() const override { return int32_t(fMs); }
+  int64_t GetLong8() const override { return fMs; }
+  double GetReal() const override { return double(fMs); }
+  void FromLong8(int64_t v) override { FromNbMilliseconds(v); }
+  void FromReal(double v) override;
+  CompareResult CompareToSameKind(const VValue* other, bool diacritical = false) const override;
+
+  void FromNbMilliseconds(int64_t ms) { fMs = ms; fIsNull = false; }
+  void FromNbSeconds(int64_t s);  // saturates at the 64-bit range of milliseconds
+  int64_t ConvertToMilliseconds() const { return fMs; }
+  // Whole seconds, truncated toward zero.
+  int64_t ConvertToSeconds() const { return fMs / 1000; }
+
+  // XML Schema duration "PnDTnHnMn.fffS" ("-P..." when negative, "PT0S" for zero).
+  void GetXMLString(VString& out) const;
+  // Reads "[-]P[nY][nM][nD][T[nH][nM][n[.f]S]]"; a year counts 365 days and a month 30.
+  // Answers whether the text was one (otherwise the value is left as it was).
+  bool FromXMLString(const VString& s);
+
+private:
+  int64_t fMs = 0;
+};
+
+VDuration operator-(const VTime& a, const VTime& b);
+VTime operator+(const VTime& t, const VDuration& d);
 
 }  // namespace mosa

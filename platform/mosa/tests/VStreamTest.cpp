@@ -231,9 +231,11 @@ TEST_F(Stream, UngetAndPositions) {
 }
 
 // A writer handed a ready target: open without the opening step, unbounded size.
+// (its reads succeed and deliver nothing; a typed read of it is short, hence an error)
 class CountingOutput : public mosa::VStream {
 public:
   CountingOutput() { MarkAsWriting(); }
+  void MarkAsReadingForTest() { CloseWriting(); OpenReading(); }
   int64_t fBytes = 0;
 
 protected:
@@ -250,6 +252,16 @@ TEST_F(Stream, SubclassWrittenWithoutOpening) {
   EXPECT_EQ(out.fBytes, 2 + 4 + 6);
   EXPECT_EQ(out.GetSize(), INT64_MAX);
   EXPECT_EQ(out.CloseWriting(), mosa::VE_OK);
+
+  CountingOutput in;
+  in.MarkAsReadingForTest();
+  uint8_t b[4];
+  int64_t n = 4;
+  EXPECT_EQ(in.GetData(b, &n), mosa::VE_OK);
+  EXPECT_EQ(n, 0);
+  int32_t v = 7;
+  EXPECT_EQ(in.Get(v), mosa::VE_MOSA_STREAM_EOF);
+  EXPECT_EQ(v, 0);
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ TEST(VString, CopiesShareTheBufferUntilOneChanges) {
   EXPECT_EQ(a.GetCPointer(), b.GetCPointer());
   EXPECT_TRUE(a.EqualToString(VString("coucou me revoilou!"), true));
   EXPECT_TRUE(c.EqualToString(VString("coucou me revoilou!x"), true));
+  // Cutting a shared string leaves the other holder's text whole; every text ends with a 0 unit.
+  VString shared(a);
+  shared.Truncate(6);
+  EXPECT_EQ(shared.ToUTF8(), "coucou");
+  EXPECT_EQ(shared.GetCPointer()[6], u'\0');
+  EXPECT_EQ(a.GetLength(), 19);
+  EXPECT_EQ(a.GetCPointer()[19], u'\0');
   // Appending a string's own text to itself.
   VString d("ab");
   d.AppendString(d).AppendString(d);
@@ -121,6 +128,13 @@ TEST(VString, BeginsEndsAndFind) {
   EXPECT_TRUE(a.EndsWith(With("world", true, false), false));
   EXPECT_EQ(a.Find(With("w", false, true), 1, false), 7);
   EXPECT_EQ(a.Find(With("w", true, false), 1, false), 7);
+  // Strict matching takes whole characters: the e of a composed é is no e.
+  EXPECT_FALSE(VString("é").BeginsWith(VString("e"), true));
+  EXPECT_FALSE(VString("fée").BeginsWith(VString("fe"), true));
+  EXPECT_FALSE(VString("fé").EndsWith(VString("e"), true));
+  EXPECT_TRUE(VString("fé").EndsWith(VString("e"), false));
+  EXPECT_EQ(VString("éte").Find(VString("e"), 1, true), 3);
+  EXPECT_EQ(VString("éte").Find(VString("e\xCC\x81"), 1, true), 1);  // decomposed é finds composed
   // Start position: earlier occurrences are skipped.
   EXPECT_EQ(VString("abcabc").Find(VString("b"), 3, true), 5);
   EXPECT_EQ(VString("abc").Find(VString("a"), 99, true), 0);
@@ -151,6 +165,10 @@ TEST(VString, LikePatterns) {
       {"truc bidum@", CR_SMALLER},  {"t@c b@d", CR_SMALLER},   {"t@c b@f", CR_SMALLER},
   };
   for (const auto& [p, r] : orders) EXPECT_EQ(b.CompareToString_Like(VString(p), false), r) << p;
+  // A wildcard takes whole characters: strictly, "e@" is no pattern of "é".
+  EXPECT_FALSE(VString("é").EqualToString_Like(VString("e@"), true));
+  EXPECT_TRUE(VString("é").EqualToString_Like(VString("e@"), false));
+  EXPECT_TRUE(VString("aéb").EqualToString_Like(VString("a@b"), true));
   // Many wildcards against a long subject stay linear enough to finish at once.
   VString longText(std::string(5000, 'a').c_str());
   EXPECT_FALSE(longText.EqualToString_Like(VString("@a@a@a@a@b"), true));
@@ -169,6 +187,13 @@ TEST(VString, ExchangeSequence) {
   EXPECT_TRUE(b.EqualToString(VString("!y siste__ is !o__e intelligent than !y brothe"), true));
   b.Exchange(VString("!y siste__ is !o__e intelligent than !y brothe"), VString("plop"), 1, 999, false);
   EXPECT_TRUE(b.EqualToString(VString("plop"), true));
+  // Without strictness accented letters match their base letter and are replaced whole.
+  VString cafe("Café crème");
+  EXPECT_EQ(cafe.Exchange(VString("E"), VString("_"), 1, 99, false), 3);
+  EXPECT_EQ(cafe.ToUTF8(), "Caf_ cr_m_");
+  VString strict("Café crème");
+  EXPECT_EQ(strict.Exchange(VString("e"), VString("_"), 1, 99, true), 1);
+  EXPECT_EQ(strict.ToUTF8(), "Café crèm_");
   // An insert that holds the searched text is not searched again.
   VString c("aa");
   EXPECT_EQ(c.Exchange(VString("a"), VString("aa"), 1, 999, true), 2);

@@ -39,7 +39,7 @@ VError VBlob::ReadFromStream(VStream* stream, int32_t) {
   for (int64_t at = 0; at < size;) {
     int64_t n = std::min<int64_t>(size - at, 65536);
     chunk.resize(size_t(n));
-    e = stream->GetData(chunk.data(), n, nullptr);
+    e = stream->GetExactly(chunk.data(), n);
     if (e != VE_OK) return e;
     e = tmp.PutData(chunk.data(), n, at);
     if (e != VE_OK) return stream->SetError(e);

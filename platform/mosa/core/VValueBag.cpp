@@ -273,7 +273,7 @@ VError GetKey(VStream* s, std::string& key) {
   VError e = s->Get(n);
   if (e != VE_OK) return e;
   key.resize(n);
-  return n == 0 ? VE_OK : s->GetData(key.data(), n, nullptr);
+  return n == 0 ? VE_OK : s->GetExactly(key.data(), n);
 }
 
 // Kinds a bag may hold: the single values of the framework.
@@ -420,7 +420,7 @@ VError VValueBag::ReadFromStream(VStream* stream, int32_t) {
   StLittleEndian le(stream);
   char signature[4] = {};
   uint16_t version = 0;
-  VError e = stream->GetData(signature, 4, nullptr);
+  VError e = stream->GetExactly(signature, 4);
   if (e == VE_OK) e = stream->Get(version);
   if (e != VE_OK) return e;
   if (std::memcmp(signature, kBagSignature, 4) != 0 || version != kStreamVersion)

@@ -354,6 +354,35 @@ TEST(VValueBagXML, DumpForms) {
             "</root>");
 }
 
+TEST(VValueBag, FormatPlaceholderCases) {
+  VValueBag b;
+  b.SetString("key1", VString("value1"));
+  b.SetString("key2", VString("value2"));
+  b.SetString("key3", VString("value3"));
+  b.SetString("keyValueWithCurlyBracket", VString("{valueWith{Curly{Brackets}{{"));
+  b.SetString("keyEmptyValue", VString(""));
+  const struct {
+    const char* templ;
+    const char* expected;
+  } rows[] = {
+      {"Replace one key : {key1}", "Replace one key : value1"},
+      {"{key2} Replace three keys : {key1}, {key3}", "value2 Replace three keys : value1, value3"},
+      {"One curly bracket trap {: {key1}", "One curly bracket trap {: value1"},
+      {"{complex {curly brackets trap : }{key1}{", "{complex {curly brackets trap : }value1{"},
+      {"two joined curly brackets : {}", "two joined curly brackets : {}"},
+      {"Unknown keys : {unknownKey1}, {unknownKey2}, {key1}, {unknownKey3}, {key2}, {unknownKey4}",
+       "Unknown keys : , , value1, , value2, "},
+      {"Empty valu{keyEmptyValue}e", "Empty value"},
+      {"Escape characters : {{key1}}", "Escape characters : {{key1}}"},
+      {"Value with curly brackets : {keyValueWithCurlyBracket}", "Value with curly brackets : {valueWith{Curly{Brackets}{{"},
+  };
+  for (const auto& r : rows) {
+    VString test(r.templ);
+    test.Format(&b, true);
+    EXPECT_EQ(test.ToUTF8(), r.expected) << r.templ;
+  }
+}
+
 TEST(VValueBag, FormatFillsPlaceholdersFromAttributes) {
   VValueBag b;
   b.SetString("key1", VString("value1"));

@@ -183,6 +183,21 @@ private:
   std::vector<std::pair<std::string, VBagArray*>> fElements;  // each list retained, never empty
 };
 
+class VBagLoader;
+
+// Objects that save themselves into a bag and load themselves from one.
+class IBaggable {
+public:
+  virtual ~IBaggable() = default;
+  // Loading with a loader's options and a caller's context; the base ignores both.
+  virtual VError LoadFromBagWithLoader(const VValueBag& bag, VBagLoader* loader, void* context = nullptr) {
+    return LoadFromBag(bag);
+  }
+  virtual VError LoadFromBag(const VValueBag& bag) = 0;
+  // Writes the object into bag and names the element kind it makes in outKind.
+  virtual VError SaveToBag(VValueBag& bag, VString& outKind) const = 0;
+};
+
 // The typed value of an XML attribute text: "true"/"false" a VBoolean, integers a VLong
 // (VLong8 outside -2147483647..2147483647), decimals and "INF", "-INF", "NaN" a VReal, 32 hex
 // digits (plain or 8-4-4-4-12, in braces or not) a VUUID; spaces around these are ignored.

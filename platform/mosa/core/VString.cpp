@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,12 @@ bool EncodeUnits(const UniChar* units, int32_t n, CharSet cs, std::string& out) 
   bool lossless = true;
   // Stop on unmappable characters to learn about them, then substitute.
   ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &st);
-  int32_t cap = UCNV_GET_MAX_BYTES_FOR_STRING(n, ucnv_getMaxCharSize(conv));
+  int64_t room = (int64_t(n) + 10) * 2 * ucnv_getMaxCharSize(conv);
+  if (room > std::numeric_limits<int32_t>::max()) {
+    ucnv_close(conv);
+    return false;
+  }
+  int32_t cap = int32_t(room);
   out.resize(size_t(cap));
   st = U_ZERO_ERROR;
   int32_t len = ucnv_fromUChars(conv, out.data(), cap, reinterpret_cast<const UChar*>(units), n, &st);
@@ -277,10 +283,24 @@ bool IsKeyChar(UniChar c) {
          c == '-' || c == '.';
 }
 
-// Decimal integer at the start of the text (blanks skipped, optional sign), clamped to the range.
+bool IsDigit(UniChar c) { return c >= '0' && c <= '9'; }
+
+// Index of the first number of the text: its sign, or its first digit; n when there is none.
+int32_t FirstNumber(const UniChar* s, int32_t n, bool allowPoint) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (IsDigit(s[i])) return i;
+    bool pointDigit = allowPoint && s[i] == '.' && i + 1 < n && IsDigit(s[i + 1]);
+    if (pointDigit) return i;
+    if ((s[i] == '-' || s[i] == '+') && i + 1 < n &&
+        (IsDigit(s[i + 1]) || (allowPoint && s[i + 1] == '.' && i + 2 < n && IsDigit(s[i + 2]))))
+      return i;
+  }
+  return n;
+}
+
+// The first decimal integer of the text (with a sign directly before it), clamped to the range.
 int64_t ParseInteger(const UniChar* s, int32_t n, int64_t lo, int64_t hi) {
-  int32_t i = 0;
-  while (i < n && IsWhite(s[i])) ++i;
+  int32_t i = FirstNumber(s, n, false);
   bool neg = false;
   if (i < n && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
   uint64_t v = 0;
@@ -407,15 +427,43 @@ UniChar VString::GetUniChar(int32_t pos1) const {
   return (pos1 >= 1 && pos1 <= fLength) ? GetCPointer()[pos1 - 1] : 0;
 }
 
-VStringBuffer* VString::RetainBuffer(int32_t* outLength) const {
-  if (outLength) *outLength = fLength;
+std::atomic<int32_t> __VInlineString_tag{1};
+
+namespace {
+VStringBuffer* BufferOfUnits(const UniChar* units) {
+  return units ? reinterpret_cast<VStringBuffer*>(const_cast<UniChar*>(units)) - 1 : nullptr;
+}
+}  // namespace
+
+UniChar* VString::RetainBuffer(int32_t* outLength, int32_t* outCapacity) const {
+  if (outLength) *outLength = fBuffer ? fLength : 0;
+  if (outCapacity) *outCapacity = fBuffer ? fBuffer->capacity : 0;
+  if (fBuffer == nullptr) return nullptr;
   RetainBuf(fBuffer);
-  return fBuffer;
+  return fBuffer->Units();
 }
 
-void VString::ReleaseBuffer(VStringBuffer* buffer) { ReleaseBuf(buffer); }
+void VString::ReleaseBuffer(UniChar* units) { ReleaseBuf(BufferOfUnits(units)); }
 
-const UniChar* VString::GetBufferUnits(VStringBuffer* buffer) { return buffer ? buffer->Units() : kEmptyUnits; }
+UniChar* VString::AllocateBuffer(int32_t capacity) {
+  VStringBuffer* b = NewBuffer(capacity);
+  if (b == nullptr) return nullptr;
+  b->Units()[0] = 0;
+  return b->Units();
+}
+
+bool VString::IsBufferShared(const UniChar* units) {
+  VStringBuffer* b = BufferOfUnits(units);
+  return b != nullptr && b->refs.load(std::memory_order_acquire) > 1;
+}
+
+VString::VString(const VInlineString& record) {
+  VStringBuffer* b = BufferOfUnits(record.fString);
+  if (b == nullptr || record.fLength <= 0) return;
+  RetainBuf(b);
+  fBuffer = b;
+  fLength = std::min(record.fLength, b->capacity);
+}
 
 void VString::Truncate(int32_t n) {
   if (n < 0 || n >= fLength) return;
@@ -621,20 +669,30 @@ int64_t VString::GetLong8() const {
                       std::numeric_limits<int64_t>::max());
 }
 
-// The number at the start of the text ("C" locale, '.' decimal point); 0 when there is none.
+// The first number of the text ("C" locale, '.' decimal point, exponent allowed); 0 when none.
 double VString::GetReal() const {
-  std::string s = ToUTF8();
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  if (i < s.size() && s[i] == '+') ++i;
+  int32_t i = FirstNumber(GetCPointer(), fLength, true);
+  std::string s;
+  for (int32_t k = i; k < fLength && GetCPointer()[k] < 0x80; ++k) s += char(GetCPointer()[k]);
+  size_t at = (!s.empty() && s[0] == '+') ? 1 : 0;
   double v = 0;
-  std::from_chars(s.data() + i, s.data() + s.size(), v);
+  if (at < s.size() && s[at] == '.') {  // from_chars wants a digit before the point
+    s.insert(at, 1, '0');
+  } else if (at + 1 < s.size() && s[at] == '-' && s[at + 1] == '.') {
+    s.insert(at + 1, 1, '0');
+  }
+  auto r = std::from_chars(s.data() + at, s.data() + s.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || !std::isfinite(v)) return 0;
   return v;
 }
 
+// "true" or "yes" (any case), or a text that begins with a non-zero number.
 bool VString::GetBoolean() const {
-  if (EqualToString(VString("true"), false)) return true;
-  return GetLong8() != 0;
+  VString t(*this);
+  t.RemoveWhiteSpaces(true, true);
+  if (t.EqualToString(VString("true"), false) || t.EqualToString(VString("yes"), false)) return true;
+  if (t.IsEmpty() || FirstNumber(t.GetCPointer(), t.fLength, false) != 0) return false;
+  return t.GetLong8() != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -896,13 +954,31 @@ VString& VString::ConvertCarriageReturns(ECarriageReturnMode mode) {
     if (u[i] == '\r' || u[i] == '\n') {
       if (u[i] == '\r' && i + 1 < fLength && u[i + 1] == '\n') ++i;
       if (mode == eCRM_CR) out += u'\r';
-      else if (mode == eCRM_LF) out += u'\n';
-      else out += u"\r\n";
+      else if (mode == eCRM_CRLF) out += u"\r\n";
+      else out += u'\n';
     } else {
       out += u[i];
     }
   }
   return FromUniChars(out.data(), int32_t(out.size()));
+}
+
+VString& VString::TranscodeToXML() {
+  std::u16string out;
+  out.reserve(size_t(fLength));
+  bool changed = false;
+  for (UniChar c : View()) {
+    switch (c) {
+      case '&': out += u"&amp;"; changed = true; break;
+      case '<': out += u"&lt;"; changed = true; break;
+      case '>': out += u"&gt;"; changed = true; break;
+      case '"': out += u"&quot;"; changed = true; break;
+      case '\'': out += u"&apos;"; changed = true; break;
+      default: out += c;
+    }
+  }
+  if (changed) FromUniChars(out.data(), int32_t(out.size()));
+  return *this;
 }
 
 VString& VString::RemoveWhiteSpaces(bool leading, bool trailing, int32_t* outLeading, int32_t* outTrailing) {

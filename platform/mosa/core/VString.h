@@ -34,14 +34,28 @@ enum CharSet : int32_t {
   VTC_UTF_16 = VTC_UTF_16_SMALLENDIAN,  // native order on our hosts
 };
 
-// Ways of ConvertCarriageReturns: which line end every CR, LF or CRLF becomes.
-enum ECarriageReturnMode : int32_t { eCRM_NONE = 0, eCRM_CR = 1, eCRM_LF = 2, eCRM_CRLF = 3 };
+// Ways of ConvertCarriageReturns: which line end every CR, LF or CRLF becomes
+// (callers pass 3 to get CR). Native is LF on our hosts.
+enum ECarriageReturnMode : int32_t { eCRM_NONE = 0, eCRM_NATIVE = 1, eCRM_CRLF = 2, eCRM_CR = 3, eCRM_LF = 4 };
 
 // Ways of MapCase.
 enum ECaseMode : int32_t { eCM_Lower = 0, eCM_Upper = 1 };
 
 // Reference-counted character storage shared by strings; mutated only when unique.
 struct VStringBuffer;
+
+// The language's Unicode text record: shares a string's character buffer (one reference).
+// The buffer holds capacity + 1 units, the text followed by a 0 unit.
+struct VInlineString {
+  int32_t fLength;
+  UniChar* fString;  // units of a shared buffer; null when there is none
+  int32_t fCapacity;
+  int32_t fTag;
+};
+
+// Program-wide counter of the records' tags: a record given a buffer of its own takes the
+// current value, which is then incremented. Equal tags mean shared storage.
+extern std::atomic<int32_t> __VInlineString_tag;
 
 class VString : public VValueSingle {
 public:
@@ -73,6 +87,8 @@ public:
   // VValueSingle
   void GetString(VString& out) const override { out.FromString(*this); }
   bool GetBoolean() const override;
+  // Numbers read from the text: the first number in it (a sign directly before its first
+  // digit counts), 0 when there is none; integers are clamped to their range.
   int32_t GetLong() const override;
   int64_t GetLong8() const override;
   double GetReal() const override;
@@ -92,10 +108,17 @@ public:
   std::u16string_view View() const { return {GetCPointer(), size_t(fLength)}; }
   // Room for at least n units without reallocation (makes the buffer unique).
   bool EnsureSize(int32_t n);
-  // Shares the buffer with another holder: the language keeps strings' units this way.
-  VStringBuffer* RetainBuffer(int32_t* outLength) const;
-  static void ReleaseBuffer(VStringBuffer* buffer);
-  static const UniChar* GetBufferUnits(VStringBuffer* buffer);
+  // Shares the buffer with another holder (one more reference): the units, null for an
+  // empty string without a buffer, with the length and capacity.
+  UniChar* RetainBuffer(int32_t* outLength, int32_t* outCapacity) const;
+  // Drops one reference to a buffer given by RetainBuffer or AllocateBuffer (null: nothing).
+  static void ReleaseBuffer(UniChar* units);
+  // A new buffer of capacity units (plus the 0 unit), one reference, text empty.
+  static UniChar* AllocateBuffer(int32_t capacity);
+  // Whether more than one holder shares the buffer (its units must not be changed then).
+  static bool IsBufferShared(const UniChar* units);
+  // A string over a record's text, sharing its buffer.
+  explicit VString(const VInlineString& record);
   // Cuts to n units (n within the length).
   void Truncate(int32_t n);
 
@@ -163,6 +186,8 @@ public:
   VString& Compose();     // NFC
   VString& Decompose();   // NFD
   VString& ConvertCarriageReturns(ECarriageReturnMode mode);
+  // Escapes for XML text and attributes: & < > " ' become entity references.
+  VString& TranscodeToXML();
   // Removes blanks, tabs and line ends at the start and/or end; counts what was removed.
   VString& RemoveWhiteSpaces(bool leading = true, bool trailing = true, int32_t* outLeading = nullptr,
                              int32_t* outTrailing = nullptr);

@@ -11,6 +11,7 @@
 using mosa::CR_BIGGER;
 using mosa::CR_EQUAL;
 using mosa::CR_SMALLER;
+using mosa::UniChar;
 using mosa::VString;
 
 namespace {
@@ -52,6 +53,35 @@ TEST(VString, CopiesShareTheBufferUntilOneChanges) {
   VString d("ab");
   d.AppendString(d).AppendString(d);
   EXPECT_TRUE(d.EqualToUSASCIICString("abababab"));
+}
+
+TEST(VString, BufferSharedWithTextRecords) {
+  VString s("shared");
+  mosa::VInlineString rec{};
+  rec.fString = s.RetainBuffer(&rec.fLength, &rec.fCapacity);
+  rec.fTag = mosa::__VInlineString_tag++;
+  ASSERT_NE(rec.fString, nullptr);
+  EXPECT_EQ(rec.fString, s.GetCPointer());
+  EXPECT_EQ(rec.fLength, 6);
+  EXPECT_GE(rec.fCapacity, 6);
+  EXPECT_EQ(rec.fString[rec.fLength], u'\0');
+  EXPECT_TRUE(VString::IsBufferShared(rec.fString));
+  s.AppendCString("!");  // the string copies; the record's text stays
+  EXPECT_EQ(std::u16string_view(rec.fString, 6), u"shared");
+  EXPECT_FALSE(VString::IsBufferShared(rec.fString));
+  {
+    VString back(rec);  // shares again
+    EXPECT_EQ(back.GetCPointer(), rec.fString);
+    EXPECT_EQ(back.ToUTF8(), "shared");
+  }
+  VString::ReleaseBuffer(rec.fString);
+  UniChar* own = VString::AllocateBuffer(4);
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(VString::IsBufferShared(own));
+  VString::ReleaseBuffer(own);
+  int32_t len = 7, cap = 7;
+  EXPECT_EQ(VString().RetainBuffer(&len, &cap), nullptr);
+  EXPECT_EQ(len + cap, 0);
 }
 
 TEST(VString, EqualToUSASCIICStringIsExact) {
@@ -323,9 +353,15 @@ TEST(VString, EditingKeepsSurrogatePairsAndNormalises) {
   VString up("straße");
   up.ToUpperCase();
   EXPECT_EQ(up.ToUTF8(), "STRASSE");
-  VString lines("a\rb\r\nc\nd");
-  lines.ConvertCarriageReturns(mosa::eCRM_CR);
-  EXPECT_EQ(lines.ToUTF8(), "a\rb\rc\rd");
+  for (auto [mode, expected] : {std::pair{mosa::ECarriageReturnMode(3), "a\rb\rc\rd"},
+                                std::pair{mosa::eCRM_CRLF, "a\r\nb\r\nc\r\nd"},
+                                std::pair{mosa::eCRM_LF, "a\nb\nc\nd"}}) {
+    VString lines("a\rb\r\nc\nd");
+    lines.ConvertCarriageReturns(mode);
+    EXPECT_EQ(lines.ToUTF8(), expected);
+  }
+  VString xml("a<b & 'c'>\"");
+  EXPECT_EQ(xml.TranscodeToXML().ToUTF8(), "a&lt;b &amp; &apos;c&apos;&gt;&quot;");
 }
 
 TEST(VString, CharacterSets) {
@@ -363,6 +399,10 @@ TEST(VString, Numbers) {
       {"  -42xyz", -42, -42},
       {"+7", 7, 7},
       {"abc", 0, 0},
+      {"Listbox12", 12, 12},
+      {"a-5b", -5, -5},
+      {"- 3", 3, 3},
+      {"", 0, 0},
       {"99999999999", INT32_MAX, 99999999999},
       {"-99999999999999999999999", INT32_MIN, INT64_MIN},
   };
@@ -372,13 +412,17 @@ TEST(VString, Numbers) {
   }
   EXPECT_DOUBLE_EQ(VString("1.654").GetReal(), 1.654);
   EXPECT_DOUBLE_EQ(VString(" -1.5e2").GetReal(), -150.0);
+  EXPECT_DOUBLE_EQ(VString("x.5").GetReal(), 0.5);
+  EXPECT_DOUBLE_EQ(VString("-.25").GetReal(), -0.25);
+  EXPECT_DOUBLE_EQ(VString("1e1000").GetReal(), 0.0);  // out of range
+  EXPECT_DOUBLE_EQ(VString("none").GetReal(), 0.0);
   VString r;
   r.FromReal(0.1);
   EXPECT_EQ(r.ToUTF8(), "0.1");
   r.FromLong8(INT64_MIN);
   EXPECT_EQ(r.ToUTF8(), "-9223372036854775808");
-  EXPECT_TRUE(VString("TRUE").GetBoolean());
-  EXPECT_FALSE(VString("0").GetBoolean());
+  for (const char* yes : {"TRUE", " yes ", "1", "-2"}) EXPECT_TRUE(VString(yes).GetBoolean()) << yes;
+  for (const char* no : {"0", "false", "", "no", "item1"}) EXPECT_FALSE(VString(no).GetBoolean()) << no;
 }
 
 TEST(VString, RawFormRoundTripAndDamage) {

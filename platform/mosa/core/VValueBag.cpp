@@ -311,14 +311,16 @@ public:
     return s->GetLastError();
   }
 
-  static VError PutBody(VStream* s, const VValueBag& bag) {
+  // A bag nested deeper than the reader accepts is refused: the form reads what it writes.
+  static VError PutBody(VStream* s, const VValueBag& bag, int32_t depth) {
+    if (depth > VValueBag::kMaxStreamDepth) return s->SetError(VE_MOSA_INVALID_PARAMETER);
     PutAttributes(s, bag.fAttributes, true);
     s->Put(uint32_t(bag.fElements.size()));
     for (const auto& [name, list] : bag.fElements) {
       if (s->GetLastError() != VE_OK) break;
       PutKey(s, name);
       s->Put(uint32_t(list->GetCount()));
-      for (int32_t i = 1; i <= list->GetCount() && s->GetLastError() == VE_OK; ++i) PutBody(s, *list->GetNth(i));
+      for (int32_t i = 1; i <= list->GetCount() && s->GetLastError() == VE_OK; ++i) PutBody(s, *list->GetNth(i), depth + 1);
     }
     return s->GetLastError();
   }
@@ -412,7 +414,7 @@ VError VValueBag::WriteToStream(VStream* stream, int32_t) const {
   StLittleEndian le(stream);
   stream->PutData(kBagSignature, 4);
   stream->Put(kStreamVersion);
-  return VValueBagStreamWriter::PutBody(stream, *this);
+  return VValueBagStreamWriter::PutBody(stream, *this, 0);
 }
 
 VError VValueBag::ReadFromStream(VStream* stream, int32_t) {

@@ -318,9 +318,33 @@ TEST(VValueBagStream, NestingDeeperThanTheLimitIsRefused) {
     }
     return WriteBag(*root);
   };
+  {
+    StErrorContextInstaller quiet(false);
+    VRefPtr<VValueBag> root(new VValueBag());
+    VValueBag* at = root.Get();
+    for (int i = 0; i <= VValueBag::kMaxStreamDepth; ++i) {
+      auto* c = new VValueBag();
+      at->AddElement("c", c);
+      c->Release();
+      at = c;
+    }
+    VPtrStream s;
+    ASSERT_EQ(s.OpenWriting(), VE_OK);
+    EXPECT_EQ(root->WriteToStream(&s), VE_MOSA_INVALID_PARAMETER) << "the writer refuses what cannot be read";
+    s.CloseWriting();
+  }
   VValueBag ok, tooDeep;
   EXPECT_EQ(ReadBag(nested(VValueBag::kMaxStreamDepth), ok), VE_OK);
-  EXPECT_EQ(ReadBag(nested(VValueBag::kMaxStreamDepth + 1), tooDeep), VE_MOSA_STREAM_BAD_DATA);
+  // Wraps a written bag in one more level by hand (the writer would refuse the deepest).
+  auto wrap = [](const std::vector<uint8_t>& inner) {
+    std::vector<uint8_t> w = {'V', 'B', 'A', 'G', 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'c', 1, 0, 0, 0};
+    w.insert(w.end(), inner.begin() + 6, inner.end());
+    return w;
+  };
+  VValueBag wrappedOk;
+  EXPECT_EQ(ReadBag(wrap(nested(VValueBag::kMaxStreamDepth - 1)), wrappedOk), VE_OK);
+  EXPECT_EQ(ReadBag(wrap(nested(VValueBag::kMaxStreamDepth)), tooDeep), VE_MOSA_STREAM_BAD_DATA);
+  EXPECT_TRUE(tooDeep.IsEmpty());
 }
 
 TEST(VValueBagXML, DumpForms) {

@@ -9,6 +9,7 @@
 #include "platform/mosa/core/VBoolean.h"
 #include "platform/mosa/core/VEmpty.h"
 #include "platform/mosa/core/VErrorBase.h"
+#include "platform/mosa/core/VHandleStream.h"
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VPtrStream.h"
 #include "platform/mosa/core/VReal.h"
@@ -68,7 +69,7 @@ TEST(VPackedDictionary, LookUpConvertCopyAndStream) {
     VPackedVValueDictionary d2(d);
     CheckDictionaryContents(d2);
   }
-  VPtrStream stream;
+  VHandleStream stream;
   ASSERT_EQ(stream.OpenWriting(), VE_OK);
   ASSERT_EQ(d.WriteToStream(&stream, true), VE_OK);
   ASSERT_EQ(stream.CloseWriting(), VE_OK);

@@ -71,7 +71,7 @@ VBagArray* VBagArray::RetainDeepCopy() const {
 // ---------------------------------------------------------------------------------------------
 // VValueBag: copying and attributes
 
-VValueBag::VValueBag(const VValueBag& other) : VObject(other), IRefCountable() { *this = other; }
+VValueBag::VValueBag(const VValueBag& other) : VObject(other), IRefCountable(), IStreamable() { *this = other; }
 
 VValueBag& VValueBag::operator=(const VValueBag& other) {
   if (this == &other) return *this;

@@ -176,7 +176,7 @@ public:
 private:
   friend class VValueBagStreamReader;
   friend class VValueBagStreamWriter;
-  void DumpXMLLevel(VString& out, const VString& elementName, bool indented, int32_t level) const;
+  void DumpXMLLevel(std::u16string& out, std::u16string_view elementName, bool indented, int32_t level) const;
   int32_t FindElements(std::string_view key) const;  // 0-based, -1 when absent
 
   Dictionary fAttributes;

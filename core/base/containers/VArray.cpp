@@ -9,7 +9,6 @@
 
 namespace oldmosa {
 
-IStreamable::~IStreamable() = default;
 
 VArray::VArray(int16_t elementSize, int16_t growStep, bool sorted)
     : fStorage(NewHandleKeepError(0)),
@@ -330,7 +329,7 @@ void VObjectPtrArray::RemoveAll() {
   VArray::RemoveAll();
 }
 
-IStreamable* VObjectPtrArray::CreateObject(int32_t) { return nullptr; }
+mosa::IStreamable* VObjectPtrArray::CreateObject(int32_t) { return nullptr; }
 
 int32_t VObjectPtrArray::GetObjectKind(mosa::VObject*) { return 0; }
 
@@ -341,17 +340,19 @@ bool VObjectPtrArray::CheckStreamVersion(int32_t& version) {
   return true;
 }
 
-mosa::VError VObjectPtrArray::WriteToStream(mosa::VStream* stream, int32_t) {
+mosa::VError VObjectPtrArray::WriteToStream(mosa::VStream* stream, int32_t) const {
   if (stream == nullptr) return mosa::VE_MOSA_INVALID_PARAMETER;
+  // The version hook and the element accessors are not const; writing changes nothing.
+  auto* self = const_cast<VObjectPtrArray*>(this);
   int32_t version = 1;
-  CheckStreamVersion(version);
+  self->CheckStreamVersion(version);
   mosa::VError err = stream->PutLong(-version);
   if (err == mosa::VE_OK) err = stream->PutLong(fCount);
   for (int32_t i = 0; i < fCount && err == mosa::VE_OK; ++i) {
-    mosa::VObject* object = GetObjectAt(i);
-    if (fStoresKinds != 0) err = stream->PutLong(GetObjectKind(object));
+    mosa::VObject* object = self->GetObjectAt(i);
+    if (fStoresKinds != 0) err = stream->PutLong(self->GetObjectKind(object));
     if (err != mosa::VE_OK) break;
-    if (auto* streamable = dynamic_cast<IStreamable*>(object)) err = streamable->WriteToStream(stream, 0);
+    if (auto* streamable = dynamic_cast<mosa::IStreamable*>(object)) err = streamable->WriteToStream(stream, 0);
   }
   return err;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/base/containers/IStreamable.h"
+#include "platform/mosa/core/IStreamable.h"
 #include "platform/mac/MacTypes.h"
 #include "platform/mosa/core/VObject.h"
 
@@ -139,7 +139,7 @@ class VResListenerArray : public VArray {
 
 // Object pointers with a stream form: the negated version, the count, then each object
 // (after its kind when storesKinds is set), all integers 32-bit in the stream's order.
-class VObjectPtrArray : public VArray, public IStreamable {
+class VObjectPtrArray : public VArray, public mosa::IStreamable {
  public:
   VObjectPtrArray(int16_t growStep, bool sorted);
   // Destroys the objects, last to first, when it owns them.
@@ -157,9 +157,9 @@ class VObjectPtrArray : public VArray, public IStreamable {
   // Empties the array, then reads; on any failure nothing read is kept.
   mosa::VError ReadFromStream(mosa::VStream* stream, int32_t param) override;
   // Stops at the first error, which it answers.
-  mosa::VError WriteToStream(mosa::VStream* stream, int32_t param) override;
+  mosa::VError WriteToStream(mosa::VStream* stream, int32_t param) const override;
   // A new object to be filled from the stream; the base makes none.
-  virtual IStreamable* CreateObject(int32_t kind);
+  virtual mosa::IStreamable* CreateObject(int32_t kind);
   // Kind written before the object; the base answers 0.
   virtual int32_t GetObjectKind(mosa::VObject* object);
   // Destroys the object when it is not null.

@@ -207,13 +207,13 @@ TEST(VObjectArray, OwnsItsObjects) {
 }
 
 // Streams a 32-bit number; kind 7.
-struct Item : mosa::VObject, IStreamable {
+struct Item : mosa::VObject, mosa::IStreamable {
   explicit Item(int32_t v = 0, int* deaths = nullptr) : fValue(v), fDeaths(deaths) {}
   ~Item() override {
     if (fDeaths) ++*fDeaths;
   }
   mosa::VError ReadFromStream(mosa::VStream* s, int32_t) override { return s->GetLong(fValue); }
-  mosa::VError WriteToStream(mosa::VStream* s, int32_t) override { return s->PutLong(fValue); }
+  mosa::VError WriteToStream(mosa::VStream* s, int32_t) const override { return s->PutLong(fValue); }
   int32_t fValue;
   int* fDeaths;
 };
@@ -221,7 +221,7 @@ struct Item : mosa::VObject, IStreamable {
 class Items : public VObjectPtrArray {
  public:
   explicit Items(int* deaths = nullptr) : VObjectPtrArray(2, false), fDeaths(deaths) { SetOwnsObjects(true); }
-  IStreamable* CreateObject(int32_t kind) override {
+  mosa::IStreamable* CreateObject(int32_t kind) override {
     ++created;
     return kind == 7 ? new Item(0, fDeaths) : nullptr;
   }

@@ -297,7 +297,7 @@ int32_t WindowServer::followPath(std::vector<OpenMenu>& stack, const std::vector
     m.definition().hilite(m, open.rect, open.selected, item, *window(open.window));
     open.selected = item;
     if (m.item(item)->isHierarchical()) {
-      if (i + 1 >= path.size() || !openSubMenu(stack, i, item, itemRect)) break;
+      if (!openSubMenu(stack, i, item, itemRect) || i + 1 >= path.size()) break;
       continue;
     }
     if (i + 1 == path.size()) result = int32_t(uint32_t(uint16_t(m.id)) << 16 | uint32_t(uint16_t(item)));

@@ -36,35 +36,6 @@ Rect MenuDef::place(Menu& menu, Point corner, int16_t popUpItem, const Rect& bou
   return r;
 }
 
-void StandardMenuDef::size(Menu& menu, int32_t widthLimit, int32_t heightLimit) {
-  int32_t widest = 0;
-  for (const MenuItem& item : menu.items)
-    widest = std::max(widest, WindowServer::shared().textWidth(item.text));
-  // Mark column, text, key-equivalent column.
-  menu.width = std::min(widthLimit, widest + 20 + 40);
-  menu.height = std::min(heightLimit, int32_t(menu.items.size()) * kRowHeight);
-}
-
-int32_t StandardMenuDef::itemTop(Menu& menu, int16_t item) {
-  if (item < 1 || item > menu.count()) return -1;
-  return (item - 1) * kRowHeight;
-}
-
-void StandardMenuDef::draw(Menu& menu, const Rect& menuRect, Window& menuWindow) {}
-
-void StandardMenuDef::findItem(Menu& menu, const Rect& menuRect, Point hit, MenuTrackingData& data, Window&) {
-  data.itemSelected = 0;
-  data.itemUnderMouse = 0;
-  if (!menuRect.contains(hit)) return;
-  int16_t n = int16_t((hit.v - menuRect.top) / kRowHeight + 1);
-  if (n < 1 || n > menu.count()) return;
-  data.itemUnderMouse = n;
-  data.itemRect = Rect::FromSize(menuRect.left, menuRect.top + (n - 1) * kRowHeight, menuRect.width(), kRowHeight);
-  if (menu.itemEnabled(n)) data.itemSelected = n;
-}
-
-void StandardMenuDef::hilite(Menu&, const Rect&, int16_t, int16_t, Window&) {}
-
 int32_t WindowServer::textWidth(const std::u16string& s) const {
   if (fTextWidth) return fTextWidth(s);
   return int32_t(s.size()) * StandardMenuDef::kCharWidth;

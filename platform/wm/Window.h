@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/gfx/Canvas.h"
 
 #include "platform/wm/Geometry.h"
 #include "platform/wm/UpdateArea.h"
@@ -75,7 +78,8 @@ struct Window {
   bool independentActivation = false;
   UpdateArea update;         // window-local
   bool updatePending = false;  // an update event is owed for the current area
-  void* port = nullptr;        // drawing port, owned by the drawing layer
+  std::unique_ptr<gfx::Canvas> canvas;  // the content's pixels, local (0, 0) at the content's top-left
+  void* port = nullptr;                 // the toolbox port over the canvas, owned by the toolbox layer
   std::function<bool(int16_t axis, int32_t delta, Point where)> wheelHandler;
 
   int32_t titleBarHeight() const;

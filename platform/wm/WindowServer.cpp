@@ -96,6 +96,7 @@ WindowId WindowServer::createWindow(int16_t windowClass, uint32_t attributes, co
   // A new window owes the drawing of its whole content.
   w->update.add({0, 0, content.width(), content.height()});
   w->updatePending = !w->update.empty();
+  w->canvas = gfx::Canvas::create(std::max(content.width(), 1), std::max(content.height(), 1));
   WindowId id = w->id;
   Window& ref = *w;
   fWindows[id] = std::move(w);
@@ -210,6 +211,15 @@ void WindowServer::sizeWindow(WindowId id, int32_t width, int32_t height) {
   grown.subtract(old);
   if (!grown.empty()) invalidate(id, grown);
   if (w->update.empty()) w->updatePending = false;
+  // New pixels keep the old ones at the top-left.
+  if (auto canvas = gfx::Canvas::create(std::max(width, 1), std::max(height, 1))) {
+    if (w->canvas) {
+      gfx::IntRect keep{0, 0, std::min(width, old.width()), std::min(height, old.height())};
+      if (!keep.empty())
+        canvas->copyBits(*w->canvas, keep.offset(w->canvas->originX(), w->canvas->originY()), keep, gfx::kSrcCopy);
+    }
+    w->canvas = std::move(canvas);
+  }
   if (fHooks) fHooks->windowResized(*w);
 }
 
@@ -239,19 +249,18 @@ int16_t WindowServer::findWindow(Point where, WindowId* id) const {
 void WindowServer::zoomWindow(WindowId id, int16_t part) {
   Window* w = window(id);
   if (!w) return;
+  Rect target;
   if (part == inZoomIn || (part != inZoomOut && w->inStandardState)) {
-    w->content = w->userState;
+    target = w->userState;
     w->inStandardState = false;
   } else {
     w->userState = w->content;
-    Rect v = screenOfRect(w->structure()).visible;
-    v.top += w->titleBarHeight();
-    moveWindow(id, v.left, v.top);
-    sizeWindow(id, v.width(), v.height());
+    target = screenOfRect(w->structure()).visible;
+    target.top += w->titleBarHeight();
     w->inStandardState = true;
-    return;
   }
-  if (fHooks) fHooks->windowResized(*w);
+  moveWindow(id, target.left, target.top);
+  sizeWindow(id, target.width(), target.height());
 }
 
 void WindowServer::invalidate(WindowId id, const Rect& local) {

@@ -1,0 +1,126 @@
+// Window Manager stand-in: references as ids, hit testing, dragging, titles and updates.
+#include <gtest/gtest.h>
+
+#include "platform/mac/events/MacEvents.h"
+#include "platform/mac/windows/MacWindows.h"
+#include "platform/wm/WindowServer.h"
+
+namespace {
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+  void SetUp() override { wm::WindowServer::shared().reset(); }
+  void TearDown() override { wm::WindowServer::shared().reset(); }
+  WindowRef newDocument(Rect content) {
+    WindowRef w = nullptr;
+    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &w), noErr);
+    ShowWindow(w);
+    return w;
+  }
+  bool next(EventMask mask, EventRecord* e) {
+    for (int i = 0; i < 20; ++i)
+      if (GetNextEvent(mask, e)) return true;
+    return false;
+  }
+};
+
+TEST_F(WindowManagerTest, ClickReachesThePartOfFindWindowAndUpdatesCarryTheWindowIn32Bits) {
+  WindowRef back = newDocument({100, 100, 300, 400});  // top, left, bottom, right
+  WindowRef front = newDocument({200, 250, 400, 500});
+  EventRecord e;
+  ASSERT_TRUE(next(updateMask, &e));
+  UInt32 message = e.message;  // a 32-bit field
+  EXPECT_EQ(WindowRefFromID(message), front);
+  BeginUpdate(front);
+  EndUpdate(front);
+  ASSERT_TRUE(next(updateMask, &e));
+  EXPECT_EQ(WindowRefFromID(e.message), back);
+  BeginUpdate(back);
+  EndUpdate(back);
+
+  wm::WindowServer::shared().runScript(wm::InputScript().click(120, 150).click(300, 250).click(110, 85));
+  struct Expect { WindowPartCode part; WindowRef window; } expected[] = {
+      {inContent, back}, {inContent, front}, {inGoAway, back}};
+  for (const Expect& x : expected) {
+    ASSERT_TRUE(next(mDownMask, &e));
+    WindowRef hit = nullptr;
+    EXPECT_EQ(FindWindow(e.where, &hit), x.part);
+    EXPECT_EQ(hit, x.window);
+    Rect content;
+    GetWindowBounds(hit, kWindowContentRgn, &content);
+    bool inside = e.where.h >= content.left && e.where.h < content.right && e.where.v >= content.top &&
+                  e.where.v < content.bottom;
+    EXPECT_EQ(inside, x.part == inContent);
+  }
+  EXPECT_EQ(FindWindow(Point{5, 5}, nullptr), inMenuBar);
+  EXPECT_EQ(GetMBarHeight(), 22);
+  EXPECT_EQ(FrontWindow(), front);
+  EXPECT_EQ(GetNextWindow(front), back);
+  EXPECT_EQ(GetWRefCon(nullptr), 0);
+  DisposeWindow(front);
+  EXPECT_FALSE(IsWindowVisible(front));  // a stale id answers nothing
+}
+
+TEST_F(WindowManagerTest, DragWindowMovesByTheScriptedDelta) {
+  WindowRef w = newDocument({100, 100, 300, 400});
+  wm::WindowServer::shared().runScript(wm::InputScript().drag({200, 88}, {150, 288}, 5));
+  EventRecord e;
+  ASSERT_TRUE(next(mDownMask, &e));
+  WindowRef hit = nullptr;
+  ASSERT_EQ(FindWindow(e.where, &hit), inDrag);
+  DragWindow(hit, e.where, nullptr);
+  Rect content, structure;
+  GetWindowBounds(w, kWindowContentRgn, &content);
+  GetWindowBounds(w, kWindowStructureRgn, &structure);
+  EXPECT_EQ(content.left, 50);
+  EXPECT_EQ(content.top, 300);
+  EXPECT_EQ(content.right - content.left, 300);
+  EXPECT_EQ(structure.top, 300 - 22);
+  SetWindowBounds(w, kWindowStructureRgn, &structure);
+  GetWindowBounds(w, kWindowContentRgn, &content);
+  EXPECT_EQ(content.top, 300);
+}
+
+TEST_F(WindowManagerTest, TitlesAttributesAndRefCon) {
+  WindowRef w = newDocument({100, 100, 300, 400});
+  const unsigned char title[] = "\x06" "Caf\x8E !";
+  SetWTitle(w, title);
+  EXPECT_EQ(wm::WindowServer::shared().window(WindowRefToID(w))->title, u"Caf\u00E9 !");
+  Str255 back;
+  GetWTitle(w, back);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back + 1), back[0]), "Caf\x8E !");
+  SetWRefCon(w, reinterpret_cast<SRefCon>(&back));
+  EXPECT_EQ(GetWRefCon(w), reinterpret_cast<SRefCon>(&back));
+  WindowAttributes attrs = 0;
+  ChangeWindowAttributes(w, 0, kWindowCloseBoxAttribute);
+  GetWindowAttributes(w, &attrs);
+  EXPECT_EQ(attrs, kWindowStandardDocumentAttributes & ~kWindowCloseBoxAttribute);
+  EXPECT_EQ(FindWindow(Point{85, 110}, nullptr), inDrag);  // no close box any more
+  EXPECT_EQ(GetWindowClass(nullptr, nullptr), errInvalidWindowRef);
+}
+
+TEST_F(WindowManagerTest, BeginUpdateLimitsDrawingToTheUpdateArea) {
+  WindowRef w = newDocument({100, 100, 300, 400});
+  BeginUpdate(w);
+  EndUpdate(w);
+  Rect r{10, 20, 30, 60};
+  InvalWindowRect(w, &r);
+  EventRecord e;
+  ASSERT_TRUE(next(updateMask, &e));
+  BeginUpdate(w);
+  gfx::Canvas& c = *wm::WindowServer::shared().window(WindowRefToID(w))->canvas;
+  c.fore = gfx::RGB16::fromArgb(0xFFFF0000);
+  c.drawRect(gfx::Verb::kPaint, c.portRect());
+  EndUpdate(w);
+  EXPECT_EQ(c.pixelAt(25, 15), 0xFFFF0000u);
+  EXPECT_EQ(c.pixelAt(5, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(c.pixelAt(60, 15), 0xFFFFFFFFu);
+  EXPECT_FALSE(next(updateMask, &e));
+  // Sizing without update leaves the new strips to the caller.
+  SizeWindow(w, 320, 200, false);
+  EXPECT_FALSE(next(updateMask, &e));
+  SizeWindow(w, 330, 200, true);
+  EXPECT_TRUE(next(updateMask, &e));
+}
+
+}  // namespace

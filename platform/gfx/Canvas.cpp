@@ -33,11 +33,15 @@ void Canvas::setOrigin(int32_t h, int32_t v) {
   visible_ = visible_.offset(h - originX_, v - originY_);
   originX_ = h;
   originY_ = v;
+  drawableValid_ = false;
 }
 
-Region Canvas::drawable() const {
-  Region r = Region(portRect()).intersect(visible_);
-  return clip_.isRect() && clip_.bounds().left <= -32767 && clip_.bounds().right >= 32767 ? r : r.intersect(clip_);
+const Region& Canvas::drawable() const {
+  if (!drawableValid_) {
+    drawable_ = Region(portRect()).intersect(visible_).intersect(clip_);
+    drawableValid_ = true;
+  }
+  return drawable_;
 }
 
 void Canvas::record(const std::string& line) {
@@ -87,9 +91,9 @@ void Canvas::fillShape(Verb verb, const Region& shape, const Pattern* pattern) {
 }
 
 void Canvas::drawRect(Verb verb, const IntRect& r, const Pattern* pattern) {
-  record(std::string(verbName(verb)) + "Rect " + describe(r));
+  if (recorder) record(std::string(verbName(verb)) + "Rect " + describe(r));
   if (!drawing() || r.empty()) return;
-  const Region d = drawable();
+  const Region& d = drawable();
   if (!d.isRect() || verb == Verb::kInvert) {
     fillShape(verb, verb == Verb::kFrame ? frameRectRegion(r, pen.width, pen.height) : Region(r), pattern);
     return;
@@ -119,13 +123,13 @@ void Canvas::drawRect(Verb verb, const IntRect& r, const Pattern* pattern) {
 }
 
 void Canvas::drawOval(Verb verb, const IntRect& r, const Pattern* pattern) {
-  record(std::string(verbName(verb)) + "Oval " + describe(r));
+  if (recorder) record(std::string(verbName(verb)) + "Oval " + describe(r));
   if (!drawing()) return;
   fillShape(verb, verb == Verb::kFrame ? frameOvalRegion(r, pen.width, pen.height) : ovalRegion(r), pattern);
 }
 
 void Canvas::drawRoundRect(Verb verb, const IntRect& r, int32_t ow, int32_t oh, const Pattern* pattern) {
-  record(std::string(verbName(verb)) + "RoundRect " + describe(r) + " " + std::to_string(ow) + "x" +
+  if (recorder) record(std::string(verbName(verb)) + "RoundRect " + describe(r) + " " + std::to_string(ow) + "x" +
          std::to_string(oh));
   if (!drawing()) return;
   fillShape(verb, verb == Verb::kFrame ? frameRoundRectRegion(r, ow, oh, pen.width, pen.height)
@@ -134,20 +138,20 @@ void Canvas::drawRoundRect(Verb verb, const IntRect& r, int32_t ow, int32_t oh, 
 }
 
 void Canvas::drawRegion(Verb verb, const Region& r, const Pattern* pattern) {
-  record(std::string(verbName(verb)) + "Rgn " + describe(r.bounds()) + " rects " + std::to_string(r.rectCount()));
+  if (recorder) record(std::string(verbName(verb)) + "Rgn " + describe(r.bounds()) + " rects " + std::to_string(r.rectCount()));
   if (!drawing()) return;
   fillShape(verb, verb == Verb::kFrame ? frameRegion(r, pen.width, pen.height) : r, pattern);
 }
 
 void Canvas::hiliteRegion(const Region& r) {
-  record("hilite " + describe(r.bounds()));
+  if (recorder) record("hilite " + describe(r.bounds()));
   if (!drawing()) return;
   const Region area = r.intersect(drawable()).offset(-originX_, -originY_);
   fillRegion(*surface_, area, paintFor(Pattern::solid(), kHilite));
 }
 
 void Canvas::lineTo(int32_t x, int32_t y) {
-  record("line (" + std::to_string(pen.x) + "," + std::to_string(pen.y) + ")-(" + std::to_string(x) + "," +
+  if (recorder) record("line (" + std::to_string(pen.x) + "," + std::to_string(pen.y) + ")-(" + std::to_string(x) + "," +
          std::to_string(y) + ")");
   if (drawing()) fillShape(Verb::kPaint, lineRegion(pen.x, pen.y, x, y, pen.width, pen.height), nullptr);
   pen.x = x;
@@ -155,7 +159,7 @@ void Canvas::lineTo(int32_t x, int32_t y) {
 }
 
 void Canvas::drawText(std::u16string_view s) {
-  record("text \"" + toUtf8(s) + "\" at (" + std::to_string(pen.x) + "," + std::to_string(pen.y) + ") " +
+  if (recorder) record("text \"" + toUtf8(s) + "\" at (" + std::to_string(pen.x) + "," + std::to_string(pen.y) + ") " +
          text.family + " " + std::to_string(text.size) + " face " + std::to_string(text.face) + " mode " +
          std::to_string(text.mode));
   TextEngine& eng = textEngine();
@@ -165,7 +169,8 @@ void Canvas::drawText(std::u16string_view s) {
     const FontMetrics m = eng.metrics(f);
     const int32_t pad = std::max<int32_t>(4, text.size / 2);
     const IntRect box{pen.x - pad, pen.y - m.ascent - pad, pen.x + width + pad, pen.y + m.descent + pad};
-    const int mode = text.mode & 7;
+    // Not emulated: the not-forms draw as their plain forms; modes past 15 (transparent...) draw as or.
+    const int mode = text.mode >= 0 && text.mode <= 15 ? (text.mode & 3) : kSrcOr;
     if (mode == kSrcCopy) {
       Paint p = paintFor(Pattern::clear(), kPatCopy);
       const Region cell = Region(IntRect{pen.x, pen.y - m.ascent, pen.x + width, pen.y + m.descent});
@@ -208,17 +213,19 @@ void Canvas::drawText(std::u16string_view s) {
 }
 
 void Canvas::copyBits(const Canvas& src, const IntRect& srcRect, const IntRect& dstRect, int16_t mode,
-                      const Region* maskRgn, const Surface* mask, const IntRect& maskRect) {
-  record("copyBits " + describe(srcRect) + " -> " + describe(dstRect) + " mode " + std::to_string(mode) +
+                      const Region* maskRgn, const Surface* mask, const IntRect& maskRect, const Canvas* colours,
+                      bool clipped) {
+  if (recorder) record("copyBits " + describe(srcRect) + " -> " + describe(dstRect) + " mode " + std::to_string(mode) +
          (mask ? " masked" : ""));
   if (!drawing()) return;
-  Region clipL = drawable();
+  Region clipL = clipped ? drawable() : Region(portRect());
   if (maskRgn) clipL = clipL.intersect(*maskRgn);
+  const Canvas& cs = colours ? *colours : *this;
   BlitOptions o;
   o.mode = mode;
-  o.fore = fore.argb();
-  o.back = back.argb();
-  o.opColor = opColor.argb();
+  o.fore = cs.fore.argb();
+  o.back = cs.back.argb();
+  o.opColor = cs.opColor.argb();
   o.mask = mask;
   o.maskRect = maskRect;
   gfx::copyBits(src.surface(), src.toSurface(srcRect), *surface_, toSurface(dstRect), clipL.offset(-originX_, -originY_),
@@ -226,7 +233,7 @@ void Canvas::copyBits(const Canvas& src, const IntRect& srcRect, const IntRect& 
 }
 
 Region Canvas::scrollRect(const IntRect& r, int32_t dx, int32_t dy) {
-  record("scrollRect " + describe(r) + " by (" + std::to_string(dx) + "," + std::to_string(dy) + ")");
+  if (recorder) record("scrollRect " + describe(r) + " by (" + std::to_string(dx) + "," + std::to_string(dy) + ")");
   const Region area = Region(r).intersect(drawable());
   if (!drawing()) return area.subtract(area.offset(dx, dy));
   const Region uncoveredS = scrollArea(*surface_, area.offset(-originX_, -originY_), dx, dy);

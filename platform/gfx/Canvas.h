@@ -59,11 +59,11 @@ class Canvas {
   IntRect toSurface(const IntRect& r) const { return r.offset(-originX_, -originY_); }
 
   const Region& clip() const { return clip_; }
-  void setClip(Region r) { clip_ = std::move(r); }
+  void setClip(Region r) { clip_ = std::move(r), drawableValid_ = false; }
   const Region& visible() const { return visible_; }
-  void setVisible(Region r) { visible_ = std::move(r); }
+  void setVisible(Region r) { visible_ = std::move(r), drawableValid_ = false; }
   // What drawing may touch, in local coordinates: port rectangle, visible and clip regions.
-  Region drawable() const;
+  const Region& drawable() const;
 
   PenState pen;
   Pattern backPattern = Pattern::clear();
@@ -98,10 +98,12 @@ class Canvas {
   // xor inverts the glyph pixels (exactly self-inverse); bic draws them in the back colour.
   void drawText(std::u16string_view s);
 
-  // Copies srcRect of src (its local coordinates) to dstRect here, clipped to drawable() and to
-  // maskRgn when given; mask/maskRect as BlitOptions.
+  // Copies srcRect of src (its local coordinates) to dstRect here, clipped to maskRgn when given and
+  // to drawable() (or only to the port rectangle when clipped is false); mask/maskRect as BlitOptions.
+  // The fore, back and op colours come from colours (this canvas when null).
   void copyBits(const Canvas& src, const IntRect& srcRect, const IntRect& dstRect, int16_t mode,
-                const Region* maskRgn = nullptr, const Surface* mask = nullptr, const IntRect& maskRect = {});
+                const Region* maskRgn = nullptr, const Surface* mask = nullptr, const IntRect& maskRect = {},
+                const Canvas* colours = nullptr, bool clipped = true);
   // Moves the pixels of r (clipped to drawable()) by (dx, dy), erases what was uncovered and answers it.
   Region scrollRect(const IntRect& r, int32_t dx, int32_t dy);
 
@@ -118,6 +120,8 @@ class Canvas {
   int32_t originX_ = 0, originY_ = 0;
   Region clip_;
   Region visible_;
+  mutable Region drawable_;
+  mutable bool drawableValid_ = false;
 };
 
 std::string describe(const IntRect& r);

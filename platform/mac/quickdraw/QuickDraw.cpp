@@ -1,0 +1,777 @@
+// QuickDraw calls mapped onto gfx canvases.
+#include "platform/mac/quickdraw/QuickDraw.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Shapes.h"
+
+struct GrafPort {
+  gfx::Canvas* canvas = nullptr;
+  std::unique_ptr<gfx::Canvas> owned;
+  bool isGWorld = false;
+  int16_t depth = 32;
+  PixMap pixMap{};
+  PixMap* pixMapPtr = &pixMap;
+  CQDProcs* procs = nullptr;
+};
+
+namespace {
+
+CGrafPtr gPort = nullptr;
+OSErr gQDError = noErr;
+uint8_t gHiliteMode = 0xFF;
+std::unordered_map<const void*, GrafPort*> gPorts;  // bitmap and pixmap addresses to their port
+
+gfx::IntRect toGfx(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+Rect toRect(const gfx::IntRect& r) { return {clamp16(r.top), clamp16(r.left), clamp16(r.bottom), clamp16(r.right)}; }
+
+gfx::Canvas* current() { return gPort ? gPort->canvas : nullptr; }
+
+gfx::Pattern toGfx(const Pattern& p) {
+  gfx::Pattern out;
+  std::copy(p.pat, p.pat + 8, out.rows.begin());
+  return out;
+}
+
+Pattern toPattern(const gfx::Pattern& p) {
+  Pattern out;
+  std::copy(p.rows.begin(), p.rows.end(), out.pat);
+  return out;
+}
+
+// Reads a region handle; a damaged record reads as empty and sets paramErr.
+gfx::Region regionOf(RgnHandle rgn) {
+  if (!rgn || !*rgn) return {};
+  const Size size = GetHandleSize(reinterpret_cast<Handle>(rgn));
+  auto r = gfx::Region::unflatten(reinterpret_cast<const uint8_t*>(*rgn), static_cast<size_t>(size));
+  if (!r) {
+    gQDError = paramErr;
+    return {};
+  }
+  return *r;
+}
+
+// Stores a region into a handle; a record past 32767 bytes leaves the region empty with rgnTooBigErr.
+void store(RgnHandle rgn, const gfx::Region& r) {
+  if (!rgn) return;
+  auto bytes = r.flatten();
+  if (!bytes) {
+    gQDError = rgnTooBigErr;
+    bytes = gfx::Region().flatten();
+  }
+  Handle h = reinterpret_cast<Handle>(rgn);
+  SetHandleSize(h, static_cast<Size>(bytes->size()));
+  if (MemError() != noErr || GetHandleSize(h) != static_cast<Size>(bytes->size())) {
+    gQDError = memFullErr;
+    return;
+  }
+  std::memcpy(*h, bytes->data(), bytes->size());
+}
+
+void refreshPixMap(GrafPort* p) {
+  gfx::Surface& s = p->canvas->surface();
+  PixMap& pm = p->pixMap;
+  pm.baseAddr = reinterpret_cast<Ptr>(s.row(0));
+  const int32_t rowBytes = s.stride() * 4;
+  pm.rowBytes = static_cast<int16_t>(0x8000 | std::min(rowBytes, 0x3FFF));
+  pm.bounds = toRect(p->canvas->portRect());
+  pm.pixelType = 16;
+  pm.pixelSize = p->depth;
+  pm.cmpCount = 3;
+  pm.cmpSize = 8;
+  pm.pixelFormat = MacFourCC("BGRA");
+  pm.hRes = pm.vRes = 72 << 16;
+}
+
+GrafPort* registerPort(std::unique_ptr<GrafPort> port) {
+  GrafPort* p = port.release();
+  refreshPixMap(p);
+  gPorts[&p->pixMap] = p;
+  return p;
+}
+
+void unregisterPort(GrafPort* p) {
+  if (!p) return;
+  gPorts.erase(&p->pixMap);
+  if (gPort == p) gPort = nullptr;
+  delete p;
+}
+
+GrafPort* portOfBits(const BitMap* bits) {
+  auto it = gPorts.find(bits);
+  return it == gPorts.end() ? nullptr : it->second;
+}
+
+// A plain 1-bit bitmap in memory as a surface; null when it is not one or its sizes do not hold.
+std::unique_ptr<gfx::Surface> surfaceOfBitMap(const BitMap* bits) {
+  if (!bits || !bits->baseAddr || (bits->rowBytes & 0x8000)) return nullptr;
+  const int32_t rowBytes = bits->rowBytes & 0x3FFF;
+  const gfx::IntRect b = toGfx(bits->bounds);
+  if (b.empty() || rowBytes * 8 < b.width()) return nullptr;
+  auto s = gfx::Surface::create(b.width(), b.height(), 1);
+  if (!s) return nullptr;
+  const auto* data = reinterpret_cast<const uint8_t*>(bits->baseAddr);
+  for (int32_t y = 0; y < b.height(); ++y)
+    for (int32_t x = 0; x < b.width(); ++x)
+      if (data[static_cast<size_t>(y) * rowBytes + x / 8] >> (7 - x % 8) & 1) s->setPixel(x, y, gfx::kBlack);
+  return s;
+}
+
+// A source for a blit: a port's canvas, or a temporary canvas over a plain bitmap placed at its bounds.
+struct Source {
+  const gfx::Canvas* canvas = nullptr;
+  std::unique_ptr<gfx::Canvas> temp;
+};
+
+bool sourceOf(const BitMap* bits, Source& out) {
+  if (GrafPort* p = portOfBits(bits)) {
+    out.canvas = p->canvas;
+    return true;
+  }
+  auto s = surfaceOfBitMap(bits);
+  if (!s) return false;
+  out.temp = std::make_unique<gfx::Canvas>(std::move(s));
+  out.temp->setOrigin(bits->bounds.left, bits->bounds.top);
+  out.canvas = out.temp.get();
+  return true;
+}
+
+const Pattern kBlackPat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+const Pattern kWhitePat{{0, 0, 0, 0, 0, 0, 0, 0}};
+const Pattern kGrayPat{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+const Pattern kLightGrayPat{{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}};
+const Pattern kDarkGrayPat{{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}};
+
+// Inversions become highlights once when bit 7 of the highlight mode is clear.
+bool takeHilite() {
+  if (gHiliteMode & 0x80) return false;
+  gHiliteMode |= 0x80;
+  return true;
+}
+
+void shape(gfx::Verb verb, const gfx::Region& r, const Pattern* pat = nullptr) {
+  gfx::Canvas* c = current();
+  if (!c) return;
+  if (verb == gfx::Verb::kInvert && takeHilite()) {
+    c->hiliteRegion(r);
+    return;
+  }
+  gfx::Pattern p;
+  if (pat) p = toGfx(*pat);
+  c->drawRegion(verb, r, pat ? &p : nullptr);
+}
+
+}  // namespace
+
+// --- Ports -------------------------------------------------------------------------------------------------
+
+void SetPort(GrafPtr port) { gPort = port; }
+void GetPort(GrafPtr* port) {
+  if (port) *port = gPort;
+}
+void SetGWorld(CGrafPtr port, GDHandle) { gPort = port; }
+void GetGWorld(CGrafPtr* port, GDHandle* device) {
+  if (port) *port = gPort;
+  if (device) *device = nullptr;
+}
+
+QDErr NewGWorld(GWorldPtr* offscreen, int16_t pixelDepth, const Rect* bounds, CTabHandle, GDHandle, GWorldFlags) {
+  if (!offscreen || !bounds) return gQDError = paramErr;
+  *offscreen = nullptr;
+  const gfx::IntRect r = toGfx(*bounds);
+  if (r.empty() || pixelDepth < 0 || pixelDepth > 32) return gQDError = paramErr;
+  const int depth = pixelDepth == 1 ? 1 : 32;
+  auto canvas = gfx::Canvas::create(r.width(), r.height(), depth);
+  if (!canvas) return gQDError = memFullErr;
+  canvas->setOrigin(r.left, r.top);
+  auto port = std::make_unique<GrafPort>();
+  port->isGWorld = true;
+  port->depth = static_cast<int16_t>(depth);
+  port->canvas = canvas.get();
+  port->owned = std::move(canvas);
+  *offscreen = registerPort(std::move(port));
+  return gQDError = noErr;
+}
+
+void DisposeGWorld(GWorldPtr offscreen) { unregisterPort(offscreen); }
+
+CGrafPtr NewPortOnCanvas(gfx::Canvas* canvas) {
+  if (!canvas) return nullptr;
+  auto port = std::make_unique<GrafPort>();
+  port->canvas = canvas;
+  port->depth = static_cast<int16_t>(canvas->surface().depth());
+  return registerPort(std::move(port));
+}
+
+CGrafPtr NewPortWithCanvas(std::unique_ptr<gfx::Canvas> canvas) {
+  if (!canvas) return nullptr;
+  CGrafPtr p = NewPortOnCanvas(canvas.get());
+  p->owned = std::move(canvas);
+  return p;
+}
+
+void DisposePort(CGrafPtr port) { unregisterPort(port); }
+
+gfx::Canvas* GetPortCanvas(CGrafPtr port) { return port ? port->canvas : nullptr; }
+
+Boolean QDSavePortPNG(CGrafPtr port, const char* path) {
+  return port && path && port->canvas->savePNG(path);
+}
+
+QDPortSaver::QDPortSaver() : saved_(gPort) {}
+QDPortSaver::QDPortSaver(CGrafPtr port) : saved_(gPort) { gPort = port; }
+QDPortSaver::~QDPortSaver() { gPort = saved_ && gPorts.count(&saved_->pixMap) ? saved_ : nullptr; }
+
+Rect* GetPortBounds(CGrafPtr port, Rect* rect) {
+  if (!rect) return rect;
+  *rect = port ? toRect(port->canvas->portRect()) : Rect{0, 0, 0, 0};
+  return rect;
+}
+
+void SetOrigin(int16_t h, int16_t v) {
+  if (!gPort) return;
+  gPort->canvas->setOrigin(h, v);
+  refreshPixMap(gPort);
+}
+
+PixMapHandle GetGWorldPixMap(GWorldPtr offscreen) { return offscreen ? &offscreen->pixMapPtr : nullptr; }
+PixMapHandle GetPortPixMap(CGrafPtr port) { return port ? &port->pixMapPtr : nullptr; }
+const BitMap* GetPortBitMapForCopyBits(CGrafPtr port) {
+  return port ? reinterpret_cast<const BitMap*>(&port->pixMap) : nullptr;
+}
+
+Boolean LockPixels(PixMapHandle pm) { return pm && *pm && gPorts.count(*pm); }
+void UnlockPixels(PixMapHandle) {}
+Ptr GetPixBaseAddr(PixMapHandle pm) { return pm && *pm && gPorts.count(*pm) ? (*pm)->baseAddr : nullptr; }
+int32_t GetPixRowBytes(PixMapHandle pm) {
+  if (!pm || !*pm) return 0;
+  auto it = gPorts.find(*pm);
+  return it == gPorts.end() ? 0 : it->second->canvas->surface().stride() * 4;
+}
+int16_t GetPixDepth(PixMapHandle pm) { return pm && *pm ? (*pm)->pixelSize : 0; }
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle) {
+  if (port) port->canvas->surface().flushCairo();
+}
+void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs) {
+  if (port) port->procs = procs;
+}
+CQDProcs* GetPortGrafProcs(CGrafPtr port) { return port ? port->procs : nullptr; }
+
+void ClipRect(const Rect* r) {
+  if (gPort && r) gPort->canvas->setClip(gfx::Region(toGfx(*r)));
+}
+void GetClip(RgnHandle rgn) {
+  if (gPort) store(rgn, gPort->canvas->clip());
+}
+void SetClip(RgnHandle rgn) {
+  if (gPort && rgn) gPort->canvas->setClip(regionOf(rgn));
+}
+RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
+  if (port) store(clipRgn, port->canvas->clip());
+  return clipRgn;
+}
+void SetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
+  if (port && clipRgn) port->canvas->setClip(regionOf(clipRgn));
+}
+RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
+  if (port) store(visRgn, port->canvas->visible());
+  return visRgn;
+}
+void SetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
+  if (port && visRgn) port->canvas->setVisible(regionOf(visRgn));
+}
+
+// --- Pen, colours, patterns --------------------------------------------------------------------------------
+
+void PenSize(int16_t width, int16_t height) {
+  if (gfx::Canvas* c = current()) c->pen.width = std::max<int16_t>(width, 0), c->pen.height = std::max<int16_t>(height, 0);
+}
+void PenMode(int16_t mode) {
+  if (gfx::Canvas* c = current()) c->pen.mode = mode;
+}
+void PenPat(const Pattern* pat) {
+  if (gfx::Canvas* c = current(); c && pat) c->pen.pattern = toGfx(*pat);
+}
+void PenNormal() {
+  if (gfx::Canvas* c = current()) {
+    c->pen.width = c->pen.height = 1;
+    c->pen.mode = patCopy;
+    c->pen.pattern = gfx::Pattern::solid();
+  }
+}
+void GetPenState(PenState* state) {
+  gfx::Canvas* c = current();
+  if (!c || !state) return;
+  state->pnLoc = {clamp16(c->pen.y), clamp16(c->pen.x)};
+  state->pnSize = {clamp16(c->pen.height), clamp16(c->pen.width)};
+  state->pnMode = c->pen.mode;
+  state->pnPat = toPattern(c->pen.pattern);
+}
+void SetPenState(const PenState* state) {
+  gfx::Canvas* c = current();
+  if (!c || !state) return;
+  c->pen.x = state->pnLoc.h;
+  c->pen.y = state->pnLoc.v;
+  c->pen.width = std::max<int16_t>(state->pnSize.h, 0);
+  c->pen.height = std::max<int16_t>(state->pnSize.v, 0);
+  c->pen.mode = state->pnMode;
+  c->pen.pattern = toGfx(state->pnPat);
+}
+void MoveTo(int16_t h, int16_t v) {
+  if (gfx::Canvas* c = current()) c->moveTo(h, v);
+}
+void Move(int16_t dh, int16_t dv) {
+  if (gfx::Canvas* c = current()) c->moveTo(c->pen.x + dh, c->pen.y + dv);
+}
+void LineTo(int16_t h, int16_t v) {
+  if (gfx::Canvas* c = current()) c->lineTo(h, v);
+}
+void Line(int16_t dh, int16_t dv) {
+  if (gfx::Canvas* c = current()) c->lineTo(clamp16(c->pen.x + dh), clamp16(c->pen.y + dv));
+}
+void GetPen(Point* pt) {
+  gfx::Canvas* c = current();
+  if (pt) *pt = c ? Point{clamp16(c->pen.y), clamp16(c->pen.x)} : Point{0, 0};
+}
+void BackPat(const Pattern* pat) {
+  if (gfx::Canvas* c = current(); c && pat) c->backPattern = toGfx(*pat);
+}
+Pattern* GetQDGlobalsBlack(Pattern* pat) { return pat ? (*pat = kBlackPat, pat) : pat; }
+Pattern* GetQDGlobalsWhite(Pattern* pat) { return pat ? (*pat = kWhitePat, pat) : pat; }
+Pattern* GetQDGlobalsGray(Pattern* pat) { return pat ? (*pat = kGrayPat, pat) : pat; }
+Pattern* GetQDGlobalsLightGray(Pattern* pat) { return pat ? (*pat = kLightGrayPat, pat) : pat; }
+Pattern* GetQDGlobalsDarkGray(Pattern* pat) { return pat ? (*pat = kDarkGrayPat, pat) : pat; }
+
+namespace {
+gfx::RGB16 toGfx(const RGBColor& c) { return {c.red, c.green, c.blue}; }
+RGBColor toRGB(const gfx::RGB16& c) { return {c.red, c.green, c.blue}; }
+gfx::RGB16 classicColor(int32_t color) {
+  switch (color) {
+    case whiteColor: return {0xFFFF, 0xFFFF, 0xFFFF};
+    case redColor: return {0xDD6B, 0x08C2, 0x06A2};
+    case greenColor: return {0x0000, 0x8000, 0x11B0};
+    case blueColor: return {0x0000, 0x0000, 0xD400};
+    case cyanColor: return {0x0241, 0xAB54, 0xEAFF};
+    case magentaColor: return {0xF2D7, 0x0856, 0x84EC};
+    case yellowColor: return {0xFC00, 0xF37D, 0x052F};
+    default: return {0, 0, 0};
+  }
+}
+}  // namespace
+
+void RGBForeColor(const RGBColor* c) {
+  if (gfx::Canvas* p = current(); p && c) p->fore = toGfx(*c);
+}
+void RGBBackColor(const RGBColor* c) {
+  if (gfx::Canvas* p = current(); p && c) p->back = toGfx(*c);
+}
+void GetForeColor(RGBColor* c) {
+  if (!c) return;
+  gfx::Canvas* p = current();
+  *c = p ? toRGB(p->fore) : RGBColor{0, 0, 0};
+}
+void GetBackColor(RGBColor* c) {
+  if (!c) return;
+  gfx::Canvas* p = current();
+  *c = p ? toRGB(p->back) : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+}
+void ForeColor(int32_t color) {
+  if (gfx::Canvas* p = current()) p->fore = classicColor(color);
+}
+void BackColor(int32_t color) {
+  if (gfx::Canvas* p = current()) p->back = classicColor(color);
+}
+void HiliteColor(const RGBColor* c) {
+  if (gfx::Canvas* p = current(); p && c) p->hilite = toGfx(*c);
+}
+void OpColor(const RGBColor* c) {
+  if (gfx::Canvas* p = current(); p && c) p->opColor = toGfx(*c);
+}
+uint8_t LMGetHiliteMode() { return gHiliteMode; }
+void LMSetHiliteMode(uint8_t mode) { gHiliteMode = mode; }
+
+// --- Shapes ------------------------------------------------------------------------------------------------
+
+namespace {
+void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
+  gfx::Canvas* c = current();
+  if (!c || !r) return;
+  if (verb == gfx::Verb::kInvert && takeHilite()) {
+    c->hiliteRegion(gfx::Region(toGfx(*r)));
+    return;
+  }
+  gfx::Pattern p;
+  if (pat) p = toGfx(*pat);
+  c->drawRect(verb, toGfx(*r), pat ? &p : nullptr);
+}
+void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
+  gfx::Canvas* c = current();
+  if (!c || !r) return;
+  if (verb == gfx::Verb::kInvert && takeHilite()) {
+    c->hiliteRegion(gfx::ovalRegion(toGfx(*r)));
+    return;
+  }
+  gfx::Pattern p;
+  if (pat) p = toGfx(*pat);
+  c->drawOval(verb, toGfx(*r), pat ? &p : nullptr);
+}
+void roundShape(gfx::Verb verb, const Rect* r, int16_t ow, int16_t oh, const Pattern* pat = nullptr) {
+  gfx::Canvas* c = current();
+  if (!c || !r) return;
+  if (verb == gfx::Verb::kInvert && takeHilite()) {
+    c->hiliteRegion(gfx::roundRectRegion(toGfx(*r), ow, oh));
+    return;
+  }
+  gfx::Pattern p;
+  if (pat) p = toGfx(*pat);
+  c->drawRoundRect(verb, toGfx(*r), ow, oh, pat ? &p : nullptr);
+}
+}  // namespace
+
+void FrameRect(const Rect* r) { rectShape(gfx::Verb::kFrame, r); }
+void PaintRect(const Rect* r) { rectShape(gfx::Verb::kPaint, r); }
+void EraseRect(const Rect* r) { rectShape(gfx::Verb::kErase, r); }
+void InvertRect(const Rect* r) { rectShape(gfx::Verb::kInvert, r); }
+void FillRect(const Rect* r, const Pattern* pat) {
+  if (pat) rectShape(gfx::Verb::kFill, r, pat);
+}
+void FrameOval(const Rect* r) { ovalShape(gfx::Verb::kFrame, r); }
+void PaintOval(const Rect* r) { ovalShape(gfx::Verb::kPaint, r); }
+void EraseOval(const Rect* r) { ovalShape(gfx::Verb::kErase, r); }
+void InvertOval(const Rect* r) { ovalShape(gfx::Verb::kInvert, r); }
+void FillOval(const Rect* r, const Pattern* pat) {
+  if (pat) ovalShape(gfx::Verb::kFill, r, pat);
+}
+void FrameRoundRect(const Rect* r, int16_t ow, int16_t oh) { roundShape(gfx::Verb::kFrame, r, ow, oh); }
+void PaintRoundRect(const Rect* r, int16_t ow, int16_t oh) { roundShape(gfx::Verb::kPaint, r, ow, oh); }
+void EraseRoundRect(const Rect* r, int16_t ow, int16_t oh) { roundShape(gfx::Verb::kErase, r, ow, oh); }
+void InvertRoundRect(const Rect* r, int16_t ow, int16_t oh) { roundShape(gfx::Verb::kInvert, r, ow, oh); }
+void FillRoundRect(const Rect* r, int16_t ow, int16_t oh, const Pattern* pat) {
+  if (pat) roundShape(gfx::Verb::kFill, r, ow, oh, pat);
+}
+void FrameRgn(RgnHandle rgn) { shape(gfx::Verb::kFrame, regionOf(rgn)); }
+void PaintRgn(RgnHandle rgn) { shape(gfx::Verb::kPaint, regionOf(rgn)); }
+void EraseRgn(RgnHandle rgn) { shape(gfx::Verb::kErase, regionOf(rgn)); }
+void InvertRgn(RgnHandle rgn) { shape(gfx::Verb::kInvert, regionOf(rgn)); }
+void FillRgn(RgnHandle rgn, const Pattern* pat) {
+  if (pat) shape(gfx::Verb::kFill, regionOf(rgn), pat);
+}
+
+void GetCPixel(int16_t h, int16_t v, RGBColor* c) {
+  gfx::Canvas* p = current();
+  if (!c) return;
+  *c = p ? toRGB(gfx::RGB16::fromArgb(p->pixelAt(h, v))) : RGBColor{0, 0, 0};
+}
+Boolean GetPixel(int16_t h, int16_t v) {
+  gfx::Canvas* p = current();
+  return p && (p->pixelAt(h, v) & 0xFFFFFF) != 0xFFFFFF;
+}
+void SetCPixel(int16_t h, int16_t v, const RGBColor* c) {
+  gfx::Canvas* p = current();
+  if (!p || !c || !p->drawable().contains(h, v)) return;
+  p->surface().setPixel(h - p->originX(), v - p->originY(), toGfx(*c).argb());
+}
+
+// --- Regions -----------------------------------------------------------------------------------------------
+
+RgnHandle NewRgn() {
+  Handle h = NewHandleClear(10);
+  if (!h) {
+    gQDError = memFullErr;
+    return nullptr;
+  }
+  RgnHandle rgn = reinterpret_cast<RgnHandle>(h);
+  gQDError = noErr;
+  store(rgn, gfx::Region());
+  return rgn;
+}
+void DisposeRgn(RgnHandle rgn) {
+  if (rgn) DisposeHandle(reinterpret_cast<Handle>(rgn));
+}
+void CopyRgn(RgnHandle src, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(src));
+}
+void SetEmptyRgn(RgnHandle rgn) {
+  gQDError = noErr;
+  store(rgn, gfx::Region());
+}
+void SetRectRgn(RgnHandle rgn, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  gQDError = noErr;
+  store(rgn, gfx::Region(gfx::IntRect{left, top, right, bottom}));
+}
+void RectRgn(RgnHandle rgn, const Rect* r) {
+  gQDError = noErr;
+  if (r) store(rgn, gfx::Region(toGfx(*r)));
+}
+void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+  gQDError = noErr;
+  store(rgn, regionOf(rgn).offset(dh, dv));
+}
+void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
+  gQDError = noErr;
+  store(rgn, regionOf(rgn).inset(dh, dv));
+}
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).intersect(regionOf(b)));
+}
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).unite(regionOf(b)));
+}
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).subtract(regionOf(b)));
+}
+void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+  gQDError = noErr;
+  store(dst, regionOf(a).exclusiveOr(regionOf(b)));
+}
+void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect) {
+  gQDError = noErr;
+  if (srcRect && dstRect) store(rgn, regionOf(rgn).map(toGfx(*srcRect), toGfx(*dstRect)));
+}
+Boolean EqualRgn(RgnHandle a, RgnHandle b) {
+  gQDError = noErr;
+  return regionOf(a) == regionOf(b);
+}
+Boolean EmptyRgn(RgnHandle rgn) {
+  gQDError = noErr;
+  return regionOf(rgn).empty();
+}
+Boolean PtInRgn(Point pt, RgnHandle rgn) {
+  gQDError = noErr;
+  return regionOf(rgn).contains(pt.h, pt.v);
+}
+Boolean RectInRgn(const Rect* r, RgnHandle rgn) {
+  gQDError = noErr;
+  return r && regionOf(rgn).intersects(toGfx(*r));
+}
+Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds) {
+  gQDError = noErr;
+  if (bounds) *bounds = toRect(regionOf(rgn).bounds());
+  return bounds;
+}
+Boolean IsRegionRectangular(RgnHandle rgn) {
+  gQDError = noErr;
+  const gfx::Region r = regionOf(rgn);
+  return r.empty() || r.isRect();
+}
+OSErr QDError() { return gQDError; }
+
+// --- Rectangles --------------------------------------------------------------------------------------------
+
+void SetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  if (r) *r = {top, left, bottom, right};
+}
+void OffsetRect(Rect* r, int16_t dh, int16_t dv) {
+  if (!r) return;
+  r->left = clamp16(r->left + dh), r->right = clamp16(r->right + dh);
+  r->top = clamp16(r->top + dv), r->bottom = clamp16(r->bottom + dv);
+}
+void InsetRect(Rect* r, int16_t dh, int16_t dv) {
+  if (!r) return;
+  r->left = clamp16(r->left + dh), r->right = clamp16(r->right - dh);
+  r->top = clamp16(r->top + dv), r->bottom = clamp16(r->bottom - dv);
+  if (r->left >= r->right || r->top >= r->bottom) *r = {0, 0, 0, 0};
+}
+Boolean SectRect(const Rect* a, const Rect* b, Rect* dst) {
+  if (!a || !b || !dst) return false;
+  const gfx::IntRect r = toGfx(*a).intersect(toGfx(*b));
+  *dst = toRect(r);
+  return !r.empty();
+}
+void UnionRect(const Rect* a, const Rect* b, Rect* dst) {
+  if (!a || !b || !dst) return;
+  *dst = {std::min(a->top, b->top), std::min(a->left, b->left), std::max(a->bottom, b->bottom),
+          std::max(a->right, b->right)};
+}
+Boolean PtInRect(Point pt, const Rect* r) {
+  return r && pt.h >= r->left && pt.h < r->right && pt.v >= r->top && pt.v < r->bottom;
+}
+Boolean EqualRect(const Rect* a, const Rect* b) {
+  return a && b && a->top == b->top && a->left == b->left && a->bottom == b->bottom && a->right == b->right;
+}
+Boolean EmptyRect(const Rect* r) { return !r || r->left >= r->right || r->top >= r->bottom; }
+
+// --- Text --------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct FontTable {
+  std::map<int16_t, std::string> names{{systemFont, "Lucida Grande"}, {applFont, "Geneva"},
+                                       {kFontIDNewYork, "New York"},   {kFontIDGeneva, "Geneva"},
+                                       {kFontIDMonaco, "Monaco"},      {kFontIDTimes, "Times"},
+                                       {kFontIDHelvetica, "Helvetica"}, {kFontIDCourier, "Courier"}};
+  int16_t next = 1024;
+};
+FontTable& fonts() {
+  static FontTable t;
+  return t;
+}
+
+std::u16string macRoman(const uint8_t* bytes, size_t n) {
+  static std::once_flag once;
+  static UConverter* conv = nullptr;
+  std::call_once(once, [] {
+    UErrorCode err = U_ZERO_ERROR;
+    conv = ucnv_open("macintosh", &err);
+    if (U_FAILURE(err)) conv = nullptr;
+  });
+  std::u16string out;
+  if (!n) return out;
+  if (!conv) {  // without the converter: ASCII only
+    for (size_t i = 0; i < n; ++i) out += bytes[i] < 0x80 ? char16_t(bytes[i]) : u'?';
+    return out;
+  }
+  out.resize(n * 2 + 2);
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t len = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                    reinterpret_cast<const char*>(bytes), static_cast<int32_t>(n), &err);
+  out.resize(U_SUCCESS(err) ? static_cast<size_t>(len) : 0);
+  return out;
+}
+
+std::u16string runOf(const void* textBuf, int16_t first, int16_t count) {
+  if (!textBuf || first < 0 || count <= 0) return {};
+  return macRoman(static_cast<const uint8_t*>(textBuf) + first, static_cast<size_t>(count));
+}
+
+std::u16string pascal(ConstStr255Param s) { return s ? macRoman(s + 1, s[0]) : std::u16string(); }
+
+}  // namespace
+
+void TextFont(int16_t font) {
+  gfx::Canvas* c = current();
+  if (!c) return;
+  auto it = fonts().names.find(font);
+  c->text.family = it == fonts().names.end() ? "Geneva" : it->second;
+}
+void TextFace(StyleParameter face) {
+  if (gfx::Canvas* c = current()) c->text.face = static_cast<int16_t>(face & 0x7F);
+}
+void TextMode(int16_t mode) {
+  if (gfx::Canvas* c = current()) c->text.mode = mode;
+}
+void TextSize(int16_t size) {
+  if (gfx::Canvas* c = current()) c->text.size = size <= 0 ? 12 : size;
+}
+void GetFNum(ConstStr255Param name, int16_t* familyID) {
+  if (!familyID) return;
+  *familyID = 0;
+  if (!name || !name[0]) return;
+  const std::string n(reinterpret_cast<const char*>(name + 1), name[0]);
+  for (const auto& [id, known] : fonts().names)
+    if (id != systemFont && known == n) {
+      *familyID = id;
+      return;
+    }
+  if (n == "Lucida Grande") return;  // the system font is 0
+  if (!gfx::defaultTextEngine().hasFamily(n) || fonts().next == INT16_MAX) return;
+  *familyID = fonts().next++;
+  fonts().names[*familyID] = n;
+}
+void GetFontName(int16_t familyID, Str255 name) {
+  if (!name) return;
+  auto it = fonts().names.find(familyID);
+  const std::string n = it == fonts().names.end() ? "" : it->second.substr(0, 255);
+  name[0] = static_cast<unsigned char>(n.size());
+  std::memcpy(name + 1, n.data(), n.size());
+}
+void GetFontInfo(FontInfo* info) {
+  if (!info) return;
+  gfx::Canvas* c = current();
+  const gfx::FontMetrics m = c ? c->fontMetrics() : gfx::FontMetrics{};
+  *info = {m.ascent, m.descent, m.widMax, m.leading};
+}
+void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
+  if (gfx::Canvas* c = current()) c->drawText(runOf(textBuf, firstByte, byteCount));
+}
+void DrawString(ConstStr255Param s) {
+  if (gfx::Canvas* c = current()) c->drawText(pascal(s));
+}
+void DrawChar(int16_t ch) {
+  const uint8_t b = static_cast<uint8_t>(ch);
+  DrawText(&b, 0, 1);
+}
+int16_t TextWidth(const void* textBuf, int16_t firstByte, int16_t byteCount) {
+  gfx::Canvas* c = current();
+  return c ? clamp16(c->textWidth(runOf(textBuf, firstByte, byteCount))) : 0;
+}
+int16_t StringWidth(ConstStr255Param s) {
+  gfx::Canvas* c = current();
+  return c ? clamp16(c->textWidth(pascal(s))) : 0;
+}
+int16_t CharWidth(int16_t ch) {
+  const uint8_t b = static_cast<uint8_t>(ch);
+  return TextWidth(&b, 0, 1);
+}
+
+// --- Blits and scrolling -----------------------------------------------------------------------------------
+
+namespace {
+
+// Blits into dst with the colours of the current port; clipped to dst's clip and visible regions
+// only when dst is the current port, as QuickDraw does.
+void blit(GrafPort* dst, const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
+          RgnHandle maskRgn, const BitMap* maskBits, const Rect* maskRect) {
+  Source src, mask;
+  if (!dst || !srcRect || !dstRect || !sourceOf(srcBits, src)) return;
+  if (maskBits && (!maskRect || !sourceOf(maskBits, mask))) return;
+  gfx::Region clip;
+  if (maskRgn) clip = regionOf(maskRgn);
+  const gfx::Canvas* colours = gPort ? gPort->canvas : nullptr;
+  const gfx::Surface* maskSurface = maskBits ? &mask.canvas->surface() : nullptr;
+  const gfx::IntRect maskSurfaceRect = maskBits ? mask.canvas->toSurface(toGfx(*maskRect)) : gfx::IntRect{};
+  dst->canvas->copyBits(*src.canvas, toGfx(*srcRect), toGfx(*dstRect), mode, maskRgn ? &clip : nullptr, maskSurface,
+                        maskSurfaceRect, colours, dst == gPort);
+}
+
+}  // namespace
+
+void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t mode, RgnHandle maskRgn) {
+  blit(gPort, srcBits, srcRect, dstRect, mode, maskRgn, nullptr, nullptr);
+}
+
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
+              RgnHandle maskRgn) {
+  GrafPort* dst = portOfBits(dstBits);
+  if (!dst) return;  // Not emulated: destinations that are not ports.
+  if (dst == gPort && dst->procs && dst->procs->bitsProc)
+    dst->procs->bitsProc(srcBits, srcRect, dstRect, mode, maskRgn);
+  else
+    blit(dst, srcBits, srcRect, dstRect, mode, maskRgn, nullptr, nullptr);
+}
+
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+                  const Rect* maskRect, const Rect* dstRect, int16_t mode, RgnHandle maskRgn) {
+  if (maskBits) blit(portOfBits(dstBits), srcBits, srcRect, dstRect, mode, maskRgn, maskBits, maskRect);
+}
+
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+              const Rect* maskRect, const Rect* dstRect) {
+  CopyDeepMask(srcBits, maskBits, dstBits, srcRect, maskRect, dstRect, srcCopy, nullptr);
+}
+
+void ScrollRect(const Rect* r, int16_t dh, int16_t dv, RgnHandle updateRgn) {
+  gfx::Canvas* c = current();
+  if (!c || !r) {
+    if (updateRgn) store(updateRgn, gfx::Region());
+    return;
+  }
+  const gfx::Region uncovered = c->scrollRect(toGfx(*r), dh, dv);
+  if (updateRgn) store(updateRgn, uncovered);
+}

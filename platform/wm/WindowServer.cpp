@@ -211,14 +211,28 @@ void WindowServer::sizeWindow(WindowId id, int32_t width, int32_t height) {
   grown.subtract(old);
   if (!grown.empty()) invalidate(id, grown);
   if (w->update.empty()) w->updatePending = false;
-  // New pixels keep the old ones at the top-left.
+  // New pixels keep the old ones at the top-left; the canvas object stays (ports point at it).
   if (auto canvas = gfx::Canvas::create(std::max(width, 1), std::max(height, 1))) {
     if (w->canvas) {
+      gfx::Canvas& was = *w->canvas;
       gfx::IntRect keep{0, 0, std::min(width, old.width()), std::min(height, old.height())};
-      if (!keep.empty())
-        canvas->copyBits(*w->canvas, keep.offset(w->canvas->originX(), w->canvas->originY()), keep, gfx::kSrcCopy);
+      if (!keep.empty()) canvas->copyBits(was, keep.offset(was.originX(), was.originY()), keep, gfx::kSrcCopy);
+      canvas->pen = was.pen;
+      canvas->backPattern = was.backPattern;
+      canvas->fillPattern = was.fillPattern;
+      canvas->fore = was.fore;
+      canvas->back = was.back;
+      canvas->hilite = was.hilite;
+      canvas->opColor = was.opColor;
+      canvas->text = was.text;
+      canvas->engine = was.engine;
+      canvas->recorder = was.recorder;
+      canvas->setOrigin(was.originX(), was.originY());
+      canvas->setClip(was.clip());
+      was = std::move(*canvas);
+    } else {
+      w->canvas = std::move(canvas);
     }
-    w->canvas = std::move(canvas);
   }
   if (fHooks) fHooks->windowResized(*w);
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/mac/menus/PascalText.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/wm/WindowServer.h"
 
 namespace {
@@ -18,6 +20,26 @@ wm::MenuItem* Item(MenuRef m, MenuItemIndex item) {
 int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
 Rect ToMac(const wm::Rect& r) { return {Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)}; }
 wm::Rect FromMac(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// While a definition procedure runs, the menu window's port is current and its local
+// coordinates are global ones, so the menu rectangle is where the procedure draws.
+class MenuPortScope {
+public:
+  MenuPortScope(wm::Window& w, const wm::Rect&) : fSaver(static_cast<CGrafPtr>(w.port)), fCanvas(w.canvas.get()) {
+    if (!fCanvas) return;
+    fH = fCanvas->originX();
+    fV = fCanvas->originY();
+    fCanvas->setOrigin(w.content.left, w.content.top);
+  }
+  ~MenuPortScope() {
+    if (fCanvas) fCanvas->setOrigin(fH, fV);
+  }
+
+private:
+  QDPortSaver fSaver;
+  gfx::Canvas* fCanvas;
+  int32_t fH = 0, fV = 0;
+};
 
 // A custom menu: each request becomes a message to the definition procedure.
 class ProcMenuDef : public wm::MenuDef {
@@ -42,14 +64,16 @@ public:
     if (placed.empty()) placed = MenuDef::place(menu, corner, popUpItem, bounds);
     return placed;
   }
-  void draw(wm::Menu& menu, const wm::Rect& menuRect, wm::Window&) override {
+  void draw(wm::Menu& menu, const wm::Rect& menuRect, wm::Window& window) override {
+    MenuPortScope scope(window, menuRect);
     Rect r = ToMac(menuRect);
     MDEFDrawData data{};
     data.trackingData.menu = MenuRefFromID(menu.ref);
     fProc(kMenuDrawMsg, MenuRefFromID(menu.ref), &r, Point{0, 0}, reinterpret_cast<SInt16*>(&data));
   }
   void findItem(wm::Menu& menu, const wm::Rect& menuRect, wm::Point hit, wm::MenuTrackingData& out,
-                wm::Window&) override {
+                wm::Window& window) override {
+    MenuPortScope scope(window, menuRect);
     Rect r = ToMac(menuRect);
     MDEFFindItemData data{};
     data.trackingData.menu = MenuRefFromID(menu.ref);
@@ -62,7 +86,8 @@ public:
     out.itemUnderMouse = int16_t(data.trackingData.itemUnderMouse);
     out.itemRect = FromMac(data.trackingData.itemRect);
   }
-  void hilite(wm::Menu& menu, const wm::Rect& menuRect, int16_t previous, int16_t now, wm::Window&) override {
+  void hilite(wm::Menu& menu, const wm::Rect& menuRect, int16_t previous, int16_t now, wm::Window& window) override {
+    MenuPortScope scope(window, menuRect);
     Rect r = ToMac(menuRect);
     MDEFHiliteItemData data{MenuItemIndex(previous), MenuItemIndex(now), nullptr};
     fProc(kMenuHiliteItemMsg, MenuRefFromID(menu.ref), &r, Point{0, 0}, reinterpret_cast<SInt16*>(&data));

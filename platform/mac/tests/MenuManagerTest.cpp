@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/mac/menus/MacMenus.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/wm/WindowServer.h"
 
 namespace {
@@ -60,6 +62,11 @@ void TextMenuDef(SInt16 message, MenuRef menu, Rect* menuRect, Point hitPt, SInt
       SetMenuItemProperty(menu, 0, 'tlbx', 'VItm', sizeof stored, &stored);
       break;
     }
+    case kMenuDrawMsg: {  // the menu rectangle is in the current port's coordinates
+      ForeColor(greenColor);
+      PaintRect(menuRect);
+      break;
+    }
     case kMenuThemeSavvyMsg:
       *whichItem = kThemeSavvyMenuResponse;
       break;
@@ -112,6 +119,8 @@ TEST_F(MenuManagerTest, CustomPopUpOfFortyItemsShowsThirtyTwoRowsAndAnswersTheSc
   wm::Window* shown = wm::WindowServer::shared().window(wm::WindowServer::shared().lastMenuWindows().at(0));
   EXPECT_EQ(shown->content.height(), 596);
   EXPECT_EQ(shown->content.top, 626 - 2 - 596);  // moved up by the definition
+  EXPECT_EQ(shown->canvas->surface().pixel(0, 0), 0xFF008011u);  // drawn by the procedure
+  EXPECT_EQ(shown->canvas->surface().pixel(151, 595), 0xFF008011u);
 
   // A disabled row answers nothing.
   wm::WindowServer::shared().runScript(wm::InputScript().press(100, 30).moveTo(110, 28 + 1 + 8 * kRow + 3).release());

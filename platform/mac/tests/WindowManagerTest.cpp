@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mac/events/MacEvents.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/wm/WindowServer.h"
 
@@ -121,6 +122,55 @@ TEST_F(WindowManagerTest, BeginUpdateLimitsDrawingToTheUpdateArea) {
   EXPECT_FALSE(next(updateMask, &e));
   SizeWindow(w, 330, 200, true);
   EXPECT_TRUE(next(updateMask, &e));
+}
+
+TEST_F(WindowManagerTest, WindowPortsDrawTheContentAndConvertPoints) {
+  WindowRef w = newDocument({100, 100, 300, 400});
+  CGrafPtr port = GetWindowPort(w);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(GetWindowFromPort(port), w);
+  SetPortWindowPort(w);
+  Point p{150, 130};  // v, h
+  GlobalToLocal(&p);
+  EXPECT_EQ(p.h, 30);
+  EXPECT_EQ(p.v, 50);
+  SetOrigin(10, 20);
+  p = {150, 130};
+  GlobalToLocal(&p);
+  EXPECT_EQ(p.h, 40);
+  EXPECT_EQ(p.v, 70);
+  LocalToGlobal(&p);
+  EXPECT_EQ(p.h, 130);
+  EXPECT_EQ(p.v, 150);
+  wm::WindowServer::shared().runScript(wm::InputScript().moveTo(120, 110));
+  wm::WindowServer::shared().poll();
+  GetMouse(&p);
+  EXPECT_EQ(p.h, 30);
+  EXPECT_EQ(p.v, 30);
+
+  // The port stays valid across a resize and keeps its origin.
+  SizeWindow(w, 400, 300, true);
+  EXPECT_EQ(GetWindowPort(w), port);
+  ForeColor(blueColor);
+  Rect r{20, 10, 60, 50};  // local, origin (10, 20)
+  PaintRect(&r);
+  gfx::Canvas& c = *wm::WindowServer::shared().window(WindowRefToID(w))->canvas;
+  EXPECT_EQ(c.surface().pixel(0, 0), 0xFF0000D4u);  // the classic blue
+  EXPECT_EQ(c.surface().pixel(39, 39), 0xFF0000D4u);  // the classic blue
+  EXPECT_EQ(c.surface().pixel(40, 40), 0xFFFFFFFFu);
+
+  BeginUpdate(w);
+  EndUpdate(w);
+  RgnHandle rgn = NewRgn();
+  SetRectRgn(rgn, 5, 5, 15, 25);
+  EXPECT_EQ(InvalWindowRgn(w, rgn), noErr);
+  EventRecord e;
+  ASSERT_TRUE(next(updateMask, &e));
+  wm::UpdateArea area = wm::WindowServer::shared().beginUpdate(WindowRefToID(w));
+  EXPECT_EQ(area.bounds(), wm::Rect({5, 5, 15, 25}));
+  EXPECT_EQ(InvalWindowRgn(w, nullptr), paramErr);
+  DisposeRgn(rgn);
+  SetPort(nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include "platform/mac/windows/MacWindows.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/mac/menus/PascalText.h"
+#include "platform/mac/events/MacEvents.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/wm/WindowServer.h"
 
 namespace {
@@ -14,6 +17,37 @@ wm::Window* Get(WindowRef w) { return Server().window(WindowRefToID(w)); }
 int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
 Rect ToMac(const wm::Rect& r) { return {Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)}; }
 wm::Rect FromMac(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Every window of the server gets a QuickDraw port over its pixels.
+class WindowPorts : public wm::DrawingHooks {
+public:
+  void windowCreated(wm::Window& w) override { w.port = NewPortOnCanvas(w.canvas.get()); }
+  void windowDisposed(wm::Window& w) override {
+    if (w.port) DisposePort(static_cast<CGrafPtr>(w.port));
+    w.port = nullptr;
+  }
+};
+
+const bool gPortsInstalled = [] {
+  static WindowPorts ports;
+  wm::WindowServer::shared().setDrawingHooks(&ports);
+  return true;
+}();
+
+wm::Window* WindowOfPort(CGrafPtr port) {
+  if (!port) return nullptr;
+  for (wm::WindowId id : Server().order())
+    if (wm::Window* w = Server().window(id); w && w->port == port) return w;
+  return nullptr;
+}
+
+// The region record in a handle; nullopt when the handle does not hold one.
+std::optional<gfx::Region> RegionOf(RgnHandle rgn) {
+  if (!rgn || !*rgn) return std::nullopt;
+  Size size = GetHandleSize(reinterpret_cast<Handle>(rgn));
+  if (size < Size(sizeof(MacRegion))) return std::nullopt;
+  return gfx::Region::unflatten(reinterpret_cast<const uint8_t*>(*rgn), size_t(size));
+}
 
 }  // namespace
 
@@ -248,3 +282,59 @@ OSStatus SetUserFocusWindow(WindowRef window) {
 }
 WindowRef GetUserFocusWindow() { return WindowRefFromID(Server().userFocus()); }
 short GetMBarHeight() { return short(Server().menuBarHeight()); }
+
+WindowRef GetWindowFromPort(GrafPort* port) {
+  wm::Window* w = WindowOfPort(port);
+  return w ? WindowRefFromID(w->id) : nullptr;
+}
+
+GrafPort* GetWindowPort(WindowRef window) {
+  wm::Window* w = Get(window);
+  return w ? static_cast<CGrafPtr>(w->port) : nullptr;
+}
+
+void SetPortWindowPort(WindowRef window) {
+  if (GrafPort* port = GetWindowPort(window)) SetPort(port);
+}
+
+OSStatus InvalWindowRgn(WindowRef window, RgnHandle region) {
+  if (!Get(window)) return errInvalidWindowRef;
+  std::optional<gfx::Region> r = RegionOf(region);
+  if (!r) return paramErr;
+  Server().invalidate(WindowRefToID(window), wm::UpdateArea(*r));
+  return noErr;
+}
+
+OSStatus ValidWindowRgn(WindowRef window, RgnHandle region) {
+  if (!Get(window)) return errInvalidWindowRef;
+  std::optional<gfx::Region> r = RegionOf(region);
+  if (!r) return paramErr;
+  Server().validate(WindowRefToID(window), wm::UpdateArea(*r));
+  return noErr;
+}
+
+void GlobalToLocal(Point* pt) {
+  if (!pt) return;
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  wm::Window* w = WindowOfPort(port);
+  if (!w) return;
+  gfx::Canvas& c = *w->canvas;
+  *pt = {Clamp16(pt->v - w->content.top + c.originY()), Clamp16(pt->h - w->content.left + c.originX())};
+}
+
+void LocalToGlobal(Point* pt) {
+  if (!pt) return;
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  wm::Window* w = WindowOfPort(port);
+  if (!w) return;
+  gfx::Canvas& c = *w->canvas;
+  *pt = {Clamp16(pt->v + w->content.top - c.originY()), Clamp16(pt->h + w->content.left - c.originX())};
+}
+
+void GetMouse(Point* mouseLoc) {
+  if (!mouseLoc) return;
+  GetGlobalMouse(mouseLoc);
+  GlobalToLocal(mouseLoc);
+}

@@ -103,3 +103,18 @@ void EndUpdate(WindowRef window);
 OSStatus SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();
 short GetMBarHeight();
+
+// ---- Ports of windows (QuickDraw ports over each window's pixels)
+struct GrafPort;
+struct MacRegion;
+WindowRef GetWindowFromPort(GrafPort* port);
+GrafPort* GetWindowPort(WindowRef window);
+void SetPortWindowPort(WindowRef window);
+OSStatus InvalWindowRgn(WindowRef window, MacRegion** region);
+OSStatus ValidWindowRgn(WindowRef window, MacRegion** region);
+// Points between global coordinates and the current port's local ones (a window port: its
+// content's top-left, moved by the port origin). Ports that are not windows are at (0, 0).
+void GlobalToLocal(Point* pt);
+void LocalToGlobal(Point* pt);
+// The mouse in the current port's local coordinates (no poll).
+void GetMouse(Point* mouseLoc);

@@ -407,9 +407,15 @@ void WindowServer::apply(const InputSample& s) {
       fKeys.set(s.keyCode, false);
       queue(kKeyUp, uint32_t(s.keyCode) << 8 | s.charCode);
       break;
-    case InputSample::kWheel:
+    case InputSample::kWheel: {
+      // A handler of the window under the mouse may take the turn; otherwise it is queued.
+      WindowId over = 0;
+      findWindow(fMouse, &over);
+      Window* w = window(over);
+      if (w && w->wheelHandler && w->wheelHandler(s.wheelAxis, s.wheelDelta, fMouse)) break;
       queue(kWheelEvent, uint32_t(s.wheelDelta), s.wheelAxis);
       break;
+    }
     default:
       break;
   }

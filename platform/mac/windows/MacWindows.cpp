@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/mac/controls/ControlLook.h"
 #include "platform/mac/menus/PascalText.h"
 #include "platform/mac/events/MacEvents.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -23,6 +24,7 @@ class WindowPorts : public wm::DrawingHooks {
 public:
   void windowCreated(wm::Window& w) override { w.port = NewPortOnCanvas(w.canvas.get()); }
   void windowDisposed(wm::Window& w) override {
+    mac::ForgetControlsOfWindow(w.id);
     if (w.port) DisposePort(static_cast<CGrafPtr>(w.port));
     w.port = nullptr;
   }

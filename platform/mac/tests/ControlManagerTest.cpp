@@ -5,6 +5,7 @@
 #include "platform/mac/controls/ControlLook.h"
 #include "platform/mac/controls/MacControls.h"
 #include "platform/mac/menus/MacMenus.h"
+#include "platform/wm/ScreenRenderer.h"
 #include "platform/wm/WindowServer.h"
 
 namespace {
@@ -94,6 +95,7 @@ TEST_F(ControlManagerTest, ScrollBarPartsFollowTheDrawnGeometry) {
   Rect r{0, 200, 200, 216};  // vertical, 16 wide, 200 high
   ControlRef bar = nullptr;
   ASSERT_EQ(CreateScrollBarControl(window, &r, 50, 0, 100, 0, false, CountAction, &bar), noErr);
+  ShowControl(bar);
   mac::ControlState s;
   s.kind = mac::ControlKind::kScrollBar;
   s.bounds = {200, 0, 216, 200};
@@ -115,6 +117,15 @@ TEST_F(ControlManagerTest, ScrollBarPartsFollowTheDrawnGeometry) {
   start = pressScript(wm::InputScript().press(308, 200).moveTo(308, 230).moveTo(308, 200 + 76).release());
   EXPECT_EQ(TrackControl(bar, start, nullptr), kControlIndicatorPart);
   EXPECT_EQ(GetControl32BitValue(bar), 100);
+  Rect br{160, 20, 180, 100};
+  ControlRef ok = NewControl(window, &br, (const unsigned char*)"\x02OK", true, 0, 0, 1, kControlPushButtonProc, 0);
+  Boolean yes = true;
+  SetControlData(ok, 0, kControlPushButtonDefaultTag, sizeof yes, &yes);
+  Rect hr{270, 0, 286, 200};
+  ControlRef across = nullptr;
+  CreateScrollBarControl(window, &hr, 30, 0, 100, 50, true, nullptr, &across);
+  ShowControl(across);
+  EXPECT_TRUE(wm::SaveScreenPNG(ws, ZK_TEST_BINARY_DIR "/screen-controls.png"));
   SetControl32BitMaximum(bar, 0);
   EXPECT_EQ(GetControl32BitValue(bar), 0);
   EXPECT_EQ(TestControl(bar, Point{100, 208}), kControlNoPart);  // no range: no parts

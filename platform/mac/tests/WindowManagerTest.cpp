@@ -100,6 +100,26 @@ TEST_F(WindowManagerTest, TitlesAttributesAndRefCon) {
   EXPECT_EQ(GetWindowClass(nullptr, nullptr), errInvalidWindowRef);
 }
 
+TEST_F(WindowManagerTest, HelpGroupWindowsStayInFrontWithTheirOwnActivation) {
+  WindowRef doc = newDocument({100, 100, 300, 400});
+  Rect r{150, 150, 200, 250};
+  WindowRef help = nullptr;
+  CreateNewWindow(kMovableAlertWindowClass, 0, &r, &help);
+  EXPECT_EQ(SetWindowGroup(help, GetWindowGroupOfClass(kHelpWindowClass)), noErr);
+  SetWindowActivationScope(help, kWindowActivationScopeIndependent);
+  ShowWindow(help);
+  WindowRef doc2 = newDocument({120, 120, 320, 420});
+  EXPECT_EQ(FrontWindow(), help);
+  EXPECT_EQ(FrontNonFloatingWindow(), doc2);
+  EXPECT_TRUE(IsWindowHilited(doc2));
+  EXPECT_FALSE(IsWindowHilited(doc));
+  WindowActivationScope scope = 0;
+  GetWindowActivationScope(help, &scope);
+  EXPECT_EQ(scope, kWindowActivationScopeIndependent);
+  EXPECT_EQ(GetWindowGroup(help), GetWindowGroupOfClass(kHelpWindowClass));
+  EXPECT_EQ(SetWindowGroup(help, nullptr), paramErr);
+}
+
 TEST_F(WindowManagerTest, BeginUpdateLimitsDrawingToTheUpdateArea) {
   WindowRef w = newDocument({100, 100, 300, 400});
   BeginUpdate(w);

@@ -340,3 +340,37 @@ void GetMouse(Point* mouseLoc) {
   GetGlobalMouse(mouseLoc);
   GlobalToLocal(mouseLoc);
 }
+
+// Group references are the layer number plus one.
+WindowGroupRef GetWindowGroupOfClass(WindowClass windowClass) {
+  return reinterpret_cast<WindowGroupRef>(uintptr_t(wm::LayerOfClass(int16_t(windowClass)) + 1));
+}
+
+WindowGroupRef GetWindowGroup(WindowRef inWindow) {
+  wm::Window* w = Get(inWindow);
+  return w ? reinterpret_cast<WindowGroupRef>(uintptr_t(w->layer + 1)) : nullptr;
+}
+
+OSStatus SetWindowGroup(WindowRef inWindow, WindowGroupRef inNewGroup) {
+  wm::Window* w = Get(inWindow);
+  if (!w) return errInvalidWindowRef;
+  uintptr_t layer = reinterpret_cast<uintptr_t>(inNewGroup);
+  if (layer < 1 || layer > wm::kHelpLayer + 1) return paramErr;
+  w->layer = wm::WindowLayer(layer - 1);
+  Server().selectWindow(w->id);
+  return noErr;
+}
+
+OSStatus SetWindowActivationScope(WindowRef inWindow, WindowActivationScope inScope) {
+  wm::Window* w = Get(inWindow);
+  if (!w) return errInvalidWindowRef;
+  w->independentActivation = inScope == kWindowActivationScopeIndependent;
+  return noErr;
+}
+
+OSStatus GetWindowActivationScope(WindowRef inWindow, WindowActivationScope* outScope) {
+  wm::Window* w = Get(inWindow);
+  if (!w) return errInvalidWindowRef;
+  if (outScope) *outScope = w->independentActivation ? kWindowActivationScopeIndependent : kWindowActivationScopeAll;
+  return noErr;
+}

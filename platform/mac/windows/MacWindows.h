@@ -118,3 +118,16 @@ void GlobalToLocal(Point* pt);
 void LocalToGlobal(Point* pt);
 // The mouse in the current port's local coordinates (no poll).
 void GetMouse(Point* mouseLoc);
+
+// ---- Window groups: one per ordering layer of the server
+typedef struct OpaqueWindowGroupRef* WindowGroupRef;
+typedef UInt32 WindowActivationScope;
+enum : WindowActivationScope {
+  kWindowActivationScopeNone = 0, kWindowActivationScopeIndependent = 1, kWindowActivationScopeAll = 2,
+};
+WindowGroupRef GetWindowGroupOfClass(WindowClass windowClass);
+WindowGroupRef GetWindowGroup(WindowRef inWindow);
+// Moves the window to the front of the group's layer. Not emulated: groups made by the caller.
+OSStatus SetWindowGroup(WindowRef inWindow, WindowGroupRef inNewGroup);
+OSStatus SetWindowActivationScope(WindowRef inWindow, WindowActivationScope inScope);
+OSStatus GetWindowActivationScope(WindowRef inWindow, WindowActivationScope* outScope);

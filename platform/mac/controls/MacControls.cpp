@@ -379,7 +379,7 @@ OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSTy
 OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
   Control* c = Get(control);
   if (!c) return errInvalidControl;
-  return c->properties.erase({propertyCreator, propertyTag}) ? noErr : controlPropertyNotFoundErr;
+  return c->properties.erase({propertyCreator, propertyTag}) ? OSStatus(noErr) : OSStatus(controlPropertyNotFoundErr);
 }
 
 OSStatus SetControlData(ControlRef inControl, ControlPartCode, ResTypeTag inTagName, Size inSize, const void* inData) {
@@ -475,7 +475,7 @@ ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlAct
       } while (StillDown());
       c = Get(theControl);
       if (!c) return kControlNoPart;
-      result = mac::HitTestControl(c->state, MouseIn(*c)) == part ? part : kControlNoPart;
+      result = mac::HitTestControl(c->state, MouseIn(*c)) == part ? part : ControlPartCode(kControlNoPart);
       HiliteControl(theControl, 0);
       break;
     }
@@ -526,7 +526,7 @@ ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlAct
         }
         c = Get(theControl);
         if (!c) return kControlNoPart;
-        result = mac::HitTestControl(c->state, MouseIn(*c)) == part ? part : kControlNoPart;
+        result = mac::HitTestControl(c->state, MouseIn(*c)) == part ? part : ControlPartCode(kControlNoPart);
       }
       HiliteControl(theControl, 0);
       break;

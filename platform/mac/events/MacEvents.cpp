@@ -44,7 +44,7 @@ Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
 }
 
 OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
-  return Server().postEvent(int16_t(eventNum), eventMsg) == 0 ? noErr : evtNotEnb;
+  return Server().postEvent(int16_t(eventNum), eventMsg) == 0 ? OSErr(noErr) : OSErr(evtNotEnb);
 }
 
 void FlushEvents(EventMask whichMask, EventMask stopMask) { Server().flushEvents(whichMask, stopMask); }

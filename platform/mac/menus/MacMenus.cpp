@@ -295,7 +295,7 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttr
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes* outAttributes) {
   wm::MenuItem* i = Item(menu, item);
   if (!i) return menuItemNotFoundErr;
-  if (outAttributes) *outAttributes = (i->attributes & ~kMenuItemAttrDisabled) | (i->enabled ? 0 : kMenuItemAttrDisabled);
+  if (outAttributes) *outAttributes = (i->attributes & ~kMenuItemAttrDisabled) | (i->enabled ? 0u : uint32_t(kMenuItemAttrDisabled));
   return noErr;
 }
 
@@ -334,10 +334,10 @@ OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreato
   wm::Menu* m = Get(menu);
   if (!m) return menuNotFoundErr;
   auto key = std::make_pair(uint32_t(propertyCreator), uint32_t(propertyTag));
-  if (item == 0) return m->properties.erase(key) ? noErr : menuPropertyNotFoundErr;
+  if (item == 0) return m->properties.erase(key) ? OSStatus(noErr) : OSStatus(menuPropertyNotFoundErr);
   wm::MenuItem* i = m->item(int16_t(item));
   if (!i) return menuItemNotFoundErr;
-  return i->properties.erase(key) ? noErr : menuPropertyNotFoundErr;
+  return i->properties.erase(key) ? OSStatus(noErr) : OSStatus(menuPropertyNotFoundErr);
 }
 
 SInt32 MenuSelect(Point startPt) { return Server().menuSelect({startPt.h, startPt.v}); }

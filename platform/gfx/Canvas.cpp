@@ -163,7 +163,7 @@ void Canvas::drawText(std::u16string_view s) {
          text.family + " " + std::to_string(text.size) + " face " + std::to_string(text.face) + " mode " +
          std::to_string(text.mode));
   TextEngine& eng = textEngine();
-  const FontSpec f = font();
+  const FontRequest f = font();
   const int32_t width = eng.measure(f, s);
   if (drawing() && !s.empty()) {
     const FontMetrics m = eng.metrics(f);

@@ -90,7 +90,7 @@ class Canvas {
   void lineTo(int32_t x, int32_t y);
 
   TextEngine& textEngine() const { return engine ? *engine : defaultTextEngine(); }
-  FontSpec font() const { return {text.family, text.size, text.face}; }
+  FontRequest font() const { return {text.family, text.size, text.face}; }
   FontMetrics fontMetrics() const { return textEngine().metrics(font()); }
   int32_t textWidth(std::u16string_view s) const { return textEngine().measure(font(), s); }
   // Draws the run at the pen (baseline) in the text mode and advances the pen by its width. Modes:

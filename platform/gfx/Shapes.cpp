@@ -1,6 +1,8 @@
 // Shape rasterisation into regions.
 #include "platform/gfx/Shapes.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -91,6 +93,33 @@ Region lineRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t pw, in
     }
   }
   return Region::fromRects(pts);
+}
+
+Region evenOddRegion(const std::vector<Segment>& segments) {
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (const auto& sg : segments) {
+    if (sg.y1 == sg.y2) continue;
+    top = std::min({top, sg.y1, sg.y2});
+    bottom = std::max({bottom, sg.y1, sg.y2});
+  }
+  std::vector<IntRect> rows;
+  std::vector<double> xs;
+  for (int64_t y = top; y < bottom; ++y) {
+    const double yc = static_cast<double>(y) + 0.5;
+    xs.clear();
+    for (const auto& sg : segments) {
+      if (sg.y1 == sg.y2) continue;
+      const double lo = std::min(sg.y1, sg.y2), hi = std::max(sg.y1, sg.y2);
+      if (yc < lo || yc >= hi) continue;
+      xs.push_back(sg.x1 + (yc - sg.y1) * static_cast<double>(sg.x2 - sg.x1) / static_cast<double>(sg.y2 - sg.y1));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      const int32_t a = static_cast<int32_t>(std::ceil(xs[i] - 0.5)), b = static_cast<int32_t>(std::ceil(xs[i + 1] - 0.5));
+      if (a < b) rows.push_back({a, static_cast<int32_t>(y), b, static_cast<int32_t>(y + 1)});
+    }
+  }
+  return Region::fromRects(rows);
 }
 
 }  // namespace gfx

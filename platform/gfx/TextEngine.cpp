@@ -70,7 +70,7 @@ class PangoEngine final : public TextEngine {
     g_object_unref(fontMap_);
   }
 
-  FontMetrics metrics(const FontSpec& font) override {
+  FontMetrics metrics(const FontRequest& font) override {
     PangoFontDescription* d = describe(font);
     PangoFontMetrics* m = pango_context_get_metrics(context_, d, nullptr);
     FontMetrics out;
@@ -84,7 +84,7 @@ class PangoEngine final : public TextEngine {
     return out;
   }
 
-  int32_t measure(const FontSpec& font, std::u16string_view text) override {
+  int32_t measure(const FontRequest& font, std::u16string_view text) override {
     if (text.empty()) return 0;
     PangoLayout* layout = pango_layout_new(context_);
     setUp(layout, font, text);
@@ -94,7 +94,7 @@ class PangoEngine final : public TextEngine {
     return PANGO_PIXELS(w);
   }
 
-  void render(const FontSpec& font, std::u16string_view text, cairo_t* cr, double x, double y) override {
+  void render(const FontRequest& font, std::u16string_view text, cairo_t* cr, double x, double y) override {
     if (text.empty()) return;
     PangoLayout* layout = pango_layout_new(context_);
     setUp(layout, font, text);
@@ -116,7 +116,7 @@ class PangoEngine final : public TextEngine {
   }
 
  private:
-  PangoFontDescription* describe(const FontSpec& font) {
+  PangoFontDescription* describe(const FontRequest& font) {
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, installedFamily(font.family.empty() ? "Geneva" : font.family).c_str());
     pango_font_description_set_absolute_size(d, std::max<int>(1, font.size) * PANGO_SCALE);
@@ -124,7 +124,7 @@ class PangoEngine final : public TextEngine {
     if (font.face & kItalic) pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
     return d;
   }
-  void setUp(PangoLayout* layout, const FontSpec& font, std::u16string_view text) {
+  void setUp(PangoLayout* layout, const FontRequest& font, std::u16string_view text) {
     PangoFontDescription* d = describe(font);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
@@ -145,14 +145,14 @@ class PangoEngine final : public TextEngine {
 
 class FixedEngine final : public TextEngine {
  public:
-  FontMetrics metrics(const FontSpec& font) override {
+  FontMetrics metrics(const FontRequest& font) override {
     const int16_t s = std::max<int16_t>(1, font.size);
     return {static_cast<int16_t>(s - s / 4), static_cast<int16_t>(s / 4), s, static_cast<int16_t>(s / 12)};
   }
-  int32_t measure(const FontSpec& font, std::u16string_view text) override {
+  int32_t measure(const FontRequest& font, std::u16string_view text) override {
     return advance(font) * static_cast<int32_t>(text.size());
   }
-  void render(const FontSpec& font, std::u16string_view text, cairo_t* cr, double x, double y) override {
+  void render(const FontRequest& font, std::u16string_view text, cairo_t* cr, double x, double y) override {
     const FontMetrics m = metrics(font);
     const int32_t adv = advance(font);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -165,7 +165,7 @@ class FixedEngine final : public TextEngine {
   bool hasFamily(const std::string&) override { return true; }
 
  private:
-  static int32_t advance(const FontSpec& font) {
+  static int32_t advance(const FontRequest& font) {
     int32_t a = (std::max<int16_t>(1, font.size) + 1) / 2;
     if (font.face & kBold) ++a;
     if (font.face & kExtend) ++a;

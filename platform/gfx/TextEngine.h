@@ -12,7 +12,7 @@ namespace gfx {
 // Face bits as QuickDraw numbers them.
 enum FaceBits : int16_t { kBold = 1, kItalic = 2, kUnderline = 4, kOutline = 8, kShadow = 16, kCondense = 32, kExtend = 64 };
 
-struct FontSpec {
+struct FontRequest {
   std::string family;  // a font name; well-known Mac names map to installed families
   int16_t size = 12;   // pixels
   int16_t face = 0;
@@ -25,11 +25,11 @@ struct FontMetrics {
 class TextEngine {
  public:
   virtual ~TextEngine() = default;
-  virtual FontMetrics metrics(const FontSpec& font) = 0;
+  virtual FontMetrics metrics(const FontRequest& font) = 0;
   // Advance of the run in whole pixels.
-  virtual int32_t measure(const FontSpec& font, std::u16string_view text) = 0;
+  virtual int32_t measure(const FontRequest& font, std::u16string_view text) = 0;
   // Paints the run's coverage into cr (an 8-bit alpha target) with its baseline starting at (x, y).
-  virtual void render(const FontSpec& font, std::u16string_view text, cairo_t* cr, double x, double y) = 0;
+  virtual void render(const FontRequest& font, std::u16string_view text, cairo_t* cr, double x, double y) = 0;
   // Whether a font of that name exists (not substituted).
   virtual bool hasFamily(const std::string& family) = 0;
 };

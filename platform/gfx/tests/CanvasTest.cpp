@@ -170,6 +170,31 @@ TEST(Canvas, MaskedAndTransparentBlitsLeaveOtherPixelsAlone) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(dst->pixelAt(x, y), y < 2 ? again[y * 20 + x] : 0xFFFF0000u);
 }
 
+TEST(Canvas, BlitModesTreatBlackSourcePixelsAsSetBits) {
+  // Source: black, white; destination grey everywhere. Set (black) source pixels paint, invert or
+  // clear; white ones leave the destination alone; the not-forms swap the two roles.
+  const uint32_t grey = 0xFF808080, inverted = 0xFF7F7F7F;
+  struct Case {
+    int16_t mode;
+    uint32_t onBlack, onWhite;
+  } cases[] = {
+      {kSrcCopy, kBlack, kWhite},   {kSrcOr, kBlack, grey},      {kSrcXor, inverted, grey},
+      {kSrcBic, kWhite, grey},      {kNotSrcCopy, kWhite, kBlack}, {kNotSrcOr, grey, kBlack},
+      {kNotSrcXor, grey, inverted}, {kNotSrcBic, grey, kWhite},
+  };
+  auto src = Canvas::create(2, 1);
+  src->surface().setPixel(0, 0, kBlack);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto dst = Canvas::create(2, 1);
+    dst->surface().setPixel(0, 0, grey);
+    dst->surface().setPixel(1, 0, grey);
+    dst->copyBits(*src, {0, 0, 2, 1}, {0, 0, 2, 1}, c.mode);
+    EXPECT_EQ(dst->pixelAt(0, 0), c.onBlack);
+    EXPECT_EQ(dst->pixelAt(1, 0), c.onWhite);
+  }
+}
+
 TEST(Canvas, OneBitSourceTakesForeAndBackColours) {
   auto bits = Canvas::create(8, 1, 1);
   bits->fore = RGB16::fromArgb(0xFF00FF00);  // quantised to black at depth 1

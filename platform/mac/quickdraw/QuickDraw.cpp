@@ -13,16 +13,11 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Shapes.h"
+#include "platform/mac/quickdraw/GrafPort.h"
+#include "platform/mac/quickdraw/PictureRecorder.h"
 
-struct GrafPort {
-  gfx::Canvas* canvas = nullptr;
-  std::unique_ptr<gfx::Canvas> owned;
-  bool isGWorld = false;
-  int16_t depth = 32;
-  PixMap pixMap{};
-  PixMap* pixMapPtr = &pixMap;
-  CQDProcs* procs = nullptr;
-};
+GrafPort::GrafPort() = default;
+GrafPort::~GrafPort() = default;
 
 namespace {
 
@@ -114,9 +109,51 @@ GrafPort* portOfBits(const BitMap* bits) {
   return it == gPorts.end() ? nullptr : it->second;
 }
 
+// A plain PixMap in memory as a 32-bit surface: indexed pixels through the colour table (by matching
+// value, else by position; black past the table), 32-bit pixels as native words. Null when it cannot.
+std::unique_ptr<gfx::Surface> surfaceOfPixMap(const PixMap* pm) {
+  const int32_t rowBytes = pm->rowBytes & 0x3FFF;
+  const gfx::IntRect b = toGfx(pm->bounds);
+  const int depth = pm->pixelSize;
+  if (!pm->baseAddr || b.empty() || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 32) ||
+      static_cast<int64_t>(rowBytes) * 8 < static_cast<int64_t>(b.width()) * depth)
+    return nullptr;
+  const ColorTable* table = pm->pmTable && *pm->pmTable ? *pm->pmTable : nullptr;
+  if (depth != 32 && depth != 1 && !table) return nullptr;
+  auto s = gfx::Surface::create(b.width(), b.height(), 32);
+  if (!s) return nullptr;
+  const auto* data = reinterpret_cast<const uint8_t*>(pm->baseAddr);
+  const int entries = table ? std::clamp<int>(table->ctSize + 1, 0, 256) : 0;
+  auto colourOf = [&](uint32_t v) -> uint32_t {
+    if (!table) return v ? gfx::kBlack : gfx::kWhite;
+    for (int i = 0; i < entries; ++i)
+      if (static_cast<uint16_t>(table->ctTable[i].value) == v) return gfx::RGB16{table->ctTable[i].rgb.red, table->ctTable[i].rgb.green, table->ctTable[i].rgb.blue}.argb();
+    if (v < static_cast<uint32_t>(entries))
+      return gfx::RGB16{table->ctTable[v].rgb.red, table->ctTable[v].rgb.green, table->ctTable[v].rgb.blue}.argb();
+    return gfx::kBlack;
+  };
+  for (int32_t y = 0; y < b.height(); ++y) {
+    const uint8_t* row = data + static_cast<size_t>(y) * rowBytes;
+    uint32_t* out = s->row(y);
+    for (int32_t x = 0; x < b.width(); ++x) {
+      if (depth == 32) {
+        uint32_t w;
+        std::memcpy(&w, row + static_cast<size_t>(x) * 4, 4);
+        out[x] = 0xFF000000u | (w & 0x00FFFFFF);
+        continue;
+      }
+      const int64_t bit = static_cast<int64_t>(x) * depth;
+      const uint32_t v = row[bit / 8] >> (8 - depth - bit % 8) & ((1u << depth) - 1);
+      out[x] = colourOf(v);
+    }
+  }
+  return s;
+}
+
 // A plain 1-bit bitmap in memory as a surface; null when it is not one or its sizes do not hold.
 std::unique_ptr<gfx::Surface> surfaceOfBitMap(const BitMap* bits) {
-  if (!bits || !bits->baseAddr || (bits->rowBytes & 0x8000)) return nullptr;
+  if (!bits || !bits->baseAddr) return nullptr;
+  if (bits->rowBytes & 0x8000) return surfaceOfPixMap(reinterpret_cast<const PixMap*>(bits));
   const int32_t rowBytes = bits->rowBytes & 0x3FFF;
   const gfx::IntRect b = toGfx(bits->bounds);
   if (b.empty() || rowBytes * 8 < b.width()) return nullptr;
@@ -161,9 +198,29 @@ bool takeHilite() {
   return true;
 }
 
-void shape(gfx::Verb verb, const gfx::Region& r, const Pattern* pat = nullptr) {
+// Shapes, lines and text draw nothing while pnVis is negative (recording hides the pen).
+bool penHidden(gfx::Verb) { return gPort && gPort->pnVis < 0; }
+
+// A framed shape while a region is recorded: adds its area. Answers whether it was recorded.
+bool recordFrame(gfx::Verb verb, const gfx::Region& area) {
+  if (verb != gfx::Verb::kFrame || !gPort || !gPort->recording || !gPort->recording->region) return false;
+  gPort->recording->shapes = gPort->recording->shapes.exclusiveOr(area);
+  return true;
+}
+
+// Regions, and polygons when points are given.
+void shape(gfx::Verb verb, const gfx::Region& r, const Pattern* pat = nullptr,
+           const std::vector<Point>* points = nullptr) {
   gfx::Canvas* c = current();
   if (!c) return;
+  if (recordFrame(verb, r)) return;
+  if (gPort->picture) {
+    if (points)
+      gPort->picture->polygon(verb, *points, pat);
+    else
+      gPort->picture->region(verb, r, pat);
+  }
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(r);
     return;
@@ -223,6 +280,15 @@ CGrafPtr NewPortWithCanvas(std::unique_ptr<gfx::Canvas> canvas) {
 }
 
 void DisposePort(CGrafPtr port) { unregisterPort(port); }
+
+CGrafPtr CreateNewPort() { return NewPortWithCanvas(gfx::Canvas::create(1, 1)); }
+
+Boolean QDSwapPort(CGrafPtr newPort, CGrafPtr* oldPort) {
+  const CGrafPtr previous = gPort;
+  if (oldPort) *oldPort = previous;
+  gPort = newPort;
+  return previous != newPort;
+}
 
 gfx::Canvas* GetPortCanvas(CGrafPtr port) { return port ? port->canvas : nullptr; }
 
@@ -335,11 +401,31 @@ void MoveTo(int16_t h, int16_t v) {
 void Move(int16_t dh, int16_t dv) {
   if (gfx::Canvas* c = current()) c->moveTo(c->pen.x + dh, c->pen.y + dv);
 }
-void LineTo(int16_t h, int16_t v) {
-  if (gfx::Canvas* c = current()) c->lineTo(h, v);
+namespace {
+// Draws or records a line from the pen to (h, v) and moves the pen there.
+void penLine(int16_t h, int16_t v) {
+  gfx::Canvas* c = current();
+  if (!c) return;
+  // Lines that outline a region or polygon being recorded are not part of a picture.
+  if (gPort->picture && !gPort->recording) gPort->picture->line(clamp16(c->pen.x), clamp16(c->pen.y), h, v);
+  if (auto& rec = gPort->recording) {
+    if (rec->region) {
+      rec->segments.push_back({c->pen.x, c->pen.y, h, v});
+    } else {
+      if (rec->points.empty()) rec->points.push_back({clamp16(c->pen.y), clamp16(c->pen.x)});
+      rec->points.push_back({v, h});
+    }
+  }
+  if (gPort->pnVis < 0)
+    c->moveTo(h, v);
+  else
+    c->lineTo(h, v);
 }
+}  // namespace
+
+void LineTo(int16_t h, int16_t v) { penLine(h, v); }
 void Line(int16_t dh, int16_t dv) {
-  if (gfx::Canvas* c = current()) c->lineTo(clamp16(c->pen.x + dh), clamp16(c->pen.y + dv));
+  if (gfx::Canvas* c = current()) penLine(clamp16(c->pen.x + dh), clamp16(c->pen.y + dv));
 }
 void GetPen(Point* pt) {
   gfx::Canvas* c = current();
@@ -408,6 +494,9 @@ namespace {
 void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (recordFrame(verb, gfx::Region(toGfx(*r)))) return;
+  if (gPort->picture) gPort->picture->rect(verb, *r, pat);
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::Region(toGfx(*r)));
     return;
@@ -419,6 +508,9 @@ void rectShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (recordFrame(verb, gfx::ovalRegion(toGfx(*r)))) return;
+  if (gPort->picture) gPort->picture->oval(verb, *r, pat);
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::ovalRegion(toGfx(*r)));
     return;
@@ -430,6 +522,9 @@ void ovalShape(gfx::Verb verb, const Rect* r, const Pattern* pat = nullptr) {
 void roundShape(gfx::Verb verb, const Rect* r, int16_t ow, int16_t oh, const Pattern* pat = nullptr) {
   gfx::Canvas* c = current();
   if (!c || !r) return;
+  if (recordFrame(verb, gfx::roundRectRegion(toGfx(*r), ow, oh))) return;
+  if (gPort->picture) gPort->picture->roundRect(verb, *r, ow, oh, pat);
+  if (penHidden(verb)) return;
   if (verb == gfx::Verb::kInvert && takeHilite()) {
     c->hiliteRegion(gfx::roundRectRegion(toGfx(*r), ow, oh));
     return;
@@ -572,6 +667,146 @@ Boolean IsRegionRectangular(RgnHandle rgn) {
 }
 OSErr QDError() { return gQDError; }
 
+void OpenRgn() {
+  if (!gPort || gPort->recording) return;
+  gPort->recording = std::make_unique<GrafPort::Recording>();
+  gPort->recording->region = true;
+  HidePen();
+}
+
+void CloseRgn(RgnHandle dstRgn) {
+  gQDError = noErr;
+  if (!gPort || !gPort->recording || !gPort->recording->region) {
+    store(dstRgn, gfx::Region());
+    return;
+  }
+  auto rec = std::move(gPort->recording);
+  ShowPen();
+  store(dstRgn, rec->shapes.exclusiveOr(gfx::evenOddRegion(rec->segments)));
+}
+
+void HidePen() {
+  if (gPort) --gPort->pnVis;
+}
+void ShowPen() {
+  if (gPort) ++gPort->pnVis;
+}
+
+// --- Polygons ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The points of a polygon handle; empty when the record does not hold together.
+std::vector<Point> pointsOf(PolyHandle poly) {
+  if (!poly || !*poly) return {};
+  const Size size = GetHandleSize(reinterpret_cast<Handle>(poly));
+  if (size < 10) return {};
+  int16_t polySize;
+  std::memcpy(&polySize, *poly, 2);
+  if (polySize < 10 || polySize > size || (polySize - 10) % 4) return {};
+  std::vector<Point> pts(static_cast<size_t>((polySize - 10) / 4));
+  std::memcpy(pts.data(), reinterpret_cast<const uint8_t*>(*poly) + 10, pts.size() * 4);
+  return pts;
+}
+
+void storePoly(PolyHandle poly, const std::vector<Point>& pts) {
+  if (!poly) return;
+  const size_t n = std::min<size_t>(pts.size(), (32767 - 10) / 4);
+  const Size size = static_cast<Size>(10 + 4 * n);
+  SetHandleSize(reinterpret_cast<Handle>(poly), size);
+  if (GetHandleSize(reinterpret_cast<Handle>(poly)) != size) return;
+  Rect box{0, 0, 0, 0};
+  if (n) {
+    box = {pts[0].v, pts[0].h, pts[0].v, pts[0].h};
+    for (size_t i = 0; i < n; ++i) {
+      box.top = std::min(box.top, pts[i].v), box.bottom = std::max(box.bottom, pts[i].v);
+      box.left = std::min(box.left, pts[i].h), box.right = std::max(box.right, pts[i].h);
+    }
+  }
+  const int16_t polySize = static_cast<int16_t>(size);
+  uint8_t* p = reinterpret_cast<uint8_t*>(*poly);
+  std::memcpy(p, &polySize, 2);
+  std::memcpy(p + 2, &box, 8);
+  if (n) std::memcpy(p + 10, pts.data(), n * 4);
+}
+
+gfx::Region polyArea(PolyHandle poly) {
+  const std::vector<Point> pts = pointsOf(poly);
+  std::vector<gfx::Segment> segs;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const Point& a = pts[i];
+    const Point& b = pts[(i + 1) % pts.size()];
+    segs.push_back({a.h, a.v, b.h, b.v});
+  }
+  return gfx::evenOddRegion(segs);
+}
+
+}  // namespace
+
+PolyHandle OpenPoly() {
+  if (!gPort || gPort->recording) return nullptr;
+  Handle h = NewHandleClear(10);
+  if (!h) return nullptr;
+  PolyHandle poly = reinterpret_cast<PolyHandle>(h);
+  storePoly(poly, {});
+  gPort->recording = std::make_unique<GrafPort::Recording>();
+  gPort->recording->poly = poly;
+  HidePen();
+  return poly;
+}
+
+void ClosePoly() {
+  if (!gPort || !gPort->recording || gPort->recording->region) return;
+  auto rec = std::move(gPort->recording);
+  ShowPen();
+  storePoly(rec->poly, rec->points);
+}
+
+void KillPoly(PolyHandle poly) {
+  if (!poly) return;
+  if (gPort && gPort->recording && gPort->recording->poly == poly) ClosePoly();
+  DisposeHandle(reinterpret_cast<Handle>(poly));
+}
+
+void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv) {
+  std::vector<Point> pts = pointsOf(poly);
+  for (auto& p : pts) p = {clamp16(p.v + dv), clamp16(p.h + dh)};
+  storePoly(poly, pts);
+}
+
+void MapPoly(PolyHandle poly, const Rect* srcRect, const Rect* dstRect) {
+  if (!srcRect || !dstRect || srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return;
+  std::vector<Point> pts = pointsOf(poly);
+  const int32_t sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
+  const int32_t dw = dstRect->right - dstRect->left, dh = dstRect->bottom - dstRect->top;
+  for (auto& p : pts)
+    p = {clamp16(dstRect->top + (p.v - srcRect->top) * dh / sh), clamp16(dstRect->left + (p.h - srcRect->left) * dw / sw)};
+  storePoly(poly, pts);
+}
+
+void FramePoly(PolyHandle poly) {
+  const std::vector<Point> pts = pointsOf(poly);
+  if (pts.empty() || !current()) return;
+  MoveTo(pts[0].h, pts[0].v);
+  for (size_t i = 1; i < pts.size(); ++i) LineTo(pts[i].h, pts[i].v);
+}
+void PaintPoly(PolyHandle poly) {
+  const auto pts = pointsOf(poly);
+  shape(gfx::Verb::kPaint, polyArea(poly), nullptr, &pts);
+}
+void ErasePoly(PolyHandle poly) {
+  const auto pts = pointsOf(poly);
+  shape(gfx::Verb::kErase, polyArea(poly), nullptr, &pts);
+}
+void InvertPoly(PolyHandle poly) {
+  const auto pts = pointsOf(poly);
+  shape(gfx::Verb::kInvert, polyArea(poly), nullptr, &pts);
+}
+void FillPoly(PolyHandle poly, const Pattern* pat) {
+  const auto pts = pointsOf(poly);
+  if (pat) shape(gfx::Verb::kFill, polyArea(poly), pat, &pts);
+}
+
 // --- Rectangles --------------------------------------------------------------------------------------------
 
 void SetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -657,6 +892,7 @@ std::u16string pascal(ConstStr255Param s) { return s ? macRoman(s + 1, s[0]) : s
 void TextFont(int16_t font) {
   gfx::Canvas* c = current();
   if (!c) return;
+  gPort->txFont = font;
   auto it = fonts().names.find(font);
   c->text.family = it == fonts().names.end() ? "Geneva" : it->second;
 }
@@ -698,10 +934,19 @@ void GetFontInfo(FontInfo* info) {
   *info = {m.ascent, m.descent, m.widMax, m.leading};
 }
 void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
-  if (gfx::Canvas* c = current()) c->drawText(runOf(textBuf, firstByte, byteCount));
+  gfx::Canvas* c = current();
+  if (!c || !textBuf || firstByte < 0 || byteCount <= 0) return;
+  if (gPort->picture)
+    gPort->picture->text(clamp16(c->pen.x), clamp16(c->pen.y), static_cast<const uint8_t*>(textBuf) + firstByte,
+                         static_cast<size_t>(byteCount));
+  const std::u16string run = runOf(textBuf, firstByte, byteCount);
+  if (gPort->pnVis < 0)
+    c->moveTo(c->pen.x + c->textWidth(run), c->pen.y);
+  else
+    c->drawText(run);
 }
 void DrawString(ConstStr255Param s) {
-  if (gfx::Canvas* c = current()) c->drawText(pascal(s));
+  if (s) DrawText(s + 1, 0, s[0]);
 }
 void DrawChar(int16_t ch) {
   const uint8_t b = static_cast<uint8_t>(ch);
@@ -736,6 +981,7 @@ void blit(GrafPort* dst, const BitMap* srcBits, const Rect* srcRect, const Rect*
   const gfx::Canvas* colours = gPort ? gPort->canvas : nullptr;
   const gfx::Surface* maskSurface = maskBits ? &mask.canvas->surface() : nullptr;
   const gfx::IntRect maskSurfaceRect = maskBits ? mask.canvas->toSurface(toGfx(*maskRect)) : gfx::IntRect{};
+  if (dst == gPort && dst->picture && !maskBits) dst->picture->bits(*src.canvas, toGfx(*srcRect), *dstRect, mode);
   dst->canvas->copyBits(*src.canvas, toGfx(*srcRect), toGfx(*dstRect), mode, maskRgn ? &clip : nullptr, maskSurface,
                         maskSurfaceRect, colours, dst == gPort);
 }

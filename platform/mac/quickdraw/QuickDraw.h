@@ -1,10 +1,11 @@
-// QuickDraw stand-in: ports and GWorlds over gfx canvases, regions in handles, pens, colours, text, blits.
+// QuickDraw stand-in: ports and GWorlds over gfx canvases, regions, polygons and pictures in handles,
+// pens, colours, text, blits.
 //
 // Ports are drawn by our raster core (platform/gfx): 32-bit pixels 0xAARRGGBB in native word order,
-// or 1-bit ports kept as black and white words. Region handles hold QuickDraw's region record in the
-// machine's byte order (size, bounding box, inversion lines). Drawing with no current port does nothing.
-// Not emulated: pictures (OpenPicture), OpenRgn recording, polygons, colour tables and palettes,
-// indexed depths (2 to 16 bits are kept at 32), graphics devices beyond a placeholder.
+// or 1-bit ports kept as black and white words. Region and polygon handles hold QuickDraw's records in
+// the machine's byte order; pictures are big-endian version 2 opcodes. Drawing with no current port
+// does nothing. Not emulated: colour tables and palettes, indexed depths (2 to 16 bits are kept at 32),
+// arcs, graphics devices beyond a placeholder.
 #pragma once
 
 #include <memory>
@@ -34,13 +35,34 @@ static_assert(sizeof(MacRegion) == 10, "region record head is 10 bytes");
 typedef MacRegion* RgnPtr;
 typedef RgnPtr* RgnHandle;
 
+// Polygon record: size (10 + 4 per point), bounding box, then the points (v, h), in machine order.
+struct MacPolygon {
+  int16_t polySize;
+  Rect polyBBox;
+  Point polyPoints[1];
+};
+typedef MacPolygon* PolyPtr;
+typedef PolyPtr* PolyHandle;
+
 struct BitMap {
   Ptr baseAddr;
   int16_t rowBytes;  // bit 15 set: the record is a PixMap
   Rect bounds;
 };
 
-typedef struct OpaqueColorTable** CTabHandle;
+struct ColorSpec {
+  int16_t value;
+  RGBColor rgb;
+};
+// ctSize is the number of entries less one.
+struct ColorTable {
+  int32_t ctSeed;
+  int16_t ctFlags;
+  int16_t ctSize;
+  ColorSpec ctTable[1];
+};
+typedef ColorTable* CTabPtr;
+typedef CTabPtr* CTabHandle;
 typedef struct OpaqueGDevice** GDHandle;
 struct PixMap {
   Ptr baseAddr;
@@ -133,6 +155,11 @@ QDErr NewGWorld(GWorldPtr* offscreen, int16_t pixelDepth, const Rect* bounds, CT
                 GWorldFlags flags);
 // Disposes the GWorld; if it was current, no port is current afterwards.
 void DisposeGWorld(GWorldPtr offscreen);
+// A port of its own for measuring and recording: port rectangle (0, 0, 1, 1) over a one-pixel buffer.
+// Null when memory runs out. Dispose with DisposePort.
+CGrafPtr CreateNewPort();
+// Makes newPort current; the previous port goes to oldPort (when not null). Answers whether it changed.
+Boolean QDSwapPort(CGrafPtr newPort, CGrafPtr* oldPort);
 // A port drawing into a canvas the caller owns (window contents); the canvas must outlive the port.
 CGrafPtr NewPortOnCanvas(gfx::Canvas* canvas);
 // A port owning a new canvas; null when it cannot be made.
@@ -275,6 +302,59 @@ Boolean IsRegionRectangular(RgnHandle rgn);
 // region is left empty), memFullErr, paramErr (a damaged region record is read as empty).
 OSErr QDError();
 
+// Recording: between OpenRgn and CloseRgn the pen is hidden and the outlines of framed rectangles,
+// ovals, round rectangles and regions, and the lines drawn (LineTo, Line, FramePoly) make the region:
+// shapes combine by exclusive or, lines enclose by the even-odd rule. One recording per port at a time.
+void OpenRgn();
+void CloseRgn(RgnHandle dstRgn);
+
+// --- Polygons --------------------------------------------------------------------------------------------
+
+// Starts recording the current port's lines into a new polygon: the pen location at the first line
+// and every line's end point. The pen is hidden until ClosePoly. Null when memory runs out.
+PolyHandle OpenPoly();
+void ClosePoly();
+void KillPoly(PolyHandle poly);
+void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv);
+void MapPoly(PolyHandle poly, const Rect* srcRect, const Rect* dstRect);
+// Lines from point to point with the pen (the pen ends at the last point).
+void FramePoly(PolyHandle poly);
+// Fill the area the points enclose (closed implicitly; even-odd rule at pixel centres).
+void PaintPoly(PolyHandle poly);
+void ErasePoly(PolyHandle poly);
+void InvertPoly(PolyHandle poly);
+void FillPoly(PolyHandle poly, const Pattern* pat);
+// Pen visibility: below 0 shapes, lines and text draw nothing (the pen still moves); CopyBits draws.
+void HidePen();
+void ShowPen();
+
+// --- Pictures -------------------------------------------------------------------------------------------
+
+// Picture record: QuickDraw's version 2 picture format, big-endian as in picture files (read the frame
+// with QDGetPictureBounds, not from the record on a little-endian host).
+struct Picture {
+  int16_t picSize;
+  Rect picFrame;
+};
+typedef Picture* PicPtr;
+typedef PicPtr* PicHandle;
+
+// Starts recording the current port's drawing into a new picture with that frame (in local
+// coordinates); the pen is hidden until ClosePicture. Null when a picture or a region is already
+// being recorded on the port, or memory runs out. Recorded: clip, pen, patterns, colours, text state,
+// origin, lines, rectangles, round rectangles, ovals, polygons, regions, text and CopyBits into the
+// port (as 32-bit direct pixels). Not emulated: arcs and QDProcs bottlenecks while recording.
+PicHandle OpenPicture(const Rect* picFrame);
+void ClosePicture();
+void KillPicture(PicHandle pic);
+// A comment opcode (short without data, long with the handle's bytes).
+void PicComment(int16_t kind, int16_t dataSize, Handle dataHandle);
+Rect* QDGetPictureBounds(PicHandle pic, Rect* outRect);
+// Plays a version 2 picture into the current port, mapping its frame onto dstRect; the port's pen,
+// colours, text state and clip come back afterwards. Playback stops at the first opcode it does not
+// know or whose data runs past the record. Not emulated: version 1 pictures, arcs, packed pixel data.
+void DrawPicture(PicHandle pic, const Rect* dstRect);
+
 // --- Rectangles -----------------------------------------------------------------------------------------
 
 void SetRect(Rect* r, int16_t left, int16_t top, int16_t right, int16_t bottom);
@@ -309,11 +389,12 @@ int16_t CharWidth(int16_t ch);
 
 // --- Blits and scrolling --------------------------------------------------------------------------------
 
-// Copies between port bitmaps (GetPortBitMapForCopyBits) or from a plain 1-bit BitMap in memory, inside
+// Copies between port bitmaps (GetPortBitMapForCopyBits) or from a plain BitMap or PixMap in memory
+// (1-bit bitmaps; PixMaps of 1, 2, 4 or 8 bits through their colour table, or 32-bit native words), inside
 // maskRgn and, when the destination is the current port, its clip and visible regions. Modes 0-7,
 // transparent, blend. The current port's fore and back colours colour 1-bit sources and name the
 // transparent colour. When the destination is the current port and has a bitsProc hook, the hook gets
-// the call. Not emulated: colourising of 32-bit sources, plain PixMaps that are not ports.
+// the call. Not emulated: colourising of 32-bit sources, 16-bit PixMaps, destinations that are not ports.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
               RgnHandle maskRgn);
 // The default bitsProc: copies into the current port.

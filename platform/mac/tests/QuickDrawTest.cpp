@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/Shapes.h"
 
 namespace {
 
@@ -216,6 +217,41 @@ TEST_F(QuickDrawPort, CopyBitsModesMaskAndHook) {
   DisposeGWorld(src);
 }
 
+TEST_F(QuickDrawPort, IndexedPixMapsGoThroughTheirColourTable) {
+  // Four 2-bit pixels 0, 1, 2, 3: a table of three entries, the third found by its value field.
+  struct {
+    ColorTable head;
+    ColorSpec more[2];
+  } table{};
+  table.head.ctSize = 2;
+  table.head.ctTable[0] = {0, {0xFFFF, 0xFFFF, 0xFFFF}};
+  table.more[0] = {1, {0xFFFF, 0, 0}};
+  table.more[1] = {2, {0, 0, 0xFFFF}};
+  CTabPtr tp = &table.head;
+  uint8_t bits[2] = {0x1B, 0};  // 00 01 10 11
+  PixMap pm{};
+  pm.baseAddr = reinterpret_cast<Ptr>(bits);
+  pm.rowBytes = static_cast<int16_t>(0x8000 | 2);
+  pm.bounds = {0, 0, 1, 4};
+  pm.pixelSize = 2;
+  pm.pmTable = &tp;
+  Rect src{0, 0, 1, 4}, dst{0, 10, 1, 14};
+  CopyBits(reinterpret_cast<const BitMap*>(&pm), GetPortBitMapForCopyBits(world), &src, &dst, srcCopy, nullptr);
+  const uint32_t want[4] = {0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0xFF000000};  // past the table: black
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GetPortCanvas(world)->pixelAt(10 + i, 0), want[i]) << i;
+
+  table.more[1].value = 3;  // the value field wins over the position
+  Rect dst2{2, 10, 3, 14};
+  CopyBits(reinterpret_cast<const BitMap*>(&pm), GetPortBitMapForCopyBits(world), &src, &dst2, srcCopy, nullptr);
+  EXPECT_EQ(GetPortCanvas(world)->pixelAt(12, 2), 0xFF0000FFu);  // value 2 by position
+  EXPECT_EQ(GetPortCanvas(world)->pixelAt(13, 2), 0xFF0000FFu);  // value 3 by its entry
+
+  pm.pmTable = nullptr;  // an indexed PixMap without a table draws nothing
+  Rect dst3{4, 10, 5, 14};
+  CopyBits(reinterpret_cast<const BitMap*>(&pm), GetPortBitMapForCopyBits(world), &src, &dst3, srcCopy, nullptr);
+  EXPECT_EQ(GetPortCanvas(world)->pixelAt(11, 4), 0xFFFFFFFFu);
+}
+
 TEST(QuickDrawPorts, GWorldLifeAndDepths) {
   GWorldPtr w = nullptr;
   Rect empty{0, 0, 0, 10}, r{0, 0, 4, 4};
@@ -236,6 +272,97 @@ TEST(QuickDrawPorts, GWorldLifeAndDepths) {
   GetGWorld(&now, nullptr);
   EXPECT_EQ(now, nullptr);
   PaintRect(&r);  // no port: nothing happens
+}
+
+std::vector<uint32_t> pixelsOf(GWorldPtr w) {
+  const gfx::Surface& s = GetPortCanvas(w)->surface();
+  std::vector<uint32_t> out;
+  for (int y = 0; y < s.height(); ++y) out.insert(out.end(), s.row(y), s.row(y) + s.width());
+  return out;
+}
+
+TEST_F(QuickDrawPort, OpenRgnRecordsOutlinesWithoutDrawing) {
+  const auto before = pixelsOf(world);
+  Rgn ring, expect;
+  OpenRgn();
+  Rect outer{0, 0, 20, 30}, inner{5, 5, 15, 25};
+  FrameRect(&outer);
+  FrameRect(&inner);
+  MoveTo(40, 0);  // a square drawn as lines
+  LineTo(50, 0);
+  LineTo(50, 10);
+  LineTo(40, 10);
+  LineTo(40, 0);
+  CloseRgn(ring.h);
+  EXPECT_EQ(pixelsOf(world), before);
+  gfx::Region want = gfx::Region(gfx::IntRect{0, 0, 30, 20}).subtract(gfx::Region(gfx::IntRect{5, 5, 25, 15}));
+  want = want.unite(gfx::Region(gfx::IntRect{40, 0, 50, 10}));
+  auto bytes = want.flatten();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(ring.bytes(), *bytes);
+
+  OpenRgn();
+  Rect o{10, 10, 40, 50};
+  FrameOval(&o);
+  CloseRgn(ring.h);
+  EXPECT_EQ(ring.bytes(), *gfx::ovalRegion({10, 10, 50, 40}).flatten());
+  Rect pen{0, 0, 3, 3};
+  FrameRect(&pen);  // the pen shows again
+  EXPECT_TRUE(black(0, 0));
+}
+
+TEST_F(QuickDrawPort, PolygonsRecordFillAndMove) {
+  PolyHandle tri = OpenPoly();
+  ASSERT_NE(tri, nullptr);
+  MoveTo(10, 10);
+  LineTo(50, 10);
+  LineTo(30, 50);
+  LineTo(10, 10);
+  ClosePoly();
+  EXPECT_FALSE(black(30, 10));  // nothing drawn while recording
+  ASSERT_EQ(GetHandleSize((Handle)tri), 10 + 4 * 4);
+  EXPECT_EQ((*tri)->polySize, 26);
+  EXPECT_EQ((*tri)->polyBBox.left, 10);
+  EXPECT_EQ((*tri)->polyBBox.bottom, 50);
+  EXPECT_EQ((*tri)->polyPoints[2].v, 50);
+  PaintPoly(tri);
+  EXPECT_TRUE(black(30, 20));
+  EXPECT_FALSE(black(12, 40));
+  EXPECT_FALSE(black(30, 50));
+  OffsetPoly(tri, 5, -2);
+  EXPECT_EQ((*tri)->polyBBox.left, 15);
+  EXPECT_EQ((*tri)->polyBBox.top, 8);
+  KillPoly(tri);
+
+  // A rectangle as a polygon covers what PaintRect covers.
+  Rect all;
+  GetPortBounds(world, &all);
+  EraseRect(&all);
+  PolyHandle box = OpenPoly();
+  MoveTo(3, 4);
+  LineTo(13, 4);
+  LineTo(13, 9);
+  LineTo(3, 9);
+  ClosePoly();
+  PaintPoly(box);
+  const auto viaPoly = pixelsOf(world);
+  EraseRect(&all);
+  Rect r{4, 3, 9, 13};
+  PaintRect(&r);
+  EXPECT_EQ(pixelsOf(world), viaPoly);
+  Rect from{4, 3, 9, 13}, to{0, 0, 10, 20};
+  MapPoly(box, &from, &to);
+  EXPECT_EQ((*box)->polyBBox.right, 20);
+  EXPECT_EQ((*box)->polyBBox.bottom, 10);
+  EraseRect(&all);
+  FramePoly(box);
+  EXPECT_TRUE(black(0, 0));
+  EXPECT_TRUE(black(20, 10));
+  Point p;
+  GetPen(&p);
+  EXPECT_EQ(p.h, 0);
+  EXPECT_EQ(p.v, 10);
+  KillPoly(box);
 }
 
 TEST_F(QuickDrawPort, PortSaversNestAndSkipDisposedPorts) {
@@ -264,6 +391,14 @@ TEST_F(QuickDrawPort, PortSaversNestAndSkipDisposedPorts) {
   GetPort(&now);
   EXPECT_EQ(now, world);
   DisposeGWorld(b);
+
+  CGrafPtr own = CreateNewPort(), old = nullptr;
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(QDSwapPort(own, &old));
+  EXPECT_EQ(old, world);
+  EXPECT_FALSE(QDSwapPort(own, nullptr));
+  QDSwapPort(old, nullptr);
+  DisposePort(own);
 }
 
 TEST_F(QuickDrawPort, HiliteModeTurnsOneInversionIntoAHighlight) {

@@ -57,6 +57,7 @@ struct Rect {
 enum : OSErr {
   noErr = 0,
   dskFulErr = -34,
+  ioErr = -36,
   eofErr = -39,
   fnfErr = -43,
   fLckdErr = -45,

@@ -1,6 +1,8 @@
 // Memory Manager stand-in: handles are a master-pointer record plus a malloc'd block.
 #include "platform/mac/memory/MacMemory.h"
 
+#include "platform/mac/MacTrace.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -105,11 +107,20 @@ Ptr MakePtr(Size size, bool clear) {
 
 OSErr MemError() { return tMemError; }
 
-Handle NewHandle(Size size) { return MakeHandle(size, false); }
+Handle NewHandle(Size size) {
+  Handle h = MakeHandle(size, false);
+  MacTrace("NewHandle(%ld) -> %p err %d", long(size), static_cast<void*>(h), tMemError);
+  return h;
+}
 
-Handle NewHandleClear(Size size) { return MakeHandle(size, true); }
+Handle NewHandleClear(Size size) {
+  Handle h = MakeHandle(size, true);
+  MacTrace("NewHandleClear(%ld) -> %p err %d", long(size), static_cast<void*>(h), tMemError);
+  return h;
+}
 
 void DisposeHandle(Handle h) {
+  MacTrace("DisposeHandle(%p)", static_cast<void*>(h));
   if (h == nullptr) {
     tMemError = nilHandleErr;
     return;
@@ -131,6 +142,7 @@ Size GetHandleSize(Handle h) {
 }
 
 void SetHandleSize(Handle h, Size newSize) {
+  MacTrace("SetHandleSize(%p, %ld)", static_cast<void*>(h), long(newSize));
   if (h == nullptr) {
     tMemError = nilHandleErr;
     return;
@@ -162,6 +174,7 @@ void SetHandleSize(Handle h, Size newSize) {
 }
 
 void HLock(Handle h) {
+  MacTrace("HLock(%p)", static_cast<void*>(h));
   if (h == nullptr) {
     tMemError = nilHandleErr;
     return;
@@ -171,6 +184,7 @@ void HLock(Handle h) {
 }
 
 void HUnlock(Handle h) {
+  MacTrace("HUnlock(%p)", static_cast<void*>(h));
   if (h == nullptr) {
     tMemError = nilHandleErr;
     return;
@@ -198,6 +212,7 @@ void HSetState(Handle h, SInt8 state) {
 }
 
 OSErr HandToHand(Handle* h) {
+  MacTrace("HandToHand(%p)", static_cast<void*>(h != nullptr ? *h : nullptr));
   if (h == nullptr || *h == nullptr) {
     tMemError = nilHandleErr;
     return nilHandleErr;
@@ -211,11 +226,20 @@ OSErr HandToHand(Handle* h) {
   return noErr;
 }
 
-Ptr NewPtr(Size size) { return MakePtr(size, false); }
+Ptr NewPtr(Size size) {
+  Ptr p = MakePtr(size, false);
+  MacTrace("NewPtr(%ld) -> %p err %d", long(size), static_cast<void*>(p), tMemError);
+  return p;
+}
 
-Ptr NewPtrClear(Size size) { return MakePtr(size, true); }
+Ptr NewPtrClear(Size size) {
+  Ptr p = MakePtr(size, true);
+  MacTrace("NewPtrClear(%ld) -> %p err %d", long(size), static_cast<void*>(p), tMemError);
+  return p;
+}
 
 void DisposePtr(Ptr p) {
+  MacTrace("DisposePtr(%p)", static_cast<void*>(p));
   if (p == nullptr) {
     tMemError = nilHandleErr;
     return;

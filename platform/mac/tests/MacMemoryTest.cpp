@@ -1,6 +1,8 @@
 // Memory Manager stand-in: handle life cycle, locking rules, errors.
 #include "platform/mac/memory/MacMemory.h"
 
+#include "platform/mac/MacTrace.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -147,6 +149,19 @@ TEST(MacMemory, DebugStrWritesLinesToStandardError) {
   DebugStr(msg);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\nb c\n");
   EXPECT_GT(FreeMem(), 0);
+}
+
+TEST(MacMemory, TraceLogsCallsOnlyWhenSwitchedOn) {
+  testing::internal::CaptureStderr();
+  Handle h = NewHandle(3);
+  MacSetTrace(true);
+  SetHandleSize(h, 5);
+  MacSetTrace(false);
+  DisposeHandle(h);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("mac: SetHandleSize("), std::string::npos);
+  EXPECT_EQ(log.find("NewHandle"), std::string::npos);
+  EXPECT_EQ(log.find("DisposeHandle"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Control Manager calls over control records kept per window of the window server.
+#include "platform/mac/MacTrace.h"
 #include "platform/mac/controls/MacControls.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ ControlRef ControlRefFromID(UInt32 id) { return reinterpret_cast<ControlRef>(uin
 
 ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr255Param controlTitle, Boolean initiallyVisible,
                       SInt16 initialValue, SInt16 minimumValue, SInt16 maximumValue, SInt16 procID, SRefCon controlReference) {
+  MacTrace("NewControl(%u, %d)", WindowRefToID(owningWindow), procID);
   ControlRef ref = Make(owningWindow, boundsRect, procID, KindOfProc(procID));
   Control* c = Get(ref);
   if (!c) return nullptr;
@@ -188,7 +190,10 @@ OSStatus CreatePopupButtonControl(WindowRef window, const Rect* boundsRect, CFSt
   return noErr;
 }
 
-void DisposeControl(ControlRef theControl) { gControls.erase(ControlRefToID(theControl)); }
+void DisposeControl(ControlRef theControl) {
+  MacTrace("DisposeControl(%u)", ControlRefToID(theControl));
+  gControls.erase(ControlRefToID(theControl));
+}
 WindowRef GetControlOwner(ControlRef control) {
   Control* c = Get(control);
   return c ? WindowRefFromID(c->window) : nullptr;
@@ -459,6 +464,7 @@ ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartC
 }
 
 ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlActionUPP actionProc) {
+  MacTrace("TrackControl(%u, %d, %d)", ControlRefToID(theControl), startPoint.h, startPoint.v);
   Control* c = Get(theControl);
   if (!c) return kControlNoPart;
   ControlPartCode part = TestControl(theControl, startPoint);

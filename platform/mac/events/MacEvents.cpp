@@ -1,4 +1,5 @@
 // Event Manager calls mapped onto the window server.
+#include "platform/mac/MacTrace.h"
 #include "platform/mac/events/MacEvents.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ void ToMac(const wm::EventRecord& e, EventRecord* out) {
 }  // namespace
 
 Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, void*) {
+  MacTrace("WaitNextEvent(0x%x, %u)", eventMask, sleep);
   wm::EventRecord e;
   bool got = Server().waitNextEvent(eventMask, &e, sleep);
   ToMac(e, theEvent);
@@ -44,10 +46,14 @@ Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
 }
 
 OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
+  MacTrace("PostEvent(%u, 0x%x)", eventNum, eventMsg);
   return Server().postEvent(int16_t(eventNum), eventMsg) == 0 ? OSErr(noErr) : OSErr(evtNotEnb);
 }
 
-void FlushEvents(EventMask whichMask, EventMask stopMask) { Server().flushEvents(whichMask, stopMask); }
+void FlushEvents(EventMask whichMask, EventMask stopMask) {
+  MacTrace("FlushEvents(0x%x, 0x%x)", whichMask, stopMask);
+  Server().flushEvents(whichMask, stopMask);
+}
 void SetEventMask(EventMask mask) { Server().setSystemEventMask(mask); }
 
 Boolean StillDown() { return Server().stillDown(); }

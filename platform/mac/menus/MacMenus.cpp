@@ -1,4 +1,5 @@
 // Menu Manager calls mapped onto the window server's menu store.
+#include "platform/mac/MacTrace.h"
 #include "platform/mac/menus/MacMenus.h"
 
 #include <algorithm>
@@ -129,6 +130,7 @@ UInt32 MenuRefToID(MenuRef menu) { return UInt32(reinterpret_cast<uintptr_t>(men
 MenuRef MenuRefFromID(UInt32 id) { return reinterpret_cast<MenuRef>(uintptr_t(id)); }
 
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
+  MacTrace("NewMenu(%d)", menuID);
   return MenuRefFromID(Server().newMenu(menuID, mac::FromPascal(menuTitle)));
 }
 
@@ -140,6 +142,7 @@ OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMen
 }
 
 OSStatus CreateCustomMenu(const MenuDefSpec* defSpec, MenuID menuID, MenuAttributes attributes, MenuRef* outMenuRef) {
+  MacTrace("CreateCustomMenu(%d)", menuID);
   if (!defSpec || !outMenuRef || defSpec->defType != kMenuDefProcPtr || !defSpec->defProc) return paramErr;
   auto def = std::make_shared<ProcMenuDef>(defSpec->defProc);
   wm::MenuRefId ref = Server().newMenu(menuID, u"", def);
@@ -150,8 +153,14 @@ OSStatus CreateCustomMenu(const MenuDefSpec* defSpec, MenuID menuID, MenuAttribu
 }
 
 void DisposeMenu(MenuRef theMenu) { Server().disposeMenu(MenuRefToID(theMenu)); }
-void InsertMenu(MenuRef theMenu, MenuID beforeID) { Server().insertMenu(MenuRefToID(theMenu), beforeID); }
-void DeleteMenu(MenuID menuID) { Server().deleteMenu(menuID); }
+void InsertMenu(MenuRef theMenu, MenuID beforeID) {
+  MacTrace("InsertMenu(%u, %d)", MenuRefToID(theMenu), beforeID);
+  Server().insertMenu(MenuRefToID(theMenu), beforeID);
+}
+void DeleteMenu(MenuID menuID) {
+  MacTrace("DeleteMenu(%d)", menuID);
+  Server().deleteMenu(menuID);
+}
 void ClearMenuBar() { Server().clearMenuBar(); }
 void DrawMenuBar() {}
 MenuRef GetMenuHandle(MenuID menuID) { return MenuRefFromID(Server().menuWithId(menuID)); }
@@ -340,9 +349,13 @@ OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreato
   return i->properties.erase(key) ? OSStatus(noErr) : OSStatus(menuPropertyNotFoundErr);
 }
 
-SInt32 MenuSelect(Point startPt) { return Server().menuSelect({startPt.h, startPt.v}); }
+SInt32 MenuSelect(Point startPt) {
+  MacTrace("MenuSelect(%d, %d)", startPt.h, startPt.v);
+  return Server().menuSelect({startPt.h, startPt.v});
+}
 
 SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
+  MacTrace("PopUpMenuSelect(%u, %d, %d, %d)", MenuRefToID(menu), top, left, popUpItem);
   return Server().popUpMenuSelect(MenuRefToID(menu), top, left, popUpItem);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/mac/MacTrace.h"
 #include "platform/mac/controls/ControlLook.h"
 #include "platform/mac/menus/PascalText.h"
 #include "platform/mac/events/MacEvents.h"
@@ -58,16 +59,29 @@ WindowRef WindowRefFromID(UInt32 id) { return reinterpret_cast<WindowRef>(uintpt
 
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                          WindowRef* outWindow) {
+  MacTrace("CreateNewWindow(%u, 0x%x)", windowClass, attributes);
   if (!contentBounds || !outWindow) return paramErr;
   *outWindow = WindowRefFromID(Server().createWindow(int16_t(windowClass), attributes, FromMac(*contentBounds)));
   return noErr;
 }
 
-void DisposeWindow(WindowRef window) { Server().disposeWindow(WindowRefToID(window)); }
-void ShowWindow(WindowRef window) { Server().showWindow(WindowRefToID(window)); }
-void HideWindow(WindowRef window) { Server().hideWindow(WindowRefToID(window)); }
+void DisposeWindow(WindowRef window) {
+  MacTrace("DisposeWindow(%u)", WindowRefToID(window));
+  Server().disposeWindow(WindowRefToID(window));
+}
+void ShowWindow(WindowRef window) {
+  MacTrace("ShowWindow(%u)", WindowRefToID(window));
+  Server().showWindow(WindowRefToID(window));
+}
+void HideWindow(WindowRef window) {
+  MacTrace("HideWindow(%u)", WindowRefToID(window));
+  Server().hideWindow(WindowRefToID(window));
+}
 Boolean IsWindowVisible(WindowRef window) { wm::Window* w = Get(window); return w && w->visible; }
-void SelectWindow(WindowRef window) { Server().selectWindow(WindowRefToID(window)); }
+void SelectWindow(WindowRef window) {
+  MacTrace("SelectWindow(%u)", WindowRefToID(window));
+  Server().selectWindow(WindowRefToID(window));
+}
 void BringToFront(WindowRef window) { Server().selectWindow(WindowRefToID(window)); }
 void SendBehind(WindowRef window, WindowRef behindWindow) {
   Server().sendBehind(WindowRefToID(window), WindowRefToID(behindWindow));
@@ -89,11 +103,13 @@ WindowRef GetNextWindow(WindowRef window) {
 }
 
 void MoveWindow(WindowRef window, short hGlobal, short vGlobal, Boolean front) {
+  MacTrace("MoveWindow(%u, %d, %d)", WindowRefToID(window), hGlobal, vGlobal);
   Server().moveWindow(WindowRefToID(window), hGlobal, vGlobal);
   if (front) Server().selectWindow(WindowRefToID(window));
 }
 
 void SizeWindow(WindowRef window, short width, short height, Boolean fUpdate) {
+  MacTrace("SizeWindow(%u, %d, %d)", WindowRefToID(window), width, height);
   wm::Window* w = Get(window);
   if (!w) return;
   wm::Rect old = w->content;
@@ -209,6 +225,7 @@ void GetWTitle(WindowRef window, Str255 title) {
 }
 
 WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
+  MacTrace("FindWindow(%d, %d)", thePoint.h, thePoint.v);
   wm::WindowId id = 0;
   WindowPartCode part = Server().findWindow({thePoint.h, thePoint.v}, &id);
   if (window) *window = WindowRefFromID(id);
@@ -216,12 +233,14 @@ WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
 }
 
 Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode) {
+  MacTrace("TrackBox(%u, %d)", WindowRefToID(window), partCode);
   return Server().trackBox(WindowRefToID(window), {thePt.h, thePt.v}, partCode);
 }
 
 Boolean TrackGoAway(WindowRef window, Point thePt) { return TrackBox(window, thePt, inGoAway); }
 
 void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect) {
+  MacTrace("DragWindow(%u, %d, %d)", WindowRefToID(window), startPt.h, startPt.v);
   wm::Rect limit;
   if (boundsRect) limit = FromMac(*boundsRect);
   Server().dragWindow(WindowRefToID(window), {startPt.h, startPt.v}, boundsRect ? &limit : nullptr);
@@ -251,6 +270,7 @@ Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstra
 }
 
 OSStatus InvalWindowRect(WindowRef window, const Rect* bounds) {
+  MacTrace("InvalWindowRect(%u)", WindowRefToID(window));
   if (!Get(window)) return errInvalidWindowRef;
   if (!bounds) return paramErr;
   Server().invalidate(WindowRefToID(window), FromMac(*bounds));
@@ -267,6 +287,7 @@ OSStatus ValidWindowRect(WindowRef window, const Rect* bounds) {
 // Not emulated: the port's visible region is the window's canvas clip of visible pixels; it is
 // set to the update area (in the canvas's local coordinates) until EndUpdate.
 void BeginUpdate(WindowRef window) {
+  MacTrace("BeginUpdate(%u)", WindowRefToID(window));
   wm::Window* w = Get(window);
   if (!w) return;
   wm::UpdateArea area = Server().beginUpdate(w->id);

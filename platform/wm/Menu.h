@@ -63,11 +63,10 @@ public:
   virtual int32_t itemTop(Menu& menu, int16_t item) { return -1; }
 };
 
-// Rows of equal height; text width by a fixed advance until a text measurer is installed.
+// Rows of equal height with mark, text and key-equivalent columns.
 class StandardMenuDef : public MenuDef {
 public:
   static constexpr int32_t kRowHeight = 18;
-  static constexpr int32_t kCharWidth = 7;
   void size(Menu& menu, int32_t widthLimit, int32_t heightLimit) override;
   void draw(Menu& menu, const Rect& menuRect, Window& menuWindow) override;
   void findItem(Menu& menu, const Rect& menuRect, Point hit, MenuTrackingData& data, Window& menuWindow) override;

@@ -1,6 +1,8 @@
 // The menu store of the window server, the menu bar and menu tracking.
 #include <algorithm>
 
+#include "platform/gfx/TextEngine.h"
+
 #include "platform/wm/WindowServer.h"
 
 namespace wm {
@@ -38,7 +40,7 @@ Rect MenuDef::place(Menu& menu, Point corner, int16_t popUpItem, const Rect& bou
 
 int32_t WindowServer::textWidth(const std::u16string& s) const {
   if (fTextWidth) return fTextWidth(s);
-  return int32_t(s.size()) * StandardMenuDef::kCharWidth;
+  return gfx::defaultTextEngine().measure({"Geneva", 12, 0}, s);
 }
 
 // ---------------------------------------------------------------- store

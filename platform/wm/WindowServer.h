@@ -146,7 +146,7 @@ public:
   const std::vector<WindowId>& lastMenuWindows() const { return fLastMenuWindows; }
   // Called after each menu window has been drawn (tests look at it while it is open).
   void setMenuShownObserver(std::function<void(MenuRefId, WindowId)> observer) { fMenuShown = std::move(observer); }
-  // Text width used by the standard menu layout until a text layer installs its own.
+  // Text width of menu texts (default: the raster core's text engine, Geneva 12).
   void setTextWidth(std::function<int32_t(const std::u16string&)> measure) { fTextWidth = std::move(measure); }
   int32_t textWidth(const std::u16string& s) const;
 

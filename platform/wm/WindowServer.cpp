@@ -26,8 +26,7 @@ void WindowServer::reset() {
   for (auto& [id, w] : fWindows)
     if (fHooks) fHooks->windowDisposed(*w);
   fWindows.clear();
-  fOrder.clear();
-  fNextWindow = 1;
+  fOrder.clear();  // ids are never reused, so stale references find nothing
   fUserFocus = 0;
   Screen main;
   main.frame = {0, 0, 1024, 768};
@@ -47,7 +46,6 @@ void WindowServer::reset() {
   fSystemMask = kEveryEvent & ~uint32_t(kKeyUpMask);
   fLastWheelAxis = 1;
   fMenus.clear();
-  fNextMenu = 1;
   fMenuBar.clear();
   fHierMenus.clear();
   fHilitedMenu = 0;

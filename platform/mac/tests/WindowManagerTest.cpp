@@ -98,6 +98,17 @@ TEST_F(WindowManagerTest, TitlesAttributesAndRefCon) {
   EXPECT_EQ(attrs, kWindowStandardDocumentAttributes & ~kWindowCloseBoxAttribute);
   EXPECT_EQ(FindWindow(Point{85, 110}, nullptr), inDrag);  // no close box any more
   EXPECT_EQ(GetWindowClass(nullptr, nullptr), errInvalidWindowRef);
+  struct Case { WindowClass cls; WindowAttributes attrs; short variant; } cases[] = {
+      {kDocumentWindowClass, kWindowResizableAttribute, 0}, {kDocumentWindowClass, 0, 4},
+      {kDocumentWindowClass, kWindowStandardDocumentAttributes, 8}, {kDocumentWindowClass, kWindowFullZoomAttribute, 12},
+      {kAlertWindowClass, 0, 1}, {kPlainWindowClass, 0, 2}, {kMovableAlertWindowClass, 0, 5}};
+  for (const Case& c : cases) {
+    Rect r{50, 50, 90, 90};
+    WindowRef v = nullptr;
+    CreateNewWindow(c.cls, c.attrs, &r, &v);
+    EXPECT_EQ(GetWVariant(v), c.variant) << c.cls << " " << c.attrs;
+    DisposeWindow(v);
+  }
 }
 
 TEST_F(WindowManagerTest, HelpGroupWindowsStayInFrontWithTheirOwnActivation) {

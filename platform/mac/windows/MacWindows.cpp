@@ -395,3 +395,18 @@ OSStatus GetWindowActivationScope(WindowRef inWindow, WindowActivationScope* out
   if (outScope) *outScope = w->independentActivation ? kWindowActivationScopeIndependent : kWindowActivationScopeAll;
   return noErr;
 }
+
+short GetWVariant(WindowRef window) {
+  wm::Window* w = Get(window);
+  if (!w) return 0;
+  switch (w->windowClass) {
+    case kDocumentWindowClass:
+      return short(((w->attributes & kWindowResizableAttribute) ? 0 : 4) + ((w->attributes & kWindowFullZoomAttribute) ? 8 : 0));
+    case kAlertWindowClass:
+    case kModalWindowClass: return 1;
+    case kPlainWindowClass: return 2;
+    case kMovableAlertWindowClass:
+    case kMovableModalWindowClass: return 5;
+    default: return 0;
+  }
+}

@@ -131,3 +131,7 @@ WindowGroupRef GetWindowGroup(WindowRef inWindow);
 OSStatus SetWindowGroup(WindowRef inWindow, WindowGroupRef inNewGroup);
 OSStatus SetWindowActivationScope(WindowRef inWindow, WindowActivationScope inScope);
 OSStatus GetWindowActivationScope(WindowRef inWindow, WindowActivationScope* outScope);
+
+// The classic definition variant of the window's class: documents 0 (grow box), 4 (no grow box),
+// 8 and 12 (the same with a zoom box); alert 1; plain 2; movable alert or modal 5; others 0.
+short GetWVariant(WindowRef window);

@@ -90,7 +90,17 @@ int32_t ScrollBarValueForThumbOffset(const ControlState& c, int32_t offset) {
   return int32_t(c.minimum + (range * offset + free / 2) / free);
 }
 
+namespace {
+ControlLookHooks& Hooks() {
+  static ControlLookHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void SetControlLookHooks(ControlLookHooks hooks) { Hooks() = std::move(hooks); }
+
 int16_t HitTestControl(const ControlState& c, wm::Point p) {
+  if (Hooks().hitTest) return Hooks().hitTest(c, p);
   if (!c.bounds.contains(p)) return 0;
   if (!c.enabled) return 0;
   switch (c.kind) {
@@ -110,6 +120,10 @@ int16_t HitTestControl(const ControlState& c, wm::Point p) {
 }
 
 void DrawControl(gfx::Canvas& canvas, const ControlState& c) {
+  if (Hooks().draw) {
+    Hooks().draw(canvas, c);
+    return;
+  }
   const wm::Rect& b = c.bounds;
   uint32_t ink = c.enabled ? kInk : kDisabledInk;
   switch (c.kind) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/wm/Geometry.h"
@@ -35,6 +36,14 @@ int32_t ScrollBarValueForThumbOffset(const ControlState& c, int32_t offset);
 
 int16_t HitTestControl(const ControlState& c, wm::Point local);
 void DrawControl(gfx::Canvas& canvas, const ControlState& c);
+
+// A theme module may take over both drawing and hit testing (they must share its geometry);
+// null hooks restore the built-in look.
+struct ControlLookHooks {
+  std::function<void(gfx::Canvas&, const ControlState&)> draw;
+  std::function<int16_t(const ControlState&, wm::Point)> hitTest;
+};
+void SetControlLookHooks(ControlLookHooks hooks);
 
 }  // namespace mac
 

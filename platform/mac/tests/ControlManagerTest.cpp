@@ -157,6 +157,21 @@ TEST_F(ControlManagerTest, PopUpButtonsPopTheirMenuAndHandlersMayTakeTheClick) {
   EXPECT_EQ(RemoveControlEventHandler(ref), paramErr);
 }
 
+TEST_F(ControlManagerTest, ThemeHooksDrawAndHitTogether) {
+  int draws = 0;
+  mac::SetControlLookHooks({[&](gfx::Canvas&, const mac::ControlState&) { ++draws; },
+                            [](const mac::ControlState& c, wm::Point p) -> int16_t {
+                              return c.bounds.contains(p) && p.h < c.bounds.left + 5 ? 10 : 0;
+                            }});
+  Rect r{10, 10, 30, 90};
+  ControlRef c = NewControl(window, &r, (const unsigned char*)"\x02Go", true, 0, 0, 1, 0, 0);
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(TestControl(c, Point{20, 12}), kControlButtonPart);
+  EXPECT_EQ(TestControl(c, Point{20, 50}), kControlNoPart);
+  mac::SetControlLookHooks({});
+  EXPECT_EQ(TestControl(c, Point{20, 50}), kControlButtonPart);
+}
+
 TEST_F(ControlManagerTest, PropertiesDataAndDisposal) {
   Rect r{10, 10, 30, 90};
   ControlRef c = NewControl(window, &r, (const unsigned char*)"\x02Go", false, 0, 0, 1, 0, 0);

@@ -326,8 +326,18 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
           for (int32_t x = 0; x < w; ++x) out[x] = 0xFF000000u | (row.u32() & 0x00FFFFFF);
         }
         rd.pos += static_cast<size_t>(rowBytes) * h;
-        c.copyBits(*tmp, {srcRect.left, srcRect.top, srcRect.right, srcRect.bottom},
-                   {m.h(dstRect.left), m.v(dstRect.top), m.h(dstRect.right), m.v(dstRect.bottom)}, mode);
+        // Through the port's bits procedure when it has one, as drawing calls do.
+        CGrafPtr bitsPort = NewPortWithCanvas(std::move(tmp));
+        if (!bitsPort) {
+          rd.ok = false;
+          break;
+        }
+        const Rect to = m.rect(dstRect);
+        if (port.procs && port.procs->bitsProc)
+          port.procs->bitsProc(GetPortBitMapForCopyBits(bitsPort), &srcRect, &to, mode, nullptr);
+        else
+          StdBits(GetPortBitMapForCopyBits(bitsPort), &srcRect, &to, mode, nullptr);
+        DisposePort(bitsPort);
         break;
       }
       case 0x00A0: rd.skip(2); break;

@@ -352,7 +352,8 @@ void PicComment(int16_t kind, int16_t dataSize, Handle dataHandle);
 Rect* QDGetPictureBounds(PicHandle pic, Rect* outRect);
 // Plays a version 2 picture into the current port, mapping its frame onto dstRect; the port's pen,
 // colours, text state and clip come back afterwards. Playback stops at the first opcode it does not
-// know or whose data runs past the record. Not emulated: version 1 pictures, arcs, packed pixel data.
+// know or whose data runs past the record. Pixel images go through the port's bitsProc when it has one.
+// Not emulated: version 1 pictures, arcs, packed pixel data.
 void DrawPicture(PicHandle pic, const Rect* dstRect);
 
 // --- Rectangles -----------------------------------------------------------------------------------------

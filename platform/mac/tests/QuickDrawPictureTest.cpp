@@ -144,6 +144,39 @@ TEST(QuickDrawPicture, PlaybackMatchesDirectDrawing) {
   DisposeGWorld(source);
 }
 
+TEST(QuickDrawPicture, PixelImagesGoThroughThePortsBitsProc) {
+  GWorldPtr source = newWorld(8, 8);  // white, with a black 4x4 square
+  SetGWorld(source, nullptr);
+  Rect sq{2, 2, 6, 6};
+  PaintRect(&sq);
+  GWorldPtr w = newWorld(8, 8);
+  SetGWorld(w, nullptr);
+  Rect frame{0, 0, 8, 8};
+  PicHandle pic = OpenPicture(&frame);
+  CopyBits(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(w), &frame, &frame, srcCopy, nullptr);
+  ClosePicture();
+  RGBColor red{0xFFFF, 0, 0};
+  RGBForeColor(&red);
+  PaintRect(&frame);
+  ForeColor(blackColor);
+  CQDProcs procs{};
+  procs.bitsProc = [](const BitMap* s, const Rect* a, const Rect* b, int16_t, RgnHandle m) {
+    StdBits(s, a, b, transparent, m);
+  };
+  SetPortGrafProcs(w, &procs);
+  DrawPicture(pic, &frame);
+  SetPortGrafProcs(w, nullptr);
+  RGBColor c;
+  GetCPixel(0, 0, &c);
+  EXPECT_EQ(c.red, 0xFFFF);  // white source pixels left out: the red stays
+  EXPECT_EQ(c.blue, 0);
+  GetCPixel(3, 3, &c);
+  EXPECT_EQ(c.red, 0);  // the black square came through
+  KillPicture(pic);
+  DisposeGWorld(w);
+  DisposeGWorld(source);
+}
+
 TEST(QuickDrawPicture, DamagedPicturesStopSafelyAndRestoreThePort) {
   GWorldPtr w = newWorld(40, 40);
   SetGWorld(w, nullptr);

@@ -149,8 +149,12 @@ ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr25
   c->refCon = controlReference;
   c->live = procID == kControlScrollBarLiveProc;
   if (c->state.kind == mac::ControlKind::kPopupButton) {
-    c->menuID = minimumValue;  // the classic pop-up keeps its menu id in the minimum
-    c->state.minimum = 0;
+    // The menu id comes in the minimum; the range becomes the menu's items.
+    c->menuID = minimumValue;
+    MenuRef menu = GetMenuHandle(c->menuID);
+    c->state.minimum = 1;
+    c->state.maximum = menu ? CountMenuItems(menu) : 0;
+    c->state.value = std::clamp<int32_t>(initialValue, 0, std::max(c->state.maximum, 0));
   }
   if (initiallyVisible) Redraw(*c);
   return ref;
@@ -187,6 +191,9 @@ OSStatus CreatePopupButtonControl(WindowRef window, const Rect* boundsRect, CFSt
   Control* c = Get(*outControl);
   if (!c) return paramErr;
   c->menuID = menuID;
+  MenuRef menu = GetMenuHandle(menuID);
+  c->state.minimum = 1;
+  c->state.maximum = menu ? CountMenuItems(menu) : 0;
   return noErr;
 }
 
@@ -497,6 +504,7 @@ ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlAct
       if ((choice & 0xFFFF) != 0) {
         if (Control* again = Get(theControl)) {
           again->state.value = choice & 0xFFFF;
+          again->state.maximum = std::max(again->state.maximum, again->state.value);
           Redraw(*again);
         }
         result = part;

@@ -140,6 +140,11 @@ TEST_F(ControlManagerTest, PopUpButtonsPopTheirMenuAndHandlersMayTakeTheClick) {
   SInt16 id = 0;
   GetControlData(popup, 0, kControlPopupButtonMenuIDTag, sizeof id, &id, nullptr);
   EXPECT_EQ(id, 300);
+  EXPECT_EQ(GetControlMinimum(popup), 1);
+  EXPECT_EQ(GetControlMaximum(popup), 3);
+  SetControlValue(popup, 9);
+  EXPECT_EQ(GetControlValue(popup), 3);
+  SetControlValue(popup, 2);
   ws.runScript(wm::InputScript().choosePopUpItem({3}));
   EXPECT_EQ(TrackControl(popup, Point{60, 60}, nullptr), kControlMenuPart);
   EXPECT_EQ(GetControlValue(popup), 3);

@@ -549,8 +549,8 @@ bool WindowServer::waitNextEvent(uint32_t mask, EventRecord* event, uint32_t sle
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (takeQueued(mask, event, true) || takeUpdate(mask, event)) return true;
     if (attempt == 0 && !poll()) {
-      // The script is over: a front modal window gets a cancel.
-      WindowId front = frontWindow();
+      // The script is over: a front modal window gets a cancel (tips and palettes above it do not count).
+      WindowId front = frontNonFloatingWindow();
       Window* w = window(front);
       if (w && w->modal && (mask & kKeyDownMask)) {
         *event = nullEvent();

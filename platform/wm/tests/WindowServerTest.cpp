@@ -261,6 +261,8 @@ TEST_F(WindowServerTest, ExhaustedScriptCancelsTheFrontModalWindow) {
   EXPECT_EQ(ws.frontWindow(), alert);
   EXPECT_TRUE(ws.window(alert)->hilited);
   EXPECT_FALSE(ws.window(doc)->hilited);
+  WindowId tip = ws.createWindow(kHelpWindowClass, 0, {0, 40, 50, 60});
+  ws.showWindow(tip);
   ASSERT_TRUE(ws.waitNextEvent(kKeyDownMask, &e, 60));
   EXPECT_EQ(e.message, uint32_t(kVK_Escape) << 8 | 0x1B);
   ws.hideWindow(alert);

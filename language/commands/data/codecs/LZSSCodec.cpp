@@ -184,12 +184,12 @@ class Encoder {
       fItemSize = size;
     }
     fHead.reset(new (std::nothrow) int32_t[kHashSize]);
-    fPrevious.reset(new (std::nothrow) int32_t[kWindow]);
+    fTree.reset(new (std::nothrow) int32_t[2 * kWindow]);
     fBuilder.reset(new (std::nothrow) TreeBuilder);
     fLiteralCode.reset(new (std::nothrow) Code);
     fLengthCode.reset(new (std::nothrow) Code);
     fPositionCode.reset(new (std::nothrow) Code);
-    if (!fItems || !fHead || !fPrevious || !fBuilder || !fLiteralCode || !fLengthCode || !fPositionCode)
+    if (!fItems || !fHead || !fTree || !fBuilder || !fLiteralCode || !fLengthCode || !fPositionCode)
       return false;
     std::fill(fHead.get(), fHead.get() + kHashSize, -1);
     return true;
@@ -228,28 +228,57 @@ class Encoder {
     return ((uint32_t(p[0]) << 10) ^ (uint32_t(p[1]) << 5) ^ uint32_t(p[2])) & (kHashSize - 1);
   }
 
-  // Longest earlier occurrence within the window of the bytes at `pos` (the most recent of
-  // equally long ones), capped at 256 and at the bytes left; then enters `pos`.
+  // Longest earlier occurrence of the bytes at `pos` less than 8192 bytes back, capped at
+  // 256 and at the bytes left; then enters `pos`. The earlier positions of each hash form a
+  // binary search tree ordered by the bytes that follow them (slots recycled with the
+  // window), so the search looks at the lexical neighbours only.
   int32_t FindAndEnter(int32_t pos, int32_t& matchPos) {
     int32_t limit = std::min(kMaxMatch, fLength - pos);
     if (limit < kMinMatch) return 0;
-    uint32_t h = Hash(fSource + pos);
-    int32_t best = 0;
     const uint8_t* here = fSource + pos;
-    for (int32_t j = fHead[h]; j >= 0 && j >= pos - kWindow; j = fPrevious[j & (kWindow - 1)]) {
-      const uint8_t* there = fSource + j;
-      if (there[best] != here[best]) continue;
-      int32_t same = 0;
+    uint32_t h = Hash(here);
+    int32_t candidate = fHead[h];
+    fHead[h] = pos;
+    int32_t* smaller = &fTree[2 * (pos & (kWindow - 1))];
+    int32_t* larger = smaller + 1;
+    int32_t smallerLength = 0, largerLength = 0;
+    int32_t best = 0;
+    while (true) {
+      if (candidate < 0 || pos - candidate >= kWindow) {
+        *smaller = *larger = -1;
+        break;
+      }
+      const uint8_t* there = fSource + candidate;
+      int32_t* children = &fTree[2 * (candidate & (kWindow - 1))];
+      int32_t same = std::min(smallerLength, largerLength);
       while (same < limit && there[same] == here[same]) ++same;
       if (same > best) {
         best = same;
-        matchPos = j;
-        if (best == limit) break;
+        matchPos = candidate;
+      }
+      if (same == limit) {  // equal as far as we look: the new position takes its place
+        *smaller = children[0];
+        *larger = children[1];
+        break;
+      }
+      if (there[same] < here[same]) {
+        *smaller = candidate;
+        smaller = &children[1];
+        candidate = *smaller;
+        smallerLength = same;
+      } else {
+        *larger = candidate;
+        larger = &children[0];
+        candidate = *larger;
+        largerLength = same;
       }
     }
-    fPrevious[pos & (kWindow - 1)] = fHead[h];
-    fHead[h] = pos;
-    return best >= kMinMatch ? best : 0;
+    if (best < kMinMatch) return 0;
+    // The tree only guides the search: the length is measured again on the bytes.
+    const uint8_t* there = fSource + matchPos;
+    int32_t same = 0;
+    while (same < best && there[same] == here[same]) ++same;
+    return same >= kMinMatch ? same : 0;
   }
 
   // Items go in groups of 8 behind a flag byte whose bits, from bit 7 down, mark matches.
@@ -391,7 +420,7 @@ class Encoder {
   int32_t fFlagPos = 0;
   uint8_t fMask = 0;
   std::unique_ptr<int32_t[]> fHead;
-  std::unique_ptr<int32_t[]> fPrevious;
+  std::unique_ptr<int32_t[]> fTree;  // two children per window slot
   std::unique_ptr<TreeBuilder> fBuilder;
   std::unique_ptr<Code> fLiteralCode, fLengthCode, fPositionCode;
   uint32_t fLiteralFreq[kLiteralLengthSymbols] = {};

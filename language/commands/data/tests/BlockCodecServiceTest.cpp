@@ -167,4 +167,41 @@ TEST_F(BlockCodecServiceTest, DamageThroughTheChain) {
   EXPECT_EQ(error, oldmosa::kErrBadData);
 }
 
+// Refuses every transfer once `budget` bytes have passed, as a cancelling owner does.
+struct Canceller : oldmosa::VTransferChecker {
+  int64_t budget;
+  explicit Canceller(int64_t b) : budget(b) {}
+  bool RefuseTransfer(int64_t count) override {
+    budget -= count;
+    return budget < 0;
+  }
+};
+
+TEST_F(BlockCodecServiceTest, ACancelBelowIsNeverSuccess) {
+  Bytes data = codectest::Random(60000, 5);
+  for (int64_t budget : {int64_t(0), int64_t(10), int64_t(20000), int64_t(60000)}) {
+    Media m;
+    Chain c(&m.handle, 0, true, 2, 1);
+    Canceller cancel(budget);
+    c.media.SetTransferChecker(&cancel);
+    ASSERT_EQ(c.top->OpenWriting(), 0);
+    VError put = c.top->PutData(data.data(), int32_t(data.size()));
+    VError close = c.top->CloseWriting(true);
+    EXPECT_TRUE(put == oldmosa::kErrRefused || close == oldmosa::kErrRefused) << budget;
+    EXPECT_NE(close, 0) << budget;
+  }
+  Media m;
+  WriteChain(m, data, 0, true, 2, 1);
+  for (int64_t budget : {int64_t(0), int64_t(5000)}) {
+    Chain c(&m.handle, 0, true, 2, 1);
+    Canceller cancel(budget);
+    c.media.SetTransferChecker(&cancel);
+    ASSERT_EQ(c.top->OpenReading(), 0);
+    Bytes out(data.size());
+    int32_t count = int32_t(out.size());
+    EXPECT_EQ(c.top->GetData(out.data(), count), oldmosa::kErrRefused) << budget;
+    EXPECT_LT(count, int32_t(data.size()));
+  }
+}
+
 }  // namespace

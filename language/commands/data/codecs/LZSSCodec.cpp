@@ -1,6 +1,8 @@
 // LZSS codec: lazy LZ77 matching over an 8 KiB window and per-block canonical Huffman codes.
 #include "language/commands/data/codecs/LZSSCodec.h"
 
+#include "language/commands/data/codecs/HuffmanCode.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -11,120 +13,9 @@ namespace {
 constexpr int32_t kWindow = 8192;
 constexpr int32_t kMaxMatch = 256;
 constexpr int32_t kMinMatch = 3;
-constexpr int kLiteralLengthSymbols = 510;  // 256 literals, lengths 3..256
 constexpr int kPositionClasses = 14;
 constexpr int kCodeLengthSymbols = 19;
-constexpr int kMaxCodeLength = 16;
 constexpr int32_t kItemBufferSize = 16384;
-
-// ---- Huffman codes from frequencies ------------------------------------------------------
-
-// Code lengths and canonical codes of one table. `single` is the table's only symbol when
-// fewer than two symbols occur (all lengths 0: the symbol costs no bits), else -1.
-struct Code {
-  int single = 0;
-  uint8_t length[kLiteralLengthSymbols] = {};
-  uint16_t code[kLiteralLengthSymbols] = {};
-};
-
-// Canonical codes: symbols of one length take consecutive codes in symbol order.
-void AssignCodes(int symbols, Code& table) {
-  uint32_t count[kMaxCodeLength + 2] = {};
-  for (int i = 0; i < symbols; ++i) ++count[table.length[i]];
-  uint32_t start[kMaxCodeLength + 2] = {};
-  for (int len = 1; len <= kMaxCodeLength; ++len) start[len + 1] = (start[len] + count[len]) << 1;
-  for (int i = 0; i < symbols; ++i)
-    if (table.length[i] != 0) table.code[i] = uint16_t(start[table.length[i]]++);
-}
-
-class TreeBuilder {
- public:
-  // Fills `table` from `freq` for `symbols` symbols.
-  void Build(int symbols, const uint32_t* freq, Code& table) {
-    fSymbols = symbols;
-    std::memset(table.length, 0, sizeof table.length);
-    std::memset(table.code, 0, sizeof table.code);
-    fHeapSize = 0;
-    for (int i = 0; i < symbols; ++i) {
-      fFreq[i] = freq[i];
-      if (freq[i] != 0) fHeap[++fHeapSize] = i;
-    }
-    if (fHeapSize < 2) {
-      table.single = fHeapSize == 1 ? fHeap[1] : 0;
-      return;
-    }
-    table.single = -1;
-    for (int i = fHeapSize / 2; i >= 1; --i) SiftDown(i);
-    fOrderCount = 0;
-    int next = symbols;
-    int node = 0;
-    do {
-      int i = fHeap[1];
-      if (i < symbols) fOrder[fOrderCount++] = i;
-      fHeap[1] = fHeap[fHeapSize--];
-      SiftDown(1);
-      int j = fHeap[1];
-      if (j < symbols) fOrder[fOrderCount++] = j;
-      node = next++;
-      fFreq[node] = fFreq[i] + fFreq[j];
-      fHeap[1] = node;
-      SiftDown(1);
-      fLeft[node] = i;
-      fRight[node] = j;
-    } while (fHeapSize > 1);
-
-    uint32_t count[kMaxCodeLength + 1] = {};
-    CountDepths(node, 0, count);
-    uint32_t total = 0;
-    for (int len = 1; len <= kMaxCodeLength; ++len) total += count[len] << (kMaxCodeLength - len);
-    while (total != (1u << kMaxCodeLength)) {
-      --count[kMaxCodeLength];
-      for (int len = kMaxCodeLength - 1; len >= 1; --len) {
-        if (count[len] != 0) {
-          --count[len];
-          count[len + 1] += 2;
-          break;
-        }
-      }
-      --total;
-    }
-    int k = 0;
-    for (int len = kMaxCodeLength; len >= 1; --len)
-      for (uint32_t c = count[len]; c > 0; --c) table.length[fOrder[k++]] = uint8_t(len);
-    AssignCodes(symbols, table);
-  }
-
- private:
-  void SiftDown(int i) {
-    int entry = fHeap[i];
-    int child;
-    while ((child = 2 * i) <= fHeapSize) {
-      if (child < fHeapSize && fFreq[fHeap[child + 1]] < fFreq[fHeap[child]]) ++child;
-      if (fFreq[entry] <= fFreq[fHeap[child]]) break;
-      fHeap[i] = fHeap[child];
-      i = child;
-    }
-    fHeap[i] = entry;
-  }
-
-  void CountDepths(int node, int depth, uint32_t* count) {
-    if (node < fSymbols) {
-      ++count[std::min(depth, kMaxCodeLength)];
-      return;
-    }
-    CountDepths(fLeft[node], depth + 1, count);
-    CountDepths(fRight[node], depth + 1, count);
-  }
-
-  int fSymbols = 0;
-  int fHeapSize = 0;
-  int fHeap[kLiteralLengthSymbols + 1] = {};
-  uint32_t fFreq[2 * kLiteralLengthSymbols] = {};
-  int fLeft[2 * kLiteralLengthSymbols] = {};
-  int fRight[2 * kLiteralLengthSymbols] = {};
-  int fOrder[kLiteralLengthSymbols] = {};
-  int fOrderCount = 0;
-};
 
 int PositionClass(uint32_t d) {
   int c = 0;
@@ -185,10 +76,10 @@ class Encoder {
     }
     fHead.reset(new (std::nothrow) int32_t[kHashSize]);
     fTree.reset(new (std::nothrow) int32_t[2 * kWindow]);
-    fBuilder.reset(new (std::nothrow) TreeBuilder);
-    fLiteralCode.reset(new (std::nothrow) Code);
-    fLengthCode.reset(new (std::nothrow) Code);
-    fPositionCode.reset(new (std::nothrow) Code);
+    fBuilder.reset(new (std::nothrow) HuffmanBuilder);
+    fLiteralCode.reset(new (std::nothrow) HuffmanCode);
+    fLengthCode.reset(new (std::nothrow) HuffmanCode);
+    fPositionCode.reset(new (std::nothrow) HuffmanCode);
     if (!fItems || !fHead || !fTree || !fBuilder || !fLiteralCode || !fLengthCode || !fPositionCode)
       return false;
     std::fill(fHead.get(), fHead.get() + kHashSize, -1);
@@ -302,7 +193,7 @@ class Encoder {
     }
   }
 
-  void PutCode(const Code& table, int symbol) { fOut.Put(table.length[symbol], table.code[symbol]); }
+  void PutCode(const HuffmanCode& table, int symbol) { fOut.Put(table.length[symbol], table.code[symbol]); }
 
   // Code-length symbols: 0 one zero, 1 + 4 bits 3-18 zeros, 2 + 9 bits 20+ zeros, s length s - 2.
   template <class Emit>
@@ -340,7 +231,7 @@ class Encoder {
 
   // Lengths of a small table: 3 bits each, 7 and more in unary after 111; after the third
   // entry of the code-length table, 2 bits count the zero lengths that follow.
-  void WriteSmallLengths(const Code& table, int symbols, int countBits, int special) {
+  void WriteSmallLengths(const HuffmanCode& table, int symbols, int countBits, int special) {
     int n = symbols;
     while (n > 0 && table.length[n - 1] == 0) --n;
     fOut.Put(countBits, uint32_t(n));
@@ -421,8 +312,8 @@ class Encoder {
   uint8_t fMask = 0;
   std::unique_ptr<int32_t[]> fHead;
   std::unique_ptr<int32_t[]> fTree;  // two children per window slot
-  std::unique_ptr<TreeBuilder> fBuilder;
-  std::unique_ptr<Code> fLiteralCode, fLengthCode, fPositionCode;
+  std::unique_ptr<HuffmanBuilder> fBuilder;
+  std::unique_ptr<HuffmanCode> fLiteralCode, fLengthCode, fPositionCode;
   uint32_t fLiteralFreq[kLiteralLengthSymbols] = {};
   uint32_t fPositionFreq[kPositionClasses] = {};
 };

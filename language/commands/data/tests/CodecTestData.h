@@ -1,6 +1,7 @@
 // Inputs shared by the codec tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -44,6 +45,21 @@ inline Bytes Skewed(size_t n, uint32_t seed) {
   return b;
 }
 
+// Bytes whose counts follow the Fibonacci numbers (1, 1, 2, ... 4181), shuffled: their
+// Huffman tree is 18 deep, deeper than codes may be.
+inline Bytes Fibonacci(uint32_t seed) {
+  Bytes b;
+  uint32_t a = 1, c = 1;
+  for (int s = 0; s < 19; ++s) {
+    b.insert(b.end(), a, uint8_t(s * 13 + 7));
+    uint32_t next = a + c;
+    a = c;
+    c = next;
+  }
+  std::shuffle(b.begin(), b.end(), std::mt19937(seed));
+  return b;
+}
+
 inline Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -77,6 +93,7 @@ inline std::vector<Input> RoundTripInputs() {
       {"repeat within the window", Concat(random8000, random8000)},
       {"repeat beyond the window", Concat(random9000, random9000)},
       {"skewed", Skewed(30000, 5)},
+      {"fibonacci counts", Fibonacci(6)},
       {"starts with 123", Concat(Bytes{'1', '2', '3', '4', '5'}, Text(40))},
   };
 }

@@ -1,0 +1,38 @@
+// Test support: a temporary folder and a small schema.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dbmg/core/DBZkEngine.h"
+
+namespace dbmg::test {
+
+class TempFolder {
+public:
+  TempFolder() {
+    std::string tmpl = std::string(ZK_TEST_BINARY_DIR) + "/dbmgXXXXXX";
+    char* p = mkdtemp(tmpl.data());
+    if (p) fPath = p;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!fPath.empty()) std::filesystem::remove_all(fPath, ec);
+  }
+  std::string File(const std::string& name) const { return fPath + "/" + name; }
+  bool Ok() const { return !fPath.empty(); }
+
+private:
+  std::string fPath;
+};
+
+// Owns one counted reference.
+template <class T>
+using Ref = mosa::VRefPtr<T>;
+
+inline std::vector<uint8_t> Bytes(const char* s) { return std::vector<uint8_t>(s, s + std::char_traits<char>::length(s)); }
+
+}  // namespace dbmg::test

@@ -81,13 +81,19 @@ void BindCell(sqlite3_stmt* st, int i, const DBZkCell& c) {
       sqlite3_bind_text16(st, i, c.GetString().data(), int(c.GetString().size() * 2), SQLITE_TRANSIENT);
       break;
     case VK_BLOB: case VK_IMAGE: case VK_UUID:
-      sqlite3_bind_blob64(st, i, c.GetBytes().data(), c.GetBytes().size(), SQLITE_TRANSIENT);
+      // A null pointer would bind SQL NULL: an empty BLOB is a zero-length BLOB.
+      if (c.GetBytes().empty()) sqlite3_bind_zeroblob(st, i, 0);
+      else sqlite3_bind_blob64(st, i, c.GetBytes().data(), c.GetBytes().size(), SQLITE_TRANSIENT);
       break;
     default: sqlite3_bind_int64(st, i, c.GetLong8()); break;
   }
 }
 
 void BindBytes(sqlite3_stmt* st, int i, const std::vector<uint8_t>& b) {
+  if (b.empty()) {
+    sqlite3_bind_zeroblob(st, i, 0);
+    return;
+  }
   sqlite3_bind_blob64(st, i, b.data(), b.size(), SQLITE_TRANSIENT);
 }
 std::vector<uint8_t> ColumnBytes(sqlite3_stmt* st, int i) {

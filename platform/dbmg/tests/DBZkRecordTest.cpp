@@ -1,0 +1,237 @@
+// Records: every value kind round-trips through the file; record numbers; constraints; sequences.
+#include "platform/dbmg/tests/DBZkTestSupport.h"
+
+namespace dbmg::test {
+namespace {
+
+struct Records : ::testing::Test {
+  TempFolder dir;
+  Ref<CDBZkManager> mgr{CDBZkManager::New()};
+  Ref<CDBZkBase> base;
+  Ref<CDBZkTable> table;
+  Ref<CDBZkBaseContext> ctx;
+
+  void Open(bool create) {
+    ctx = Ref<CDBZkBaseContext>();
+    table = Ref<CDBZkTable>();
+    base = Ref<CDBZkBase>();
+    VError err = VE_OK;
+    if (create) {
+      base = Ref<CDBZkBase>(mgr->CreateBase(dir.File("s.ZkB"), 0, nullptr, &err));
+      ASSERT_TRUE(base) << err;
+      table = Ref<CDBZkTable>(base->CreateTable(u"T", &err));
+      ASSERT_TRUE(table) << err;
+      ASSERT_EQ(VE_OK, base->CreateData(dir.File("s.ZkD"), 0));
+    } else {
+      base = Ref<CDBZkBase>(mgr->OpenBase(dir.File("s.ZkB"), 0, &err, true));
+      ASSERT_TRUE(base) << err;
+      ASSERT_EQ(VE_OK, base->OpenData(dir.File("s.ZkD"), true));
+      table = Ref<CDBZkTable>(base->RetainNthTable(1));
+    }
+    ctx = Ref<CDBZkBaseContext>(base->NewContext(nullptr));
+  }
+  int32_t Insert(int32_t field, int64_t v) {
+    VError err = VE_OK;
+    Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
+    r->GetFieldValue(field, true)->SetLong8(v);
+    EXPECT_TRUE(r->Save(&err)) << err;
+    return r->GetRecordNumber();
+  }
+};
+
+struct KindCase {
+  const char* label;
+  DBZkValueKind kind;
+  void (*set)(DBZkCell*);
+};
+
+const DBZkUUID kSomeUUID = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+const KindCase kKinds[] = {
+    {"boolean", VK_BOOLEAN, [](DBZkCell* c) { c->SetBoolean(true); }},
+    {"byte", VK_BYTE, [](DBZkCell* c) { c->SetLong8(255); }},
+    {"word", VK_WORD, [](DBZkCell* c) { c->SetLong8(-32768); }},
+    {"long", VK_LONG, [](DBZkCell* c) { c->SetLong8(INT32_MIN); }},
+    {"long8", VK_LONG8, [](DBZkCell* c) { c->SetLong8(INT64_MAX); }},
+    {"real", VK_REAL, [](DBZkCell* c) { c->SetReal(-1.25e-300); }},
+    {"float", VK_FLOAT, [](DBZkCell* c) { c->SetString(u"12345678901234567890.0000000001"); }},
+    {"time", VK_TIME, [](DBZkCell* c) { c->SetLong8(63'900'000'000'123); }},
+    {"empty date", VK_TIME, [](DBZkCell* c) { c->SetLong8(0); }},
+    {"duration", VK_DURATION, [](DBZkCell* c) { c->SetLong8(-86'400'000); }},
+    {"string", VK_STRING, [](DBZkCell* c) { c->SetString(u"Zo\u00EB \U0001F600 \u0000x"); }},
+    {"empty string", VK_STRING, [](DBZkCell* c) { c->SetString(u""); }},
+    {"text", VK_TEXT, [](DBZkCell* c) { c->SetString(std::u16string(100000, u'\u00E9')); }},
+    {"blob", VK_BLOB, [](DBZkCell* c) { const uint8_t b[] = {0, 255, 0, 7}; c->FromData(b, 4); }},
+    {"empty blob", VK_BLOB, [](DBZkCell* c) { c->FromData(nullptr, 0); }},
+    {"picture", VK_IMAGE, [](DBZkCell* c) { const uint8_t b[] = {0x89, 'P', 'N', 'G'}; c->FromData(b, 4); }},
+    {"uuid", VK_UUID, [](DBZkCell* c) { c->SetUUID(kSomeUUID); }},
+};
+
+TEST_F(Records, EveryValueKindAndNullRoundTripsThroughTheFile) {
+  Open(true);
+  VError err = VE_OK;
+  // Field 2k+1 holds the value, field 2k+2 of the same kind stays null.
+  int32_t n = 0;
+  for (const KindCase& k : kKinds) {
+    ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"v" + std::u16string(1, char16_t(u'A' + n)), k.kind, 0, 0, &err)));
+    ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"n" + std::u16string(1, char16_t(u'A' + n)), k.kind, 0, 0, &err)));
+    ++n;
+  }
+  std::vector<DBZkCell> expected;
+  int32_t recno;
+  {
+    Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->IsNew());
+    EXPECT_EQ(-3, r->GetRecordNumber());
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+      DBZkCell* c = r->GetFieldValue(int32_t(2 * i + 1), true);
+      kKinds[i].set(c);
+      expected.push_back(*c);
+    }
+    ASSERT_TRUE(r->Save(&err)) << err;
+    recno = r->GetRecordNumber();
+    EXPECT_FALSE(r->IsNew());
+  }
+  Open(false);
+  Ref<CDBZkRecord> r(table->LoadRecord(recno, false, ctx.Get(), &err));
+  ASSERT_TRUE(r) << err;
+  for (size_t i = 0; i < std::size(kKinds); ++i) {
+    SCOPED_TRACE(kKinds[i].label);
+    const DBZkCell* v = r->GetFieldValue(int32_t(2 * i + 1), false);
+    const DBZkCell* nul = r->GetFieldValue(int32_t(2 * i + 2), false);
+    EXPECT_TRUE(v->Equals(expected[i]));
+    EXPECT_FALSE(v->IsNull());
+    EXPECT_TRUE(nul->IsNull());
+    EXPECT_EQ(kKinds[i].kind, nul->GetValueKind());
+  }
+}
+
+TEST_F(Records, ChangedFieldsOnlyAreWrittenAndStampsCount) {
+  Open(true);
+  VError err = VE_OK;
+  Ref<CDBZkField>(table->AddField(u"a", VK_LONG, 0, 0, &err));
+  Ref<CDBZkField>(table->AddField(u"b", VK_STRING, 0, 0, &err));
+  int32_t recno = Insert(1, 5);
+  Ref<CDBZkBaseContext> other(base->NewContext(nullptr));
+  {
+    Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
+    EXPECT_FALSE(r->IsModified());
+    r->GetFieldValue(2, true)->SetString(u"x");
+    r->TouchField(2);
+    EXPECT_EQ(2, r->GetFieldStamp(2));
+    EXPECT_FALSE(r->IsFieldModified(1));
+    // Field 1 changed in place without being marked: not written.
+    r->GetFieldValue(1, false)->SetLong8(99);
+    ASSERT_TRUE(r->Save(&err));
+    EXPECT_FALSE(r->IsModified());
+  }
+  Ref<CDBZkRecord> r(table->LoadRecord(recno, false, other.Get(), &err));
+  EXPECT_EQ(5, r->GetFieldValue(1, false)->GetLong8());
+  EXPECT_EQ(u"x", r->GetFieldValue(2, false)->GetString());
+  EXPECT_FALSE(r->GetFieldValue(0, false, &err));
+  EXPECT_EQ(DBZkError(kErrBadArgument), err);
+}
+
+TEST_F(Records, RecordNumbersAreNeverReused) {
+  Open(true);
+  VError err = VE_OK;
+  Ref<CDBZkField>(table->AddField(u"a", VK_LONG, 0, 0, &err));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(i, Insert(1, i));
+  ASSERT_EQ(VE_OK, table->DeleteRecord(2, ctx.Get()));
+  EXPECT_EQ(DBZkError(kErrRecordNotFound), table->DeleteRecord(2, ctx.Get()));
+  EXPECT_FALSE(Ref<CDBZkRecord>(table->LoadRecord(2, false, ctx.Get(), &err)));
+  EXPECT_EQ(DBZkError(kErrRecordNotFound), err);
+  EXPECT_EQ(3, Insert(1, 3));
+  ASSERT_EQ(VE_OK, table->DeleteRecord(3, ctx.Get()));
+  // After reopening, the deleted last number stays used; so after a truncation.
+  Open(false);
+  EXPECT_EQ(4, Insert(1, 4));
+  ASSERT_EQ(VE_OK, table->Truncate(ctx.Get(), nullptr));
+  EXPECT_EQ(0, table->CountRecords(ctx.Get()));
+  Open(false);
+  EXPECT_EQ(5, Insert(1, 5));
+}
+
+TEST_F(Records, UniqueAndMandatoryFieldsRefuseTheSave) {
+  Open(true);
+  VError err = VE_OK;
+  Ref<CDBZkField>(table->AddField(u"code", VK_STRING, 0, kFieldUnique, &err));
+  Ref<CDBZkField>(table->AddField(u"must", VK_LONG, 0, kFieldMandatory, &err));
+  auto save = [&](const char16_t* code, bool withMust) {
+    Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
+    r->GetFieldValue(1, true)->SetString(code);
+    if (withMust) r->GetFieldValue(2, true)->SetLong8(1);
+    bool ok = r->Save(&err);
+    return ok ? VE_OK : err;
+  };
+  EXPECT_EQ(VE_OK, save(u"abc", true));
+  // The collation ignores case and accents: "ABC" and "\u00E0bc" equal "abc".
+  EXPECT_EQ(DBZkError(kErrDuplicateKey), save(u"ABC", true));
+  EXPECT_EQ(DBZkError(kErrDuplicateKey), save(u"\u00E0bc", true));
+  EXPECT_EQ(DBZkError(kErrSaveFailed), save(u"def", false));
+  EXPECT_EQ(1, table->CountRecords(ctx.Get()));
+  // A refused save consumes no visible record.
+  EXPECT_EQ(VE_OK, save(u"ghi", true));
+  EXPECT_EQ(2, table->CountRecords(ctx.Get()));
+}
+
+TEST_F(Records, SequencePersists) {
+  Open(true);
+  VError err = VE_OK;
+  {
+    Ref<CDBZkSequence> seq(table->RetainSequence(&err));
+    EXPECT_EQ(1, seq->GetNextValue(ctx.Get(), &err));
+    EXPECT_EQ(2, seq->GetNextValue(ctx.Get(), &err));
+    ASSERT_EQ(VE_OK, seq->SetNextValue(ctx.Get(), int64_t(1) << 40));
+  }
+  Open(false);
+  Ref<CDBZkSequence> seq(table->RetainSequence(&err));
+  EXPECT_EQ(int64_t(1) << 40, seq->GetNextValue(ctx.Get(), &err));
+}
+
+TEST_F(Records, FieldAddedAfterDataExistsStartsNull) {
+  Open(true);
+  VError err = VE_OK;
+  Ref<CDBZkField>(table->AddField(u"a", VK_LONG, 0, 0, &err));
+  int32_t recno = Insert(1, 7);
+  ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"b", VK_TEXT, 0, 0, &err)));
+  Open(false);
+  Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(7, r->GetFieldValue(1, false)->GetLong8());
+  EXPECT_TRUE(r->GetFieldValue(2, false)->IsNull());
+}
+
+TEST(RowImage, DamagedImagesAreRefused) {
+  DBZkTableDef t;
+  t.number = 1;
+  for (int16_t k : {VK_LONG, VK_TEXT, VK_BLOB}) {
+    DBZkFieldDef f;
+    f.number = int32_t(t.fields.size()) + 1;
+    f.kind = k;
+    t.fields.push_back(f);
+  }
+  std::vector<DBZkCell> cells{DBZkCell(VK_LONG), DBZkCell(VK_TEXT), DBZkCell(VK_BLOB)};
+  cells[0].SetLong8(-4);
+  cells[1].SetString(u"h\u00E9");
+  const uint8_t b[] = {9, 8};
+  cells[2].FromData(b, 2);
+  std::vector<uint8_t> image = EncodeRowImage(t, cells);
+  std::vector<DBZkCell> back;
+  ASSERT_EQ(VE_OK, DecodeRowImage(t, image, &back));
+  for (size_t i = 0; i < cells.size(); ++i) EXPECT_TRUE(back[i].Equals(cells[i])) << i;
+  for (size_t cut = 0; cut < image.size(); ++cut) {
+    std::vector<uint8_t> part(image.begin(), image.begin() + cut);
+    EXPECT_NE(VE_OK, DecodeRowImage(t, part, &back)) << cut;
+  }
+  std::vector<uint8_t> huge = image;
+  huge[4 + 4 + 1 + 8 + 4 + 1] = 0xFF;  // text length far beyond the image
+  EXPECT_NE(VE_OK, DecodeRowImage(t, huge, &back));
+  std::vector<uint8_t> extra = image;
+  extra.push_back(0);
+  EXPECT_NE(VE_OK, DecodeRowImage(t, extra, &back));
+}
+
+}  // namespace
+}  // namespace dbmg::test

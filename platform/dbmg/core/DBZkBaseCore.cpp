@@ -154,6 +154,53 @@ VError DBZkBaseCore::RecoverUndo() {
   return tx.Commit();
 }
 
+bool DBZkBaseCore::RowCache::Find(int32_t recno, size_t* at) {
+  if (cursor < rows.size() && rows[cursor].first == recno) {
+    *at = cursor;
+    return true;
+  }
+  if (index.empty()) {
+    for (size_t i = 0; i < rows.size(); ++i) index.emplace(rows[i].first, i);
+  }
+  auto it = index.find(recno);
+  if (it == index.end() || rows[it->second].second.empty()) return false;
+  *at = it->second;
+  return true;
+}
+
+bool DBZkBaseCore::HasCachedRow(int32_t table, int32_t recno) const {
+  if (!dataStore || rowCache.table != table || rowCache.generation != dataStore->WriteGeneration()) return false;
+  size_t at = 0;
+  return const_cast<RowCache&>(rowCache).Find(recno, &at);
+}
+
+bool DBZkBaseCore::TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells) {
+  if (!HasCachedRow(table, recno)) return false;
+  size_t at = 0;
+  rowCache.Find(recno, &at);
+  *cells = std::move(rowCache.rows[at].second);
+  rowCache.rows[at].second.clear();  // taken: a second load reads the file again
+  rowCache.cursor = at + 1;
+  return true;
+}
+
+VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& recnos) {
+  const DBZkTableDef* t = cat.Table(table);
+  if (!t || !dataStore) return DBZkError(kErrBadArgument);
+  rowCache.rows.clear();
+  rowCache.index.clear();
+  rowCache.cursor = 0;
+  std::lock_guard<std::recursive_mutex> sg(dataStore->Mutex());
+  VError e = dataStore->LoadRows(dataNs, *t, recnos, &rowCache.rows);
+  if (e != VE_OK) {
+    rowCache.rows.clear();
+    return e;
+  }
+  rowCache.table = table;
+  rowCache.generation = dataStore->WriteGeneration();
+  return VE_OK;
+}
+
 CDBZkTable* DBZkBaseCore::Table(int32_t n) {
   return (n >= 1 && size_t(n) <= tables.size()) ? tables[size_t(n - 1)] : nullptr;
 }

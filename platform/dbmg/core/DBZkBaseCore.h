@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,19 @@ struct DBZkBaseCore {
   std::map<int32_t, CDBZkRelation*> relations;
   std::map<int32_t, int32_t> nextRecno;
   std::map<std::pair<int32_t, int32_t>, DBZkLock> locks;
+
+  // Read-ahead of rows for a selection being walked; dropped by any write.
+  struct RowCache {
+    int32_t table = 0;
+    uint64_t generation = 0;
+    std::vector<std::pair<int32_t, std::vector<DBZkCell>>> rows;  // in read order
+    size_t cursor = 0;                                              // next expected row
+    std::unordered_map<int32_t, size_t> index;                      // made on the first out-of-order take
+    bool Find(int32_t recno, size_t* at);
+  } rowCache;
+  bool TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells);
+  bool HasCachedRow(int32_t table, int32_t recno) const;
+  VError ReadAhead(int32_t table, const std::vector<int32_t>& recnos);
 
   bool CatalogueWritable() const { return catStore && !catStore->IsReadOnly() && !closed; }
   VError CheckData() const;  // a writable-or-readable data space is open

@@ -40,7 +40,12 @@ int16_t CDBZkRecord::GetFieldStamp(int32_t field) const {
 }
 
 void CDBZkRecord::TouchField(int32_t field) {
-  if (field < 1 || size_t(field) > fModified.size() || fReadOnly) return;
+  if (field < 1 || size_t(field) > fCells.size() || fReadOnly) return;
+  // Flags and stamps are made on the first change: most loaded records are only read.
+  if (fModified.size() < fCells.size()) {
+    fModified.resize(fCells.size(), 0);
+    fStamps.resize(fCells.size(), 0);
+  }
   fModified[size_t(field - 1)] = 1;
   int16_t& s = fStamps[size_t(field - 1)];
   s = int16_t(uint16_t(s) + 1);  // wraps like a 16-bit counter
@@ -70,11 +75,7 @@ bool CDBZkRecord::Save(VError* err) {
     }
   }
   // Fields added to the table since the record was loaded start null.
-  while (fCells.size() < t->fields.size()) {
-    fCells.emplace_back(DBZkValueKind(t->fields[fCells.size()].kind));
-    fModified.push_back(0);
-    fStamps.push_back(0);
-  }
+  while (fCells.size() < t->fields.size()) fCells.emplace_back(DBZkValueKind(t->fields[fCells.size()].kind));
   int32_t level = fContext->GetTransactionLevel();
   int32_t recno = fRecno;
   {

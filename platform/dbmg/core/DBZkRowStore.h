@@ -40,6 +40,8 @@ public:
   virtual std::recursive_mutex& Mutex() = 0;
   virtual void SetIntlManager(CDBZkIntlManager* intl) = 0;  // collation "zk"; rebuilds text indexes
 
+  // Bumped by every write transaction: read-ahead copies of rows are valid while it stays.
+  virtual uint64_t WriteGeneration() const = 0;
   virtual VError Begin() = 0;
   virtual VError Commit() = 0;
   virtual void Rollback() = 0;
@@ -56,6 +58,9 @@ public:
 
   virtual VError LoadRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
                          std::vector<DBZkCell>* cells, bool* found) = 0;
+  // Rows of several records in one read (missing ones are left out).
+  virtual VError LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                          std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) = 0;
   // replace: insert or overwrite a row with this number (undo replay).
   virtual VError InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
                            const std::vector<DBZkCell>& cells, bool replace) = 0;

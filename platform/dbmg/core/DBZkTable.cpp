@@ -222,7 +222,9 @@ CDBZkRecord* CDBZkTable::LoadRecord(int32_t recno, bool lock, CDBZkBaseContext* 
   const DBZkTableDef* t = c->cat.Table(fNumber);
   CDBZkRecord* r = new CDBZkRecord(this, ctx);
   bool found = false;
-  {
+  if (c->TakeCachedRow(fNumber, recno, &r->fCells)) {
+    found = true;
+  } else {
     std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
     e = c->dataStore->LoadRow(c->dataNs, *t, recno, &r->fCells, &found);
   }
@@ -232,8 +234,6 @@ CDBZkRecord* CDBZkTable::LoadRecord(int32_t recno, bool lock, CDBZkBaseContext* 
   }
   r->fRecno = recno;
   r->fNew = false;
-  r->fModified.assign(r->fCells.size(), 0);
-  r->fStamps.assign(r->fCells.size(), 0);
   if (lock && !c->dataStore->IsReadOnly() && c->TryLock(ctx, fNumber, recno)) {
     r->fHoldsLock = true;
   } else {
@@ -252,8 +252,6 @@ CDBZkRecord* CDBZkTable::NewRecord(CDBZkBaseContext* ctx, VError* err) {
   const DBZkTableDef* t = c->cat.Table(fNumber);
   CDBZkRecord* r = new CDBZkRecord(this, ctx);
   for (const auto& f : t->fields) r->fCells.emplace_back(DBZkValueKind(f.kind));
-  r->fModified.assign(r->fCells.size(), 0);
-  r->fStamps.assign(r->fCells.size(), 0);
   Report(err, VE_OK);
   return r;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dbmg/core/DBZkIntlManager.h"
@@ -175,6 +176,8 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
     return nullptr;
   }
   sqlite3_extended_result_codes(s->fDb, 1);
+  // Page cache of the connection: 64 MiB, so that walking a sorted selection stays in memory.
+  sqlite3_exec(s->fDb, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(s->fDb, 2000);
   s->SetIntlManager(nullptr);
   if (create) {
@@ -269,6 +272,7 @@ bool DBZkSqliteStore::TableExists(const std::string& name) {
 }
 
 VError DBZkSqliteStore::Begin() {
+  ++fGeneration;
   if (fTxDepth++ > 0) return VE_OK;
   VError e = Exec("BEGIN IMMEDIATE");
   if (e != VE_OK) fTxDepth = 0;
@@ -544,6 +548,70 @@ VError DBZkSqliteStore::LoadRow(const std::string& ns, const DBZkTableDef& t, in
     ReadCell(st, int(k), &cells->back());
   }
   *found = true;
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                                 std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) {
+  constexpr size_t kBatch = 64;
+  out->clear();
+  if (recnos.empty()) return VE_OK;
+  out->reserve(recnos.size());
+  // Ascending and dense (a selection of all records walked in order): one range scan.
+  bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
+  if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size())) {
+    std::string sql = "SELECT recno";
+    for (const auto& f : t.fields) sql += ", " + Column(f.number);
+    sql += " FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ?";
+    VError err = VE_OK;
+    sqlite3_stmt* st = Prepare(sql, &err);
+    if (!st) return err;
+    StReset r{st};
+    sqlite3_bind_int(st, 1, recnos.front());
+    sqlite3_bind_int(st, 2, recnos.back());
+    size_t want = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      int32_t recno = sqlite3_column_int(st, 0);
+      while (want < recnos.size() && recnos[want] < recno) ++want;
+      if (want == recnos.size() || recnos[want] != recno) continue;
+      std::vector<DBZkCell> cells;
+      cells.reserve(t.fields.size());
+      for (size_t k = 0; k < t.fields.size(); ++k) {
+        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
+        ReadCell(st, int(k + 1), &cells.back());
+      }
+      out->emplace_back(recno, std::move(cells));
+    }
+    return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+  }
+  std::string sql = "SELECT recno";
+  for (const auto& f : t.fields) sql += ", " + Column(f.number);
+  sql += " FROM " + RowTable(ns, t.number) + " WHERE recno IN (?";
+  for (size_t k = 1; k < kBatch; ++k) sql += ", ?";
+  sql += ")";
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  if (!st) return err;
+  for (size_t start = 0; start < recnos.size(); start += kBatch) {
+    StReset r{st};
+    for (size_t k = 0; k < kBatch; ++k) {
+      // Unused places stay NULL, which matches no row.
+      if (start + k < recnos.size()) sqlite3_bind_int(st, int(k + 1), recnos[start + k]);
+      else sqlite3_bind_null(st, int(k + 1));
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<DBZkCell> cells;
+      cells.reserve(t.fields.size());
+      for (size_t k = 0; k < t.fields.size(); ++k) {
+        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
+        ReadCell(st, int(k + 1), &cells.back());
+      }
+      out->emplace_back(sqlite3_column_int(st, 0), std::move(cells));
+    }
+    if (rc != SQLITE_DONE) return MapError(rc);
+  }
   return VE_OK;
 }
 

@@ -24,6 +24,7 @@ public:
   std::recursive_mutex& Mutex() override { return fMutex; }
   void SetIntlManager(CDBZkIntlManager* intl) override;
 
+  uint64_t WriteGeneration() const override { return fGeneration; }
   VError Begin() override;
   VError Commit() override;
   void Rollback() override;
@@ -36,6 +37,8 @@ public:
   VError ApplyTable(const std::string& ns, const DBZkTableDef& t, const std::vector<DBZkIndexDef>& indexes) override;
   VError LoadRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, std::vector<DBZkCell>* cells,
                  bool* found) override;
+  VError LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                  std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) override;
   VError InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, const std::vector<DBZkCell>& cells,
                    bool replace) override;
   VError UpdateRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, const std::vector<DBZkCell>& cells,
@@ -74,6 +77,7 @@ private:
   sqlite3* fDb = nullptr;
   int fLockFd = -1;
   int fTxDepth = 0;
+  uint64_t fGeneration = 1;
   CDBZkIntlManager* fIntl = nullptr;
   std::recursive_mutex fMutex;
   std::unordered_map<std::string, sqlite3_stmt*> fStatements;

@@ -6,6 +6,8 @@
 
 namespace mosa {
 
+class VString;
+
 // Base of every framework object; polymorphic, no data.
 class VObject {
 public:
@@ -13,6 +15,8 @@ public:
   VObject(const VObject&) = default;
   VObject& operator=(const VObject&) = default;
   virtual ~VObject() = default;
+  // A short text about the object for logs; the base gives its class name.
+  virtual VString& DebugDump(VString& out) const;
 };
 
 // Intrusive reference count: 1 after construction; Release deletes at zero.

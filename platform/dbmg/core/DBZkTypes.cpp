@@ -1,7 +1,7 @@
 // Value cells, UUID generation and the per-thread last engine error.
 #include "platform/dbmg/core/DBZkTypes.h"
 
-#include <sys/random.h>
+#include "platform/mosa/core/VErrorBase.h"
 
 #include <cstring>
 #include <limits>
@@ -12,18 +12,7 @@ bool IsStorableKind(int32_t kind) {
   return kind >= VK_BOOLEAN && kind <= VK_TEXT;
 }
 
-DBZkUUID NewDBZkUUID() {
-  DBZkUUID u{};
-  size_t got = 0;
-  while (got < u.size()) {
-    ssize_t n = getrandom(u.data() + got, u.size() - got, 0);
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  u[6] = uint8_t((u[6] & 0x0F) | 0x40);
-  u[8] = uint8_t((u[8] & 0x3F) | 0x80);
-  return u;
-}
+DBZkUUID NewDBZkUUID() { return mosa::VUUID(true).GetBytes(); }
 
 void DBZkCell::SetNull(bool n) {
   if (n) {
@@ -123,13 +112,11 @@ bool DBZkCell::Equals(const DBZkCell& o) const {
   }
 }
 
-namespace {
-thread_local VError tLastError = VE_OK;
-}
+void PushDBZkError(VError err) { mosa::_ThrowError(err); }
 
-void PushDBZkError(VError err) { tLastError = err; }
-VError GetLastDBZkError() { return tLastError; }
-void ClearLastDBZkError() { tLastError = VE_OK; }
+VError GetLastDBZkError() { return mosa::VErrorTaskContext::GetCurrent()->GetLastContext()->GetLastError(); }
+
+void ClearLastDBZkError() { mosa::VErrorTaskContext::GetCurrent()->Flush(); }
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));

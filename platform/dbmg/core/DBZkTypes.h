@@ -8,6 +8,7 @@
 
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VObject.h"
+#include "platform/mosa/core/VUUID.h"
 
 namespace dbmg {
 
@@ -64,8 +65,9 @@ enum DBZkValueKind : int16_t {
 
 bool IsStorableKind(int32_t kind);
 
-using DBZkUUID = std::array<uint8_t, 16>;
-// A new random UUID (version 4 layout).
+// The 16 bytes of a framework UUID.
+using DBZkUUID = mosa::VUUID::Bytes;
+// A new framework UUID (random, version 4).
 DBZkUUID NewDBZkUUID();
 inline bool IsNullUUID(const DBZkUUID& u) {
   for (uint8_t b : u) if (b) return false;
@@ -115,8 +117,8 @@ private:
   std::vector<uint8_t> fBytes;
 };
 
-// Last engine error of the calling thread, for operations that answer null or false.
-// Stands in for pushing on the task's error context until that is wired in.
+// Failures are pushed on the calling task's error context; GetLastDBZkError answers the last
+// error of its current context, ClearLastDBZkError flushes that context.
 void PushDBZkError(VError err);
 VError GetLastDBZkError();
 void ClearLastDBZkError();

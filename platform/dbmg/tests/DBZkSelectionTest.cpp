@@ -107,6 +107,26 @@ TEST_F(Selections, DeletingASelectionSkipsRecordsLockedElsewhere) {
   EXPECT_EQ(DBZkError(kErrRecordNotFound), err);
 }
 
+TEST_F(Selections, WalkingASelectionSeesWritesMadeMeanwhile) {
+  for (int i = 0; i < 5; ++i) Add(u"w", i);
+  VError err = VE_OK;
+  Ref<CDBZkSelection> s(table->SelectAllRecords(ctx.Get(), &err));
+  Ref<CDBZkBaseContext> other(base->NewContext(nullptr));
+  EXPECT_EQ(0, Ref<CDBZkRecord>(s->LoadRecordAt(1, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
+  {
+    Ref<CDBZkRecord> w(table->LoadRecord(1, true, other.Get(), &err));
+    w->GetFieldValue(2, true)->SetLong8(100);
+    ASSERT_TRUE(w->Save(&err));
+  }
+  ASSERT_EQ(VE_OK, table->DeleteRecord(2, other.Get()));
+  EXPECT_EQ(100, Ref<CDBZkRecord>(s->LoadRecordAt(2, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
+  EXPECT_FALSE(Ref<CDBZkRecord>(s->LoadRecordAt(3, false, ctx.Get(), &err)));
+  EXPECT_EQ(DBZkError(kErrRecordNotFound), err);
+  // Loading the same position twice reads it twice.
+  EXPECT_EQ(3, Ref<CDBZkRecord>(s->LoadRecordAt(4, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
+  EXPECT_EQ(3, Ref<CDBZkRecord>(s->LoadRecordAt(4, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
+}
+
 TEST_F(Selections, ProgressCanCancelADeletion) {
   for (int i = 0; i < 1200; ++i) Add(u"w", i);
   struct StopAfterFirstChunk : DBZkProgress {

@@ -210,3 +210,26 @@ TEST_F(Txn, LeftoverUndoOfAKilledProcessIsRolledBackAtOpen) {
 
 }  // namespace
 }  // namespace dbmg::test
+
+#include "platform/mosa/core/VErrorBase.h"
+
+namespace dbmg::test {
+namespace {
+
+TEST_F(Txn, FailuresArePushedOnTheTaskErrorContextAndARefusedLockIsNot) {
+  int32_t recno = Insert(a.Get(), 1);
+  VError err = VE_OK;
+  Ref<CDBZkRecord> held(table->LoadRecord(recno, true, a.Get(), &err));
+  mosa::StErrorContextInstaller errors(false);
+  Ref<CDBZkRecord> seen(table->LoadRecord(recno, true, b.Get(), &err));
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(errors.GetContext()->IsEmpty());
+  EXPECT_FALSE(seen->Save());
+  EXPECT_EQ(DBZkError(kErrRecordReadOnly), errors.GetLastError());
+  EXPECT_FALSE(Ref<CDBZkRecord>(table->LoadRecord(recno + 50, false, b.Get(), nullptr)));
+  EXPECT_EQ(DBZkError(kErrRecordNotFound), GetLastDBZkError());
+  EXPECT_EQ(2u, errors.GetContext()->GetErrorCount());
+}
+
+}  // namespace
+}  // namespace dbmg::test

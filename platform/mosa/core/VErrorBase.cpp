@@ -221,6 +221,11 @@ VError _ThrowError(VError error, VNativeError native) {
   return error;
 }
 
+VError _ThrowNativeError(VNativeError native) {
+  if (native == 0) return VE_OK;
+  return _ThrowError(MakeNativeVError(native), native);
+}
+
 VError _PushRetainedError(VErrorBase* error) {
   if (error == nullptr) return VE_OK;
   VErrorTaskContext::GetCurrent()->PushRetainedError(error);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/mosa/core/ILocalizer.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
@@ -11,19 +12,6 @@
 namespace mosa {
 
 using VNativeError = int32_t;  // the operating system's own number (OSErr, errno), 0 for none
-
-// Gives the texts of one component's error codes; registered per component signature.
-class ILocalizer : public IRefCountable {
-public:
-  // The message of a code of the component; answers whether one was found.
-  virtual bool LocalizeErrorMessage(VError error, VString& out) const = 0;
-  // Lookups by key that a localiser may serve; none by default.
-  virtual bool LocalizeStringWithKey(const VString& key, VString& out) const { return false; }
-  virtual bool LocalizeStringWithSTRSharpCodes(int32_t listId, int32_t item, VString& out) const {
-    return false;
-  }
-  virtual bool LocalizeStringWithXMLKey(const VString& key, VString& out) const { return false; }
-};
 
 // One error: a 64-bit code (component signature high, number low) and an optional native code.
 // Reference counted; the context that holds it keeps its own reference.
@@ -162,6 +150,12 @@ private:
 // Makes an error of the code, pushes it on the running task's context and answers the code
 // (VE_OK pushes nothing).
 VError _ThrowError(VError error, VNativeError native = 0);
+// Errors of the operating system (OSStatus, errno): component 'natv', the status as number
+// and as native code.
+constexpr OsType kCOMPONENT_NATIVE = FourCC("natv");
+constexpr VError MakeNativeVError(VNativeError native) { return MakeVError(kCOMPONENT_NATIVE, native); }
+// Pushes the native error on the running task's context (0 pushes nothing); answers its code.
+VError _ThrowNativeError(VNativeError native);
 // Pushes an error made by the caller, who keeps its reference; answers its code.
 VError _PushRetainedError(VErrorBase* error);
 

@@ -30,6 +30,10 @@ TEST_F(ErrorContext, ThrowPushesOnTheRunningTaskAndFlushReleases) {
   VErrorTaskContext* task = VErrorTaskContext::GetCurrent();
   EXPECT_EQ(mosa::_ThrowError(mosa::VE_OK), mosa::VE_OK);
   EXPECT_EQ(task->GetLast(), nullptr);
+  EXPECT_EQ(mosa::_ThrowNativeError(0), mosa::VE_OK);
+  EXPECT_EQ(mosa::_ThrowNativeError(-50), mosa::MakeVError(mosa::FourCC("natv"), -50));
+  EXPECT_EQ(task->GetLast()->GetNativeError(), -50);
+  task->Flush();
   EXPECT_EQ(mosa::_ThrowError(kE1, -43), kE1);
   int deleted = 0;
   auto* e = new CountedError(kE2, &deleted);

@@ -1,3 +1,4 @@
+#include "platform/mosa/core/VConstPtrStream.h"
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VHandleStream.h"
 #include "platform/mosa/core/VPtrStream.h"
@@ -215,6 +216,20 @@ TEST_F(Stream, HandleStreamGrowsTrimsAndHandsOverItsHandle) {
   ls.CloseWriting(false);
   HUnlock(locked);
   DisposeHandle(locked);
+}
+
+TEST_F(Stream, ConstStreamReadsOnly) {
+  const uint8_t data[6] = {2, 0, 0, 0, 'o', 'k'};
+  mosa::VConstPtrStream s(data, sizeof data);
+  EXPECT_EQ(s.OpenWriting(), mosa::VE_MOSA_ACCESS_DENIED);
+  s.ResetLastError();
+  ASSERT_EQ(s.OpenReading(), mosa::VE_OK);
+  EXPECT_EQ(s.GetLong(), 2);
+  char two[3] = {};
+  EXPECT_EQ(s.GetData(two, 2), mosa::VE_OK);
+  EXPECT_STREQ(two, "ok");
+  EXPECT_EQ(s.GetByte(), 0);
+  EXPECT_EQ(s.CloseReading(), mosa::VE_MOSA_STREAM_EOF);
 }
 
 TEST_F(Stream, UngetAndPositions) {

@@ -22,14 +22,19 @@ VError Report(VError* err, VError e) {
 }
 }  // namespace
 
-std::vector<uint8_t> CDBZkContextExtraData::GetInfoBag() const {
+CDBZkContextExtraData::~CDBZkContextExtraData() {
+  if (fInfoBag) fInfoBag->Release();
+}
+
+mosa::VValueBag* CDBZkContextExtraData::RetainInfoBag() const {
   std::lock_guard<std::mutex> g(fMutex);
+  if (fInfoBag) fInfoBag->Retain();
   return fInfoBag;
 }
 
-void CDBZkContextExtraData::SetInfoBag(const std::vector<uint8_t>& bag) {
+void CDBZkContextExtraData::SetInfoBag(mosa::VValueBag* bag) {
   std::lock_guard<std::mutex> g(fMutex);
-  fInfoBag = bag;
+  mosa::CopyRefCountable(&fInfoBag, bag);
 }
 
 CDBZkBase* CDBZkBase::MakeBase(std::shared_ptr<DBZkBaseCore> core) {
@@ -95,7 +100,7 @@ DBZkUUID CDBZkBase::GetDataUUID() const {
   return fCore->dataStore ? fCore->dataUUID : DBZkUUID{};
 }
 
-std::vector<uint8_t> CDBZkBase::GetExtraProperties() const {
+std::vector<uint8_t> CDBZkBase::GetExtraPropertiesData() const {
   std::lock_guard<std::recursive_mutex> g(fCore->mutex);
   std::vector<uint8_t> b;
   bool found = false;
@@ -106,7 +111,7 @@ std::vector<uint8_t> CDBZkBase::GetExtraProperties() const {
   return b;
 }
 
-VError CDBZkBase::SetExtraProperties(const std::vector<uint8_t>& bag) {
+VError CDBZkBase::SetExtraPropertiesData(const std::vector<uint8_t>& bag) {
   std::lock_guard<std::recursive_mutex> g(fCore->mutex);
   if (!fCore->CatalogueWritable()) return DBZkError(kErrFileNotWritable);
   DBZkStoreTxn tx(fCore->catStore.get());
@@ -115,7 +120,7 @@ VError CDBZkBase::SetExtraProperties(const std::vector<uint8_t>& bag) {
   return e != VE_OK ? e : tx.Commit();
 }
 
-std::vector<uint8_t> CDBZkBase::GetDataExtraProperties() const {
+std::vector<uint8_t> CDBZkBase::GetDataExtraPropertiesData() const {
   std::lock_guard<std::recursive_mutex> g(fCore->mutex);
   std::vector<uint8_t> b;
   bool found = false;
@@ -126,7 +131,7 @@ std::vector<uint8_t> CDBZkBase::GetDataExtraProperties() const {
   return b;
 }
 
-VError CDBZkBase::SetDataExtraProperties(const std::vector<uint8_t>& bag) {
+VError CDBZkBase::SetDataExtraPropertiesData(const std::vector<uint8_t>& bag) {
   std::lock_guard<std::recursive_mutex> g(fCore->mutex);
   if (fCore->structureBase) return DBZkError(kErrNotSupported);
   VError e = fCore->CheckDataWritable();
@@ -399,7 +404,8 @@ VError CDBZkBaseContext::ValidateTransaction() {
   return VE_OK;
 }
 
-VError CDBZkBaseContext::WriteFileInfo(const std::vector<uint8_t>& info) {
+VError CDBZkBaseContext::WriteFileInfo(const mosa::VValueBag* bag) {
+  std::vector<uint8_t> info = BagToBytes(bag);
   DBZkBaseCore* c = fBase->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (!c->CatalogueWritable()) return DBZkError(kErrFileNotWritable);

@@ -17,6 +17,7 @@
 #include "platform/dbmg/core/DBZkIntlManager.h"
 #include "platform/dbmg/core/DBZkRowStore.h"
 #include "platform/dbmg/core/DBZkTypes.h"
+#include "platform/mosa/core/VValueBag.h"
 
 namespace dbmg {
 
@@ -57,17 +58,21 @@ private:
 };
 
 // What a context carries for others: the program's language context and the information bag shown to
-// a context that meets one of its locks (stream form of a value bag).
+// a context that meets one of its locks.
 class CDBZkContextExtraData {
 public:
+  ~CDBZkContextExtraData();
   void* GetLanguageContext() const { return fLanguageContext; }
   void SetLanguageContext(void* lc) { fLanguageContext = lc; }
-  std::vector<uint8_t> GetInfoBag() const;
-  void SetInfoBag(const std::vector<uint8_t>& bag);
+  // The current information bag, retained for the caller, or null.
+  mosa::VValueBag* RetainInfoBag() const;
+  // Keeps the bag (retained); null clears it.
+  void SetInfoBag(mosa::VValueBag* bag);
+
 private:
   void* fLanguageContext = nullptr;
   mutable std::mutex fMutex;
-  std::vector<uint8_t> fInfoBag;
+  mosa::VValueBag* fInfoBag = nullptr;
 };
 
 class CDBZkManager : public mosa::IRefCountable {
@@ -83,9 +88,9 @@ public:
   // Creates a structure file (refused when the file exists) holding the "Resources" table.
   CDBZkBase* CreateBase(const std::string& path, int32_t flags, CDBZkIntlManager* intl, VError* err,
                         const DBZkUUID* uuid = nullptr);
-  // Reads the file-info bag (stream form), the file's engine version and identity (UUID) of a
+  // Reads the file-info bag (retained for the caller, null when none), the file's engine version and identity (UUID) of a
   // structure or data file without opening it for use; 1015 when it is not readable as one.
-  VError ReadFileInfo(const std::string& path, std::vector<uint8_t>* info, uint64_t* version, DBZkUUID* identity);
+  VError ReadFileInfo(const std::string& path, mosa::VValueBag** info, uint64_t* version, DBZkUUID* identity);
 
   CDBZkUser* NewUser(const DBZkUUID* clientUUID);
   CDBZkBaseContext* NewBaseContext(CDBZkBase* base, CDBZkUser* user);
@@ -117,11 +122,15 @@ public:
   const DBZkUUID& GetUUID() const;        // structure UUID
   DBZkUUID GetDataUUID() const;            // null UUID without data
 
-  // Extra properties (stream form of a value bag) of the structure and of the data file.
-  std::vector<uint8_t> GetExtraProperties() const;
-  VError SetExtraProperties(const std::vector<uint8_t>& bag);
-  std::vector<uint8_t> GetDataExtraProperties() const;
-  VError SetDataExtraProperties(const std::vector<uint8_t>& bag);
+  // Extra properties of the structure and of the data file (kept as the bag's stream form).
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
+  std::vector<uint8_t> GetDataExtraPropertiesData() const;
+  VError SetDataExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainDataExtraProperties() const { return BagFromBytes(GetDataExtraPropertiesData()); }
+  VError SetDataExtraProperties(const mosa::VValueBag* bag) { return SetDataExtraPropertiesData(BagToBytes(bag)); }
 
   // The data file of this structure. OpenData refuses a data file of another structure (1146).
   VError CreateData(const std::string& path, int32_t mode);
@@ -171,7 +180,7 @@ public:
   int32_t GetTransactionLevel() const { return fLevel; }
 
   // Stores the structure file's information bag.
-  VError WriteFileInfo(const std::vector<uint8_t>& info);
+  VError WriteFileInfo(const mosa::VValueBag* info);
 
 private:
   friend class CDBZkBase;
@@ -195,8 +204,10 @@ public:
   bool IsMandatory() const;
   bool IsIndexed() const;
   DBZkUUID GetUUID() const;
-  std::vector<uint8_t> GetExtraProperties() const;
-  VError SetExtraProperties(const std::vector<uint8_t>& bag);
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
   VError SetName(const std::u16string& name);
   // The index on this field alone, when there is one (retained), else null.
   CDBZkIndex* RetainIndex(int32_t kind, CDBZkBaseContext* ctx);
@@ -234,8 +245,10 @@ public:
   std::u16string GetName() const;
   CDBZkField* RetainSource() const;
   CDBZkField* RetainDestination() const;
-  std::vector<uint8_t> GetExtraProperties() const;
-  VError SetExtraProperties(const std::vector<uint8_t>& bag);
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
   DBZkUUID GetUUID() const;
 
 private:
@@ -271,8 +284,10 @@ public:
   std::u16string GetName() const;
   VError SetName(const std::u16string& name);
   DBZkUUID GetUUID() const;
-  std::vector<uint8_t> GetExtraProperties() const;
-  VError SetExtraProperties(const std::vector<uint8_t>& bag);
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
   int64_t GetTableOption(int32_t option) const;
   void SetTableOption(int32_t option, int64_t value);
 
@@ -294,7 +309,8 @@ public:
   CDBZkSelection* SelectAllRecords(CDBZkBaseContext* ctx, VError* err);
   CDBZkSelection* NewSelection(int32_t kind);
   CDBZkSet* NewSet();
-  VError GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, std::vector<uint8_t>* bag);
+  // state: kLockNone, kLockByOther or kLockBySelf; bag: the holder's information bag (retained) or null.
+  VError GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, mosa::VValueBag** bag);
   // Deletes every record; 1121 when a record is locked by another context (nothing deleted then).
   VError Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress);
 

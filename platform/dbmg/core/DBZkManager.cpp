@@ -112,8 +112,9 @@ CDBZkBase* MakeBases(std::shared_ptr<DBZkRowStore> store, const std::string& pat
 
 }  // namespace
 
-VError CDBZkManager::ReadFileInfo(const std::string& path, std::vector<uint8_t>* info, uint64_t* version,
+VError CDBZkManager::ReadFileInfo(const std::string& path, mosa::VValueBag** info, uint64_t* version,
                                   DBZkUUID* identity) {
+  if (info) *info = nullptr;
   const VError unreadable = DBZkError(kErrFileInfoUnreadable);
   VError e = VE_OK;
   auto store = DBZkSqliteStore::Open(path, false, false, &e);
@@ -128,7 +129,11 @@ VError CDBZkManager::ReadFileInfo(const std::string& path, std::vector<uint8_t>*
   DBZkUUID id{};
   if (store->GetMeta(kMetaUUID, &b, &found) != VE_OK || !found || !UUIDFromBytes(b, &id)) return unreadable;
   if (store->GetMeta(kMetaFileInfo, &b, &found) != VE_OK) return unreadable;
-  if (info) *info = b;
+  VError bagErr = VE_OK;
+  mosa::VValueBag* bag = BagFromBytes(b, &bagErr);
+  if (bagErr != VE_OK) return unreadable;
+  if (info) *info = bag;
+  else if (bag) bag->Release();
   if (version) *version = v;
   if (identity) *identity = id;
   return VE_OK;

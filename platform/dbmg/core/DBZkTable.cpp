@@ -56,13 +56,13 @@ DBZkUUID CDBZkTable::GetUUID() const {
   return t ? t->uuid : DBZkUUID{};
 }
 
-std::vector<uint8_t> CDBZkTable::GetExtraProperties() const {
+std::vector<uint8_t> CDBZkTable::GetExtraPropertiesData() const {
   std::lock_guard<std::recursive_mutex> g(fBase->Core()->mutex);
   const DBZkTableDef* t = fBase->Core()->cat.Table(fNumber);
   return t ? t->props : std::vector<uint8_t>();
 }
 
-VError CDBZkTable::SetExtraProperties(const std::vector<uint8_t>& bag) {
+VError CDBZkTable::SetExtraPropertiesData(const std::vector<uint8_t>& bag) {
   DBZkBaseCore* c = fBase->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (!c->CatalogueWritable()) return DBZkError(kErrFileNotWritable);
@@ -316,15 +316,15 @@ CDBZkSelection* CDBZkTable::NewSelection(int32_t) { return new CDBZkSelection(th
 
 CDBZkSet* CDBZkTable::NewSet() { return new CDBZkSet(this); }
 
-VError CDBZkTable::GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, std::vector<uint8_t>* bag) {
+VError CDBZkTable::GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, mosa::VValueBag** bag) {
   DBZkBaseCore* c = fBase->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (state) *state = kLockNone;
-  if (bag) bag->clear();
+  if (bag) *bag = nullptr;
   CDBZkBaseContext* holder = c->LockHolder(fNumber, recno);
   if (!holder) return VE_OK;
   if (state) *state = holder == ctx ? kLockBySelf : kLockByOther;
-  if (bag) *bag = holder->GetExtraData()->GetInfoBag();
+  if (bag) *bag = holder->GetExtraData()->RetainInfoBag();
   return VE_OK;
 }
 
@@ -407,13 +407,13 @@ DBZkUUID CDBZkField::GetUUID() const {
   return f ? f->uuid : DBZkUUID{};
 }
 
-std::vector<uint8_t> CDBZkField::GetExtraProperties() const {
+std::vector<uint8_t> CDBZkField::GetExtraPropertiesData() const {
   std::lock_guard<std::recursive_mutex> g(fTable->GetOwner()->Core()->mutex);
   const DBZkFieldDef* f = FieldDef(fTable, fNumber);
   return f ? f->props : std::vector<uint8_t>();
 }
 
-VError CDBZkField::SetExtraProperties(const std::vector<uint8_t>& bag) {
+VError CDBZkField::SetExtraPropertiesData(const std::vector<uint8_t>& bag) {
   DBZkBaseCore* c = fTable->GetOwner()->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (!c->CatalogueWritable()) return DBZkError(kErrFileNotWritable);
@@ -561,13 +561,13 @@ CDBZkField* CDBZkRelation::RetainDestination() const {
   return r ? Retained(fBase->Core()->Field(r->destTable, r->destField)) : nullptr;
 }
 
-std::vector<uint8_t> CDBZkRelation::GetExtraProperties() const {
+std::vector<uint8_t> CDBZkRelation::GetExtraPropertiesData() const {
   std::lock_guard<std::recursive_mutex> g(fBase->Core()->mutex);
   const DBZkRelationDef* r = RelationDef(fBase->Core(), fNumber);
   return r ? r->props : std::vector<uint8_t>();
 }
 
-VError CDBZkRelation::SetExtraProperties(const std::vector<uint8_t>& bag) {
+VError CDBZkRelation::SetExtraPropertiesData(const std::vector<uint8_t>& bag) {
   DBZkBaseCore* c = fBase->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (!c->CatalogueWritable()) return DBZkError(kErrFileNotWritable);

@@ -9,6 +9,9 @@
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VUUID.h"
+#include "platform/mosa/core/VValue.h"
+
+namespace mosa { class VValueBag; }
 
 namespace dbmg {
 
@@ -42,26 +45,26 @@ constexpr int32_t kErrBackend = 1003;            // the backend failed (I/O, cor
 constexpr int32_t kErrTransaction = 1004;        // no transaction to end
 constexpr int32_t kErrLocked = 1005;             // locked by another context
 
-// Value kinds of field values (the framework's numbering).
-enum DBZkValueKind : int16_t {
-  VK_EMPTY = 0,
-  VK_BOOLEAN = 1,
-  VK_BYTE = 2,
-  VK_WORD = 3,
-  VK_LONG = 4,
-  VK_LONG8 = 5,
-  VK_REAL = 6,
-  VK_FLOAT = 7,      // arbitrary precision, kept as decimal text
-  VK_TIME = 8,       // 64-bit time stamp, 0 = empty date
-  VK_DURATION = 9,   // 64-bit milliseconds
-  VK_STRING = 10,
-  VK_BLOB = 11,
-  VK_IMAGE = 12,
-  VK_UUID = 13,
-  VK_TEXT = 14,
-  VK_SUBTABLE = 15,
-  VK_SUBTABLE_KEY = 16,
-};
+// Value kinds of field values: the framework's kinds. Float (arbitrary precision) values are kept as
+// decimal text, time stamps and durations as their 64-bit values (0 = empty date).
+using DBZkValueKind = mosa::ValueKind;
+using mosa::VK_EMPTY;
+using mosa::VK_BOOLEAN;
+using mosa::VK_BYTE;
+using mosa::VK_WORD;
+using mosa::VK_LONG;
+using mosa::VK_LONG8;
+using mosa::VK_REAL;
+using mosa::VK_FLOAT;
+using mosa::VK_TIME;
+using mosa::VK_DURATION;
+using mosa::VK_STRING;
+using mosa::VK_BLOB;
+using mosa::VK_IMAGE;
+using mosa::VK_UUID;
+using mosa::VK_TEXT;
+using mosa::VK_SUBTABLE;
+using mosa::VK_SUBTABLE_KEY;
 
 bool IsStorableKind(int32_t kind);
 
@@ -122,6 +125,11 @@ private:
 void PushDBZkError(VError err);
 VError GetLastDBZkError();
 void ClearLastDBZkError();
+
+// Extra properties and information bags are framework value bags; the engine keeps their stream form.
+std::vector<uint8_t> BagToBytes(const mosa::VValueBag* bag);  // empty for null or empty bag
+// A new bag (retained for the caller) from its stream form; null for empty bytes or damaged data.
+mosa::VValueBag* BagFromBytes(const std::vector<uint8_t>& bytes, VError* err = nullptr);
 
 // Byte helpers for our little-endian formats.
 void PutLE32(std::vector<uint8_t>& out, uint32_t v);

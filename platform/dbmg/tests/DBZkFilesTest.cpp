@@ -29,14 +29,14 @@ TEST_F(Files, CatalogueUUIDsAndExtraPropertiesSurviveReopen) {
     ASSERT_TRUE(name && town && townID);
     Ref<CDBZkRelation> rel(base->CreateRelation(u"People_Town", town.Get(), townID.Get(), &err));
     ASSERT_TRUE(rel) << err;
-    ASSERT_EQ(VE_OK, base->SetExtraProperties(Bytes("structure-bag")));
-    ASSERT_EQ(VE_OK, people->SetExtraProperties(Bytes("table-bag")));
-    ASSERT_EQ(VE_OK, name->SetExtraProperties(Bytes("field-bag")));
-    ASSERT_EQ(VE_OK, rel->SetExtraProperties(Bytes("relation-bag")));
+    ASSERT_EQ(VE_OK, base->SetExtraProperties(Bag("k", "structure").Get()));
+    ASSERT_EQ(VE_OK, people->SetExtraProperties(Bag("trigger_insert", "true").Get()));
+    ASSERT_EQ(VE_OK, name->SetExtraProperties(Bag("k", "field").Get()));
+    ASSERT_EQ(VE_OK, rel->SetExtraProperties(Bag("entry_autofill", "true").Get()));
     ASSERT_EQ(VE_OK, base->CreateData(data, 0));
-    ASSERT_EQ(VE_OK, base->SetDataExtraProperties(Bytes("data-bag")));
+    ASSERT_EQ(VE_OK, base->SetDataExtraProperties(Bag("k", "data").Get()));
     Ref<CDBZkBase> sbase(base->RetainStructureBase());
-    ASSERT_EQ(VE_OK, sbase->SetExtraProperties(Bytes("resman")));
+    ASSERT_EQ(VE_OK, sbase->SetExtraProperties(Bag("resman_stamp", "12").Get()));
     tableID = people->GetUUID();
     fieldID = name->GetUUID();
     relID = rel->GetUUID();
@@ -51,7 +51,7 @@ TEST_F(Files, CatalogueUUIDsAndExtraPropertiesSurviveReopen) {
   Ref<CDBZkTable> people(base->RetainNthTable(1));
   EXPECT_EQ(u"People", people->GetName());
   EXPECT_EQ(tableID, people->GetUUID());
-  EXPECT_EQ(Bytes("table-bag"), people->GetExtraProperties());
+  EXPECT_EQ("true", Attr(people->RetainExtraProperties(), "trigger_insert"));
   ASSERT_EQ(2, people->CountFields());
   Ref<CDBZkField> name(people->RetainField(1));
   EXPECT_EQ(u"Name", name->GetName());
@@ -59,7 +59,7 @@ TEST_F(Files, CatalogueUUIDsAndExtraPropertiesSurviveReopen) {
   EXPECT_EQ(80, name->GetWidth());
   EXPECT_TRUE(name->IsIndexed());
   EXPECT_EQ(fieldID, name->GetUUID());
-  EXPECT_EQ(Bytes("field-bag"), name->GetExtraProperties());
+  EXPECT_EQ("field", Attr(name->RetainExtraProperties(), "k"));
   Ref<CDBZkTable> towns(base->RetainTableByName(u"Towns"));
   ASSERT_TRUE(towns);
   Ref<CDBZkField> townID(towns->RetainField(1));
@@ -67,18 +67,22 @@ TEST_F(Files, CatalogueUUIDsAndExtraPropertiesSurviveReopen) {
   ASSERT_EQ(1, base->CountRelations());
   Ref<CDBZkRelation> rel(base->RetainNthRelation(1));
   EXPECT_EQ(relID, rel->GetUUID());
-  EXPECT_EQ(Bytes("relation-bag"), rel->GetExtraProperties());
+  EXPECT_EQ("true", Attr(rel->RetainExtraProperties(), "entry_autofill"));
   Ref<CDBZkField> src(rel->RetainSource()), dst(rel->RetainDestination());
   EXPECT_EQ(2, src->GetFieldNumber());
   EXPECT_EQ(2, dst->GetOwner()->GetTableNumber());
-  EXPECT_EQ(Bytes("structure-bag"), base->GetExtraProperties());
+  EXPECT_EQ("structure", Attr(base->RetainExtraProperties(), "k"));
   Ref<CDBZkBase> sbase(base->RetainStructureBase());
-  EXPECT_EQ(Bytes("resman"), sbase->GetExtraProperties());
+  EXPECT_EQ("12", Attr(sbase->RetainExtraProperties(), "resman_stamp"));
+  EXPECT_EQ("<none>", Attr(sbase->RetainDataExtraProperties(), "k"));
 
   EXPECT_FALSE(base->HasData());
   ASSERT_EQ(VE_OK, base->OpenData(data, true));
   EXPECT_EQ(dataID, base->GetDataUUID());
-  EXPECT_EQ(Bytes("data-bag"), base->GetDataExtraProperties());
+  EXPECT_EQ("data", Attr(base->RetainDataExtraProperties(), "k"));
+  // Clearing a bag stores nothing.
+  ASSERT_EQ(VE_OK, base->SetDataExtraProperties(nullptr));
+  EXPECT_FALSE(Ref<mosa::VValueBag>(base->RetainDataExtraProperties()));
 }
 
 TEST_F(Files, DataFileOfAnotherStructureIsRefused) {
@@ -131,17 +135,17 @@ TEST_F(Files, FileInfoAndVersion) {
     ASSERT_TRUE(base);
     ASSERT_EQ(VE_OK, base->CreateData(data, 0));
     Ref<CDBZkBaseContext> ctx(base->NewContext(nullptr));
-    ASSERT_EQ(VE_OK, ctx->WriteFileInfo(Bytes("package_name=app")));
+    ASSERT_EQ(VE_OK, ctx->WriteFileInfo(Bag("package_name", "app").Get()));
   }
-  std::vector<uint8_t> info;
+  mosa::VValueBag* info = nullptr;
   uint64_t version = 0;
   DBZkUUID id{};
   ASSERT_EQ(VE_OK, mgr->ReadFileInfo(structure, &info, &version, &id));
-  EXPECT_EQ(Bytes("package_name=app"), info);
+  EXPECT_EQ("app", Attr(info, "package_name"));
   EXPECT_EQ(mgr->GetEngineVersion() >> 32, version >> 32);
   EXPECT_EQ(sid, id);
   ASSERT_EQ(VE_OK, mgr->ReadFileInfo(data, &info, &version, &id));
-  EXPECT_TRUE(info.empty());
+  EXPECT_FALSE(info);
   EXPECT_NE(sid, id);
 }
 

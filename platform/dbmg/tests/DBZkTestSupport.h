@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VValueBag.h"
 
 namespace dbmg::test {
 
@@ -32,6 +33,20 @@ private:
 // Owns one counted reference.
 template <class T>
 using Ref = mosa::VRefPtr<T>;
+
+// A bag with one string attribute.
+inline Ref<mosa::VValueBag> Bag(const char* key, const char* value) {
+  Ref<mosa::VValueBag> b(new mosa::VValueBag());
+  b->SetString(key, mosa::VString(value));
+  return b;
+}
+// The string attribute of an adopted bag ("<none>" without bag or key).
+inline std::string Attr(mosa::VValueBag* adopted, const char* key) {
+  Ref<mosa::VValueBag> b(adopted);
+  mosa::VString v;
+  if (!b || !b->GetString(key, v)) return "<none>";
+  return v.ToUTF8();
+}
 
 inline std::vector<uint8_t> Bytes(const char* s) { return std::vector<uint8_t>(s, s + std::char_traits<char>::length(s)); }
 

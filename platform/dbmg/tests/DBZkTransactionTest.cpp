@@ -74,7 +74,7 @@ struct Txn : ::testing::Test {
 
 TEST_F(Txn, LockedRecordLoadsReadOnlyWithTheHoldersBag) {
   int32_t recno = Insert(a.Get(), 1);
-  a->GetExtraData()->SetInfoBag(Bytes("task_name=Worker"));
+  a->GetExtraData()->SetInfoBag(Bag("task_name", "Worker").Get());
   VError err = VE_OK;
   Ref<CDBZkRecord> held(table->LoadRecord(recno, true, a.Get(), &err));
   ASSERT_TRUE(held && !held->IsReadOnly());
@@ -94,17 +94,18 @@ TEST_F(Txn, LockedRecordLoadsReadOnlyWithTheHoldersBag) {
   EXPECT_EQ(DBZkError(kErrRecordNotDeleted), table->Truncate(b.Get(), nullptr));
 
   int32_t state = -1;
-  std::vector<uint8_t> bag;
+  mosa::VValueBag* bag = nullptr;
   ASSERT_EQ(VE_OK, table->GetLockInfo(recno, b.Get(), &state, &bag));
   EXPECT_EQ(kLockByOther, state);
-  EXPECT_EQ(Bytes("task_name=Worker"), bag);
+  EXPECT_EQ("Worker", Attr(bag, "task_name"));
   ASSERT_EQ(VE_OK, table->GetLockInfo(recno, a.Get(), &state, &bag));
   EXPECT_EQ(kLockBySelf, state);
+  Ref<mosa::VValueBag> own(bag);
 
   held = Ref<CDBZkRecord>();  // the last record object of the holder goes: the lock goes
   ASSERT_EQ(VE_OK, table->GetLockInfo(recno, b.Get(), &state, &bag));
   EXPECT_EQ(kLockNone, state);
-  EXPECT_TRUE(bag.empty());
+  EXPECT_FALSE(bag);
   EXPECT_EQ(VE_OK, Update(b.Get(), recno, 2));
 }
 

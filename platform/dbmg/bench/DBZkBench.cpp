@@ -11,11 +11,14 @@
 #include <string>
 
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VString.h"
 
 namespace {
 
 using namespace dbmg;
 constexpr int kRecords = 100000;
+
+mosa::VValueSingle* V(mosa::VValue* v) { return static_cast<mosa::VValueSingle*>(v); }
 
 std::u16string NameOf(int i) {
   // Scrambled so that the text order differs from insertion order.
@@ -67,9 +70,9 @@ struct Engine {
     VError err = VE_OK;
     for (int i = 0; i < kRecords; ++i) {
       CDBZkRecord* r = table->NewRecord(ctx, &err);
-      r->GetFieldValue(1, true)->SetLong8(i);
-      r->GetFieldValue(2, true)->SetString(NameOf(i));
-      r->GetFieldValue(3, true)->SetReal(i * 0.5);
+      V(r->GetFieldValue(1, true))->FromLong8(i);
+      SetText(r->GetFieldValue(2, true), NameOf(i));
+      V(r->GetFieldValue(3, true))->FromReal(i * 0.5);
       if (!r->Save(&err)) abort();
       r->Release();
     }
@@ -79,8 +82,8 @@ struct Engine {
     double sum = 0;
     for (int64_t p = 1; p <= s->Count(); ++p) {
       CDBZkRecord* r = s->LoadRecordAt(p, false, ctx, &err);
-      sum += double(r->GetFieldValue(1, false)->GetLong8()) + r->GetFieldValue(3, false)->GetReal() +
-             double(r->GetFieldValue(2, false)->GetString().size());
+      sum += double(V(r->GetFieldValue(1, false))->GetLong8()) + V(r->GetFieldValue(3, false))->GetReal() +
+             double(static_cast<mosa::VString*>(r->GetFieldValue(2, false))->GetLength());
       r->Release();
     }
     return sum;

@@ -229,7 +229,8 @@ public:
   bool IsValid() const { return true; }
   // First record number whose key equals the values (text through the collation, '@' wildcard in
   // text keys), optionally only among the selection's records; -1 when none.
-  int32_t FindKey(const std::vector<DBZkCell>& key, VError* err, CDBZkBaseContext* ctx, CDBZkSelection* within);
+  int32_t FindKey(const std::vector<const mosa::VValue*>& key, VError* err, CDBZkBaseContext* ctx,
+                  CDBZkSelection* within);
 
 private:
   friend class CDBZkTable;
@@ -337,12 +338,16 @@ public:
   int16_t GetFieldStamp(int32_t field) const;
   void TouchField(int32_t field);
 
-  // The value belongs to the record; forUpdate marks the field changed (refused on a read-only record).
-  DBZkCell* GetFieldValue(int32_t field, bool forUpdate, VError* err = nullptr);
+  // The field's framework value, owned by the record and changed in place; forUpdate marks the field
+  // changed (refused on a read-only record). 1091 for a kind the framework has no value class for.
+  mosa::VValue* GetFieldValue(int32_t field, bool forUpdate, VError* err = nullptr);
   // Writes a new record or the changed fields. 1120 read-only, 1115 duplicate key, 1153 null in a
   // mandatory field or refused write, 1066 the record was deleted meanwhile.
   bool Save(VError* err = nullptr);
   CDBZkRecord* Clone() const;
+
+private:
+  VError SyncValues();  // values handed out into the cells
 
 private:
   friend class CDBZkTable;
@@ -356,6 +361,7 @@ private:
   bool fReadOnly = false;
   bool fHoldsLock = false;
   std::vector<DBZkCell> fCells;
+  std::vector<mosa::VValue*> fValues;  // made on first access; written back into fCells at save
   std::vector<uint8_t> fModified;
   std::vector<int16_t> fStamps;
 };

@@ -1,5 +1,6 @@
 // Records: field values, modification stamps, save with undo entries, lock release.
 #include "platform/dbmg/core/DBZkBaseCore.h"
+#include "platform/dbmg/core/DBZkValues.h"
 
 namespace dbmg {
 
@@ -22,6 +23,7 @@ CDBZkRecord::~CDBZkRecord() {
     std::lock_guard<std::recursive_mutex> g(c->mutex);
     c->Unlock(fContext, fTableNumber, fRecno);
   }
+  for (mosa::VValue* v : fValues) delete v;
   fContext->Release();
 }
 
@@ -51,14 +53,28 @@ void CDBZkRecord::TouchField(int32_t field) {
   s = int16_t(uint16_t(s) + 1);  // wraps like a 16-bit counter
 }
 
-DBZkCell* CDBZkRecord::GetFieldValue(int32_t field, bool forUpdate, VError* err) {
+mosa::VValue* CDBZkRecord::GetFieldValue(int32_t field, bool forUpdate, VError* err) {
   if (field < 1 || size_t(field) > fCells.size()) return Report(err, DBZkError(kErrBadArgument)), nullptr;
-  if (forUpdate) {
-    if (fReadOnly) return Report(err, DBZkError(kErrRecordReadOnly)), nullptr;
-    TouchField(field);
+  if (forUpdate && fReadOnly) return Report(err, DBZkError(kErrRecordReadOnly)), nullptr;
+  size_t i = size_t(field - 1);
+  if (fValues.size() < fCells.size()) fValues.resize(fCells.size(), nullptr);
+  if (!fValues[i]) {
+    fValues[i] = NewValueForKind(fCells[i].GetValueKind());
+    if (!fValues[i]) return Report(err, DBZkError(kErrNotSupported)), nullptr;
+    CellIntoValue(fCells[i], fValues[i]);
   }
+  if (forUpdate) TouchField(field);
   Report(err, VE_OK);
-  return &fCells[size_t(field - 1)];
+  return fValues[i];
+}
+
+VError CDBZkRecord::SyncValues() {
+  for (size_t i = 0; i < fValues.size() && i < fCells.size(); ++i) {
+    if (!fValues[i]) continue;
+    VError e = ValueIntoCell(fValues[i], &fCells[i]);
+    if (e != VE_OK) return e;
+  }
+  return VE_OK;
 }
 
 bool CDBZkRecord::Save(VError* err) {
@@ -68,6 +84,7 @@ bool CDBZkRecord::Save(VError* err) {
   VError e = c->CheckDataWritable();
   if (e != VE_OK) return Report(err, e), false;
   if (!IsModified()) return Report(err, VE_OK), true;
+  if ((e = SyncValues()) != VE_OK) return Report(err, e), false;
   const DBZkTableDef* t = c->cat.Table(fTableNumber);
   for (const auto& f : t->fields) {
     if ((f.flags & kFieldMandatory) && size_t(f.number) <= fCells.size() && fCells[size_t(f.number - 1)].IsNull()) {
@@ -123,6 +140,9 @@ CDBZkRecord* CDBZkRecord::Clone() const {
   r->fNew = fNew;
   r->fReadOnly = true;
   r->fCells = fCells;
+  for (size_t i = 0; i < fValues.size() && i < r->fCells.size(); ++i) {
+    if (fValues[i]) ValueIntoCell(fValues[i], &r->fCells[i]);
+  }
   r->fModified = fModified;
   r->fStamps = fStamps;
   return r;

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "platform/dbmg/core/DBZkBaseCore.h"
+#include "platform/dbmg/core/DBZkValues.h"
 
 namespace dbmg {
 
@@ -474,18 +475,23 @@ bool CDBZkIndex::IsUnique() const {
   return i && i->unique;
 }
 
-int32_t CDBZkIndex::FindKey(const std::vector<DBZkCell>& key, VError* err, CDBZkBaseContext* ctx,
+int32_t CDBZkIndex::FindKey(const std::vector<const mosa::VValue*>& values, VError* err, CDBZkBaseContext* ctx,
                             CDBZkSelection* within) {
   DBZkBaseCore* c = fTable->GetOwner()->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = CheckContext(c, fTable->GetOwner(), ctx);
   const DBZkIndexDef* idx = IndexDef(c, fNumber);
-  if (e == VE_OK && (!idx || idx->fields.size() != key.size())) e = DBZkError(kErrBadArgument);
+  if (e == VE_OK && (!idx || idx->fields.size() != values.size())) e = DBZkError(kErrBadArgument);
   if (e != VE_OK) return Report(err, e), -1;
   const DBZkTableDef* t = c->cat.Table(fTable->GetTableNumber());
-  for (size_t k = 0; k < key.size(); ++k) {
+  // Keys are converted to the indexed fields' kinds.
+  std::vector<DBZkCell> key;
+  for (size_t k = 0; k < values.size(); ++k) {
     const DBZkFieldDef* f = t->Field(idx->fields[k]);
-    if (!f || key[k].GetValueKind() != f->kind) return Report(err, DBZkError(kErrBadArgument)), -1;
+    key.emplace_back(DBZkValueKind(f->kind));
+    if (!values[k] || ValueIntoCell(values[k], &key.back()) != VE_OK) {
+      return Report(err, DBZkError(kErrBadArgument)), -1;
+    }
   }
   // Text keys with a wildcard are matched here; the others go to the backend's index.
   std::vector<int32_t> exactFields;

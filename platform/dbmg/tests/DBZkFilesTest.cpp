@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "platform/dbmg/tests/DBZkTestSupport.h"
+#include "platform/mosa/core/VLong.h"
 
 namespace dbmg::test {
 namespace {
@@ -170,10 +171,10 @@ TEST_F(Files, StructureBaseKeepsResourcesInTheStructureFile) {
     Ref<CDBZkBaseContext> ctx(sbase->NewContext(nullptr));
     Ref<CDBZkRecord> r(res->NewRecord(ctx.Get(), &err));
     ASSERT_TRUE(r) << err;
-    r->GetFieldValue(1, true)->SetLong8(int32_t(0x54455854));
-    r->GetFieldValue(2, true)->SetLong8(128);
+    V(r->GetFieldValue(1, true))->FromLong8(int32_t(0x54455854));
+    V(r->GetFieldValue(2, true))->FromLong8(128);
     const uint8_t payload[] = {1, 2, 3};
-    r->GetFieldValue(3, true)->FromData(payload, 3);
+    static_cast<mosa::VBlob*>(r->GetFieldValue(3, true))->PutData(payload, 3, 0);
     ASSERT_TRUE(r->Save(&err)) << err;
   }
   Ref<CDBZkBase> base(mgr->OpenBase(structure, 0, &err, true));
@@ -184,14 +185,12 @@ TEST_F(Files, StructureBaseKeepsResourcesInTheStructureFile) {
   EXPECT_EQ(1, res->CountRecords(ctx.Get()));
   Ref<CDBZkField> type(res->RetainField(1)), id(res->RetainField(2));
   Ref<CDBZkIndex> key(res->CreateIndexOnMultipleFields({type.Get(), id.Get()}, 1, true, u"TYPE and ID", &err));
-  DBZkCell k1(VK_LONG), k2(VK_LONG);
-  k1.SetLong8(0x54455854);
-  k2.SetLong8(128);
-  int32_t recno = key->FindKey({k1, k2}, &err, ctx.Get(), nullptr);
+  mosa::VLong k1(0x54455854), k2(128);
+  int32_t recno = key->FindKey({&k1, &k2}, &err, ctx.Get(), nullptr);
   ASSERT_EQ(0, recno);
   Ref<CDBZkRecord> r(res->LoadRecord(recno, false, ctx.Get(), &err));
   ASSERT_TRUE(r);
-  EXPECT_EQ(3, r->GetFieldValue(3, false)->GetSize());
+  EXPECT_EQ(3, static_cast<mosa::VBlob*>(r->GetFieldValue(3, false))->GetSize());
   EXPECT_TRUE(r->GetFieldValue(7, false)->IsNull());
 }
 

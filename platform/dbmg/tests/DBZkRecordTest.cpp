@@ -1,5 +1,9 @@
 // Records: every value kind round-trips through the file; record numbers; constraints; sequences.
+#include <memory>
+
 #include "platform/dbmg/tests/DBZkTestSupport.h"
+#include "platform/mosa/core/VTime.h"
+#include "platform/mosa/core/VUUID.h"
 
 namespace dbmg::test {
 namespace {
@@ -33,7 +37,7 @@ struct Records : ::testing::Test {
   int32_t Insert(int32_t field, int64_t v) {
     VError err = VE_OK;
     Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
-    r->GetFieldValue(field, true)->SetLong8(v);
+    V(r->GetFieldValue(field, true))->FromLong8(v);
     EXPECT_TRUE(r->Save(&err)) << err;
     return r->GetRecordNumber();
   }
@@ -41,30 +45,37 @@ struct Records : ::testing::Test {
 
 struct KindCase {
   const char* label;
-  DBZkValueKind kind;
-  void (*set)(DBZkCell*);
+  DBZkValueKind kind;         // the field's kind
+  DBZkValueKind valueKind;    // the framework value's kind
+  void (*set)(mosa::VValue*);
 };
 
-const DBZkUUID kSomeUUID = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const mosa::VUUID::Bytes kSomeUUID = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+void SetBlob(mosa::VValue* v, const std::vector<uint8_t>& b) {
+  auto* blob = static_cast<mosa::VBlob*>(v);
+  blob->SetSize(0);
+  if (!b.empty()) blob->PutData(b.data(), int64_t(b.size()), 0);
+  blob->SetNull(false);
+}
 
 const KindCase kKinds[] = {
-    {"boolean", VK_BOOLEAN, [](DBZkCell* c) { c->SetBoolean(true); }},
-    {"byte", VK_BYTE, [](DBZkCell* c) { c->SetLong8(255); }},
-    {"word", VK_WORD, [](DBZkCell* c) { c->SetLong8(-32768); }},
-    {"long", VK_LONG, [](DBZkCell* c) { c->SetLong8(INT32_MIN); }},
-    {"long8", VK_LONG8, [](DBZkCell* c) { c->SetLong8(INT64_MAX); }},
-    {"real", VK_REAL, [](DBZkCell* c) { c->SetReal(-1.25e-300); }},
-    {"float", VK_FLOAT, [](DBZkCell* c) { c->SetString(u"12345678901234567890.0000000001"); }},
-    {"time", VK_TIME, [](DBZkCell* c) { c->SetLong8(63'900'000'000'123); }},
-    {"empty date", VK_TIME, [](DBZkCell* c) { c->SetLong8(0); }},
-    {"duration", VK_DURATION, [](DBZkCell* c) { c->SetLong8(-86'400'000); }},
-    {"string", VK_STRING, [](DBZkCell* c) { c->SetString(u"Zo\u00EB \U0001F600 \u0000x"); }},
-    {"empty string", VK_STRING, [](DBZkCell* c) { c->SetString(u""); }},
-    {"text", VK_TEXT, [](DBZkCell* c) { c->SetString(std::u16string(100000, u'\u00E9')); }},
-    {"blob", VK_BLOB, [](DBZkCell* c) { const uint8_t b[] = {0, 255, 0, 7}; c->FromData(b, 4); }},
-    {"empty blob", VK_BLOB, [](DBZkCell* c) { c->FromData(nullptr, 0); }},
-    {"picture", VK_IMAGE, [](DBZkCell* c) { const uint8_t b[] = {0x89, 'P', 'N', 'G'}; c->FromData(b, 4); }},
-    {"uuid", VK_UUID, [](DBZkCell* c) { c->SetUUID(kSomeUUID); }},
+    {"boolean", VK_BOOLEAN, VK_BOOLEAN, [](mosa::VValue* v) { V(v)->FromBoolean(true); }},
+    {"byte", VK_BYTE, VK_BYTE, [](mosa::VValue* v) { V(v)->FromLong8(255); }},
+    {"word", VK_WORD, VK_WORD, [](mosa::VValue* v) { V(v)->FromLong8(-32768); }},
+    {"long", VK_LONG, VK_LONG, [](mosa::VValue* v) { V(v)->FromLong8(INT32_MIN); }},
+    {"long8", VK_LONG8, VK_LONG8, [](mosa::VValue* v) { V(v)->FromLong8(INT64_MAX); }},
+    {"real", VK_REAL, VK_REAL, [](mosa::VValue* v) { V(v)->FromReal(-1.25e-300); }},
+    {"time", VK_TIME, VK_TIME, [](mosa::VValue* v) { static_cast<mosa::VTime*>(v)->FromStamp(63'900'000'000'123); }},
+    {"empty date", VK_TIME, VK_TIME, [](mosa::VValue* v) { static_cast<mosa::VTime*>(v)->FromStamp(0); }},
+    {"duration", VK_DURATION, VK_DURATION, [](mosa::VValue* v) { V(v)->FromLong8(-86'400'000); }},
+    {"string", VK_STRING, VK_STRING, [](mosa::VValue* v) { SetText(v, u"Zo\u00EB \U0001F600 x"); }},
+    {"empty string", VK_STRING, VK_STRING, [](mosa::VValue* v) { SetText(v, u""); }},
+    {"text", VK_TEXT, VK_STRING,
+     [](mosa::VValue* v) { V(v)->FromString(mosa::VString(std::u16string(100000, u'\u00E9'))); }},
+    {"blob", VK_BLOB, VK_BLOB, [](mosa::VValue* v) { SetBlob(v, {0, 255, 0, 7}); }},
+    {"empty blob", VK_BLOB, VK_BLOB, [](mosa::VValue* v) { SetBlob(v, {}); }},
+    {"picture", VK_IMAGE, VK_BLOB, [](mosa::VValue* v) { SetBlob(v, {0x89, 'P', 'N', 'G'}); }},
+    {"uuid", VK_UUID, VK_UUID, [](mosa::VValue* v) { static_cast<mosa::VUUID*>(v)->FromBytes(kSomeUUID); }},
 };
 
 TEST_F(Records, EveryValueKindAndNullRoundTripsThroughTheFile) {
@@ -77,7 +88,7 @@ TEST_F(Records, EveryValueKindAndNullRoundTripsThroughTheFile) {
     ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"n" + std::u16string(1, char16_t(u'A' + n)), k.kind, 0, 0, &err)));
     ++n;
   }
-  std::vector<DBZkCell> expected;
+  std::vector<std::unique_ptr<mosa::VValue>> expected;
   int32_t recno;
   {
     Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
@@ -85,9 +96,11 @@ TEST_F(Records, EveryValueKindAndNullRoundTripsThroughTheFile) {
     EXPECT_TRUE(r->IsNew());
     EXPECT_EQ(-3, r->GetRecordNumber());
     for (size_t i = 0; i < std::size(kKinds); ++i) {
-      DBZkCell* c = r->GetFieldValue(int32_t(2 * i + 1), true);
-      kKinds[i].set(c);
-      expected.push_back(*c);
+      mosa::VValue* v = r->GetFieldValue(int32_t(2 * i + 1), true);
+      ASSERT_TRUE(v) << kKinds[i].label;
+      EXPECT_TRUE(v->IsNull()) << "a new record's fields start null";
+      kKinds[i].set(v);
+      expected.emplace_back(v->Clone());
     }
     ASSERT_TRUE(r->Save(&err)) << err;
     recno = r->GetRecordNumber();
@@ -98,13 +111,25 @@ TEST_F(Records, EveryValueKindAndNullRoundTripsThroughTheFile) {
   ASSERT_TRUE(r) << err;
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     SCOPED_TRACE(kKinds[i].label);
-    const DBZkCell* v = r->GetFieldValue(int32_t(2 * i + 1), false);
-    const DBZkCell* nul = r->GetFieldValue(int32_t(2 * i + 2), false);
-    EXPECT_TRUE(v->Equals(expected[i]));
+    mosa::VValue* v = r->GetFieldValue(int32_t(2 * i + 1), false);
+    mosa::VValue* nul = r->GetFieldValue(int32_t(2 * i + 2), false);
+    ASSERT_TRUE(v && nul);
+    EXPECT_EQ(kKinds[i].valueKind, v->GetValueKind());
     EXPECT_FALSE(v->IsNull());
+    EXPECT_EQ(mosa::CR_EQUAL, V(v)->CompareTo(*V(expected[i].get()), true));
     EXPECT_TRUE(nul->IsNull());
-    EXPECT_EQ(kKinds[i].kind, nul->GetValueKind());
+    EXPECT_EQ(kKinds[i].valueKind, nul->GetValueKind());
   }
+  EXPECT_EQ(0, V(r->GetFieldValue(int32_t(2 * 7 + 1), false))->GetLong8()) << "the empty date is 0, not null";
+}
+
+TEST_F(Records, ArbitraryPrecisionFieldsHaveNoFrameworkValueYet) {
+  Open(true);
+  VError err = VE_OK;
+  ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"f", VK_FLOAT, 0, 0, &err)));
+  Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
+  EXPECT_FALSE(r->GetFieldValue(1, true, &err));
+  EXPECT_EQ(DBZkError(kErrNotSupported), err);
 }
 
 TEST_F(Records, ChangedFieldsOnlyAreWrittenAndStampsCount) {
@@ -117,18 +142,18 @@ TEST_F(Records, ChangedFieldsOnlyAreWrittenAndStampsCount) {
   {
     Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
     EXPECT_FALSE(r->IsModified());
-    r->GetFieldValue(2, true)->SetString(u"x");
+    SetText(r->GetFieldValue(2, true), u"x");
     r->TouchField(2);
     EXPECT_EQ(2, r->GetFieldStamp(2));
     EXPECT_FALSE(r->IsFieldModified(1));
     // Field 1 changed in place without being marked: not written.
-    r->GetFieldValue(1, false)->SetLong8(99);
+    V(r->GetFieldValue(1, false))->FromLong8(99);
     ASSERT_TRUE(r->Save(&err));
     EXPECT_FALSE(r->IsModified());
   }
   Ref<CDBZkRecord> r(table->LoadRecord(recno, false, other.Get(), &err));
-  EXPECT_EQ(5, r->GetFieldValue(1, false)->GetLong8());
-  EXPECT_EQ(u"x", r->GetFieldValue(2, false)->GetString());
+  EXPECT_EQ(5, V(r->GetFieldValue(1, false))->GetLong8());
+  EXPECT_EQ(u"x", Text(r->GetFieldValue(2, false)));
   EXPECT_FALSE(r->GetFieldValue(0, false, &err));
   EXPECT_EQ(DBZkError(kErrBadArgument), err);
 }
@@ -160,8 +185,8 @@ TEST_F(Records, UniqueAndMandatoryFieldsRefuseTheSave) {
   Ref<CDBZkField>(table->AddField(u"must", VK_LONG, 0, kFieldMandatory, &err));
   auto save = [&](const char16_t* code, bool withMust) {
     Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
-    r->GetFieldValue(1, true)->SetString(code);
-    if (withMust) r->GetFieldValue(2, true)->SetLong8(1);
+    SetText(r->GetFieldValue(1, true), code);
+    if (withMust) V(r->GetFieldValue(2, true))->FromLong8(1);
     bool ok = r->Save(&err);
     return ok ? VE_OK : err;
   };
@@ -199,7 +224,7 @@ TEST_F(Records, FieldAddedAfterDataExistsStartsNull) {
   Open(false);
   Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
   ASSERT_TRUE(r);
-  EXPECT_EQ(7, r->GetFieldValue(1, false)->GetLong8());
+  EXPECT_EQ(7, V(r->GetFieldValue(1, false))->GetLong8());
   EXPECT_TRUE(r->GetFieldValue(2, false)->IsNull());
 }
 

@@ -25,8 +25,8 @@ struct Selections : ::testing::Test {
   int32_t Add(const char16_t* word, int64_t rank) {
     VError err = VE_OK;
     Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
-    if (word) r->GetFieldValue(1, true)->SetString(word);
-    r->GetFieldValue(2, true)->SetLong8(rank);
+    if (word) SetText(r->GetFieldValue(1, true), word);
+    V(r->GetFieldValue(2, true))->FromLong8(rank);
     EXPECT_TRUE(r->Save(&err)) << err;
     return r->GetRecordNumber();
   }
@@ -112,19 +112,19 @@ TEST_F(Selections, WalkingASelectionSeesWritesMadeMeanwhile) {
   VError err = VE_OK;
   Ref<CDBZkSelection> s(table->SelectAllRecords(ctx.Get(), &err));
   Ref<CDBZkBaseContext> other(base->NewContext(nullptr));
-  EXPECT_EQ(0, Ref<CDBZkRecord>(s->LoadRecordAt(1, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
+  EXPECT_EQ(0, V(Ref<CDBZkRecord>(s->LoadRecordAt(1, false, ctx.Get(), &err))->GetFieldValue(2, false))->GetLong8());
   {
     Ref<CDBZkRecord> w(table->LoadRecord(1, true, other.Get(), &err));
-    w->GetFieldValue(2, true)->SetLong8(100);
+    V(w->GetFieldValue(2, true))->FromLong8(100);
     ASSERT_TRUE(w->Save(&err));
   }
   ASSERT_EQ(VE_OK, table->DeleteRecord(2, other.Get()));
-  EXPECT_EQ(100, Ref<CDBZkRecord>(s->LoadRecordAt(2, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
+  EXPECT_EQ(100, V(Ref<CDBZkRecord>(s->LoadRecordAt(2, false, ctx.Get(), &err))->GetFieldValue(2, false))->GetLong8());
   EXPECT_FALSE(Ref<CDBZkRecord>(s->LoadRecordAt(3, false, ctx.Get(), &err)));
   EXPECT_EQ(DBZkError(kErrRecordNotFound), err);
   // Loading the same position twice reads it twice.
-  EXPECT_EQ(3, Ref<CDBZkRecord>(s->LoadRecordAt(4, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
-  EXPECT_EQ(3, Ref<CDBZkRecord>(s->LoadRecordAt(4, false, ctx.Get(), &err))->GetFieldValue(2, false)->GetLong8());
+  EXPECT_EQ(3, V(Ref<CDBZkRecord>(s->LoadRecordAt(4, false, ctx.Get(), &err))->GetFieldValue(2, false))->GetLong8());
+  EXPECT_EQ(3, V(Ref<CDBZkRecord>(s->LoadRecordAt(4, false, ctx.Get(), &err))->GetFieldValue(2, false))->GetLong8());
 }
 
 TEST_F(Selections, ProgressCanCancelADeletion) {
@@ -154,17 +154,16 @@ TEST_F(Selections, FindKeyHonoursWildcardCollationAndSelection) {
       {u"abricot", a1}, {u"BANANE", b1}, {u"ab@", a1}, {u"@sec", a2}, {u"@ban@", b1}, {u"cerise", -1}, {u"@", a1},
   };
   for (const Case& c : cases) {
-    DBZkCell k(VK_STRING);
-    k.SetString(c.key);
-    EXPECT_EQ(c.expected, idx->FindKey({k}, &err, ctx.Get(), nullptr)) << std::string(c.key, c.key + 3);
+    mosa::VString k(c.key);
+    EXPECT_EQ(c.expected, idx->FindKey({&k}, &err, ctx.Get(), nullptr)) << std::string(c.key, c.key + 3);
   }
   Ref<CDBZkSelection> only(table->NewSelection(3));
   only->AddRecord(a2, true, ctx.Get());
-  DBZkCell k(VK_STRING);
-  k.SetString(u"abr@");
-  EXPECT_EQ(a2, idx->FindKey({k}, &err, ctx.Get(), only.Get()));
-  DBZkCell wrongKind(VK_LONG);
-  EXPECT_EQ(-1, idx->FindKey({wrongKind}, &err, ctx.Get(), nullptr));
+  mosa::VString k(u"abr@");
+  EXPECT_EQ(a2, idx->FindKey({&k}, &err, ctx.Get(), only.Get()));
+  EXPECT_EQ(-1, idx->FindKey({&k, &k}, &err, ctx.Get(), nullptr));
+  EXPECT_EQ(DBZkError(kErrBadArgument), err);
+  EXPECT_EQ(-1, idx->FindKey({nullptr}, &err, ctx.Get(), nullptr));
   EXPECT_EQ(DBZkError(kErrBadArgument), err);
 }
 

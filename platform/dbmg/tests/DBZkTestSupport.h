@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VBlob.h"
+#include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VValueBag.h"
 
 namespace dbmg::test {
@@ -33,6 +35,15 @@ private:
 // Owns one counted reference.
 template <class T>
 using Ref = mosa::VRefPtr<T>;
+
+// Field values are single values.
+inline mosa::VValueSingle* V(mosa::VValue* v) { return static_cast<mosa::VValueSingle*>(v); }
+inline void SetText(mosa::VValue* v, std::u16string_view s) { V(v)->FromString(mosa::VString(s)); }
+inline std::u16string Text(mosa::VValue* v) {
+  mosa::VString s;
+  V(v)->GetString(s);
+  return std::u16string(s.View());
+}
 
 // A bag with one string attribute.
 inline Ref<mosa::VValueBag> Bag(const char* key, const char* value) {

@@ -45,8 +45,8 @@ struct Txn : ::testing::Test {
   int32_t Insert(CDBZkBaseContext* ctx, int64_t v) {
     VError err = VE_OK;
     Ref<CDBZkRecord> r(table->NewRecord(ctx, &err));
-    r->GetFieldValue(1, true)->SetLong8(v);
-    r->GetFieldValue(2, true)->SetString(u"row " + std::u16string(1, char16_t(u'0' + v % 10)));
+    V(r->GetFieldValue(1, true))->FromLong8(v);
+    SetText(r->GetFieldValue(2, true), u"row " + std::u16string(1, char16_t(u'0' + v % 10)));
     EXPECT_TRUE(r->Save(&err)) << err;
     return r->GetRecordNumber();
   }
@@ -55,7 +55,7 @@ struct Txn : ::testing::Test {
     Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx, &err));
     if (!r) return err;
     if (r->IsReadOnly()) return DBZkError(kErrLocked);
-    r->GetFieldValue(1, true)->SetLong8(v);
+    V(r->GetFieldValue(1, true))->FromLong8(v);
     return r->Save(&err) ? VE_OK : err;
   }
   // Record number -> value of every record, as another context reads them.
@@ -66,7 +66,7 @@ struct Txn : ::testing::Test {
     Ref<CDBZkSelection> all(table->SelectAllRecords(reader.Get(), &err));
     for (int64_t i = 1; i <= all->Count(); ++i) {
       Ref<CDBZkRecord> r(all->LoadRecordAt(i, false, reader.Get(), &err));
-      out[r->GetRecordNumber()] = r->GetFieldValue(1, false)->GetLong8();
+      out[r->GetRecordNumber()] = V(r->GetFieldValue(1, false))->GetLong8();
     }
     return out;
   }

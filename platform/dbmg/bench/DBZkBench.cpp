@@ -71,7 +71,7 @@ struct Engine {
     for (int i = 0; i < kRecords; ++i) {
       CDBZkRecord* r = table->NewRecord(ctx, &err);
       V(r->GetFieldValue(1, true))->FromLong8(i);
-      SetText(r->GetFieldValue(2, true), NameOf(i));
+      V(r->GetFieldValue(2, true))->FromString(mosa::VString(NameOf(i)));
       V(r->GetFieldValue(3, true))->FromReal(i * 0.5);
       if (!r->Save(&err)) abort();
       r->Release();

@@ -160,12 +160,12 @@ VError CDBZkBase::CreateData(const std::string& path, int32_t) {
     if (e == VE_OK) e = tx.Commit();
   }
   if (e != VE_OK) return e;
-  store->SetIntlManager(fCore->intl);
   fCore->dataStore = store;
   fCore->dataNs = "d";
   fCore->dataPath = path;
   fCore->dataUUID = id;
   e = fCore->ApplyCatalogueToData();
+  if (e == VE_OK) e = store->SetIntlManager(fCore->intl);
   if (e == VE_OK) e = fCore->LoadNextRecordNumbers();
   if (e != VE_OK) fCore->dataStore.reset();
   return e;
@@ -194,7 +194,7 @@ VError CDBZkBase::OpenData(const std::string& path, bool writable) {
     return DBZkError(kErrDataDamaged);
   }
   if (sid != fCore->uuid) return DBZkError(kErrDataOfOtherStructure);
-  store->SetIntlManager(fCore->intl);
+  if ((e = store->SetIntlManager(fCore->intl)) != VE_OK) return e;
   fCore->dataStore = store;
   fCore->dataNs = "d";
   fCore->dataPath = path;
@@ -311,6 +311,13 @@ VError CDBZkBase::SetIntlManager(CDBZkIntlManager* intl) {
   if (!intl) return DBZkError(kErrBadArgument);
   std::lock_guard<std::recursive_mutex> g(fCore->mutex);
   if (!fCore->CatalogueWritable()) return DBZkError(kErrFileNotWritable);
+  // Indexes first: a unique text index that the new order cannot hold refuses the change.
+  VError e = VE_OK;
+  if (fCore->dataStore && (e = fCore->dataStore->SetIntlManager(intl)) != VE_OK) return e;
+  if ((e = fCore->catStore->SetIntlManager(intl)) != VE_OK) {
+    if (fCore->dataStore) fCore->dataStore->SetIntlManager(fCore->intl);
+    return e;
+  }
   std::vector<uint8_t> b;
   b.push_back(intl->GetCollationOptions());
   b.push_back(uint8_t(intl->GetWildcard()));
@@ -318,7 +325,7 @@ VError CDBZkBase::SetIntlManager(CDBZkIntlManager* intl) {
   b.insert(b.end(), intl->GetDialect().begin(), intl->GetDialect().end());
   {
     DBZkStoreTxn tx(fCore->catStore.get());
-    VError e = tx.Error();
+    e = tx.Error();
     if (e == VE_OK) e = fCore->catStore->SetMeta(kMetaIntl, b);
     if (e == VE_OK) e = tx.Commit();
     if (e != VE_OK) return e;
@@ -326,8 +333,6 @@ VError CDBZkBase::SetIntlManager(CDBZkIntlManager* intl) {
   intl->Retain();
   if (fCore->intl) fCore->intl->Release();
   fCore->intl = intl;
-  fCore->catStore->SetIntlManager(intl);
-  if (fCore->dataStore) fCore->dataStore->SetIntlManager(intl);
   if (fStructureBase) {
     DBZkBaseCore* s = fStructureBase->Core();
     std::lock_guard<std::recursive_mutex> sg(s->mutex);

@@ -38,7 +38,9 @@ public:
 
   virtual bool IsReadOnly() const = 0;
   virtual std::recursive_mutex& Mutex() = 0;
-  virtual void SetIntlManager(CDBZkIntlManager* intl) = 0;  // collation "zk"; rebuilds text indexes
+  // Collation "zk"; rebuilds text indexes built with another one. When they cannot be rebuilt
+  // (values equal under the new collation in a unique index) the previous collation stays.
+  virtual VError SetIntlManager(CDBZkIntlManager* intl) = 0;
 
   // Bumped by every write transaction: read-ahead copies of rows are valid while it stays.
   virtual uint64_t WriteGeneration() const = 0;

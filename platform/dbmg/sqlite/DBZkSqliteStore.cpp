@@ -179,7 +179,7 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
   // Page cache of the connection: 64 MiB, so that walking a sorted selection stays in memory.
   sqlite3_exec(s->fDb, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(s->fDb, 2000);
-  s->SetIntlManager(nullptr);
+  s->InstallCollation(nullptr);
   if (create) {
     if (s->Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) {
       *err = DBZkError(kErrCannotOpenFile);
@@ -208,18 +208,36 @@ DBZkSqliteStore::~DBZkSqliteStore() {
   if (fLockFd >= 0) ::close(fLockFd);  // closing the descriptor drops its OFD lock
 }
 
-void DBZkSqliteStore::SetIntlManager(CDBZkIntlManager* intl) {
-  std::lock_guard<std::recursive_mutex> g(fMutex);
+void DBZkSqliteStore::InstallCollation(CDBZkIntlManager* intl) {
   if (intl == nullptr) {
     intl = CDBZkIntlManager::New("root");
   } else {
     intl->Retain();
   }
-  bool changed = fIntl != nullptr && fIntl->Signature() != intl->Signature();
   fIntl = intl;
   // SQLite calls the destructor of the previous collation's argument.
   sqlite3_create_collation_v2(fDb, "zk", SQLITE_UTF16LE, intl, CollateZk, ReleaseIntl);
-  if (changed && fWritable) Exec("REINDEX zk");
+}
+
+VError DBZkSqliteStore::SetIntlManager(CDBZkIntlManager* intl) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  CDBZkIntlManager* previous = fIntl;
+  if (previous) previous->Retain();
+  InstallCollation(intl);
+  VError e = VE_OK;
+  if (fWritable && TableExists("zk_meta")) {
+    std::vector<uint8_t> b;
+    bool found = false;
+    std::string sig = fIntl->Signature();
+    e = GetMeta("collation", &b, &found);
+    if (e == VE_OK && (!found || std::string(b.begin(), b.end()) != sig)) {
+      e = Exec("REINDEX zk");
+      if (e == VE_OK) e = SetMeta("collation", std::vector<uint8_t>(sig.begin(), sig.end()));
+    }
+  }
+  if (e != VE_OK && previous) InstallCollation(previous);
+  if (previous) previous->Release();
+  return e;
 }
 
 sqlite3_stmt* DBZkSqliteStore::Prepare(const std::string& sql, VError* err) {

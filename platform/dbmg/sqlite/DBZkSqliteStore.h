@@ -22,7 +22,7 @@ public:
   const std::string& GetPath() const { return fPath; }
   bool IsReadOnly() const override { return !fWritable; }
   std::recursive_mutex& Mutex() override { return fMutex; }
-  void SetIntlManager(CDBZkIntlManager* intl) override;
+  VError SetIntlManager(CDBZkIntlManager* intl) override;
 
   uint64_t WriteGeneration() const override { return fGeneration; }
   VError Begin() override;
@@ -71,6 +71,7 @@ private:
   VError StepDone(sqlite3_stmt* st);
   VError MapError(int rc) const;
   bool TableExists(const std::string& name);
+  void InstallCollation(CDBZkIntlManager* intl);  // null: the root collation
 
   std::string fPath;
   bool fWritable = false;

@@ -232,3 +232,43 @@ TEST(Names, TableAndFieldNameChecks) {
 
 }  // namespace
 }  // namespace dbmg::test
+
+namespace dbmg::test {
+namespace {
+
+TEST(Collation, ChangingTheSettingsRebuildsTextIndexesAndPersists) {
+  TempFolder dir;
+  Ref<CDBZkManager> mgr(CDBZkManager::New());
+  VError err = VE_OK;
+  auto add = [&](CDBZkTable* t, CDBZkBaseContext* ctx, const char16_t* code) {
+    Ref<CDBZkRecord> r(t->NewRecord(ctx, &err));
+    SetText(r->GetFieldValue(1, true), code);
+    return r->Save(&err) ? VE_OK : err;
+  };
+  {
+    Ref<CDBZkBase> base(mgr->CreateBase(dir.File("c.ZkB"), 0, nullptr, &err));
+    Ref<CDBZkTable> t(base->CreateTable(u"Codes", &err));
+    ASSERT_TRUE(Ref<CDBZkField>(t->AddField(u"code", VK_STRING, 0, kFieldUnique, &err)));
+    ASSERT_EQ(VE_OK, base->CreateData(dir.File("c.ZkD"), 0));
+    Ref<CDBZkBaseContext> ctx(base->NewContext(nullptr));
+    ASSERT_EQ(VE_OK, add(t.Get(), ctx.Get(), u"abc"));
+    EXPECT_EQ(DBZkError(kErrDuplicateKey), add(t.Get(), ctx.Get(), u"ABC"));
+    Ref<CDBZkIntlManager> exact(CDBZkIntlManager::New("root", kCollateCase));
+    ASSERT_EQ(VE_OK, base->SetIntlManager(exact.Get()));
+    EXPECT_EQ(VE_OK, add(t.Get(), ctx.Get(), u"ABC")) << "case now counts";
+  }
+  Ref<CDBZkBase> base(mgr->OpenBase(dir.File("c.ZkB"), 0, &err, true));
+  ASSERT_TRUE(base);
+  EXPECT_EQ(kCollateCase, base->GetIntlManager()->GetCollationOptions());
+  ASSERT_EQ(VE_OK, base->OpenData(dir.File("c.ZkD"), true));
+  Ref<CDBZkTable> t(base->RetainNthTable(1));
+  Ref<CDBZkBaseContext> ctx(base->NewContext(nullptr));
+  EXPECT_EQ(DBZkError(kErrDuplicateKey), add(t.Get(), ctx.Get(), u"ABC"));
+  EXPECT_EQ(VE_OK, add(t.Get(), ctx.Get(), u"Abc"));
+  // Back to ignoring case: the rebuilt unique index finds the three equal values.
+  Ref<CDBZkIntlManager> loose(CDBZkIntlManager::New("root"));
+  EXPECT_NE(VE_OK, base->SetIntlManager(loose.Get()));
+}
+
+}  // namespace
+}  // namespace dbmg::test

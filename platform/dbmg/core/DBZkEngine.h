@@ -33,6 +33,10 @@ class CDBZkSet;
 class CDBZkTable;
 class CDBZkUser;
 
+// The component's type and group under the component manager; CDBZkManager::New makes it.
+constexpr mosa::OsType kDBZkComponentType = mosa::FourCC("dbmg");
+constexpr mosa::OsType kDBZkComponentGroup = mosa::FourCC("BBBB");
+
 // Version of the engine and of its files; callers compare the high 32 bits.
 constexpr uint64_t kDBZkEngineVersion = (uint64_t(1) << 32) | 1;
 

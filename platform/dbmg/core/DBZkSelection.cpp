@@ -110,8 +110,10 @@ VError CDBZkSelection::Sort(const std::vector<std::pair<int32_t, bool>>& fieldsA
   if (fieldsAscending.empty() || fRecords.size() < 2) return VE_OK;
   // Keys are read first, then sorted with no backend statement open.
   std::vector<std::vector<DBZkCell>> keys(fieldsAscending.size());
+  mosa::VRefPtr<CDBZkIntlManager> intl;  // kept: the settings may change while sorting
   {
     std::lock_guard<std::recursive_mutex> g(c->mutex);
+    intl = mosa::VRefPtr<CDBZkIntlManager>::Retained(c->intl);
     VError e = c->CheckData();
     if (e != VE_OK) return e;
     if (!ctx || ctx->GetOwnerBase() != fBase) return DBZkError(kErrBadArgument);
@@ -137,10 +139,9 @@ VError CDBZkSelection::Sort(const std::vector<std::pair<int32_t, bool>>& fieldsA
   if (progress && !progress->Progress(0, Count())) return DBZkError(kErrCancelled);
   std::vector<size_t> order(fRecords.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const CDBZkIntlManager* intl = c->intl;
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
     for (size_t k = 0; k < keys.size(); ++k) {
-      int r = CompareCells(keys[k][x], keys[k][y], intl);
+      int r = CompareCells(keys[k][x], keys[k][y], intl.Get());
       if (r != 0) return fieldsAscending[k].second ? r < 0 : r > 0;
     }
     return false;

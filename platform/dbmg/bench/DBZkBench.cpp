@@ -2,7 +2,8 @@
 //
 // Both sides use the same file settings (WAL, synchronous NORMAL, UTF-16 text, the same ICU
 // collation for text order). "PerRowCommit" commits every record, as the engine's Save does;
-// "OneTransaction" is plain SQLite's best case, shown for reference.
+// "OneTransaction" is plain SQLite's best case, shown for reference; "InTransaction" is the engine
+// inside one of its transactions (every save also writes its undo entry).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -153,6 +154,19 @@ void BM_Insert_Engine(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_Insert_Engine_InTransaction(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* e = new Engine();
+    state.ResumeTiming();
+    e->ctx->StartTransaction();
+    e->Load();
+    e->ctx->ValidateTransaction();
+    state.PauseTiming();
+    delete e;
+    state.ResumeTiming();
+  }
+}
 void BM_Insert_Plain_PerRowCommit(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -210,6 +224,7 @@ void BM_SelectSortRead_Plain(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Insert_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert_Engine_InTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert_Plain_PerRowCommit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert_Plain_OneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullScan_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);

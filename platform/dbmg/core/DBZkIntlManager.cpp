@@ -34,7 +34,6 @@ CDBZkIntlManager::~CDBZkIntlManager() = default;
 
 int CDBZkIntlManager::Compare(const char16_t* a, int32_t la, const char16_t* b, int32_t lb) const {
   if (fCollator) {
-    std::lock_guard<std::mutex> g(fMutex);
     UErrorCode status = U_ZERO_ERROR;
     UCollationResult r = fCollator->compare(a, la, b, lb, status);
     if (U_SUCCESS(status)) return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
@@ -44,6 +43,30 @@ int CDBZkIntlManager::Compare(const char16_t* a, int32_t la, const char16_t* b, 
     if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
   }
   return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+std::string CDBZkIntlManager::GetSortKey(const std::u16string& s) const {
+  if (!fCollator) {
+    // Code unit order, big-endian bytes.
+    std::string out;
+    for (char16_t u : s) {
+      out.push_back(char(u >> 8));
+      out.push_back(char(u & 0xFF));
+    }
+    return out;
+  }
+  std::string out(s.size() * 2 + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int32_t n = fCollator->getSortKey(s.data(), int32_t(s.size()), reinterpret_cast<uint8_t*>(out.data()),
+                                      int32_t(out.size()));
+    if (n <= 0) return std::string();
+    if (size_t(n) <= out.size()) {
+      out.resize(size_t(n));
+      return out;
+    }
+    out.assign(size_t(n), '\0');
+  }
+  return out;
 }
 
 bool CDBZkIntlManager::HasWildcard(const std::u16string& pattern) const {

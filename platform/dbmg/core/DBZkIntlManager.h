@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/mosa/core/VObject.h"
@@ -36,6 +35,8 @@ public:
     return Compare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()));
   }
   bool Equal(const std::u16string& a, const std::u16string& b) const { return Compare(a, b) == 0; }
+  // Sort key of a text: byte keys compare (as unsigned bytes) exactly as Compare orders the texts.
+  std::string GetSortKey(const std::u16string& s) const;
   // Pattern match: the wildcard stands for any run of characters; the rest compares by the collator.
   // Pieces are compared over the same number of code units (an approximation for expansions).
   bool Matches(const std::u16string& text, const std::u16string& pattern) const;
@@ -49,8 +50,7 @@ private:
   std::string fDialect;
   uint8_t fOptions = 0;
   char16_t fWildcard = u'@';
-  std::unique_ptr<icu::Collator> fCollator;
-  mutable std::mutex fMutex;  // ICU collators are not thread-safe for compare
+  std::unique_ptr<icu::Collator> fCollator;  // only const (thread-safe) calls after construction
 };
 
 }  // namespace dbmg

@@ -137,11 +137,28 @@ VError CDBZkSelection::Sort(const std::vector<std::pair<int32_t, bool>>& fieldsA
     }
   }
   if (progress && !progress->Progress(0, Count())) return DBZkError(kErrCancelled);
+  // Text keys become collation sort keys once, compared as bytes (the collator's own order).
+  std::vector<std::vector<std::string>> sortKeys(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k].empty()) continue;
+    DBZkValueKind kind = keys[k][0].GetValueKind();
+    if (kind != VK_STRING && kind != VK_TEXT) continue;
+    sortKeys[k].resize(keys[k].size());
+    for (size_t i = 0; i < keys[k].size(); ++i) {
+      if (!keys[k][i].IsNull()) sortKeys[k][i] = intl->GetSortKey(keys[k][i].GetString());
+    }
+  }
   std::vector<size_t> order(fRecords.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
     for (size_t k = 0; k < keys.size(); ++k) {
-      int r = CompareCells(keys[k][x], keys[k][y], intl.Get());
+      int r;
+      if (!sortKeys[k].empty() && !keys[k][x].IsNull() && !keys[k][y].IsNull()) {
+        r = sortKeys[k][x].compare(sortKeys[k][y]);  // char_traits<char> compares as unsigned bytes
+        r = r < 0 ? -1 : (r > 0 ? 1 : 0);
+      } else {
+        r = CompareCells(keys[k][x], keys[k][y], intl.Get());
+      }
       if (r != 0) return fieldsAscending[k].second ? r < 0 : r > 0;
     }
     return false;

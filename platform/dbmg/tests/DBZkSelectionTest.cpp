@@ -192,6 +192,21 @@ TEST(IntlManager, WildcardMatching) {
   }
 }
 
+TEST(IntlManager, SortKeysOrderAsTheCollator) {
+  const std::u16string words[] = {u"", u"a", u"A", u"\u00E0", u"ab", u"Ab", u"b", u"\u00DF", u"ss", u"z",
+                                  u"\u00E9t\u00E9", u"ete", u"\u0416", u"\U0001F600", u"a b", u"10", u"9"};
+  for (uint8_t options : {uint8_t(0), kCollateDiacritical, kCollateCase}) {
+    Ref<CDBZkIntlManager> intl(CDBZkIntlManager::New("fr", options));
+    for (const auto& x : words) {
+      for (const auto& y : words) {
+        int byCollator = intl->Compare(x, y);
+        int byKey = intl->GetSortKey(x).compare(intl->GetSortKey(y));
+        EXPECT_EQ(byCollator, byKey < 0 ? -1 : (byKey > 0 ? 1 : 0)) << int(options);
+      }
+    }
+  }
+}
+
 TEST(Names, TableAndFieldNameChecks) {
   TempFolder dir;
   Ref<CDBZkManager> mgr(CDBZkManager::New());

@@ -201,6 +201,23 @@ TEST_F(Records, UniqueAndMandatoryFieldsRefuseTheSave) {
   EXPECT_EQ(2, table->CountRecords(ctx.Get()));
 }
 
+TEST_F(Records, ACloneCarriesTheValuesButNotTheLock) {
+  Open(true);
+  VError err = VE_OK;
+  Ref<CDBZkField>(table->AddField(u"a", VK_LONG, 0, 0, &err));
+  int32_t recno = Insert(1, 5);
+  Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
+  V(r->GetFieldValue(1, true))->FromLong8(6);
+  Ref<CDBZkRecord> copy(r->Clone());
+  EXPECT_TRUE(copy->IsReadOnly());
+  EXPECT_EQ(recno, copy->GetRecordNumber());
+  EXPECT_EQ(6, V(copy->GetFieldValue(1, false))->GetLong8());
+  r = Ref<CDBZkRecord>();
+  int32_t state = -1;
+  ASSERT_EQ(VE_OK, table->GetLockInfo(recno, ctx.Get(), &state, nullptr));
+  EXPECT_EQ(kLockNone, state);
+}
+
 TEST_F(Records, SequencePersists) {
   Open(true);
   VError err = VE_OK;

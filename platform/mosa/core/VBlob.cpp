@@ -49,6 +49,26 @@ VError VBlob::ReadFromStream(VStream* stream, int32_t) {
   return VE_OK;
 }
 
+void* VBlob::WriteToPtr(void* data, bool) const {
+  auto* p = static_cast<uint8_t*>(data);
+  int64_t size = GetSize();
+  std::memcpy(p, &size, 8);
+  if (size > 0) GetData(p + 8, size, 0);
+  return p + 8 + size;
+}
+
+const void* VBlob::LoadFromPtr(const void* data, const void* dataEnd, bool) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  const auto* end = static_cast<const uint8_t*>(dataEnd);
+  if (p == nullptr || end < p || end - p < 8) return nullptr;
+  int64_t size;
+  std::memcpy(&size, p, 8);
+  if (size < 0 || size > end - p - 8) return nullptr;
+  if (SetSize(0) != VE_OK || (size > 0 && PutData(p + 8, size, 0) != VE_OK)) return nullptr;
+  SetNull(false);
+  return p + 8 + size;
+}
+
 void VBlob::FromValue(const VValueSingle& other) {
   const auto* o = dynamic_cast<const VBlob*>(&other);
   if (other.IsNull() || o == nullptr) {

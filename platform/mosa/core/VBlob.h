@@ -25,6 +25,10 @@ public:
 
   VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  // Raw form: 64-bit byte count in the host's order, then the bytes.
+  int64_t GetSpace() const override { return 8 + GetSize(); }
+  void* WriteToPtr(void* data, bool refOnly = false) const override;
+  const void* LoadFromPtr(const void* data, const void* dataEnd, bool refOnly = false) override;
   bool GetBoolean() const override { return GetSize() != 0; }
   int32_t GetLong() const override { return 0; }
   int64_t GetLong8() const override { return 0; }

@@ -27,6 +27,18 @@ VError VBoolean::WriteToStream(VStream* stream, int32_t) const {
   return stream->Put(uint8_t(fValue ? 1 : 0));
 }
 
+void* VBoolean::WriteToPtr(void* data, bool) const {
+  *static_cast<uint8_t*>(data) = fValue ? 1 : 0;
+  return static_cast<uint8_t*>(data) + 1;
+}
+
+const void* VBoolean::LoadFromPtr(const void* data, const void* dataEnd, bool) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (p == nullptr || static_cast<const uint8_t*>(dataEnd) - p < 1) return nullptr;
+  Set(*p != 0);
+  return p + 1;
+}
+
 void VBoolean::FromValue(const VValueSingle& other) {
   if (other.IsNull()) {
     SetNull(true);

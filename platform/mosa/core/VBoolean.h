@@ -17,6 +17,10 @@ public:
   void SetNull(bool isNull) override { if (isNull) fValue = false; fIsNull = isNull; }
   VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  // Raw form: one byte, 0 or 1.
+  int64_t GetSpace() const override { return 1; }
+  void* WriteToPtr(void* data, bool refOnly = false) const override;
+  const void* LoadFromPtr(const void* data, const void* dataEnd, bool refOnly = false) override;
 
   void GetString(VString& out) const override { out.FromBoolean(fValue); }
   bool GetBoolean() const override { return fValue; }

@@ -16,6 +16,10 @@ public:
   void SetNull(bool) override {}
   VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  // Raw form: no bytes.
+  const void* LoadFromPtr(const void* data, const void* dataEnd, bool = false) override {
+    return data != nullptr && data <= dataEnd ? data : nullptr;
+  }
   void FromString(const VString&) override {}
   void FromValue(const VValueSingle&) override {}
   CompareResult CompareToSameKind(const VValue*, bool = false) const override { return CR_UNRELEVANT; }

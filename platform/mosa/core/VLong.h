@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/mosa/core/VString.h"
@@ -38,6 +39,20 @@ public:
 
   VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  // Raw form: T in the host's order.
+  int64_t GetSpace() const override { return sizeof(T); }
+  void* WriteToPtr(void* data, bool refOnly = false) const override {
+    std::memcpy(data, &fValue, sizeof(T));
+    return static_cast<uint8_t*>(data) + sizeof(T);
+  }
+  const void* LoadFromPtr(const void* data, const void* dataEnd, bool refOnly = false) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (p == nullptr || static_cast<const uint8_t*>(dataEnd) - p < int64_t(sizeof(T))) return nullptr;
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    Set(v);
+    return p + sizeof(T);
+  }
 
   void GetString(VString& out) const override { out.FromLong8(fValue); }
   bool GetBoolean() const override { return fValue != 0; }

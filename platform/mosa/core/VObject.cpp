@@ -4,6 +4,8 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <typeinfo>
 
 #include "platform/mosa/core/VString.h"
@@ -18,5 +20,13 @@ VString& VObject::DebugDump(VString& out) const {
   std::free(name);
   return out;
 }
+
+void* VObjectCleared::operator new(size_t size) {
+  void* p = ::operator new(size);
+  std::memset(p, 0, size);
+  return p;
+}
+
+void VObjectCleared::operator delete(void* p) noexcept { ::operator delete(p); }
 
 }  // namespace mosa

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace mosa {
@@ -17,6 +18,14 @@ public:
   virtual ~VObject() = default;
   // A short text about the object for logs; the base gives its class name.
   virtual VString& DebugDump(VString& out) const;
+};
+
+// Base of objects whose fields start at zero: the storage is cleared before construction,
+// so every field a constructor does not set is 0, false or null.
+class VObjectCleared : public VObject {
+public:
+  static void* operator new(size_t size);
+  static void operator delete(void* p) noexcept;
 };
 
 // Intrusive reference count: 1 after construction; Release deletes at zero.

@@ -55,7 +55,7 @@ void VPackedVValueDictionary::Reindex() {
 }
 
 int32_t VPackedVValueDictionary::Find(const StPackedDictionaryKey& key) const {
-  auto it = fIndex.find(std::string(key.View()));
+  auto it = fIndex.find(key.View());
   return it == fIndex.end() ? 0 : it->second + 1;
 }
 

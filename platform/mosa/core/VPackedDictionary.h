@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,7 +91,12 @@ private:
   void Reindex();
 
   std::vector<Entry> fEntries;
-  std::unordered_map<std::string, int32_t> fIndex;  // key -> 0-based position
+  // Looks keys up by their bytes without copying them.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view k) const { return StPackedDictionaryKey::GetHashCode(k.data(), k.size()); }
+  };
+  std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>> fIndex;  // key -> 0-based position
 };
 
 using VPackedVValueDictionary = VPackedDictionary_with_backstore<VPackedValue_VValueSingle>;

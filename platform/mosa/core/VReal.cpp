@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/mosa/core/VLong.h"
@@ -31,6 +32,20 @@ VError VReal::ReadFromStream(VStream* stream, int32_t) {
 VError VReal::WriteToStream(VStream* stream, int32_t) const {
   if (stream == nullptr) return VE_MOSA_INVALID_PARAMETER;
   return stream->Put(fValue);
+}
+
+void* VReal::WriteToPtr(void* data, bool) const {
+  std::memcpy(data, &fValue, 8);
+  return static_cast<uint8_t*>(data) + 8;
+}
+
+const void* VReal::LoadFromPtr(const void* data, const void* dataEnd, bool) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (p == nullptr || static_cast<const uint8_t*>(dataEnd) - p < 8) return nullptr;
+  double v;
+  std::memcpy(&v, p, 8);
+  Set(v);
+  return p + 8;
 }
 
 uint8_t VReal::GetByte() const { return ClampToInteger<uint8_t>(RealToLong8(fValue)); }

@@ -18,6 +18,10 @@ public:
   void SetNull(bool isNull) override { if (isNull) fValue = 0; fIsNull = isNull; }
   VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  // Raw form: the double in the host's order.
+  int64_t GetSpace() const override { return 8; }
+  void* WriteToPtr(void* data, bool refOnly = false) const override;
+  const void* LoadFromPtr(const void* data, const void* dataEnd, bool refOnly = false) override;
 
   void GetString(VString& out) const override { out.FromReal(fValue); }
   bool GetBoolean() const override { return fValue != 0; }

@@ -151,6 +151,13 @@ Folded Fold(const UniChar* s, int32_t n, bool diacritical) {
   int32_t i = 0;
   while (i < n) {
     int32_t start = i;
+    if (s[i] < 0x80) {  // ASCII: no decomposition, no format character
+      UChar32 c = s[i++];
+      if (!diacritical && c >= 'A' && c <= 'Z') c += 32;
+      f.cp.push_back(c);
+      f.origin.push_back(start);
+      continue;
+    }
     UChar32 c;
     U16_NEXT(s, i, n, c);
     if (u_charType(c) == U_FORMAT_CHAR) continue;
@@ -482,6 +489,11 @@ void VString::Clear() {
   fBuffer = nullptr;
   fLength = 0;
   fIsNull = false;
+}
+
+void VString::SetNull(bool isNull) {
+  if (isNull) Clear();
+  fIsNull = isNull;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -77,6 +77,8 @@ public:
   const VValueInfo* GetValueInfo() const override;
   VValue* Clone() const override { return new VString(*this); }
   void Clear() override;
+  // A null string holds no text.
+  void SetNull(bool isNull) override;
   VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   VError WriteToStream(VStream* stream, int32_t param = 0) const override;
   // Raw form: 32-bit length (native order), then the UTF-16 units.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/mosa/core/IStreamable.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VObject.h"
 
@@ -71,7 +72,7 @@ public:
 };
 
 // Base of every framework value. A value may be null (the flag is the value's own).
-class VValue : public VObject {
+class VValue : public VObject, public IStreamable {
 public:
   VValue() = default;
   explicit VValue(bool isNull) : fIsNull(isNull) {}
@@ -89,8 +90,8 @@ public:
   virtual void Clear() { fIsNull = false; }
 
   // Stream form of the value (without kind). The base has none: it answers VE_MOSA_UNIMPLEMENTED.
-  virtual VError ReadFromStream(VStream* stream, int32_t param = 0);
-  virtual VError WriteToStream(VStream* stream, int32_t param = 0) const;
+  VError ReadFromStream(VStream* stream, int32_t param = 0) override;
+  VError WriteToStream(VStream* stream, int32_t param = 0) const override;
 
   // Flat raw form (used by packed stores): size, write, load. The base has none (size 0).
   virtual int64_t GetSpace() const { return 0; }

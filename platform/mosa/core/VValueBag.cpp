@@ -71,7 +71,7 @@ VBagArray* VBagArray::RetainDeepCopy() const {
 // ---------------------------------------------------------------------------------------------
 // VValueBag: copying and attributes
 
-VValueBag::VValueBag(const VValueBag& other) : VObject(other), IRefCountable() { *this = other; }
+VValueBag::VValueBag(const VValueBag& other) : VObject(other), IRefCountable(), IStreamable() { *this = other; }
 
 VValueBag& VValueBag::operator=(const VValueBag& other) {
   if (this == &other) return *this;
@@ -311,14 +311,16 @@ public:
     return s->GetLastError();
   }
 
-  static VError PutBody(VStream* s, const VValueBag& bag) {
+  // A bag nested deeper than the reader accepts is refused: the form reads what it writes.
+  static VError PutBody(VStream* s, const VValueBag& bag, int32_t depth) {
+    if (depth > VValueBag::kMaxStreamDepth) return s->SetError(VE_MOSA_INVALID_PARAMETER);
     PutAttributes(s, bag.fAttributes, true);
     s->Put(uint32_t(bag.fElements.size()));
     for (const auto& [name, list] : bag.fElements) {
       if (s->GetLastError() != VE_OK) break;
       PutKey(s, name);
       s->Put(uint32_t(list->GetCount()));
-      for (int32_t i = 1; i <= list->GetCount() && s->GetLastError() == VE_OK; ++i) PutBody(s, *list->GetNth(i));
+      for (int32_t i = 1; i <= list->GetCount() && s->GetLastError() == VE_OK; ++i) PutBody(s, *list->GetNth(i), depth + 1);
     }
     return s->GetLastError();
   }
@@ -412,7 +414,7 @@ VError VValueBag::WriteToStream(VStream* stream, int32_t) const {
   StLittleEndian le(stream);
   stream->PutData(kBagSignature, 4);
   stream->Put(kStreamVersion);
-  return VValueBagStreamWriter::PutBody(stream, *this);
+  return VValueBagStreamWriter::PutBody(stream, *this, 0);
 }
 
 VError VValueBag::ReadFromStream(VStream* stream, int32_t) {
@@ -440,9 +442,8 @@ VError VValueBag::ReadFromStream(VStream* stream, int32_t) {
 
 namespace {
 
-void AppendEscaped(VString& out, const VString& text, bool attribute) {
-  std::u16string r;
-  for (char16_t c : text.View()) {
+void AppendEscaped(std::u16string& r, std::u16string_view text, bool attribute) {
+  for (char16_t c : text) {
     switch (c) {
       case u'&': r += u"&amp;"; break;
       case u'<': r += u"&lt;"; break;
@@ -453,29 +454,32 @@ void AppendEscaped(VString& out, const VString& text, bool attribute) {
       case u'\r': r += u"&#13;"; break;
       default:
         // Other control characters have no XML 1.0 form: they are left out.
-        if (c >= 0x20 || c == u'\t' || c == u'\n') r += c;
+        if (c >= 0x20) r += c;
         break;
     }
   }
-  out.AppendUniChars(r.data(), int32_t(r.size()));
 }
 
-void AppendXMLValue(VString& out, const VValueSingle& v) {
+void AppendXMLValue(std::u16string& out, const VValueSingle& v) {
   VString text;
   if (v.GetValueKind() == VK_REAL) VReal::RealToXMLString(v.GetReal(), text);
   else if (!v.IsNull()) v.GetString(text);
-  AppendEscaped(out, text, true);
+  AppendEscaped(out, text.View(), true);
 }
 
-void AppendTabs(VString& out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) out.AppendUniChar(u'\t');
+void AppendUTF8(std::u16string& out, std::string_view utf8) {
+  VString s;
+  s.FromUTF8(utf8);
+  out += s.View();
 }
 
 }  // namespace
 
-void VValueBag::DumpXMLLevel(VString& out, const VString& elementName, bool indented, int32_t level) const {
-  out.AppendUniChar(u'<');
-  out.AppendString(elementName);
+// Text is gathered in one growing buffer: the cost stays linear in the size of the bag.
+void VValueBag::DumpXMLLevel(std::u16string& out, std::u16string_view elementName, bool indented,
+                             int32_t level) const {
+  out += u'<';
+  out += elementName;
   const VValueSingle* cdata = nullptr;
   for (int32_t i = 1; i <= fAttributes.GetCount(); ++i) {
     const VValueSingle* v = fAttributes.GetNthValue(i, nullptr);
@@ -484,46 +488,48 @@ void VValueBag::DumpXMLLevel(VString& out, const VString& elementName, bool inde
       cdata = v;
       continue;
     }
-    out.AppendUniChar(u' ');
-    out.AppendString(VString(std::string(key).c_str()));
-    out.AppendCString("=\"");
+    out += u' ';
+    AppendUTF8(out, key);
+    out += u"=\"";
     AppendXMLValue(out, *v);
-    out.AppendUniChar(u'"');
+    out += u'"';
   }
   if (cdata == nullptr && fElements.empty()) {
-    out.AppendCString("/>");
+    out += u"/>";
     return;
   }
-  out.AppendUniChar(u'>');
+  out += u'>';
   if (cdata != nullptr && !cdata->IsNull()) {
     VString text;
     cdata->GetString(text);
-    AppendEscaped(out, text, false);
+    AppendEscaped(out, text.View(), false);
   }
   if (!fElements.empty()) {
     for (const auto& [name, list] : fElements) {
-      VString childName(name.c_str());
+      VString childName;
+      childName.FromUTF8(name);
       for (int32_t i = 1; i <= list->GetCount(); ++i) {
         if (indented) {
-          out.AppendUniChar(u'\n');
-          AppendTabs(out, level + 1);
+          out += u'\n';
+          out.append(size_t(level + 1), u'\t');
         }
-        list->GetNth(i)->DumpXMLLevel(out, childName, indented, level + 1);
+        list->GetNth(i)->DumpXMLLevel(out, childName.View(), indented, level + 1);
       }
     }
     if (indented) {
-      out.AppendUniChar(u'\n');
-      AppendTabs(out, level);
+      out += u'\n';
+      out.append(size_t(level), u'\t');
     }
   }
-  out.AppendCString("</");
-  out.AppendString(elementName);
-  out.AppendUniChar(u'>');
+  out += u"</";
+  out += elementName;
+  out += u'>';
 }
 
 VString& VValueBag::DumpXML(VString& out, const VString& elementName, bool indented) const {
-  out.Clear();
-  DumpXMLLevel(out, elementName, indented, 0);
+  std::u16string text;
+  DumpXMLLevel(text, elementName.View(), indented, 0);
+  out.FromUniChars(text.data(), int32_t(std::min<size_t>(text.size(), size_t(INT32_MAX))));
   return out;
 }
 

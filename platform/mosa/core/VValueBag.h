@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/mosa/core/IStreamable.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VPackedDictionary.h"
 #include "platform/mosa/core/VString.h"
@@ -47,7 +47,7 @@ private:
 
 // Attributes keep the order in which they were first set; element lists keep the order in
 // which their names first appeared, each list in the order of its bags.
-class VValueBag : public VObject, public IRefCountable {
+class VValueBag : public VObject, public IRefCountable, public IStreamable {
 public:
   using Dictionary = VPackedDictionary_with_backstore<VPackedValue_VValueSingle>;
 
@@ -154,8 +154,8 @@ public:
   // blob: i32 byte count + bytes). Key hashes are StPackedDictionaryKey::GetHashCode.
   // Reading refuses unknown kinds, duplicate keys, wrong hashes and bags nested more than
   // kMaxStreamDepth deep.
-  VError WriteToStream(VStream* stream, int32_t param = 0) const;
-  VError ReadFromStream(VStream* stream, int32_t param = 0);
+  VError WriteToStream(VStream* stream, int32_t param = 0) const override;
+  VError ReadFromStream(VStream* stream, int32_t param = 0) override;
   static constexpr int32_t kMaxStreamDepth = 256;
   static constexpr uint16_t kStreamVersion = 1;
 
@@ -176,7 +176,7 @@ public:
 private:
   friend class VValueBagStreamReader;
   friend class VValueBagStreamWriter;
-  void DumpXMLLevel(VString& out, const VString& elementName, bool indented, int32_t level) const;
+  void DumpXMLLevel(std::u16string& out, std::u16string_view elementName, bool indented, int32_t level) const;
   int32_t FindElements(std::string_view key) const;  // 0-based, -1 when absent
 
   Dictionary fAttributes;

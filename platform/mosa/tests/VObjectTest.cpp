@@ -1,5 +1,6 @@
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VObject.h"
+#include "platform/mosa/core/VString.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,27 @@ TEST(RefCountable, ReleaseAtZeroDeletesOnce) {
   }
   EXPECT_EQ(c->Release(), 0);
   EXPECT_EQ(deleted, 1);
+}
+
+struct Cleared : mosa::VObjectCleared {
+  Cleared() : fSet(5) {}
+  int32_t fSet;
+  int32_t fUnset;  // left to the allocator
+  void* fPtr;
+};
+
+TEST(ObjectCleared, FieldsTheConstructorLeavesStartAtZero) {
+  for (int i = 0; i < 4; ++i) {  // reuse of freed storage must not show old bytes
+    auto* c = new Cleared;
+    EXPECT_EQ(c->fSet, 5);
+    EXPECT_EQ(c->fUnset, 0);
+    EXPECT_EQ(c->fPtr, nullptr);
+    c->fUnset = 77;
+    c->fPtr = c;
+    delete c;
+  }
+  mosa::VString name;
+  EXPECT_EQ(Cleared().DebugDump(name).ToUTF8(), "(anonymous namespace)::Cleared");
 }
 
 TEST(ErrorCode, ComponentInHighWordNumberInLowWord) {

@@ -61,6 +61,16 @@ TEST(ScalarValues, KindCloneCompareTextAndStream) {
     EXPECT_TRUE(copy->IsNull());
     EXPECT_EQ(copy->CompareTo(*small, true), CR_SMALLER);
 
+    // Raw form: what is written loads back; shorter data loads nothing.
+    std::vector<uint8_t> raw(size_t(large->GetSpace()));
+    EXPECT_EQ(large->WriteToPtr(raw.data()), raw.data() + raw.size());
+    std::unique_ptr<VValue> loaded(VValueInfo::NewValue(c.kind));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->LoadFromPtr(raw.data(), raw.data() + raw.size()), raw.data() + raw.size());
+    EXPECT_EQ(static_cast<VValueSingle*>(loaded.get())->CompareTo(*large, true), CR_EQUAL);
+    for (size_t n = 0; n < raw.size(); ++n)
+      EXPECT_EQ(loaded->LoadFromPtr(raw.data(), raw.data() + n), nullptr) << "raw cut at " << n;
+
     // Stream form through the kind registry, little- and big-endian.
     for (bool big : {false, true}) {
       VPtrStream out;

@@ -185,8 +185,12 @@ TEST(VString, LikePatterns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
-    if (c.loose >= 0) EXPECT_EQ(b.EqualToString_Like(VString(c.pattern), false), c.loose == 1);
-    if (c.strict >= 0) EXPECT_EQ(b.EqualToString_Like(VString(c.pattern), true), c.strict == 1);
+    if (c.loose >= 0) {
+      EXPECT_EQ(b.EqualToString_Like(VString(c.pattern), false), c.loose == 1);
+    }
+    if (c.strict >= 0) {
+      EXPECT_EQ(b.EqualToString_Like(VString(c.pattern), true), c.strict == 1);
+    }
   }
   for (const char* p : {"", "@", "@@"})
     for (bool strict : {false, true}) EXPECT_TRUE(VString("").EqualToString_Like(VString(p), strict)) << p;
@@ -446,6 +450,7 @@ TEST(VString, ValueBaseConversionsAndNull) {
   auto* cs = static_cast<VString*>(clone);
   EXPECT_EQ(cs->GetLong(), 12);
   cs->SetNull(true);
+  EXPECT_TRUE(cs->IsEmpty());
   EXPECT_EQ(cs->CompareTo(s), CR_SMALLER);  // null sorts first
   EXPECT_EQ(s.CompareTo(*cs), CR_BIGGER);
   cs->Clear();

@@ -9,6 +9,7 @@
 #include "platform/mosa/core/VBoolean.h"
 #include "platform/mosa/core/VEmpty.h"
 #include "platform/mosa/core/VErrorBase.h"
+#include "platform/mosa/core/VHandleStream.h"
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VPtrStream.h"
 #include "platform/mosa/core/VReal.h"
@@ -68,7 +69,7 @@ TEST(VPackedDictionary, LookUpConvertCopyAndStream) {
     VPackedVValueDictionary d2(d);
     CheckDictionaryContents(d2);
   }
-  VPtrStream stream;
+  VHandleStream stream;
   ASSERT_EQ(stream.OpenWriting(), VE_OK);
   ASSERT_EQ(d.WriteToStream(&stream, true), VE_OK);
   ASSERT_EQ(stream.CloseWriting(), VE_OK);
@@ -318,9 +319,33 @@ TEST(VValueBagStream, NestingDeeperThanTheLimitIsRefused) {
     }
     return WriteBag(*root);
   };
+  {
+    StErrorContextInstaller quiet(false);
+    VRefPtr<VValueBag> root(new VValueBag());
+    VValueBag* at = root.Get();
+    for (int i = 0; i <= VValueBag::kMaxStreamDepth; ++i) {
+      auto* c = new VValueBag();
+      at->AddElement("c", c);
+      c->Release();
+      at = c;
+    }
+    VPtrStream s;
+    ASSERT_EQ(s.OpenWriting(), VE_OK);
+    EXPECT_EQ(root->WriteToStream(&s), VE_MOSA_INVALID_PARAMETER) << "the writer refuses what cannot be read";
+    s.CloseWriting();
+  }
   VValueBag ok, tooDeep;
   EXPECT_EQ(ReadBag(nested(VValueBag::kMaxStreamDepth), ok), VE_OK);
-  EXPECT_EQ(ReadBag(nested(VValueBag::kMaxStreamDepth + 1), tooDeep), VE_MOSA_STREAM_BAD_DATA);
+  // Wraps a written bag in one more level by hand (the writer would refuse the deepest).
+  auto wrap = [](const std::vector<uint8_t>& inner) {
+    std::vector<uint8_t> w = {'V', 'B', 'A', 'G', 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'c', 1, 0, 0, 0};
+    w.insert(w.end(), inner.begin() + 6, inner.end());
+    return w;
+  };
+  VValueBag wrappedOk;
+  EXPECT_EQ(ReadBag(wrap(nested(VValueBag::kMaxStreamDepth - 1)), wrappedOk), VE_OK);
+  EXPECT_EQ(ReadBag(wrap(nested(VValueBag::kMaxStreamDepth)), tooDeep), VE_MOSA_STREAM_BAD_DATA);
+  EXPECT_TRUE(tooDeep.IsEmpty());
 }
 
 TEST(VValueBagXML, DumpForms) {

@@ -1,6 +1,8 @@
 // The framework's string: buffer sharing, editing, conversions, comparisons.
 #include "platform/mosa/core/VString.h"
 
+#include "platform/mosa/core/VTextConverters.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/locid.h>
@@ -11,6 +13,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,22 +57,8 @@ void ReleaseBuf(VStringBuffer* b) {
   }
 }
 
-// ICU converter name of a character set; null for sets handled without a converter.
-const char* ConverterName(CharSet cs) {
-  switch (cs) {
-    case VTC_SystemCharSet:
-    case VTC_MacOSAnsi: return "macintosh";
-    case VTC_Win32Ansi: return "windows-1252";
-    case VTC_IsoLatin_1: return "ISO-8859-1";
-    case VTC_US_ASCII: return "US-ASCII";
-    case VTC_UTF_8: return "UTF-8";
-    case VTC_UTF_16_BIGENDIAN: return "UTF-16BE";
-    case VTC_UTF_16_SMALLENDIAN: return "UTF-16LE";
-    case VTC_UTF_32_BIGENDIAN: return "UTF-32BE";
-    case VTC_UTF_32_SMALLENDIAN: return "UTF-32LE";
-    default: return nullptr;
-  }
-}
+// ICU converter name of a character set; null for an unknown set.
+const char* ConverterName(CharSet cs) { return VTextConverters::GetICUName(cs); }
 
 std::u16string DecodeBytes(const char* bytes, size_t n, CharSet cs) {
   std::u16string out;

@@ -18,7 +18,9 @@ class VCollator;
 
 using UniChar = char16_t;
 
-// Character sets of the framework's byte conversions (the numbers travel in parameters).
+// Character sets of the framework's byte conversions (the numbers travel in parameters and
+// settings). 1 to 4 and 7 may start with a byte-order mark; 1005 to 1019 are 8-bit sets.
+// The names, MIB numbers and converters of the sets are VTextConverters'.
 enum CharSet : int32_t {
   VTC_SystemCharSet = -2,       // the 8-bit set of the system: Mac Roman here
   VTC_UNKNOWN = 0,
@@ -30,7 +32,29 @@ enum CharSet : int32_t {
   VTC_UTF_8 = 7,
   VTC_MacOSAnsi = 10,           // Mac Roman
   VTC_Win32Ansi = 11,           // Windows-1252
-  VTC_IsoLatin_1 = 12,          // ISO-8859-1
+  VTC_ShiftJIS = 1000,
+  VTC_ISO_2022_JP = 1001,
+  VTC_Big5 = 1002,
+  VTC_EUC_KR = 1003,
+  VTC_KOI8R = 1004,
+  VTC_IsoLatin_1 = 1005,        // ISO-8859-1
+  VTC_IsoLatin_2 = 1006,
+  VTC_IsoLatin_3 = 1007,
+  VTC_IsoLatin_4 = 1008,
+  VTC_IsoCyrillic = 1009,       // ISO-8859-5
+  VTC_IsoArabic = 1010,         // ISO-8859-6
+  VTC_IsoGreek = 1011,          // ISO-8859-7
+  VTC_IsoHebrew = 1012,         // ISO-8859-8
+  VTC_IsoLatin_5 = 1013,        // ISO-8859-9
+  VTC_IsoLatin_6 = 1014,        // ISO-8859-10
+  VTC_IsoLatin_7 = 1015,        // ISO-8859-13
+  VTC_IsoLatin_9 = 1016,        // ISO-8859-15
+  VTC_Win32CentralEurope = 1017,  // windows-1250
+  VTC_Win32Cyrillic = 1018,     // windows-1251
+  VTC_Win32Greek = 1019,        // windows-1253
+  VTC_EUC_JP = 1020,
+  VTC_GB2312 = 1021,
+  VTC_GB18030 = 1022,
   VTC_UTF_16 = VTC_UTF_16_SMALLENDIAN,  // native order on our hosts
 };
 
@@ -237,3 +261,6 @@ public:
 };
 
 }  // namespace mosa
+
+// A constant string from a literal, made as a wide literal with its length: CVSTR("abc").
+#define CVSTR(text) ::mosa::VString(sizeof(L##text) / sizeof(wchar_t) - 1, L##text)

@@ -225,6 +225,27 @@ int32_t VTime::GetLocalOffsetSeconds() const {
   return int32_t(tm.tm_gmtoff);
 }
 
+void VTime::FromMacSeconds(int64_t seconds) {
+  constexpr int64_t kLimit = int64_t(9999) * 366 * 86400;
+  if (seconds < -kLimit || seconds > kLimit) {
+    Clear();
+    return;
+  }
+  int64_t days = FloorDiv(seconds, 86400) + DaysFromCivil(1904, 1, 1);
+  int64_t rest = FloorMod(seconds, 86400);
+  int32_t y, mo, d;
+  CivilFromDays(days, y, mo, d);
+  FromLocalTime(y, mo, d, int32_t(rest / 3600), int32_t(rest / 60 % 60), int32_t(rest % 60));
+}
+
+int64_t VTime::GetMacSeconds() const {
+  if (fIsNull) return 0;
+  int32_t y, mo, d, h, mi, s, ms;
+  GetLocalTime(y, mo, d, h, mi, s, ms);
+  int64_t days = DaysFromCivil(y, mo, d) - DaysFromCivil(1904, 1, 1);
+  return days * 86400 + int64_t(h) * 3600 + mi * 60 + s;
+}
+
 void VTime::AddMilliseconds(int64_t ms) {
   if (fIsNull) return;
   if ((ms > 0 && fStamp > std::numeric_limits<int64_t>::max() - ms) ||

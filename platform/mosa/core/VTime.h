@@ -65,6 +65,12 @@ public:
   // Offset from UTC of the local zone at this moment, in seconds (daylight saving included).
   int32_t GetLocalOffsetSeconds() const;
 
+  // Mac dates: seconds of the local wall clock from 1904-01-01 00:00:00 (64-bit here; the
+  // width of a stored date is its format's). Out of the years 1 to 9999: the null moment.
+  void FromMacSeconds(int64_t seconds);
+  // The null moment gives 0.
+  int64_t GetMacSeconds() const;
+
   void AddMilliseconds(int64_t ms);
   void AddYears(int32_t years);  // same month and day (29 February becomes 28 when needed)
 

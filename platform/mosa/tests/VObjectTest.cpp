@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
+#include "platform/mosa/core/VInterlocked.h"
+
 namespace {
 
 struct Counted : mosa::IRefCountable {
@@ -47,6 +52,25 @@ TEST(ObjectCleared, FieldsTheConstructorLeavesStartAtZero) {
   }
   mosa::VString name;
   EXPECT_EQ(Cleared().DebugDump(name).ToUTF8(), "(anonymous namespace)::Cleared");
+}
+
+TEST(Interlocked, CountsFromSeveralThreadsAndExchanges) {
+  int32_t counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        mosa::VInterlocked::Increment(&counter);
+        mosa::VInterlocked::Decrement(&counter);
+        mosa::VInterlocked::Increment(&counter);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 40000);
+  EXPECT_EQ(mosa::VInterlocked::Exchange(&counter, 1), 40000);
+  EXPECT_EQ(mosa::VInterlocked::CompareExchange(&counter, 2, 9), 1);  // not 2: unchanged
+  EXPECT_EQ(mosa::VInterlocked::CompareExchange(&counter, 1, 9), 1);
+  EXPECT_EQ(counter, 9);
 }
 
 TEST(ErrorCode, ComponentInHighWordNumberInLowWord) {

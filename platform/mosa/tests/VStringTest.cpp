@@ -31,7 +31,8 @@ TEST(VString, CopiesShareTheBufferUntilOneChanges) {
   VString b(a);
   b.Clear();
   EXPECT_TRUE(b.IsEmpty());
-  EXPECT_TRUE(a.EqualToString(VString(L"coucou me revoilou!"), true));
+  EXPECT_TRUE(a.EqualToString(CVSTR("coucou me revoilou!"), true));
+  EXPECT_EQ(CVSTR("a\0b").GetLength(), 3);  // the literal's whole length, zeros included
   VString c;
   b.FromString(a);
   c.FromString(a);

@@ -123,6 +123,32 @@ TEST(VTime, OtherTextsAndArithmetic) {
   EXPECT_EQ(h * 100 + mi, 130);
 }
 
+TEST(VTime, MacSecondsAreLocalWallClockFrom1904) {
+  struct Case {
+    int64_t seconds;
+    std::array<int32_t, 6> local;  // y, mo, d, h, mi, s
+  };
+  const Case cases[] = {
+      {0, {1904, 1, 1, 0, 0, 0}},
+      {86400 + 3661, {1904, 1, 2, 1, 1, 1}},
+      {int64_t(0xFFFFFFFF), {2040, 2, 6, 6, 28, 15}},  // the last date of an unsigned 32-bit field
+      {-86400, {1903, 12, 31, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    VTime t;
+    t.FromMacSeconds(c.seconds);
+    ASSERT_FALSE(t.IsNull()) << c.seconds;
+    int32_t y, mo, d, h, mi, s, ms;
+    t.GetLocalTime(y, mo, d, h, mi, s, ms);
+    EXPECT_EQ((std::array<int32_t, 6>{y, mo, d, h, mi, s}), c.local) << c.seconds;
+    EXPECT_EQ(t.GetMacSeconds(), c.seconds);
+  }
+  VTime far;
+  far.FromMacSeconds(INT64_MAX);
+  EXPECT_TRUE(far.IsNull());
+  EXPECT_EQ(VTime().GetMacSeconds(), 0);
+}
+
 TEST(VDuration, XMLTextBothWays) {
   const std::pair<int64_t, const char*> written[] = {
       {0, "PT0S"}, {1500, "PT1.500S"}, {-90000, "-PT1M30S"}, {86400000 + 3600000, "P1DT1H"}, {86400000, "P1D"},

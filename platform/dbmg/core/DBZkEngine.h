@@ -304,6 +304,10 @@ public:
   CDBZkIndex* CreateIndexOnMultipleFields(const std::vector<CDBZkField*>& fields, int32_t kind, bool unique,
                                           const std::u16string& name, VError* err);
   CDBZkSequence* RetainSequence(VError* err);
+  // Relations starting from a field of this table (to the "one" table), and those ending at one of
+  // its fields (from "many" tables), in catalogue order.
+  std::vector<mosa::VRefPtr<CDBZkRelation>> GetManyToOneRelations() const;
+  std::vector<mosa::VRefPtr<CDBZkRelation>> GetOneToManyRelations() const;
 
   int64_t CountRecords(CDBZkBaseContext* ctx, VError* err = nullptr);
   // A record locked by another context loads read-only (lock asked) without error; 1066 when absent.

@@ -200,6 +200,28 @@ CDBZkSequence* CDBZkTable::RetainSequence(VError* err) {
   return new CDBZkSequence(this);
 }
 
+std::vector<mosa::VRefPtr<CDBZkRelation>> CDBZkTable::GetManyToOneRelations() const {
+  DBZkBaseCore* c = fBase->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  std::vector<mosa::VRefPtr<CDBZkRelation>> out;
+  for (const auto& r : c->cat.relations) {
+    auto it = c->relations.find(r.number);
+    if (r.sourceTable == fNumber && it != c->relations.end()) out.push_back(mosa::VRefPtr<CDBZkRelation>::Retained(it->second));
+  }
+  return out;
+}
+
+std::vector<mosa::VRefPtr<CDBZkRelation>> CDBZkTable::GetOneToManyRelations() const {
+  DBZkBaseCore* c = fBase->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  std::vector<mosa::VRefPtr<CDBZkRelation>> out;
+  for (const auto& r : c->cat.relations) {
+    auto it = c->relations.find(r.number);
+    if (r.destTable == fNumber && it != c->relations.end()) out.push_back(mosa::VRefPtr<CDBZkRelation>::Retained(it->second));
+  }
+  return out;
+}
+
 // Table: data
 
 int64_t CDBZkTable::CountRecords(CDBZkBaseContext* ctx, VError* err) {

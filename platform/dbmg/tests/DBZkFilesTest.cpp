@@ -72,6 +72,11 @@ TEST_F(Files, CatalogueUUIDsAndExtraPropertiesSurviveReopen) {
   Ref<CDBZkField> src(rel->RetainSource()), dst(rel->RetainDestination());
   EXPECT_EQ(2, src->GetFieldNumber());
   EXPECT_EQ(2, dst->GetOwner()->GetTableNumber());
+  ASSERT_EQ(1u, people->GetManyToOneRelations().size());
+  EXPECT_EQ(rel.Get(), people->GetManyToOneRelations()[0].Get());
+  EXPECT_TRUE(people->GetOneToManyRelations().empty());
+  ASSERT_EQ(1u, towns->GetOneToManyRelations().size());
+  EXPECT_TRUE(towns->GetManyToOneRelations().empty());
   EXPECT_EQ("structure", Attr(base->RetainExtraProperties(), "k"));
   Ref<CDBZkBase> sbase(base->RetainStructureBase());
   EXPECT_EQ("12", Attr(sbase->RetainExtraProperties(), "resman_stamp"));

@@ -498,9 +498,11 @@ VError DBZkSqliteStore::WriteCatalogue(const std::string& ns, const DBZkCatalogu
 
 VError DBZkSqliteStore::PrepareSpace(const std::string& ns) {
   if (!fWritable) return VE_OK;
+  // Undo entries only need increasing numbers among those present: a new one is always above the
+  // others, and numbers freed at the end of a transaction may be given again.
   return Exec("CREATE TABLE IF NOT EXISTS " + Aux(ns, "state") + "(tbl INTEGER PRIMARY KEY, next INTEGER);"
               "CREATE TABLE IF NOT EXISTS " + Aux(ns, "seq") + "(tbl INTEGER PRIMARY KEY, value INTEGER);"
-              "CREATE TABLE IF NOT EXISTS " + Aux(ns, "undo") + "(seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+              "CREATE TABLE IF NOT EXISTS " + Aux(ns, "undo") + "(seq INTEGER PRIMARY KEY, "
               "ctx INTEGER, lvl INTEGER, tbl INTEGER, recno INTEGER, op INTEGER, before BLOB);");
 }
 

@@ -1,0 +1,235 @@
+// 100,000 records through the engine and through plain SQLite doing the same work in the same run.
+//
+// Both sides use the same file settings (WAL, synchronous NORMAL, UTF-16 text, the same ICU
+// collation for text order). "PerRowCommit" commits every record, as the engine's Save does;
+// "OneTransaction" is plain SQLite's best case, shown for reference; "InTransaction" is the engine
+// inside one of its transactions (every save also writes its undo entry).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VString.h"
+
+namespace {
+
+using namespace dbmg;
+constexpr int kRecords = 100000;
+
+mosa::VValueSingle* V(mosa::VValue* v) { return static_cast<mosa::VValueSingle*>(v); }
+
+std::u16string NameOf(int i) {
+  // Scrambled so that the text order differs from insertion order.
+  uint32_t x = uint32_t(i) * 2654435761u;
+  std::u16string s = u"name ";
+  for (int k = 0; k < 8; ++k) s.push_back(char16_t(u'a' + (x >> (k * 4)) % 26));
+  return s;
+}
+
+struct Folder {
+  std::string path;
+  Folder() {
+    char tmpl[] = "/tmp/dbmg-benchXXXXXX";
+    char* p = mkdtemp(tmpl);
+    path = p ? p : "/tmp";
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// Engine side.
+struct Engine {
+  Folder dir;
+  CDBZkManager* mgr = CDBZkManager::New();
+  CDBZkBase* base = nullptr;
+  CDBZkTable* table = nullptr;
+  CDBZkBaseContext* ctx = nullptr;
+  Engine() {
+    VError err = VE_OK;
+    base = mgr->CreateBase(dir.path + "/b.ZkB", 0, nullptr, &err);
+    table = base->CreateTable(u"T", &err);
+    for (auto [n, k] : {std::pair{u"num", VK_LONG}, {u"name", VK_STRING}, {u"amount", VK_REAL}}) {
+      CDBZkField* f = table->AddField(n, k, 0, 0, &err);
+      f->Release();
+    }
+    base->CreateData(dir.path + "/b.ZkD", 0);
+    ctx = base->NewContext(nullptr);
+  }
+  ~Engine() {
+    ctx->Release();
+    table->Release();
+    base->CloseBase(true);
+    base->Release();
+    mgr->Release();
+  }
+  void Load() {
+    VError err = VE_OK;
+    for (int i = 0; i < kRecords; ++i) {
+      CDBZkRecord* r = table->NewRecord(ctx, &err);
+      V(r->GetFieldValue(1, true))->FromLong8(i);
+      V(r->GetFieldValue(2, true))->FromString(mosa::VString(NameOf(i)));
+      V(r->GetFieldValue(3, true))->FromReal(i * 0.5);
+      if (!r->Save(&err)) abort();
+      r->Release();
+    }
+  }
+  double ReadAll(CDBZkSelection* s) {
+    VError err = VE_OK;
+    double sum = 0;
+    for (int64_t p = 1; p <= s->Count(); ++p) {
+      CDBZkRecord* r = s->LoadRecordAt(p, false, ctx, &err);
+      sum += double(V(r->GetFieldValue(1, false))->GetLong8()) + V(r->GetFieldValue(3, false))->GetReal() +
+             double(static_cast<mosa::VString*>(r->GetFieldValue(2, false))->GetLength());
+      r->Release();
+    }
+    return sum;
+  }
+};
+
+// Plain SQLite side.
+int Collate(void* arg, int la, const void* a, int lb, const void* b) {
+  return static_cast<CDBZkIntlManager*>(arg)->Compare(static_cast<const char16_t*>(a), la / 2,
+                                                      static_cast<const char16_t*>(b), lb / 2);
+}
+
+struct Plain {
+  Folder dir;
+  sqlite3* db = nullptr;
+  CDBZkIntlManager* intl = CDBZkIntlManager::New("root");
+  Plain() {
+    sqlite3_open((dir.path + "/p.db").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr,
+                 nullptr, nullptr);
+    sqlite3_create_collation(db, "zk", SQLITE_UTF16LE, intl, Collate);
+    sqlite3_exec(db, "CREATE TABLE t(recno INTEGER PRIMARY KEY, num INTEGER, name TEXT COLLATE zk, amount REAL)",
+                 nullptr, nullptr, nullptr);
+  }
+  ~Plain() {
+    sqlite3_close(db);
+    intl->Release();
+  }
+  void Load(bool oneTransaction) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(recno, num, name, amount) VALUES(?, ?, ?, ?)", -1, &st, nullptr);
+    if (oneTransaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRecords; ++i) {
+      std::u16string name = NameOf(i);
+      sqlite3_bind_int(st, 1, i);
+      sqlite3_bind_int64(st, 2, i);
+      sqlite3_bind_text16(st, 3, name.data(), int(name.size() * 2), SQLITE_TRANSIENT);
+      sqlite3_bind_double(st, 4, i * 0.5);
+      if (sqlite3_step(st) != SQLITE_DONE) abort();
+      sqlite3_reset(st);
+    }
+    if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(st);
+  }
+  double Query(const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::u16string name(static_cast<const char16_t*>(sqlite3_column_text16(st, 2)),
+                          size_t(sqlite3_column_bytes16(st, 2)) / 2);
+      sum += double(sqlite3_column_int64(st, 1)) + sqlite3_column_double(st, 3) + double(name.size());
+    }
+    sqlite3_finalize(st);
+    return sum;
+  }
+};
+
+void BM_Insert_Engine(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* e = new Engine();
+    state.ResumeTiming();
+    e->Load();
+    state.PauseTiming();
+    delete e;
+    state.ResumeTiming();
+  }
+}
+void BM_Insert_Engine_InTransaction(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* e = new Engine();
+    state.ResumeTiming();
+    e->ctx->StartTransaction();
+    e->Load();
+    e->ctx->ValidateTransaction();
+    state.PauseTiming();
+    delete e;
+    state.ResumeTiming();
+  }
+}
+void BM_Insert_Plain_PerRowCommit(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* p = new Plain();
+    state.ResumeTiming();
+    p->Load(false);
+    state.PauseTiming();
+    delete p;
+    state.ResumeTiming();
+  }
+}
+void BM_Insert_Plain_OneTransaction(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* p = new Plain();
+    state.ResumeTiming();
+    p->Load(true);
+    state.PauseTiming();
+    delete p;
+    state.ResumeTiming();
+  }
+}
+
+void BM_FullScan_Engine(benchmark::State& state) {
+  Engine e;
+  e.Load();
+  VError err = VE_OK;
+  for (auto _ : state) {
+    CDBZkSelection* s = e.table->SelectAllRecords(e.ctx, &err);
+    benchmark::DoNotOptimize(e.ReadAll(s));
+    s->Release();
+  }
+}
+void BM_FullScan_Plain(benchmark::State& state) {
+  Plain p;
+  p.Load(true);
+  for (auto _ : state) benchmark::DoNotOptimize(p.Query("SELECT recno, num, name, amount FROM t ORDER BY recno"));
+}
+
+void BM_SelectSortRead_Engine(benchmark::State& state) {
+  Engine e;
+  e.Load();
+  VError err = VE_OK;
+  for (auto _ : state) {
+    CDBZkSelection* s = e.table->SelectAllRecords(e.ctx, &err);
+    s->Sort({{2, true}}, e.ctx, nullptr);
+    benchmark::DoNotOptimize(e.ReadAll(s));
+    s->Release();
+  }
+}
+void BM_SelectSortRead_Plain(benchmark::State& state) {
+  Plain p;
+  p.Load(true);
+  for (auto _ : state) benchmark::DoNotOptimize(p.Query("SELECT recno, num, name, amount FROM t ORDER BY name"));
+}
+
+BENCHMARK(BM_Insert_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert_Engine_InTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert_Plain_PerRowCommit)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert_Plain_OneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullScan_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FullScan_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SelectSortRead_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectSortRead_Plain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

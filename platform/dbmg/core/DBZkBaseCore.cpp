@@ -1,0 +1,264 @@
+// Shared base state: catalogue persistence, record number allocation, the lock table, undo replay.
+#include "platform/dbmg/core/DBZkBaseCore.h"
+
+#include <climits>
+#include <cstring>
+
+namespace dbmg {
+
+const char* const kMetaFormat = "format";
+const char* const kMetaUUID = "uuid";
+const char* const kMetaStructureUUID = "structure_uuid";
+const char* const kMetaVersion = "engine_version";
+const char* const kMetaFileInfo = "file_info";
+const char* const kMetaIntl = "intl";
+const char* const kMetaDataProps = "d.props";
+const char* const kFormatStructure = "zk-structure";
+const char* const kFormatData = "zk-data";
+
+std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::string StringOf(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+std::vector<uint8_t> VersionBytes(uint64_t v) {
+  std::vector<uint8_t> out;
+  PutLE64(out, v);
+  return out;
+}
+bool VersionFromBytes(const std::vector<uint8_t>& b, uint64_t* v) {
+  if (b.size() != 8) return false;
+  *v = 0;
+  for (int i = 7; i >= 0; --i) *v = (*v << 8) | b[size_t(i)];
+  return true;
+}
+std::vector<uint8_t> UUIDBytes(const DBZkUUID& u) { return std::vector<uint8_t>(u.begin(), u.end()); }
+bool UUIDFromBytes(const std::vector<uint8_t>& b, DBZkUUID* u) {
+  if (b.size() != u->size()) return false;
+  std::memcpy(u->data(), b.data(), u->size());
+  return true;
+}
+
+DBZkBaseCore::~DBZkBaseCore() {
+  for (CDBZkTable* t : tables) t->Release();
+  for (auto& kv : fields) kv.second->Release();
+  for (auto& kv : indexes) kv.second->Release();
+  for (auto& kv : relations) kv.second->Release();
+  if (intl) intl->Release();
+}
+
+VError DBZkBaseCore::CheckData() const {
+  if (closed) return DBZkError(kErrNoData);
+  return dataStore ? VE_OK : DBZkError(kErrNoData);
+}
+
+VError DBZkBaseCore::CheckDataWritable() const {
+  VError e = CheckData();
+  if (e != VE_OK) return e;
+  return dataStore->IsReadOnly() ? DBZkError(kErrFileNotWritable) : VE_OK;
+}
+
+VError DBZkBaseCore::SaveCatalogue(int32_t changedTable) {
+  {
+    DBZkStoreTxn tx(catStore.get());
+    if (tx.Error() != VE_OK) return tx.Error();
+    VError e = catStore->WriteCatalogue(catNs, cat);
+    if (e != VE_OK) return e;
+    if ((e = tx.Commit()) != VE_OK) return e;
+  }
+  if (dataStore && !dataStore->IsReadOnly()) {
+    const DBZkTableDef* t = cat.Table(changedTable);
+    if (t) {
+      DBZkStoreTxn tx(dataStore.get());
+      VError e = dataStore->ApplyTable(dataNs, *t, cat.IndexesOf(t->number));
+      if (e != VE_OK) return e;
+      return tx.Commit();
+    }
+  }
+  return VE_OK;
+}
+
+VError DBZkBaseCore::ApplyCatalogueToData() {
+  if (!dataStore || dataStore->IsReadOnly()) return VE_OK;
+  DBZkStoreTxn tx(dataStore.get());
+  if (tx.Error() != VE_OK) return tx.Error();
+  VError e = dataStore->PrepareSpace(dataNs);
+  for (const auto& t : cat.tables) {
+    if (e != VE_OK) break;
+    e = dataStore->ApplyTable(dataNs, t, cat.IndexesOf(t.number));
+  }
+  if (e != VE_OK) return e;
+  return tx.Commit();
+}
+
+VError DBZkBaseCore::LoadNextRecordNumbers() {
+  std::lock_guard<std::recursive_mutex> g(dataStore->Mutex());
+  std::map<int32_t, int32_t> stored;
+  VError e = dataStore->ReadNextRecordNumbers(dataNs, &stored);
+  if (e != VE_OK) return e;
+  nextRecno.clear();
+  for (const auto& t : cat.tables) {
+    int32_t maxRec = -1;
+    // A read-only file may lack tables added to the catalogue since.
+    if (dataStore->MaxRecordNumber(dataNs, t.number, &maxRec) != VE_OK) maxRec = -1;
+    int32_t next = maxRec < INT32_MAX ? maxRec + 1 : INT32_MAX;
+    auto it = stored.find(t.number);
+    if (it != stored.end() && it->second > next) next = it->second;
+    nextRecno[t.number] = next;
+  }
+  return VE_OK;
+}
+
+VError DBZkBaseCore::AllocRecno(int32_t table, int32_t* out) {
+  int32_t& next = nextRecno[table];
+  if (next < 0 || next == INT32_MAX) return DBZkError(kErrSaveFailed);
+  *out = next++;
+  return VE_OK;
+}
+
+int32_t DBZkBaseCore::NextRecno(int32_t table) const {
+  auto it = nextRecno.find(table);
+  return it == nextRecno.end() ? 0 : it->second;
+}
+
+VError DBZkBaseCore::ApplyUndo(const std::vector<DBZkUndoEntry>& entries) {
+  for (const auto& e : entries) {
+    const DBZkTableDef* t = cat.Table(e.table);
+    if (!t) continue;  // table gone from the catalogue: nothing to restore into
+    VError err = VE_OK;
+    if (e.op == kUndoInsert) {
+      err = dataStore->DeleteRow(dataNs, e.table, e.recno, nullptr);
+      if (err == VE_OK) {
+        int32_t next = e.recno < INT32_MAX ? e.recno + 1 : INT32_MAX;
+        if (NextRecno(e.table) > next) next = NextRecno(e.table);
+        err = dataStore->WriteNextRecordNumber(dataNs, e.table, next);
+      }
+    } else if (e.op == kUndoUpdate || e.op == kUndoDelete) {
+      std::vector<DBZkCell> cells;
+      err = DecodeRowImage(*t, e.before, &cells);
+      if (err == VE_OK) err = dataStore->InsertRow(dataNs, *t, e.recno, cells, true);
+    } else {
+      err = DBZkError(kErrDataDamaged);
+    }
+    if (err != VE_OK) return err;
+  }
+  return VE_OK;
+}
+
+VError DBZkBaseCore::RecoverUndo() {
+  if (!dataStore || dataStore->IsReadOnly()) return VE_OK;
+  DBZkStoreTxn tx(dataStore.get());
+  if (tx.Error() != VE_OK) return tx.Error();
+  std::vector<DBZkUndoEntry> entries;
+  VError e = dataStore->ReadUndo(dataNs, -1, -1, &entries);
+  if (e != VE_OK || entries.empty()) return e;
+  if ((e = ApplyUndo(entries)) != VE_OK) return e;
+  if ((e = dataStore->DeleteUndo(dataNs, -1, -1)) != VE_OK) return e;
+  return tx.Commit();
+}
+
+bool DBZkBaseCore::RowCache::Find(int32_t recno, size_t* at) {
+  if (cursor < rows.size() && rows[cursor].first == recno) {
+    *at = cursor;
+    return true;
+  }
+  if (index.empty()) {
+    for (size_t i = 0; i < rows.size(); ++i) index.emplace(rows[i].first, i);
+  }
+  auto it = index.find(recno);
+  if (it == index.end() || rows[it->second].second.empty()) return false;
+  *at = it->second;
+  return true;
+}
+
+bool DBZkBaseCore::HasCachedRow(int32_t table, int32_t recno) const {
+  if (!dataStore || rowCache.table != table || rowCache.generation != dataStore->WriteGeneration()) return false;
+  size_t at = 0;
+  return const_cast<RowCache&>(rowCache).Find(recno, &at);
+}
+
+bool DBZkBaseCore::TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells) {
+  if (!HasCachedRow(table, recno)) return false;
+  size_t at = 0;
+  rowCache.Find(recno, &at);
+  *cells = std::move(rowCache.rows[at].second);
+  rowCache.rows[at].second.clear();  // taken: a second load reads the file again
+  rowCache.cursor = at + 1;
+  return true;
+}
+
+VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& recnos) {
+  const DBZkTableDef* t = cat.Table(table);
+  if (!t || !dataStore) return DBZkError(kErrBadArgument);
+  rowCache.rows.clear();
+  rowCache.index.clear();
+  rowCache.cursor = 0;
+  std::lock_guard<std::recursive_mutex> sg(dataStore->Mutex());
+  VError e = dataStore->LoadRows(dataNs, *t, recnos, &rowCache.rows);
+  if (e != VE_OK) {
+    rowCache.rows.clear();
+    return e;
+  }
+  rowCache.table = table;
+  rowCache.generation = dataStore->WriteGeneration();
+  return VE_OK;
+}
+
+CDBZkTable* DBZkBaseCore::Table(int32_t n) {
+  return (n >= 1 && size_t(n) <= tables.size()) ? tables[size_t(n - 1)] : nullptr;
+}
+
+CDBZkField* DBZkBaseCore::Field(int32_t table, int32_t n) {
+  auto it = fields.find({table, n});
+  return it == fields.end() ? nullptr : it->second;
+}
+
+CDBZkIndex* DBZkBaseCore::Index(int32_t n) {
+  auto it = indexes.find(n);
+  return it == indexes.end() ? nullptr : it->second;
+}
+
+bool DBZkBaseCore::TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
+  DBZkLock& l = locks[{table, recno}];
+  if (l.owner != nullptr && l.owner != ctx) return false;
+  l.owner = ctx;
+  ++l.count;
+  return true;
+}
+
+void DBZkBaseCore::Unlock(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
+  auto it = locks.find({table, recno});
+  if (it == locks.end() || it->second.owner != ctx) return;
+  if (it->second.count > 0) --it->second.count;
+  if (it->second.count == 0 && !it->second.txnHold) locks.erase(it);
+}
+
+void DBZkBaseCore::HoldForTransaction(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
+  DBZkLock& l = locks[{table, recno}];
+  if (l.owner == nullptr) l.owner = ctx;
+  if (l.owner == ctx) l.txnHold = true;
+}
+
+void DBZkBaseCore::ReleaseTransactionHolds(CDBZkBaseContext* ctx) {
+  for (auto it = locks.begin(); it != locks.end();) {
+    if (it->second.owner == ctx && it->second.txnHold) {
+      it->second.txnHold = false;
+      if (it->second.count == 0) {
+        it = locks.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+}
+
+void DBZkBaseCore::ReleaseAllLocks(CDBZkBaseContext* ctx) {
+  for (auto it = locks.begin(); it != locks.end();) {
+    if (it->second.owner == ctx) it = locks.erase(it);
+    else ++it;
+  }
+}
+
+CDBZkBaseContext* DBZkBaseCore::LockHolder(int32_t table, int32_t recno) const {
+  auto it = locks.find({table, recno});
+  return it == locks.end() ? nullptr : it->second.owner;
+}
+
+}  // namespace dbmg

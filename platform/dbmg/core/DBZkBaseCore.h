@@ -1,0 +1,121 @@
+// State shared by a base and the objects it hands out: stores, catalogue, record numbers, locks.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/dbmg/core/DBZkEngine.h"
+
+namespace dbmg {
+
+struct DBZkLock {
+  CDBZkBaseContext* owner = nullptr;
+  int32_t count = 0;     // record objects of the owner holding it
+  bool txnHold = false;  // written in the owner's open transaction
+};
+
+// Short backend transaction: holds the store's mutex, rolls back unless committed.
+class DBZkStoreTxn {
+public:
+  explicit DBZkStoreTxn(DBZkRowStore* s) : fStore(s), fGuard(s->Mutex()) { fErr = s->Begin(); }
+  ~DBZkStoreTxn() { if (!fDone && fErr == VE_OK) fStore->Rollback(); }
+  VError Error() const { return fErr; }
+  VError Commit() {
+    fDone = true;
+    return fErr == VE_OK ? fStore->Commit() : fErr;
+  }
+private:
+  DBZkRowStore* fStore;
+  std::lock_guard<std::recursive_mutex> fGuard;
+  VError fErr = VE_OK;
+  bool fDone = false;
+};
+
+struct DBZkBaseCore {
+  ~DBZkBaseCore();
+
+  bool structureBase = false;
+  std::recursive_mutex mutex;
+  std::shared_ptr<DBZkRowStore> catStore;  // the structure file
+  std::string catNs;                       // "zk" (user catalogue) or "s" (structure base)
+  std::shared_ptr<DBZkRowStore> dataStore; // null until a data file is open
+  std::string dataNs;                      // "d" or "s"
+  std::string structurePath;
+  std::string dataPath;
+  DBZkCatalogue cat;
+  DBZkUUID uuid{};
+  DBZkUUID dataUUID{};
+  CDBZkIntlManager* intl = nullptr;        // retained
+  bool closed = false;
+
+  std::vector<CDBZkTable*> tables;                          // owned references
+  std::map<std::pair<int32_t, int32_t>, CDBZkField*> fields;
+  std::map<int32_t, CDBZkIndex*> indexes;
+  std::map<int32_t, CDBZkRelation*> relations;
+  std::map<int32_t, int32_t> nextRecno;
+  std::map<std::pair<int32_t, int32_t>, DBZkLock> locks;
+
+  // Read-ahead of rows for a selection being walked; dropped by any write.
+  struct RowCache {
+    int32_t table = 0;
+    uint64_t generation = 0;
+    std::vector<std::pair<int32_t, std::vector<DBZkCell>>> rows;  // in read order
+    size_t cursor = 0;                                              // next expected row
+    std::unordered_map<int32_t, size_t> index;                      // made on the first out-of-order take
+    bool Find(int32_t recno, size_t* at);
+  } rowCache;
+  bool TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells);
+  bool HasCachedRow(int32_t table, int32_t recno) const;
+  VError ReadAhead(int32_t table, const std::vector<int32_t>& recnos);
+
+  bool CatalogueWritable() const { return catStore && !catStore->IsReadOnly() && !closed; }
+  VError CheckData() const;  // a writable-or-readable data space is open
+  VError CheckDataWritable() const;
+
+  VError SaveCatalogue(int32_t changedTable);
+  VError ApplyCatalogueToData();
+  VError LoadNextRecordNumbers();
+  VError AllocRecno(int32_t table, int32_t* out);
+  int32_t NextRecno(int32_t table) const;
+  VError RecoverUndo();
+  VError ApplyUndo(const std::vector<DBZkUndoEntry>& entries);
+
+  CDBZkTable* Table(int32_t n);  // not retained
+  CDBZkField* Field(int32_t table, int32_t n);
+  CDBZkIndex* Index(int32_t n);
+
+  // Locks: never waited for.
+  bool TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
+  void Unlock(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
+  void HoldForTransaction(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
+  void ReleaseTransactionHolds(CDBZkBaseContext* ctx);
+  void ReleaseAllLocks(CDBZkBaseContext* ctx);
+  CDBZkBaseContext* LockHolder(int32_t table, int32_t recno) const;
+
+  std::string PropsKey() const { return catNs + ".props"; }
+};
+
+// Meta keys and values of our files.
+extern const char* const kMetaFormat;
+extern const char* const kMetaUUID;
+extern const char* const kMetaStructureUUID;
+extern const char* const kMetaVersion;
+extern const char* const kMetaFileInfo;
+extern const char* const kMetaIntl;
+extern const char* const kMetaDataProps;
+extern const char* const kFormatStructure;
+extern const char* const kFormatData;
+
+std::vector<uint8_t> BytesOf(const std::string& s);
+std::string StringOf(const std::vector<uint8_t>& b);
+std::vector<uint8_t> VersionBytes(uint64_t v);
+bool VersionFromBytes(const std::vector<uint8_t>& b, uint64_t* v);
+std::vector<uint8_t> UUIDBytes(const DBZkUUID& u);
+bool UUIDFromBytes(const std::vector<uint8_t>& b, DBZkUUID* u);
+
+}  // namespace dbmg

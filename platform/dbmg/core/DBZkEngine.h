@@ -1,0 +1,437 @@
+// The engine's objects: manager, bases, contexts, catalogue, records, selections and sets.
+//
+// Every object is reference counted; New/Load/Select/Retain results belong to the caller, getters
+// answer objects they do not retain. Failures are 'dbmg' errors, in an out-argument or returned, and
+// operations answering null or false also leave the error in GetLastDBZkError().
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dbmg/core/DBZkCatalogue.h"
+#include "platform/dbmg/core/DBZkIntlManager.h"
+#include "platform/dbmg/core/DBZkRowStore.h"
+#include "platform/dbmg/core/DBZkTypes.h"
+#include "platform/mosa/core/VValueBag.h"
+
+namespace dbmg {
+
+class CDBZkBase;
+class CDBZkBaseContext;
+class CDBZkField;
+class CDBZkIndex;
+class CDBZkRecord;
+class CDBZkRelation;
+class CDBZkSelection;
+class CDBZkSequence;
+class CDBZkSet;
+class CDBZkTable;
+class CDBZkUser;
+
+// The component's type and group under the component manager; CDBZkManager::New makes it.
+constexpr mosa::OsType kDBZkComponentType = mosa::FourCC("dbmg");
+constexpr mosa::OsType kDBZkComponentGroup = mosa::FourCC("BBBB");
+
+// Version of the engine and of its files; callers compare the high 32 bits.
+constexpr uint64_t kDBZkEngineVersion = (uint64_t(1) << 32) | 1;
+
+// OpenBase options.
+constexpr int32_t kOpenComponent = 98;
+constexpr int32_t kOpenReadOnly = 96;
+
+// Progress indicator of the program; answers false to cancel.
+class DBZkProgress {
+public:
+  virtual ~DBZkProgress() = default;
+  virtual bool Progress(int64_t done, int64_t total) = 0;
+};
+
+class CDBZkUser : public mosa::IRefCountable {
+public:
+  explicit CDBZkUser(const DBZkUUID& id, bool local) : fID(id), fLocal(local) {}
+  const DBZkUUID& GetID() const { return fID; }
+  bool IsLocal() const { return fLocal; }
+private:
+  DBZkUUID fID;
+  bool fLocal;
+};
+
+// What a context carries for others: the program's language context and the information bag shown to
+// a context that meets one of its locks.
+class CDBZkContextExtraData {
+public:
+  ~CDBZkContextExtraData();
+  void* GetLanguageContext() const { return fLanguageContext; }
+  void SetLanguageContext(void* lc) { fLanguageContext = lc; }
+  // The current information bag, retained for the caller, or null.
+  mosa::VValueBag* RetainInfoBag() const;
+  // Keeps the bag (retained); null clears it.
+  void SetInfoBag(mosa::VValueBag* bag);
+
+private:
+  void* fLanguageContext = nullptr;
+  mutable std::mutex fMutex;
+  mosa::VValueBag* fInfoBag = nullptr;
+};
+
+class CDBZkManager : public mosa::IRefCountable {
+public:
+  static CDBZkManager* New();
+
+  VError InitEngine(int32_t flags);
+  uint64_t GetEngineVersion() const { return kDBZkEngineVersion; }
+
+  // Opens a structure file. options kOpenReadOnly, or writable false, opens it read-only.
+  // Errors: 1024 missing or not a structure file, 1011 in use, 1014 not writable.
+  CDBZkBase* OpenBase(const std::string& path, int32_t options, VError* err, bool writable);
+  // Creates a structure file (refused when the file exists) holding the "Resources" table.
+  CDBZkBase* CreateBase(const std::string& path, int32_t flags, CDBZkIntlManager* intl, VError* err,
+                        const DBZkUUID* uuid = nullptr);
+  // Reads the file-info bag (retained for the caller, null when none), the file's engine version and identity (UUID) of a
+  // structure or data file without opening it for use; 1015 when it is not readable as one.
+  VError ReadFileInfo(const std::string& path, mosa::VValueBag** info, uint64_t* version, DBZkUUID* identity);
+
+  CDBZkUser* NewUser(const DBZkUUID* clientUUID);
+  CDBZkBaseContext* NewBaseContext(CDBZkBase* base, CDBZkUser* user);
+
+  // Name checks: 0, 1095/1022 invalid, 1227/1053 already used (except by the object being renamed).
+  VError CheckTableName(const std::u16string& name, CDBZkBase* base, CDBZkTable* renamed) const;
+  VError CheckFieldName(const std::u16string& name, CDBZkTable* table, CDBZkField* renamed) const;
+
+  VError FlushCache(bool wait);
+
+private:
+  CDBZkManager() = default;
+};
+
+// Shared by a base and the objects it hands out; lives as long as any of them.
+struct DBZkBaseCore;
+
+class CDBZkBase : public mosa::IRefCountable {
+public:
+  ~CDBZkBase() override;
+
+  bool IsStructureBase() const;
+  VError CloseBase(bool wait);
+  VError Flush(bool wait);
+  bool IsRemote() const { return false; }
+
+  // The base holding "Resources" in the structure file (retained).
+  CDBZkBase* RetainStructureBase();
+  const DBZkUUID& GetUUID() const;        // structure UUID
+  DBZkUUID GetDataUUID() const;            // null UUID without data
+
+  // Extra properties of the structure and of the data file (kept as the bag's stream form).
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
+  std::vector<uint8_t> GetDataExtraPropertiesData() const;
+  VError SetDataExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainDataExtraProperties() const { return BagFromBytes(GetDataExtraPropertiesData()); }
+  VError SetDataExtraProperties(const mosa::VValueBag* bag) { return SetDataExtraPropertiesData(BagToBytes(bag)); }
+
+  // The data file of this structure. OpenData refuses a data file of another structure (1146).
+  VError CreateData(const std::string& path, int32_t mode);
+  VError OpenData(const std::string& path, bool writable);
+  bool HasData() const;
+  bool IsDataWritable() const;
+
+  int32_t CountTables() const;
+  CDBZkTable* RetainNthTable(int32_t n, VError* err = nullptr);
+  CDBZkTable* RetainTableByName(const std::u16string& name);
+  CDBZkTable* CreateTable(const std::u16string& name, VError* err);
+  CDBZkRelation* CreateRelation(const std::u16string& name, CDBZkField* source, CDBZkField* dest, VError* err);
+  int32_t CountRelations() const;
+  CDBZkRelation* RetainNthRelation(int32_t n);
+
+  CDBZkIntlManager* GetIntlManager() const;
+  VError SetIntlManager(CDBZkIntlManager* intl);
+
+  CDBZkBaseContext* NewContext(CDBZkUser* user);
+
+  DBZkBaseCore* Core() const { return fCore.get(); }
+  // Engine internals: a base over a core, and the structure base it hands out.
+  static CDBZkBase* MakeBase(std::shared_ptr<DBZkBaseCore> core);
+  void SetStructureBase(CDBZkBase* adopted) { fStructureBase = adopted; }
+  void AddCatalogueObjects(int32_t table);  // objects for a table's fields and indexes
+
+private:
+  friend class CDBZkManager;
+  explicit CDBZkBase(std::shared_ptr<DBZkBaseCore> core) : fCore(std::move(core)) {}
+  std::shared_ptr<DBZkBaseCore> fCore;
+  CDBZkBase* fStructureBase = nullptr;
+};
+
+class CDBZkBaseContext : public mosa::IRefCountable {
+public:
+  ~CDBZkBaseContext() override;  // cancels what is left open and frees its locks
+
+  CDBZkBase* GetOwnerBase() const { return fBase; }
+  CDBZkUser* GetUser() const { return fUser; }
+  bool IsRemoteContext() const { return false; }
+  CDBZkContextExtraData* GetExtraData() { return &fExtra; }
+  int64_t GetID() const { return fID; }
+
+  VError StartTransaction();
+  VError CancelTransaction();
+  VError ValidateTransaction();
+  int32_t GetTransactionLevel() const { return fLevel; }
+
+  // Stores the structure file's information bag.
+  VError WriteFileInfo(const mosa::VValueBag* info);
+
+private:
+  friend class CDBZkBase;
+  friend struct DBZkBaseCore;
+  CDBZkBaseContext(CDBZkBase* base, CDBZkUser* user);
+  CDBZkBase* fBase;
+  CDBZkUser* fUser;
+  int64_t fID;
+  int32_t fLevel = 0;
+  CDBZkContextExtraData fExtra;
+};
+
+class CDBZkField : public mosa::IRefCountable {
+public:
+  CDBZkTable* GetOwner() const { return fTable; }
+  int32_t GetFieldNumber() const { return fNumber; }
+  std::u16string GetName() const;
+  DBZkValueKind GetValueKind() const;
+  int32_t GetWidth() const;
+  bool IsUnique() const;
+  bool IsMandatory() const;
+  bool IsIndexed() const;
+  DBZkUUID GetUUID() const;
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
+  VError SetName(const std::u16string& name);
+  // The index on this field alone, when there is one (retained), else null.
+  CDBZkIndex* RetainIndex(int32_t kind, CDBZkBaseContext* ctx);
+
+private:
+  friend class CDBZkTable;
+  friend class CDBZkBase;
+  CDBZkField(CDBZkTable* t, int32_t n) : fTable(t), fNumber(n) {}
+  CDBZkTable* fTable;
+  int32_t fNumber;
+};
+
+class CDBZkIndex : public mosa::IRefCountable {
+public:
+  int32_t GetIndexNumber() const { return fNumber; }
+  CDBZkTable* GetTable() const { return fTable; }
+  std::vector<int32_t> GetFields() const;
+  bool IsUnique() const;
+  bool IsValid() const { return true; }
+  // First record number whose key equals the values (text through the collation, '@' wildcard in
+  // text keys), optionally only among the selection's records; -1 when none.
+  int32_t FindKey(const std::vector<const mosa::VValue*>& key, VError* err, CDBZkBaseContext* ctx,
+                  CDBZkSelection* within);
+
+private:
+  friend class CDBZkTable;
+  friend class CDBZkBase;
+  CDBZkIndex(CDBZkTable* t, int32_t n) : fTable(t), fNumber(n) {}
+  CDBZkTable* fTable;
+  int32_t fNumber;
+};
+
+class CDBZkRelation : public mosa::IRefCountable {
+public:
+  int32_t GetRelationNumber() const { return fNumber; }
+  std::u16string GetName() const;
+  CDBZkField* RetainSource() const;
+  CDBZkField* RetainDestination() const;
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
+  DBZkUUID GetUUID() const;
+
+private:
+  friend class CDBZkBase;
+  CDBZkRelation(CDBZkBase* b, int32_t n) : fBase(b), fNumber(n) {}
+  CDBZkBase* fBase;
+  int32_t fNumber;
+};
+
+class CDBZkSequence : public mosa::IRefCountable {
+public:
+  // Answers the next value and advances; kept in the data file.
+  int64_t GetNextValue(CDBZkBaseContext* ctx, VError* err);
+  VError SetNextValue(CDBZkBaseContext* ctx, int64_t value);
+
+private:
+  friend class CDBZkTable;
+  explicit CDBZkSequence(CDBZkTable* t);
+  ~CDBZkSequence() override;
+  CDBZkTable* fTable;
+  CDBZkBase* fBase;
+};
+
+// Lock states answered by GetLockInfo.
+constexpr int32_t kLockNone = 0;
+constexpr int32_t kLockByOther = 1;
+constexpr int32_t kLockBySelf = 2;
+
+class CDBZkTable : public mosa::IRefCountable {
+public:
+  CDBZkBase* GetOwner() const { return fBase; }
+  int32_t GetTableNumber() const { return fNumber; }
+  std::u16string GetName() const;
+  VError SetName(const std::u16string& name);
+  DBZkUUID GetUUID() const;
+  std::vector<uint8_t> GetExtraPropertiesData() const;
+  VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
+  mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
+  VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
+  int64_t GetTableOption(int32_t option) const;
+  void SetTableOption(int32_t option, int64_t value);
+
+  int32_t CountFields() const;
+  CDBZkField* RetainField(int32_t n, VError* err = nullptr);
+  CDBZkField* RetainFieldByName(const std::u16string& name);
+  CDBZkField* AddField(const std::u16string& name, DBZkValueKind kind, int32_t width, uint32_t flags, VError* err);
+  CDBZkIndex* CreateIndexOnOneField(CDBZkField* f, int32_t kind, bool unique, const std::u16string& name, VError* err);
+  CDBZkIndex* CreateIndexOnMultipleFields(const std::vector<CDBZkField*>& fields, int32_t kind, bool unique,
+                                          const std::u16string& name, VError* err);
+  CDBZkSequence* RetainSequence(VError* err);
+  // Relations starting from a field of this table (to the "one" table), and those ending at one of
+  // its fields (from "many" tables), in catalogue order.
+  std::vector<mosa::VRefPtr<CDBZkRelation>> GetManyToOneRelations() const;
+  std::vector<mosa::VRefPtr<CDBZkRelation>> GetOneToManyRelations() const;
+
+  int64_t CountRecords(CDBZkBaseContext* ctx, VError* err = nullptr);
+  // A record locked by another context loads read-only (lock asked) without error; 1066 when absent.
+  CDBZkRecord* LoadRecord(int32_t recno, bool lock, CDBZkBaseContext* ctx, VError* err);
+  CDBZkRecord* NewRecord(CDBZkBaseContext* ctx, VError* err);
+  // 1121 when another context holds the record, 1066 when it does not exist.
+  VError DeleteRecord(int32_t recno, CDBZkBaseContext* ctx);
+  CDBZkSelection* SelectAllRecords(CDBZkBaseContext* ctx, VError* err);
+  CDBZkSelection* NewSelection(int32_t kind);
+  CDBZkSet* NewSet();
+  // state: kLockNone, kLockByOther or kLockBySelf; bag: the holder's information bag (retained) or null.
+  VError GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, mosa::VValueBag** bag);
+  // Deletes every record; 1121 when a record is locked by another context (nothing deleted then).
+  VError Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress);
+
+private:
+  friend class CDBZkBase;
+  friend struct DBZkBaseCore;
+  CDBZkTable(CDBZkBase* b, int32_t n) : fBase(b), fNumber(n) {}
+  CDBZkBase* fBase;
+  int32_t fNumber;
+  std::map<int32_t, int64_t> fOptions;
+};
+
+class CDBZkRecord : public mosa::IRefCountable {
+public:
+  ~CDBZkRecord() override;  // frees its lock when it is the last holder
+
+  int32_t GetRecordNumber() const { return fRecno; }
+  int32_t GetTableNumber() const { return fTableNumber; }
+  CDBZkTable* GetTable() const { return fTable; }
+  bool IsNew() const { return fNew; }
+  bool IsReadOnly() const { return fReadOnly; }
+  bool IsModified() const;
+  bool IsFieldModified(int32_t field) const;
+  int16_t GetFieldStamp(int32_t field) const;
+  void TouchField(int32_t field);
+
+  // The field's framework value, owned by the record and changed in place; forUpdate marks the field
+  // changed (refused on a read-only record). 1091 for a kind the framework has no value class for.
+  mosa::VValue* GetFieldValue(int32_t field, bool forUpdate, VError* err = nullptr);
+  // Writes a new record or the changed fields. 1120 read-only, 1115 duplicate key, 1153 null in a
+  // mandatory field or refused write, 1066 the record was deleted meanwhile.
+  bool Save(VError* err = nullptr);
+  CDBZkRecord* Clone() const;
+
+private:
+  VError SyncValues();  // values handed out into the cells
+
+private:
+  friend class CDBZkTable;
+  friend struct DBZkBaseCore;
+  CDBZkRecord(CDBZkTable* t, CDBZkBaseContext* ctx);
+  CDBZkTable* fTable;
+  CDBZkBaseContext* fContext;
+  int32_t fTableNumber;
+  int32_t fRecno = -3;
+  bool fNew = true;
+  bool fReadOnly = false;
+  bool fHoldsLock = false;
+  std::vector<DBZkCell> fCells;
+  std::vector<mosa::VValue*> fValues;  // made on first access; written back into fCells at save
+  std::vector<uint8_t> fModified;
+  std::vector<int16_t> fStamps;
+};
+
+class CDBZkSelection : public mosa::IRefCountable {
+public:
+  ~CDBZkSelection() override;
+  CDBZkTable* GetTable() const { return fTable; }
+  int64_t Count() const { return int64_t(fRecords.size()); }
+  // Positions are 1-based; -1 outside.
+  int32_t GetRecordNumberAt(int64_t pos) const;
+  int64_t FindRecord(int32_t recno) const;  // position or -1
+  uint32_t GetStamp() const { return fStamp; }
+  void SetToSingleRecord(int32_t recno);
+  VError AddRecord(int32_t recno, bool atEnd, CDBZkBaseContext* ctx);
+  VError RemoveAt(int64_t pos);
+  void Reduce(int64_t count);
+  CDBZkSet* ToSet() const;
+  void RemoveRecordsInSet(const CDBZkSet& set);
+  VError FromRecordNumbers(const std::vector<int32_t>& recnos);
+  const std::vector<int32_t>& RecordNumbers() const { return fRecords; }
+  // Stable sort by fields (text by the base's collation, nulls first ascending).
+  VError Sort(const std::vector<std::pair<int32_t, bool>>& fieldsAscending, CDBZkBaseContext* ctx,
+              DBZkProgress* progress);
+  // Deletes the records; those not deleted (locked, gone) go into notDeleted when given.
+  VError DeleteRecords(CDBZkBaseContext* ctx, CDBZkSet* notDeleted, DBZkProgress* progress);
+  CDBZkRecord* LoadRecordAt(int64_t pos, bool lock, CDBZkBaseContext* ctx, VError* err);
+
+private:
+  friend class CDBZkTable;
+  friend class CDBZkSet;
+  explicit CDBZkSelection(CDBZkTable* t);
+  void Touch() { ++fStamp; }
+  CDBZkTable* fTable;
+  CDBZkBase* fBase;
+  std::vector<int32_t> fRecords;
+  uint32_t fStamp = 1;
+};
+
+class CDBZkSet : public mosa::IRefCountable {
+public:
+  ~CDBZkSet() override;
+  CDBZkTable* GetTable() const { return fTable; }
+  int64_t Count() const;
+  bool Contains(int32_t recno) const;
+  VError Add(int32_t recno);
+  void Remove(int32_t recno);
+  void Clear() { fBits.clear(); }
+  void Union(const CDBZkSet& o);
+  void Intersect(const CDBZkSet& o);
+  void Minus(const CDBZkSet& o);
+  // Ascending record numbers.
+  CDBZkSelection* ToSelection() const;
+  std::vector<int32_t> RecordNumbers() const;
+
+private:
+  friend class CDBZkTable;
+  friend class CDBZkSelection;
+  explicit CDBZkSet(CDBZkTable* t);
+  CDBZkTable* fTable;
+  CDBZkBase* fBase;
+  std::vector<uint64_t> fBits;
+};
+
+}  // namespace dbmg

@@ -1,0 +1,151 @@
+// Records: field values, modification stamps, save with undo entries, lock release.
+#include "platform/dbmg/core/DBZkBaseCore.h"
+#include "platform/dbmg/core/DBZkValues.h"
+
+namespace dbmg {
+
+namespace {
+VError Report(VError* err, VError e) {
+  if (err) *err = e;
+  if (e != VE_OK) PushDBZkError(e);
+  return e;
+}
+}  // namespace
+
+CDBZkRecord::CDBZkRecord(CDBZkTable* t, CDBZkBaseContext* ctx)
+    : fTable(t), fContext(ctx), fTableNumber(t->GetTableNumber()) {
+  fContext->Retain();
+}
+
+CDBZkRecord::~CDBZkRecord() {
+  if (fHoldsLock) {
+    DBZkBaseCore* c = fTable->GetOwner()->Core();
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    c->Unlock(fContext, fTableNumber, fRecno);
+  }
+  for (mosa::VValue* v : fValues) delete v;
+  fContext->Release();
+}
+
+bool CDBZkRecord::IsModified() const {
+  if (fNew) return true;
+  for (uint8_t m : fModified) if (m) return true;
+  return false;
+}
+
+bool CDBZkRecord::IsFieldModified(int32_t field) const {
+  return field >= 1 && size_t(field) <= fModified.size() && fModified[size_t(field - 1)];
+}
+
+int16_t CDBZkRecord::GetFieldStamp(int32_t field) const {
+  return (field >= 1 && size_t(field) <= fStamps.size()) ? fStamps[size_t(field - 1)] : 0;
+}
+
+void CDBZkRecord::TouchField(int32_t field) {
+  if (field < 1 || size_t(field) > fCells.size() || fReadOnly) return;
+  // Flags and stamps are made on the first change: most loaded records are only read.
+  if (fModified.size() < fCells.size()) {
+    fModified.resize(fCells.size(), 0);
+    fStamps.resize(fCells.size(), 0);
+  }
+  fModified[size_t(field - 1)] = 1;
+  int16_t& s = fStamps[size_t(field - 1)];
+  s = int16_t(uint16_t(s) + 1);  // wraps like a 16-bit counter
+}
+
+mosa::VValue* CDBZkRecord::GetFieldValue(int32_t field, bool forUpdate, VError* err) {
+  if (field < 1 || size_t(field) > fCells.size()) return Report(err, DBZkError(kErrBadArgument)), nullptr;
+  if (forUpdate && fReadOnly) return Report(err, DBZkError(kErrRecordReadOnly)), nullptr;
+  size_t i = size_t(field - 1);
+  if (fValues.size() < fCells.size()) fValues.resize(fCells.size(), nullptr);
+  if (!fValues[i]) {
+    fValues[i] = NewValueForKind(fCells[i].GetValueKind());
+    if (!fValues[i]) return Report(err, DBZkError(kErrNotSupported)), nullptr;
+    CellIntoValue(fCells[i], fValues[i]);
+  }
+  if (forUpdate) TouchField(field);
+  Report(err, VE_OK);
+  return fValues[i];
+}
+
+VError CDBZkRecord::SyncValues() {
+  for (size_t i = 0; i < fValues.size() && i < fCells.size(); ++i) {
+    if (!fValues[i]) continue;
+    VError e = ValueIntoCell(fValues[i], &fCells[i]);
+    if (e != VE_OK) return e;
+  }
+  return VE_OK;
+}
+
+bool CDBZkRecord::Save(VError* err) {
+  if (fReadOnly) return Report(err, DBZkError(kErrRecordReadOnly)), false;
+  DBZkBaseCore* c = fTable->GetOwner()->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  VError e = c->CheckDataWritable();
+  if (e != VE_OK) return Report(err, e), false;
+  if (!IsModified()) return Report(err, VE_OK), true;
+  if ((e = SyncValues()) != VE_OK) return Report(err, e), false;
+  const DBZkTableDef* t = c->cat.Table(fTableNumber);
+  for (const auto& f : t->fields) {
+    if ((f.flags & kFieldMandatory) && size_t(f.number) <= fCells.size() && fCells[size_t(f.number - 1)].IsNull()) {
+      return Report(err, DBZkError(kErrSaveFailed)), false;
+    }
+  }
+  // Fields added to the table since the record was loaded start null.
+  while (fCells.size() < t->fields.size()) fCells.emplace_back(DBZkValueKind(t->fields[fCells.size()].kind));
+  int32_t level = fContext->GetTransactionLevel();
+  int32_t recno = fRecno;
+  {
+    DBZkStoreTxn tx(c->dataStore.get());
+    if ((e = tx.Error()) != VE_OK) return Report(err, e), false;
+    DBZkUndoEntry u;
+    u.context = fContext->GetID();
+    u.level = level;
+    u.table = fTableNumber;
+    if (fNew) {
+      if ((e = c->AllocRecno(fTableNumber, &recno)) != VE_OK) return Report(err, e), false;
+      e = c->dataStore->InsertRow(c->dataNs, *t, recno, fCells, false);
+      u.op = kUndoInsert;
+    } else {
+      if (level > 0) {
+        std::vector<DBZkCell> before;
+        bool found = false;
+        e = c->dataStore->LoadRow(c->dataNs, *t, recno, &before, &found);
+        if (e == VE_OK && !found) e = DBZkError(kErrRecordNotFound);
+        u.op = kUndoUpdate;
+        u.before = EncodeRowImage(*t, before);
+      }
+      if (e == VE_OK) e = c->dataStore->UpdateRow(c->dataNs, *t, recno, fCells, fModified);
+    }
+    u.recno = recno;
+    if (e == VE_OK && level > 0) e = c->dataStore->AppendUndo(c->dataNs, u);
+    if (e == VE_OK) e = tx.Commit();
+    if (e != VE_OK) return Report(err, e), false;
+  }
+  if (fNew) {
+    fNew = false;
+    fRecno = recno;
+    fHoldsLock = c->TryLock(fContext, fTableNumber, recno);
+  }
+  if (level > 0) c->HoldForTransaction(fContext, fTableNumber, recno);
+  std::fill(fModified.begin(), fModified.end(), 0);
+  Report(err, VE_OK);
+  return true;
+}
+
+CDBZkRecord* CDBZkRecord::Clone() const {
+  // A copy of the values, read-only: it holds no lock of its own.
+  CDBZkRecord* r = new CDBZkRecord(fTable, fContext);
+  r->fRecno = fRecno;
+  r->fNew = fNew;
+  r->fReadOnly = true;
+  r->fCells = fCells;
+  for (size_t i = 0; i < fValues.size() && i < r->fCells.size(); ++i) {
+    if (fValues[i]) ValueIntoCell(fValues[i], &r->fCells[i]);
+  }
+  r->fModified = fModified;
+  r->fStamps = fStamps;
+  return r;
+}
+
+}  // namespace dbmg

@@ -1,0 +1,880 @@
+// SQLite row store: schema of the catalogue and data spaces, row codec, undo log, file lock.
+#include "platform/dbmg/sqlite/DBZkSqliteStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dbmg/core/DBZkIntlManager.h"
+
+namespace dbmg {
+
+std::string QuoteIdentifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += "\"\"";
+    else out += c;
+  }
+  out += '"';
+  return out;
+}
+
+namespace {
+
+std::string RowTable(const std::string& ns, int32_t table) {
+  return QuoteIdentifier(ns + "_" + std::to_string(table));
+}
+std::string Aux(const std::string& ns, const char* what) { return QuoteIdentifier(ns + "_" + what); }
+std::string Column(int32_t field) { return "f_" + std::to_string(field); }
+
+const char* DeclaredType(int16_t kind) {
+  switch (kind) {
+    case VK_REAL: return "REAL";
+    case VK_FLOAT: case VK_STRING: case VK_TEXT: return "TEXT COLLATE zk";
+    case VK_BLOB: case VK_IMAGE: case VK_UUID: return "BLOB";
+    default: return "INTEGER";
+  }
+}
+
+int CollateZk(void* arg, int la, const void* a, int lb, const void* b) {
+  auto* intl = static_cast<CDBZkIntlManager*>(arg);
+  return intl->Compare(static_cast<const char16_t*>(a), la / 2, static_cast<const char16_t*>(b), lb / 2);
+}
+
+void ReleaseIntl(void* arg) { static_cast<CDBZkIntlManager*>(arg)->Release(); }
+
+// Reads column i of a stepped statement into a cell of the cell's kind.
+void ReadCell(sqlite3_stmt* st, int i, DBZkCell* c) {
+  if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+    c->SetNull();
+    return;
+  }
+  switch (c->GetValueKind()) {
+    case VK_REAL: c->SetReal(sqlite3_column_double(st, i)); break;
+    case VK_FLOAT: case VK_STRING: case VK_TEXT: {
+      const void* p = sqlite3_column_text16(st, i);
+      int n = sqlite3_column_bytes16(st, i);
+      c->SetString(std::u16string(static_cast<const char16_t*>(p), size_t(n) / 2));
+      break;
+    }
+    case VK_BLOB: case VK_IMAGE: case VK_UUID: {
+      const void* p = sqlite3_column_blob(st, i);
+      int n = sqlite3_column_bytes(st, i);
+      c->FromData(p, n);
+      break;
+    }
+    default: c->SetLong8(sqlite3_column_int64(st, i)); break;
+  }
+}
+
+void BindCell(sqlite3_stmt* st, int i, const DBZkCell& c) {
+  if (c.IsNull()) {
+    sqlite3_bind_null(st, i);
+    return;
+  }
+  switch (c.GetValueKind()) {
+    case VK_REAL: sqlite3_bind_double(st, i, c.GetReal()); break;
+    case VK_FLOAT: case VK_STRING: case VK_TEXT:
+      sqlite3_bind_text16(st, i, c.GetString().data(), int(c.GetString().size() * 2), SQLITE_TRANSIENT);
+      break;
+    case VK_BLOB: case VK_IMAGE: case VK_UUID:
+      // A null pointer would bind SQL NULL: an empty BLOB is a zero-length BLOB.
+      if (c.GetBytes().empty()) sqlite3_bind_zeroblob(st, i, 0);
+      else sqlite3_bind_blob64(st, i, c.GetBytes().data(), c.GetBytes().size(), SQLITE_TRANSIENT);
+      break;
+    default: sqlite3_bind_int64(st, i, c.GetLong8()); break;
+  }
+}
+
+void BindBytes(sqlite3_stmt* st, int i, const std::vector<uint8_t>& b) {
+  if (b.empty()) {
+    sqlite3_bind_zeroblob(st, i, 0);
+    return;
+  }
+  sqlite3_bind_blob64(st, i, b.data(), b.size(), SQLITE_TRANSIENT);
+}
+std::vector<uint8_t> ColumnBytes(sqlite3_stmt* st, int i) {
+  const uint8_t* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, i));
+  int n = sqlite3_column_bytes(st, i);
+  return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+}
+void BindU16(sqlite3_stmt* st, int i, const std::u16string& s) {
+  sqlite3_bind_text16(st, i, s.data(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+std::u16string ColumnU16(sqlite3_stmt* st, int i) {
+  const void* p = sqlite3_column_text16(st, i);
+  int n = sqlite3_column_bytes16(st, i);
+  return p ? std::u16string(static_cast<const char16_t*>(p), size_t(n) / 2) : std::u16string();
+}
+void BindUUID(sqlite3_stmt* st, int i, const DBZkUUID& u) {
+  sqlite3_bind_blob(st, i, u.data(), int(u.size()), SQLITE_TRANSIENT);
+}
+DBZkUUID ColumnUUID(sqlite3_stmt* st, int i) {
+  DBZkUUID u{};
+  if (sqlite3_column_bytes(st, i) == int(u.size())) std::memcpy(u.data(), sqlite3_column_blob(st, i), u.size());
+  return u;
+}
+
+// Statement reset on scope exit so no statement stays stepping after a call.
+struct StReset {
+  sqlite3_stmt* st;
+  ~StReset() {
+    if (st) {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, bool create, bool writable,
+                                                       VError* err) {
+  *err = VE_OK;
+  std::unique_ptr<DBZkSqliteStore> s(new DBZkSqliteStore());
+  s->fPath = path;
+  s->fWritable = writable;
+  struct stat sb;
+  bool exists = ::stat(path.c_str(), &sb) == 0;
+  if (!exists && !create) {
+    *err = DBZkError(kErrCannotOpenFile);
+    return nullptr;
+  }
+  if (exists && create) {
+    *err = DBZkError(kErrCannotOpenFile);
+    return nullptr;
+  }
+  if (writable) {
+    if (exists && ::access(path.c_str(), W_OK) != 0) {
+      *err = DBZkError(kErrFileNotWritable);
+      return nullptr;
+    }
+    std::string lockPath = path + ".lock";
+    s->fLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (s->fLockFd < 0) {
+      *err = DBZkError(kErrFileNotWritable);
+      return nullptr;
+    }
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(s->fLockFd, F_OFD_SETLK, &fl) != 0) {
+      *err = DBZkError(kErrFileInUse);
+      return nullptr;
+    }
+  }
+  int flags = writable ? (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) : SQLITE_OPEN_READONLY;
+  flags |= SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &s->fDb, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    *err = DBZkError(rc == SQLITE_READONLY || rc == SQLITE_PERM ? kErrFileNotWritable : kErrCannotOpenFile);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(s->fDb, 1);
+  // Page cache of the connection: 64 MiB, so that walking a sorted selection stays in memory.
+  sqlite3_exec(s->fDb, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(s->fDb, 2000);
+  s->InstallCollation(nullptr);
+  if (create) {
+    if (s->Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) {
+      *err = DBZkError(kErrCannotOpenFile);
+      return nullptr;
+    }
+  }
+  // A file that is not a SQLite database fails on its first read.
+  if (sqlite3_exec(s->fDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *err = DBZkError(kErrCannotOpenFile);
+    return nullptr;
+  }
+  if (writable) {
+    if (s->Exec("PRAGMA journal_mode = WAL") != VE_OK || s->Exec("PRAGMA synchronous = NORMAL") != VE_OK ||
+        s->Exec("CREATE TABLE IF NOT EXISTS zk_meta(key TEXT PRIMARY KEY, value BLOB)") != VE_OK) {
+      *err = DBZkError(kErrCannotOpenFile);
+      return nullptr;
+    }
+  }
+  return s;
+}
+
+DBZkSqliteStore::~DBZkSqliteStore() {
+  for (auto& kv : fStatements) sqlite3_finalize(kv.second);
+  fStatements.clear();
+  if (fDb) sqlite3_close_v2(fDb);
+  if (fLockFd >= 0) ::close(fLockFd);  // closing the descriptor drops its OFD lock
+}
+
+void DBZkSqliteStore::InstallCollation(CDBZkIntlManager* intl) {
+  if (intl == nullptr) {
+    intl = CDBZkIntlManager::New("root");
+  } else {
+    intl->Retain();
+  }
+  fIntl = intl;
+  // SQLite calls the destructor of the previous collation's argument.
+  sqlite3_create_collation_v2(fDb, "zk", SQLITE_UTF16LE, intl, CollateZk, ReleaseIntl);
+}
+
+VError DBZkSqliteStore::SetIntlManager(CDBZkIntlManager* intl) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  CDBZkIntlManager* previous = fIntl;
+  if (previous) previous->Retain();
+  InstallCollation(intl);
+  VError e = VE_OK;
+  if (fWritable && TableExists("zk_meta")) {
+    std::vector<uint8_t> b;
+    bool found = false;
+    std::string sig = fIntl->Signature();
+    e = GetMeta("collation", &b, &found);
+    if (e == VE_OK && (!found || std::string(b.begin(), b.end()) != sig)) {
+      e = Exec("REINDEX zk");
+      if (e == VE_OK) e = SetMeta("collation", std::vector<uint8_t>(sig.begin(), sig.end()));
+    }
+  }
+  if (e != VE_OK && previous) InstallCollation(previous);
+  if (previous) previous->Release();
+  return e;
+}
+
+sqlite3_stmt* DBZkSqliteStore::Prepare(const std::string& sql, VError* err) {
+  auto it = fStatements.find(sql);
+  if (it != fStatements.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(fDb, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    *err = MapError(rc);
+    return nullptr;
+  }
+  fStatements.emplace(sql, st);
+  return st;
+}
+
+VError DBZkSqliteStore::MapError(int rc) const {
+  switch (rc & 0xFF) {
+    case SQLITE_OK: case SQLITE_DONE: case SQLITE_ROW: return VE_OK;
+    case SQLITE_CONSTRAINT:
+      return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ? DBZkError(kErrDuplicateKey)
+                                                                                  : DBZkError(kErrSaveFailed);
+    case SQLITE_READONLY: return DBZkError(kErrFileNotWritable);
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return DBZkError(kErrDataDamaged);
+    case SQLITE_BUSY: case SQLITE_LOCKED: return DBZkError(kErrFileInUse);
+    default: return DBZkError(kErrBackend);
+  }
+}
+
+VError DBZkSqliteStore::StepDone(sqlite3_stmt* st) {
+  int rc = sqlite3_step(st);
+  VError e = (rc == SQLITE_DONE || rc == SQLITE_ROW) ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return e;
+}
+
+VError DBZkSqliteStore::Exec(const std::string& sql) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  int rc = sqlite3_exec(fDb, sql.c_str(), nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+}
+
+bool DBZkSqliteStore::TableExists(const std::string& name) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", &err);
+  if (!st) return false;
+  StReset r{st};
+  sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(st) == SQLITE_ROW;
+}
+
+VError DBZkSqliteStore::Begin() {
+  ++fGeneration;
+  if (fTxDepth++ > 0) return VE_OK;
+  VError e = Exec("BEGIN IMMEDIATE");
+  if (e != VE_OK) fTxDepth = 0;
+  return e;
+}
+
+VError DBZkSqliteStore::Commit() {
+  if (fTxDepth <= 0) return DBZkError(kErrTransaction);
+  if (--fTxDepth > 0) return VE_OK;
+  VError e = Exec("COMMIT");
+  if (e != VE_OK) Exec("ROLLBACK");
+  return e;
+}
+
+void DBZkSqliteStore::Rollback() {
+  if (fTxDepth <= 0) return;
+  fTxDepth = 0;
+  Exec("ROLLBACK");
+}
+
+VError DBZkSqliteStore::GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) {
+  *found = false;
+  out->clear();
+  if (!TableExists("zk_meta")) return VE_OK;
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT value FROM zk_meta WHERE key=?", &err);
+  if (!st) return err;
+  StReset r{st};
+  sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    *found = true;
+    *out = ColumnBytes(st, 0);
+    return VE_OK;
+  }
+  return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
+VError DBZkSqliteStore::SetMeta(const std::string& key, const std::vector<uint8_t>& value) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("INSERT OR REPLACE INTO zk_meta(key, value) VALUES(?, ?)", &err);
+  if (!st) return err;
+  sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+  BindBytes(st, 2, value);
+  return StepDone(st);
+}
+
+VError DBZkSqliteStore::ReadCatalogue(const std::string& ns, DBZkCatalogue* out) {
+  *out = DBZkCatalogue();
+  if (!TableExists(ns + "_table")) return DBZkError(kErrCannotOpenFile);
+  VError err = VE_OK;
+  {
+    sqlite3_stmt* st = Prepare("SELECT num, name, uuid, props FROM " + Aux(ns, "table") + " ORDER BY num", &err);
+    if (!st) return err;
+    StReset r{st};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      DBZkTableDef t;
+      t.number = sqlite3_column_int(st, 0);
+      t.name = ColumnU16(st, 1);
+      t.uuid = ColumnUUID(st, 2);
+      t.props = ColumnBytes(st, 3);
+      if (t.number != int32_t(out->tables.size()) + 1) return DBZkError(kErrDataDamaged);
+      out->tables.push_back(std::move(t));
+    }
+  }
+  {
+    sqlite3_stmt* st = Prepare("SELECT tbl, num, name, kind, width, flags, uuid, props FROM " + Aux(ns, "field") +
+                                   " ORDER BY tbl, num", &err);
+    if (!st) return err;
+    StReset r{st};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      DBZkTableDef* t = out->Table(sqlite3_column_int(st, 0));
+      DBZkFieldDef f;
+      f.number = sqlite3_column_int(st, 1);
+      f.name = ColumnU16(st, 2);
+      f.kind = int16_t(sqlite3_column_int(st, 3));
+      f.width = sqlite3_column_int(st, 4);
+      f.flags = uint32_t(sqlite3_column_int64(st, 5));
+      f.uuid = ColumnUUID(st, 6);
+      f.props = ColumnBytes(st, 7);
+      if (!t || f.number != int32_t(t->fields.size()) + 1 || !IsStorableKind(f.kind)) return DBZkError(kErrDataDamaged);
+      t->fields.push_back(std::move(f));
+    }
+  }
+  {
+    sqlite3_stmt* st = Prepare("SELECT num, tbl, name, kind, uniq, fields, uuid, props FROM " + Aux(ns, "index") +
+                                   " ORDER BY num", &err);
+    if (!st) return err;
+    StReset r{st};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      DBZkIndexDef i;
+      i.number = sqlite3_column_int(st, 0);
+      i.table = sqlite3_column_int(st, 1);
+      i.name = ColumnU16(st, 2);
+      i.kind = int16_t(sqlite3_column_int(st, 3));
+      i.unique = sqlite3_column_int(st, 4) != 0;
+      std::vector<uint8_t> fb = ColumnBytes(st, 5);
+      if (fb.size() % 4 != 0) return DBZkError(kErrDataDamaged);
+      const DBZkTableDef* t = out->Table(i.table);
+      if (!t) return DBZkError(kErrDataDamaged);
+      for (size_t k = 0; k < fb.size(); k += 4) {
+        int32_t f = int32_t(uint32_t(fb[k]) | uint32_t(fb[k + 1]) << 8 | uint32_t(fb[k + 2]) << 16 |
+                            uint32_t(fb[k + 3]) << 24);
+        if (!t->Field(f)) return DBZkError(kErrDataDamaged);
+        i.fields.push_back(f);
+      }
+      i.uuid = ColumnUUID(st, 6);
+      i.props = ColumnBytes(st, 7);
+      out->indexes.push_back(std::move(i));
+    }
+  }
+  {
+    sqlite3_stmt* st = Prepare("SELECT num, name, stbl, sfld, dtbl, dfld, flags, uuid, props FROM " +
+                                   Aux(ns, "relation") + " ORDER BY num", &err);
+    if (!st) return err;
+    StReset r{st};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      DBZkRelationDef rel;
+      rel.number = sqlite3_column_int(st, 0);
+      rel.name = ColumnU16(st, 1);
+      rel.sourceTable = sqlite3_column_int(st, 2);
+      rel.sourceField = sqlite3_column_int(st, 3);
+      rel.destTable = sqlite3_column_int(st, 4);
+      rel.destField = sqlite3_column_int(st, 5);
+      rel.flags = uint32_t(sqlite3_column_int64(st, 6));
+      rel.uuid = ColumnUUID(st, 7);
+      rel.props = ColumnBytes(st, 8);
+      const DBZkTableDef* s = out->Table(rel.sourceTable);
+      const DBZkTableDef* d = out->Table(rel.destTable);
+      if (!s || !d || !s->Field(rel.sourceField) || !d->Field(rel.destField)) return DBZkError(kErrDataDamaged);
+      out->relations.push_back(std::move(rel));
+    }
+  }
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::WriteCatalogue(const std::string& ns, const DBZkCatalogue& cat) {
+  const std::string schema =
+      "CREATE TABLE IF NOT EXISTS " + Aux(ns, "table") + "(num INTEGER PRIMARY KEY, name TEXT, uuid BLOB, props BLOB);"
+      "CREATE TABLE IF NOT EXISTS " + Aux(ns, "field") + "(tbl INTEGER, num INTEGER, name TEXT, kind INTEGER, "
+      "width INTEGER, flags INTEGER, uuid BLOB, props BLOB, PRIMARY KEY(tbl, num));"
+      "CREATE TABLE IF NOT EXISTS " + Aux(ns, "index") + "(num INTEGER PRIMARY KEY, tbl INTEGER, name TEXT, "
+      "kind INTEGER, uniq INTEGER, fields BLOB, uuid BLOB, props BLOB);"
+      "CREATE TABLE IF NOT EXISTS " + Aux(ns, "relation") + "(num INTEGER PRIMARY KEY, name TEXT, stbl INTEGER, "
+      "sfld INTEGER, dtbl INTEGER, dfld INTEGER, flags INTEGER, uuid BLOB, props BLOB);";
+  VError e = Exec(schema);
+  if (e != VE_OK) return e;
+  e = Exec("DELETE FROM " + Aux(ns, "table") + "; DELETE FROM " + Aux(ns, "field") + "; DELETE FROM " +
+           Aux(ns, "index") + "; DELETE FROM " + Aux(ns, "relation") + ";");
+  if (e != VE_OK) return e;
+  VError err = VE_OK;
+  for (const auto& t : cat.tables) {
+    sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "table") + " VALUES(?, ?, ?, ?)", &err);
+    if (!st) return err;
+    sqlite3_bind_int(st, 1, t.number);
+    BindU16(st, 2, t.name);
+    BindUUID(st, 3, t.uuid);
+    BindBytes(st, 4, t.props);
+    if ((e = StepDone(st)) != VE_OK) return e;
+    for (const auto& f : t.fields) {
+      sqlite3_stmt* sf = Prepare("INSERT INTO " + Aux(ns, "field") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?)", &err);
+      if (!sf) return err;
+      sqlite3_bind_int(sf, 1, t.number);
+      sqlite3_bind_int(sf, 2, f.number);
+      BindU16(sf, 3, f.name);
+      sqlite3_bind_int(sf, 4, f.kind);
+      sqlite3_bind_int(sf, 5, f.width);
+      sqlite3_bind_int64(sf, 6, f.flags);
+      BindUUID(sf, 7, f.uuid);
+      BindBytes(sf, 8, f.props);
+      if ((e = StepDone(sf)) != VE_OK) return e;
+    }
+  }
+  for (const auto& i : cat.indexes) {
+    sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "index") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?)", &err);
+    if (!st) return err;
+    std::vector<uint8_t> fb;
+    for (int32_t f : i.fields) PutLE32(fb, uint32_t(f));
+    sqlite3_bind_int(st, 1, i.number);
+    sqlite3_bind_int(st, 2, i.table);
+    BindU16(st, 3, i.name);
+    sqlite3_bind_int(st, 4, i.kind);
+    sqlite3_bind_int(st, 5, i.unique ? 1 : 0);
+    BindBytes(st, 6, fb);
+    BindUUID(st, 7, i.uuid);
+    BindBytes(st, 8, i.props);
+    if ((e = StepDone(st)) != VE_OK) return e;
+  }
+  for (const auto& r : cat.relations) {
+    sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "relation") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)", &err);
+    if (!st) return err;
+    sqlite3_bind_int(st, 1, r.number);
+    BindU16(st, 2, r.name);
+    sqlite3_bind_int(st, 3, r.sourceTable);
+    sqlite3_bind_int(st, 4, r.sourceField);
+    sqlite3_bind_int(st, 5, r.destTable);
+    sqlite3_bind_int(st, 6, r.destField);
+    sqlite3_bind_int64(st, 7, r.flags);
+    BindUUID(st, 8, r.uuid);
+    BindBytes(st, 9, r.props);
+    if ((e = StepDone(st)) != VE_OK) return e;
+  }
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::PrepareSpace(const std::string& ns) {
+  if (!fWritable) return VE_OK;
+  // Undo entries only need increasing numbers among those present: a new one is always above the
+  // others, and numbers freed at the end of a transaction may be given again.
+  return Exec("CREATE TABLE IF NOT EXISTS " + Aux(ns, "state") + "(tbl INTEGER PRIMARY KEY, next INTEGER);"
+              "CREATE TABLE IF NOT EXISTS " + Aux(ns, "seq") + "(tbl INTEGER PRIMARY KEY, value INTEGER);"
+              "CREATE TABLE IF NOT EXISTS " + Aux(ns, "undo") + "(seq INTEGER PRIMARY KEY, "
+              "ctx INTEGER, lvl INTEGER, tbl INTEGER, recno INTEGER, op INTEGER, before BLOB);");
+}
+
+VError DBZkSqliteStore::ApplyTable(const std::string& ns, const DBZkTableDef& t,
+                                   const std::vector<DBZkIndexDef>& indexes) {
+  if (!fWritable) return VE_OK;
+  const std::string name = ns + "_" + std::to_string(t.number);
+  const std::string q = QuoteIdentifier(name);
+  VError e = VE_OK;
+  if (!TableExists(name)) {
+    std::string sql = "CREATE TABLE " + q + "(recno INTEGER PRIMARY KEY";
+    for (const auto& f : t.fields) sql += ", " + Column(f.number) + " " + DeclaredType(f.kind);
+    sql += ")";
+    if ((e = Exec(sql)) != VE_OK) return e;
+  } else {
+    // Columns of fields added since: the row table keeps columns of deleted fields.
+    int32_t have = 0;
+    VError err = VE_OK;
+    sqlite3_stmt* st = Prepare("SELECT count(*) FROM pragma_table_info(?)", &err);
+    if (!st) return err;
+    {
+      StReset r{st};
+      sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) have = sqlite3_column_int(st, 0) - 1;
+    }
+    for (const auto& f : t.fields) {
+      if (f.number > have) {
+        if ((e = Exec("ALTER TABLE " + q + " ADD COLUMN " + Column(f.number) + " " + DeclaredType(f.kind))) != VE_OK) {
+          return e;
+        }
+      }
+    }
+  }
+  for (const auto& i : indexes) {
+    std::string sql = std::string("CREATE ") + (i.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+                      QuoteIdentifier("i_" + name + "_" + std::to_string(i.number)) + " ON " + q + "(";
+    for (size_t k = 0; k < i.fields.size(); ++k) sql += (k ? ", " : "") + Column(i.fields[k]);
+    sql += ")";
+    if ((e = Exec(sql)) != VE_OK) return e;
+  }
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::LoadRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
+                                std::vector<DBZkCell>* cells, bool* found) {
+  *found = false;
+  std::string sql = "SELECT ";
+  for (size_t k = 0; k < t.fields.size(); ++k) sql += (k ? ", " : "") + Column(t.fields[k].number);
+  if (t.fields.empty()) sql += "recno";
+  sql += " FROM " + RowTable(ns, t.number) + " WHERE recno=?";
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  if (!st) return err;
+  StReset r{st};
+  sqlite3_bind_int(st, 1, recno);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return VE_OK;
+  if (rc != SQLITE_ROW) return MapError(rc);
+  cells->clear();
+  cells->reserve(t.fields.size());
+  for (size_t k = 0; k < t.fields.size(); ++k) {
+    cells->emplace_back(DBZkValueKind(t.fields[k].kind));
+    ReadCell(st, int(k), &cells->back());
+  }
+  *found = true;
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                                 std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) {
+  constexpr size_t kBatch = 64;
+  out->clear();
+  if (recnos.empty()) return VE_OK;
+  out->reserve(recnos.size());
+  // Ascending and dense (a selection of all records walked in order): one range scan.
+  bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
+  if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size())) {
+    std::string sql = "SELECT recno";
+    for (const auto& f : t.fields) sql += ", " + Column(f.number);
+    sql += " FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ?";
+    VError err = VE_OK;
+    sqlite3_stmt* st = Prepare(sql, &err);
+    if (!st) return err;
+    StReset r{st};
+    sqlite3_bind_int(st, 1, recnos.front());
+    sqlite3_bind_int(st, 2, recnos.back());
+    size_t want = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      int32_t recno = sqlite3_column_int(st, 0);
+      while (want < recnos.size() && recnos[want] < recno) ++want;
+      if (want == recnos.size() || recnos[want] != recno) continue;
+      std::vector<DBZkCell> cells;
+      cells.reserve(t.fields.size());
+      for (size_t k = 0; k < t.fields.size(); ++k) {
+        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
+        ReadCell(st, int(k + 1), &cells.back());
+      }
+      out->emplace_back(recno, std::move(cells));
+    }
+    return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+  }
+  std::string sql = "SELECT recno";
+  for (const auto& f : t.fields) sql += ", " + Column(f.number);
+  sql += " FROM " + RowTable(ns, t.number) + " WHERE recno IN (?";
+  for (size_t k = 1; k < kBatch; ++k) sql += ", ?";
+  sql += ")";
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  if (!st) return err;
+  for (size_t start = 0; start < recnos.size(); start += kBatch) {
+    StReset r{st};
+    for (size_t k = 0; k < kBatch; ++k) {
+      // Unused places stay NULL, which matches no row.
+      if (start + k < recnos.size()) sqlite3_bind_int(st, int(k + 1), recnos[start + k]);
+      else sqlite3_bind_null(st, int(k + 1));
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<DBZkCell> cells;
+      cells.reserve(t.fields.size());
+      for (size_t k = 0; k < t.fields.size(); ++k) {
+        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
+        ReadCell(st, int(k + 1), &cells.back());
+      }
+      out->emplace_back(sqlite3_column_int(st, 0), std::move(cells));
+    }
+    if (rc != SQLITE_DONE) return MapError(rc);
+  }
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
+                                  const std::vector<DBZkCell>& cells, bool replace) {
+  std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO " + RowTable(ns, t.number) + "(recno";
+  size_t n = std::min(cells.size(), t.fields.size());
+  for (size_t k = 0; k < n; ++k) sql += ", " + Column(t.fields[k].number);
+  sql += ") VALUES(?";
+  for (size_t k = 0; k < n; ++k) sql += ", ?";
+  sql += ")";
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  if (!st) return err;
+  sqlite3_bind_int(st, 1, recno);
+  for (size_t k = 0; k < n; ++k) BindCell(st, int(k + 2), cells[k]);
+  return StepDone(st);
+}
+
+VError DBZkSqliteStore::UpdateRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
+                                  const std::vector<DBZkCell>& cells, const std::vector<uint8_t>& changed) {
+  std::string sql = "UPDATE " + RowTable(ns, t.number) + " SET ";
+  std::vector<size_t> cols;
+  for (size_t k = 0; k < cells.size() && k < changed.size() && k < t.fields.size(); ++k) {
+    if (changed[k]) {
+      sql += (cols.empty() ? "" : ", ") + Column(t.fields[k].number) + "=?";
+      cols.push_back(k);
+    }
+  }
+  if (cols.empty()) return VE_OK;
+  sql += " WHERE recno=?";
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  if (!st) return err;
+  int i = 1;
+  for (size_t k : cols) BindCell(st, i++, cells[k]);
+  sqlite3_bind_int(st, i, recno);
+  VError e = StepDone(st);
+  if (e == VE_OK && sqlite3_changes(fDb) == 0) e = DBZkError(kErrRecordNotFound);
+  return e;
+}
+
+VError DBZkSqliteStore::DeleteRow(const std::string& ns, int32_t table, int32_t recno, bool* existed) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("DELETE FROM " + RowTable(ns, table) + " WHERE recno=?", &err);
+  if (!st) return err;
+  sqlite3_bind_int(st, 1, recno);
+  VError e = StepDone(st);
+  if (existed) *existed = e == VE_OK && sqlite3_changes(fDb) > 0;
+  return e;
+}
+
+VError DBZkSqliteStore::DeleteAllRows(const std::string& ns, int32_t table) {
+  return Exec("DELETE FROM " + RowTable(ns, table));
+}
+
+VError DBZkSqliteStore::RecordNumbers(const std::string& ns, int32_t table, std::vector<int32_t>* out) {
+  out->clear();
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT recno FROM " + RowTable(ns, table) + " ORDER BY recno", &err);
+  if (!st) return err;
+  StReset r{st};
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int(st, 0));
+  return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
+VError DBZkSqliteStore::CountRows(const std::string& ns, int32_t table, int64_t* out) {
+  *out = 0;
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT count(*) FROM " + RowTable(ns, table), &err);
+  if (!st) return err;
+  StReset r{st};
+  if (sqlite3_step(st) != SQLITE_ROW) return MapError(sqlite3_errcode(fDb));
+  *out = sqlite3_column_int64(st, 0);
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::MaxRecordNumber(const std::string& ns, int32_t table, int32_t* out) {
+  *out = -1;
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT max(recno) FROM " + RowTable(ns, table), &err);
+  if (!st) return err;
+  StReset r{st};
+  if (sqlite3_step(st) != SQLITE_ROW) return MapError(sqlite3_errcode(fDb));
+  if (sqlite3_column_type(st, 0) != SQLITE_NULL) *out = sqlite3_column_int(st, 0);
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::FindEqual(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                                  const std::vector<DBZkCell>& key, std::vector<int32_t>* out) {
+  out->clear();
+  if (fields.empty() || fields.size() != key.size()) return DBZkError(kErrBadArgument);
+  std::string sql = "SELECT recno FROM " + RowTable(ns, t.number) + " WHERE ";
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (!t.Field(fields[k])) return DBZkError(kErrBadArgument);
+    sql += (k ? " AND " : "") + Column(fields[k]) + (key[k].IsNull() ? " IS NULL" : "=?");
+  }
+  sql += " ORDER BY recno";
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  if (!st) return err;
+  StReset r{st};
+  int i = 1;
+  for (const auto& c : key) if (!c.IsNull()) BindCell(st, i++, c);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int(st, 0));
+  return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
+VError DBZkSqliteStore::RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) {
+  *out = false;
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT 1 FROM " + RowTable(ns, table) + " WHERE recno=?", &err);
+  if (!st) return err;
+  StReset r{st};
+  sqlite3_bind_int(st, 1, recno);
+  *out = sqlite3_step(st) == SQLITE_ROW;
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
+                                   std::vector<std::pair<int32_t, DBZkCell>>* out) {
+  out->clear();
+  const DBZkFieldDef* f = t.Field(field);
+  if (!f) return DBZkError(kErrBadArgument);
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT recno, " + Column(field) + " FROM " + RowTable(ns, t.number) + " ORDER BY recno", &err);
+  if (!st) return err;
+  StReset r{st};
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    DBZkCell c{DBZkValueKind(f->kind)};
+    ReadCell(st, 1, &c);
+    out->emplace_back(sqlite3_column_int(st, 0), std::move(c));
+  }
+  return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
+VError DBZkSqliteStore::ReadNextRecordNumbers(const std::string& ns, std::map<int32_t, int32_t>* out) {
+  out->clear();
+  if (!TableExists(ns + "_state")) return VE_OK;
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT tbl, next FROM " + Aux(ns, "state"), &err);
+  if (!st) return err;
+  StReset r{st};
+  while (sqlite3_step(st) == SQLITE_ROW) (*out)[sqlite3_column_int(st, 0)] = sqlite3_column_int(st, 1);
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "state") + "(tbl, next) VALUES(?, ?) ON CONFLICT(tbl) "
+                             "DO UPDATE SET next = max(next, excluded.next)", &err);
+  if (!st) return err;
+  sqlite3_bind_int(st, 1, table);
+  sqlite3_bind_int(st, 2, next);
+  return StepDone(st);
+}
+
+VError DBZkSqliteStore::ReadSequence(const std::string& ns, int32_t table, int64_t* value, bool* found) {
+  *found = false;
+  *value = 0;
+  if (!TableExists(ns + "_seq")) return VE_OK;
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT value FROM " + Aux(ns, "seq") + " WHERE tbl=?", &err);
+  if (!st) return err;
+  StReset r{st};
+  sqlite3_bind_int(st, 1, table);
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    *found = true;
+    *value = sqlite3_column_int64(st, 0);
+  }
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::WriteSequence(const std::string& ns, int32_t table, int64_t value) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("INSERT OR REPLACE INTO " + Aux(ns, "seq") + "(tbl, value) VALUES(?, ?)", &err);
+  if (!st) return err;
+  sqlite3_bind_int(st, 1, table);
+  sqlite3_bind_int64(st, 2, value);
+  return StepDone(st);
+}
+
+VError DBZkSqliteStore::AppendUndo(const std::string& ns, const DBZkUndoEntry& e) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "undo") + "(ctx, lvl, tbl, recno, op, before) "
+                             "VALUES(?, ?, ?, ?, ?, ?)", &err);
+  if (!st) return err;
+  sqlite3_bind_int64(st, 1, e.context);
+  sqlite3_bind_int(st, 2, e.level);
+  sqlite3_bind_int(st, 3, e.table);
+  sqlite3_bind_int(st, 4, e.recno);
+  sqlite3_bind_int(st, 5, e.op);
+  if (e.before.empty()) sqlite3_bind_null(st, 6);
+  else BindBytes(st, 6, e.before);
+  return StepDone(st);
+}
+
+VError DBZkSqliteStore::ReadUndo(const std::string& ns, int64_t context, int32_t level,
+                                 std::vector<DBZkUndoEntry>* out) {
+  out->clear();
+  if (!TableExists(ns + "_undo")) return VE_OK;
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT seq, ctx, lvl, tbl, recno, op, before FROM " + Aux(ns, "undo") +
+                             " WHERE (?1 < 0 OR ctx = ?1) AND (?2 < 0 OR lvl = ?2) ORDER BY seq DESC", &err);
+  if (!st) return err;
+  StReset r{st};
+  sqlite3_bind_int64(st, 1, context);
+  sqlite3_bind_int(st, 2, level);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    DBZkUndoEntry e;
+    e.seq = sqlite3_column_int64(st, 0);
+    e.context = sqlite3_column_int64(st, 1);
+    e.level = sqlite3_column_int(st, 2);
+    e.table = sqlite3_column_int(st, 3);
+    e.recno = sqlite3_column_int(st, 4);
+    e.op = sqlite3_column_int(st, 5);
+    e.before = ColumnBytes(st, 6);
+    out->push_back(std::move(e));
+  }
+  return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
+VError DBZkSqliteStore::DeleteUndo(const std::string& ns, int64_t context, int32_t level) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("DELETE FROM " + Aux(ns, "undo") + " WHERE (?1 < 0 OR ctx = ?1) AND (?2 < 0 OR lvl = ?2)", &err);
+  if (!st) return err;
+  sqlite3_bind_int64(st, 1, context);
+  sqlite3_bind_int(st, 2, level);
+  return StepDone(st);
+}
+
+VError DBZkSqliteStore::MoveUndo(const std::string& ns, int64_t context, int32_t fromLevel, int32_t toLevel) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("UPDATE " + Aux(ns, "undo") + " SET lvl=? WHERE ctx=? AND lvl=?", &err);
+  if (!st) return err;
+  sqlite3_bind_int(st, 1, toLevel);
+  sqlite3_bind_int64(st, 2, context);
+  sqlite3_bind_int(st, 3, fromLevel);
+  return StepDone(st);
+}
+
+}  // namespace dbmg

@@ -1,0 +1,90 @@
+// The SQLite row store: one file (WAL), a statement cache, the "zk" collation, one writer per file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/dbmg/core/DBZkRowStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dbmg {
+
+class DBZkSqliteStore final : public DBZkRowStore {
+public:
+  // Opens (or creates) the file. A writable store takes the file's lock ("<path>.lock"); a second
+  // writer fails with 1011. Missing file or not a SQLite file: 1024; not writable: 1014.
+  static std::unique_ptr<DBZkSqliteStore> Open(const std::string& path, bool create, bool writable, VError* err);
+  ~DBZkSqliteStore() override;
+
+  const std::string& GetPath() const { return fPath; }
+  bool IsReadOnly() const override { return !fWritable; }
+  std::recursive_mutex& Mutex() override { return fMutex; }
+  VError SetIntlManager(CDBZkIntlManager* intl) override;
+
+  uint64_t WriteGeneration() const override { return fGeneration; }
+  VError Begin() override;
+  VError Commit() override;
+  void Rollback() override;
+
+  VError GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) override;
+  VError SetMeta(const std::string& key, const std::vector<uint8_t>& value) override;
+  VError ReadCatalogue(const std::string& ns, DBZkCatalogue* out) override;
+  VError WriteCatalogue(const std::string& ns, const DBZkCatalogue& cat) override;
+  VError PrepareSpace(const std::string& ns) override;
+  VError ApplyTable(const std::string& ns, const DBZkTableDef& t, const std::vector<DBZkIndexDef>& indexes) override;
+  VError LoadRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, std::vector<DBZkCell>* cells,
+                 bool* found) override;
+  VError LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                  std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) override;
+  VError InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, const std::vector<DBZkCell>& cells,
+                   bool replace) override;
+  VError UpdateRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, const std::vector<DBZkCell>& cells,
+                   const std::vector<uint8_t>& changed) override;
+  VError DeleteRow(const std::string& ns, int32_t table, int32_t recno, bool* existed) override;
+  VError DeleteAllRows(const std::string& ns, int32_t table) override;
+  VError RecordNumbers(const std::string& ns, int32_t table, std::vector<int32_t>* out) override;
+  VError CountRows(const std::string& ns, int32_t table, int64_t* out) override;
+  VError MaxRecordNumber(const std::string& ns, int32_t table, int32_t* out) override;
+  VError FindEqual(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                   const std::vector<DBZkCell>& key, std::vector<int32_t>* out) override;
+  VError RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) override;
+  VError ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
+                    std::vector<std::pair<int32_t, DBZkCell>>* out) override;
+  VError ReadNextRecordNumbers(const std::string& ns, std::map<int32_t, int32_t>* out) override;
+  VError WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next) override;
+  VError ReadSequence(const std::string& ns, int32_t table, int64_t* value, bool* found) override;
+  VError WriteSequence(const std::string& ns, int32_t table, int64_t value) override;
+  VError AppendUndo(const std::string& ns, const DBZkUndoEntry& e) override;
+  VError ReadUndo(const std::string& ns, int64_t context, int32_t level, std::vector<DBZkUndoEntry>* out) override;
+  VError DeleteUndo(const std::string& ns, int64_t context, int32_t level) override;
+  VError MoveUndo(const std::string& ns, int64_t context, int32_t fromLevel, int32_t toLevel) override;
+
+  // Test and maintenance helper: runs a statement without values.
+  VError Exec(const std::string& sql);
+
+private:
+  DBZkSqliteStore() = default;
+  sqlite3_stmt* Prepare(const std::string& sql, VError* err);
+  VError StepDone(sqlite3_stmt* st);
+  VError MapError(int rc) const;
+  bool TableExists(const std::string& name);
+  void InstallCollation(CDBZkIntlManager* intl);  // null: the root collation
+
+  std::string fPath;
+  bool fWritable = false;
+  sqlite3* fDb = nullptr;
+  int fLockFd = -1;
+  int fTxDepth = 0;
+  uint64_t fGeneration = 1;
+  CDBZkIntlManager* fIntl = nullptr;
+  std::recursive_mutex fMutex;
+  std::unordered_map<std::string, sqlite3_stmt*> fStatements;
+};
+
+// Quotes an SQL identifier, doubling quotes inside.
+std::string QuoteIdentifier(const std::string& name);
+
+}  // namespace dbmg

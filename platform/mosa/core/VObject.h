@@ -51,7 +51,11 @@ public:
 
 protected:
   // Called once the count reaches zero; deletes the object by default.
+  // g++ 12 wrongly flags this delete when the count is a second base (the destructor is virtual).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
   virtual void DoOnRefCountZero() const { delete this; }
+#pragma GCC diagnostic pop
 
 private:
   mutable std::atomic<int32_t> fRefCount{1};

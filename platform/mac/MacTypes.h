@@ -106,6 +106,7 @@ enum : OSErr {
   errFSBadItemCount = -1418,
   errFSBadSearchParams = -1419,
   errFSRefsDifferent = -1420,
+  errFSForkExists = -1421,
   errFSBadIteratorFlags = -1422,
   errFSIteratorNotFound = -1423,
   errFSIteratorNotSupported = -1424,

@@ -962,6 +962,36 @@ OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* fndrInfo) {
   return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info);
 }
 
+OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                                       Boolean* wasAliased, unsigned long mountFlags) {
+  std::string path;
+  OSErr err = PathOfRef(theRef, &path);
+  if (err != noErr) return err;
+  if (targetIsFolder == nullptr || wasAliased == nullptr) return paramErr;
+  *wasAliased = false;
+  struct stat st;
+  err = LStat(path, &st);
+  if (err != noErr) return err;
+  for (int links = 0; S_ISLNK(st.st_mode); ++links) {
+    if (links == 32) return fnfErr;
+    if (links > 0 && !resolveAliasChains) break;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || size_t(n) >= target.size()) return n < 0 ? MacErrnoToOSErr(errno) : OSErr(ioErr);
+    target.resize(size_t(n));
+    path = Canonical(target[0] == '/' ? target : Join(ParentOf(path), target));
+    err = LStat(path, &st);
+    if (err != noErr) return err;
+    *wasAliased = true;
+  }
+  *targetIsFolder = S_ISDIR(st.st_mode);
+  return MakeRef(path, theRef);
+}
+
+OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased) {
+  return FSResolveAliasFileWithMountFlags(theRef, resolveAliasChains, targetIsFolder, wasAliased, 0);
+}
+
 // ---- Creating, deleting, renaming
 
 OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,

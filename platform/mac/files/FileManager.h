@@ -209,6 +209,15 @@ OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FS
 OSErr FSpGetFInfo(const FSSpec* spec, FInfo* fndrInfo);
 OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* fndrInfo);
 
+// Aliases are symbolic links. Replaces *theRef by the target of the link it names (each
+// link of a chain with resolveAliasChains, else one), relative targets taken from the
+// link's folder; an item that is no link stays as it is (wasAliased false). fnfErr when the
+// target is missing; a chain longer than 32 links gives fnfErr too. No user interaction
+// happens, whatever the mount flags.
+OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                                       Boolean* wasAliased, unsigned long mountFlags);
+OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased);
+
 // --- Creating, deleting, renaming
 
 // Creates an empty file (dupFNErr when the name is taken), then sets the catalogue fields

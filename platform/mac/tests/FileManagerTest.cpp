@@ -469,6 +469,44 @@ TEST_F(FileManager, VolumeAndKnownFolders) {
   MacSetHomeFolder("");
 }
 
+TEST_F(FileManager, AliasesAreLinksResolvedOnRequest) {
+  ASSERT_EQ(::mkdir(Path("target").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("target", Path("first").c_str()), 0);          // relative
+  ASSERT_EQ(::symlink(Path("first").c_str(), Path("second").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", Path("dangling").c_str()), 0);
+  WriteFile(Path("plain"), "p");
+  struct Case {
+    const char* name;
+    bool chains;
+    OSErr expected;
+    const char* resolved;
+    bool aliased;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"second", true, noErr, "target", true, true},
+      {"second", false, noErr, "first", true, false},
+      {"first", true, noErr, "target", true, true},
+      {"plain", true, noErr, "plain", false, false},
+      {"dangling", true, fnfErr, nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    FSRef ref = RefOf(Path(c.name));
+    Boolean folder = 7, aliased = 7;
+    EXPECT_EQ(FSResolveAliasFileWithMountFlags(&ref, c.chains, &folder, &aliased, 0), c.expected) << c.name;
+    if (c.resolved == nullptr) continue;
+    std::string path;
+    ASSERT_EQ(MacRefToPOSIXPath(&ref, &path), noErr);
+    EXPECT_EQ(path, Path(c.resolved)) << c.name;
+    EXPECT_EQ(bool(aliased), c.aliased) << c.name;
+    EXPECT_EQ(bool(folder), c.folder) << c.name;
+  }
+  ASSERT_EQ(::symlink("loop", Path("loop").c_str()), 0);
+  FSRef loop = RefOf(Path("loop"));
+  Boolean folder, aliased;
+  EXPECT_EQ(FSResolveAliasFile(&loop, true, &folder, &aliased), fnfErr);
+}
+
 TEST(FileManagerErrors, HostErrorsMapToToolboxCodes) {
   const std::pair<int, OSErr> cases[] = {
       {0, noErr},          {ENOENT, fnfErr},      {ENOTDIR, dirNFErr},   {EEXIST, dupFNErr},

@@ -845,6 +845,10 @@ OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSp
   if (full) {
     OSErr err = MacColonToPOSIXPath(name, &target);
     if (err != noErr) return err;
+  } else if (dirID == SInt32(fsRtParID)) {
+    // Above the root there is only the volume itself.
+    if (name != MacRootVolumeName()) return fnfErr;
+    target = "/";
   } else {
     std::string base;
     if (dirID == 0) {

@@ -5,6 +5,7 @@
 #include "platform/mac/tests/FileManagerFixture.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
@@ -121,6 +122,22 @@ TEST_F(FileManager, DenyModesBetweenOpenForks) {
     ASSERT_EQ(Open(ref, c.secondRsrc, c.second, &b), noErr);
     EXPECT_EQ(FSCloseFork(b), noErr);
   }
+  // The deny modes hold against another process too.
+  SInt16 mine = 0;
+  ASSERT_EQ(Open(ref, false, fsRdWrPerm, &mine), noErr);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SInt16 theirs = 0;
+    OSErr write = Open(ref, false, fsRdWrPerm, &theirs);
+    OSErr read = Open(ref, false, fsRdPerm, &theirs);
+    ::_exit(write == permErr && read == noErr ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FSCloseFork(mine), noErr);
+
   SInt16 n = 0;
   EXPECT_EQ(Open(ref, false, 9, &n), paramErr);
   UniChar bogus[] = {'x'};
@@ -380,6 +397,11 @@ TEST_F(FileManager, SpecificationsFromColonPathsAndFolders) {
   std::string climb = pascal("::etc");
   EXPECT_EQ(FSMakeFSSpec(0, SInt32(info.nodeID), reinterpret_cast<const UInt8*>(climb.data()), &spec), bdNamErr);
   EXPECT_EQ(FSMakeFSSpec(7, 0, nullptr, &spec), nsvErr);
+  ASSERT_EQ(FSMakeFSSpec(0, SInt32(fsRtParID), reinterpret_cast<const UInt8*>("\x04" "Disk"), &spec), noErr);
+  ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+  std::string rootPath;
+  EXPECT_EQ(MacRefToPOSIXPath(&ref, &rootPath), noErr);
+  EXPECT_EQ(rootPath, "/");
   // A folder has no Finder file information; its colon path ends with ':'.
   std::string sub = pascal(colon + "sub:");
   ASSERT_EQ(FSMakeFSSpec(0, 0, reinterpret_cast<const UInt8*>(sub.data()), &spec), noErr);

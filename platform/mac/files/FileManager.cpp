@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -266,6 +267,15 @@ struct timespec ToTimespec(const UTCDateTime& d) {
   return t;
 }
 
+// Creation date: the host's birth time where the file system keeps one, else the
+// modification date.
+UTCDateTime BirthDate(const std::string& path, const struct stat& st) {
+  struct statx sx;
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+    return ToUTC(SInt64(sx.stx_btime.tv_sec) + kUnixTo1904, sx.stx_btime.tv_nsec);
+  return FromTimespec(st.st_mtim);
+}
+
 // ---- Finder information: sidecar bytes (big-endian) <-> host record
 
 UInt16 Get16(const UInt8* p) { return UInt16((p[0] << 8) | p[1]); }
@@ -408,7 +418,7 @@ OSErr FillCatalog(const std::string& path, const struct stat& st, FSCatalogInfoB
     if (dates && sidecar.dates[0] != kAppleDoubleUnknownDate)
       info->createDate = ToUTC(SInt64(sidecar.dates[0]) + kAppleDoubleDateBase, 0);
     else
-      info->createDate = FromTimespec(st.st_mtim);  // the host keeps no creation date for us
+      info->createDate = BirthDate(path, st);
   }
   if (which & kFSCatInfoContentMod) info->contentModDate = FromTimespec(st.st_mtim);
   if (which & kFSCatInfoAttrMod) info->attributeModDate = FromTimespec(st.st_ctim);
@@ -1368,6 +1378,118 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
   }
   if (actualObjects != nullptr) *actualObjects = count;
   return count == 0 ? OSErr(errFSNoMoreItems) : OSErr(noErr);
+}
+
+// ---- Classic catalogue calls
+
+OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock) {
+  static_assert(offsetof(HFileInfo, ioDirID) == offsetof(DirInfo, ioDrDirID));
+  static_assert(offsetof(HFileInfo, ioFlAttrib) == offsetof(DirInfo, ioFlAttrib));
+  if (paramBlock == nullptr) return paramErr;
+  // The head of the block is common to both views; the folder id sits at the same place.
+  const HFileInfo in = paramBlock->hFileInfo;
+  SInt32 dirID;
+  std::memcpy(&dirID, reinterpret_cast<const char*>(paramBlock) + offsetof(HFileInfo, ioDirID), sizeof dirID);
+  auto finish = [&](OSErr err) {
+    paramBlock->hFileInfo.ioResult = err;
+    return err;
+  };
+  if (in.ioVRefNum != 0 && in.ioVRefNum != kMacBootVolume) return finish(nsvErr);
+  std::string name = in.ioFDirIndex == 0 ? FromPascal(in.ioNamePtr) : std::string();
+  std::string folder, target;
+  if (dirID == SInt32(fsRtParID)) {
+    if (in.ioFDirIndex > 1 || (in.ioFDirIndex == 0 && name != MacRootVolumeName())) return finish(fnfErr);
+    target = "/";
+  } else {
+    if (dirID == 0) {
+      folder = Canonical(".");
+    } else if (!PathOfNode(UInt32(dirID), &folder)) {
+      return finish(dirNFErr);
+    }
+    target = folder;
+    if (in.ioFDirIndex > 0) {
+      FSRef folderRef;
+      FSIterator it = nullptr;
+      OSErr err = MakeRef(folder, &folderRef);
+      if (err == noErr) err = FSOpenIterator(&folderRef, kFSIterateFlat, &it);
+      if (err != noErr) return finish(err);
+      size_t index = size_t(in.ioFDirIndex);
+      bool found = index <= it->names.size();
+      if (found) target = Join(folder, it->names[index - 1]);
+      FSCloseIterator(it);
+      if (!found) return finish(fnfErr);
+    } else if (in.ioFDirIndex == 0 && !name.empty()) {
+      bool full = name[0] != ':' && name.find(':') != std::string::npos;
+      std::string mapped;
+      OSErr err = MacColonToPOSIXPath(full || name[0] == ':' ? name : ":" + name, &mapped);
+      if (err != noErr) return finish(err);
+      target = full ? mapped : (mapped == "." ? folder : Join(folder, mapped));
+    }
+  }
+  target = Canonical(target);
+  struct stat st;
+  OSErr err = LStat(target, &st);
+  if (err != noErr) return finish(err);
+  FSCatalogInfo info{};
+  err = FillCatalog(target, st,
+                    kFSCatInfoNodeFlags | kFSCatInfoParentDirID | kFSCatInfoNodeID | kFSCatInfoCreateDate |
+                        kFSCatInfoContentMod | kFSCatInfoFinderInfo | kFSCatInfoValence | kFSCatInfoDataSizes |
+                        kFSCatInfoRsrcSizes,
+                    &info);
+  if (err == noErr && in.ioNamePtr != nullptr && in.ioFDirIndex != 0)
+    err = ClassicName(target == "/" ? MacRootVolumeName() : LeafOf(target), in.ioNamePtr, 63);
+  if (err != noErr) return finish(err);
+  auto seconds = [](const UTCDateTime& d) { return UInt32(std::min<SInt64>(FromUTC(d), 0xFFFFFFFF)); };
+  SInt8 attrib = SInt8(((info.nodeFlags & kFSNodeIsDirectoryMask) ? 0x10 : 0) |
+                       ((info.nodeFlags & kFSNodeLockedMask) ? 0x01 : 0));
+  if (info.nodeFlags & kFSNodeIsDirectoryMask) {
+    DirInfo d{};
+    d.ioNamePtr = in.ioNamePtr;
+    d.ioVRefNum = kMacBootVolume;
+    d.ioFDirIndex = in.ioFDirIndex;
+    d.ioFlAttrib = attrib;
+    std::memcpy(&d.ioDrUsrWds, info.finderInfo, 16);
+    d.ioDrDirID = SInt32(info.nodeID);
+    d.ioDrNmFls = UInt16(std::min<UInt32>(info.valence, 0xFFFF));
+    d.ioDrCrDat = seconds(info.createDate);
+    d.ioDrMdDat = seconds(info.contentModDate);
+    d.ioDrParID = SInt32(info.parentDirID);
+    paramBlock->dirInfo = d;
+  } else {
+    HFileInfo f{};
+    f.ioNamePtr = in.ioNamePtr;
+    f.ioVRefNum = kMacBootVolume;
+    f.ioFDirIndex = in.ioFDirIndex;
+    f.ioFlAttrib = attrib;
+    std::memcpy(&f.ioFlFndrInfo, info.finderInfo, 16);
+    f.ioDirID = SInt32(info.nodeID);
+    f.ioFlLgLen = SInt32(std::min<UInt64>(info.dataLogicalSize, 0x7FFFFFFF));
+    f.ioFlRLgLen = SInt32(std::min<UInt64>(info.rsrcLogicalSize, 0x7FFFFFFF));
+    f.ioFlCrDat = seconds(info.createDate);
+    f.ioFlMdDat = seconds(info.contentModDate);
+    f.ioFlParID = SInt32(info.parentDirID);
+    paramBlock->hFileInfo = f;
+  }
+  return finish(noErr);
+}
+
+OSErr PBHGetVInfoSync(HParmBlkPtr paramBlock) {
+  if (paramBlock == nullptr) return paramErr;
+  HVolumeParam& pb = paramBlock->volumeParam;
+  bool boot = pb.ioVolIndex > 0 ? pb.ioVolIndex == 1 : (pb.ioVRefNum == 0 || pb.ioVRefNum == kMacBootVolume);
+  if (!boot) return pb.ioResult = nsvErr;
+  FSVolumeInfo info{};
+  OSErr err = FSGetVolumeInfo(kMacBootVolume, 0, nullptr, kFSVolInfoSizes, &info, nullptr, nullptr);
+  if (err == noErr && pb.ioNamePtr != nullptr) err = ClassicName(MacRootVolumeName(), pb.ioNamePtr, 27);
+  if (err != noErr) return pb.ioResult = err;
+  UInt64 block = std::max<UInt64>(512, (info.totalBytes / 0xFFFF + 511) / 512 * 512);
+  pb.ioVRefNum = kMacBootVolume;
+  pb.ioVCrDate = 0;
+  pb.ioVAtrb = 0;
+  pb.ioVAlBlkSiz = UInt32(std::min<UInt64>(block, 0xFFFFFFFF));
+  pb.ioVNmAlBlks = UInt16(std::min<UInt64>(info.totalBytes / block, 0xFFFF));
+  pb.ioVFrBlk = UInt16(std::min<UInt64>(info.freeBytes / block, 0xFFFF));
+  return pb.ioResult = noErr;
 }
 
 // ---- Volumes and folders

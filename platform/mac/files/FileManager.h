@@ -300,6 +300,78 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
                            Boolean* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
                            FSRef* refs, FSSpec* specs, HFSUniStr255* names);
 
+// --- Classic catalogue calls by parameter block (only the fields these calls read or set)
+
+struct DInfo {
+  Rect frRect;
+  UInt16 frFlags;
+  Point frLocation;
+  SInt16 frView;
+};
+static_assert(sizeof(DInfo) == 16);
+
+// File view of the catalogue block.
+struct HFileInfo {
+  OSErr ioResult;
+  StringPtr ioNamePtr;   // in: the name (ioFDirIndex 0); out: the item's name (at least 64 bytes)
+  SInt16 ioVRefNum;
+  SInt16 ioFDirIndex;    // 0: by name in ioDirID; above 0: index in ioDirID; below 0: ioDirID itself
+  SInt8 ioFlAttrib;      // bit 4 folder, bit 0 locked
+  FInfo ioFlFndrInfo;
+  SInt32 ioDirID;        // in: the folder; out: the item's node id
+  SInt32 ioFlLgLen;      // data fork size (0x7FFFFFFF when larger)
+  SInt32 ioFlRLgLen;     // resource fork size
+  UInt32 ioFlCrDat;      // seconds from 1904 (UTC)
+  UInt32 ioFlMdDat;
+  SInt32 ioFlParID;
+};
+// Folder view of the same block.
+struct DirInfo {
+  OSErr ioResult;
+  StringPtr ioNamePtr;
+  SInt16 ioVRefNum;
+  SInt16 ioFDirIndex;
+  SInt8 ioFlAttrib;
+  DInfo ioDrUsrWds;
+  SInt32 ioDrDirID;
+  UInt16 ioDrNmFls;      // items in the folder
+  UInt32 ioDrCrDat;
+  UInt32 ioDrMdDat;
+  SInt32 ioDrParID;
+};
+union CInfoPBRec {
+  HFileInfo hFileInfo;
+  DirInfo dirInfo;
+};
+typedef CInfoPBRec* CInfoPBPtr;
+
+// Catalogue information of an item found by name or index in a folder, or of the folder
+// itself; the folder view is filled for a folder, the file view for a file. Items are
+// indexed by name as FSOpenIterator lists them. fnfErr past the last index.
+// Not emulated: working directories, the fields this block leaves out.
+OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
+
+struct HVolumeParam {
+  OSErr ioResult;
+  StringPtr ioNamePtr;   // out: the volume's name (at least 28 bytes), may be null
+  SInt16 ioVRefNum;      // in: the volume (ioVolIndex 0); out: kMacBootVolume
+  SInt16 ioVolIndex;     // above 0: the index of a volume
+  UInt32 ioVCrDate;
+  UInt16 ioVAtrb;
+  UInt16 ioVNmAlBlks;    // blocks, at most 0xFFFF
+  UInt32 ioVAlBlkSiz;
+  UInt16 ioVFrBlk;
+};
+union HParamBlockRec {
+  HVolumeParam volumeParam;
+};
+typedef HParamBlockRec* HParmBlkPtr;
+
+// Name and sizes of the one volume (index 1, or vRefNum kMacBootVolume or 0); nsvErr
+// otherwise. The classic block counts are capped at 0xFFFF blocks of a size that covers the
+// volume, as the 16-bit fields need.
+OSErr PBHGetVInfoSync(HParmBlkPtr paramBlock);
+
 // --- Volumes and folders
 
 struct FSVolumeInfo {

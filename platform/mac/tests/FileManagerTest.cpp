@@ -529,6 +529,70 @@ TEST_F(FileManager, AliasesAreLinksResolvedOnRequest) {
   EXPECT_EQ(FSResolveAliasFile(&loop, true, &folder, &aliased), fnfErr);
 }
 
+TEST_F(FileManager, ClassicCatalogueBlocks) {
+  WriteFile(Path("b.txt"), "12345");
+  ASSERT_EQ(::mkdir(Path("a").c_str(), 0755), 0);
+  WriteFile(Path("a/inner"), "i");
+  WriteFile(Path("._b.txt"), MacEncodeAppleDouble(MacAppleDouble{}));
+  FSCatalogInfo info{};
+  ASSERT_EQ(FSGetCatalogInfo(&dirRef_, kFSCatInfoNodeID | kFSCatInfoParentDirID, &info, nullptr, nullptr, nullptr), noErr);
+
+  Str63 name;
+  CInfoPBRec pb{};
+  std::vector<std::string> names;
+  for (SInt16 index = 1; index < 10; ++index) {
+    pb.hFileInfo.ioNamePtr = name;
+    pb.hFileInfo.ioFDirIndex = index;
+    pb.hFileInfo.ioDirID = SInt32(info.nodeID);
+    OSErr err = PBGetCatInfoSync(&pb);
+    EXPECT_EQ(pb.hFileInfo.ioResult, err);
+    if (err == fnfErr) break;
+    ASSERT_EQ(err, noErr);
+    names.emplace_back(reinterpret_cast<char*>(name + 1), name[0]);
+    if (pb.hFileInfo.ioFlAttrib & 0x10) {
+      EXPECT_EQ(pb.dirInfo.ioDrNmFls, 1);
+      EXPECT_EQ(pb.dirInfo.ioDrParID, SInt32(info.nodeID));
+    } else {
+      EXPECT_EQ(pb.hFileInfo.ioFlLgLen, 5);
+      EXPECT_EQ(pb.hFileInfo.ioFlFndrInfo.fdType, MacFourCC("TEXT"));
+      EXPECT_EQ(pb.hFileInfo.ioFlParID, SInt32(info.nodeID));
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b.txt"}));
+
+  // By name, and the folder itself.
+  std::memcpy(name, "\x05" "b.txt", 6);
+  pb = CInfoPBRec{};
+  pb.hFileInfo.ioNamePtr = name;
+  pb.hFileInfo.ioDirID = SInt32(info.nodeID);
+  ASSERT_EQ(PBGetCatInfoSync(&pb), noErr);
+  EXPECT_EQ(pb.hFileInfo.ioFlLgLen, 5);
+  pb = CInfoPBRec{};
+  pb.dirInfo.ioFDirIndex = -1;
+  pb.dirInfo.ioDrDirID = SInt32(info.nodeID);
+  ASSERT_EQ(PBGetCatInfoSync(&pb), noErr);
+  EXPECT_EQ(pb.dirInfo.ioDrDirID, SInt32(info.nodeID));
+  EXPECT_EQ(pb.dirInfo.ioDrParID, SInt32(info.parentDirID));
+  EXPECT_EQ(pb.dirInfo.ioDrNmFls, 2);
+  std::memcpy(name, "\x04" "none", 5);
+  pb = CInfoPBRec{};
+  pb.hFileInfo.ioNamePtr = name;
+  pb.hFileInfo.ioDirID = SInt32(info.nodeID);
+  EXPECT_EQ(PBGetCatInfoSync(&pb), fnfErr);
+
+  Str31 volume;
+  HParamBlockRec vpb{};
+  vpb.volumeParam.ioNamePtr = volume;
+  vpb.volumeParam.ioVolIndex = 1;
+  ASSERT_EQ(PBHGetVInfoSync(&vpb), noErr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(volume + 1), volume[0]), "Disk");
+  EXPECT_EQ(vpb.volumeParam.ioVRefNum, kMacBootVolume);
+  EXPECT_GT(vpb.volumeParam.ioVNmAlBlks, 0);
+  EXPECT_GE(vpb.volumeParam.ioVNmAlBlks, vpb.volumeParam.ioVFrBlk);
+  vpb.volumeParam.ioVolIndex = 2;
+  EXPECT_EQ(PBHGetVInfoSync(&vpb), nsvErr);
+}
+
 TEST(FileManagerErrors, HostErrorsMapToToolboxCodes) {
   const std::pair<int, OSErr> cases[] = {
       {0, noErr},          {ENOENT, fnfErr},      {ENOTDIR, dirNFErr},   {EEXIST, dupFNErr},

@@ -43,9 +43,11 @@ std::string MacRootVolumeName() {
   return gRootName;
 }
 
-void MacSetRootVolumeName(std::string_view name) {
+bool MacSetRootVolumeName(std::string_view name) {
+  if (name.size() > 27 || name.find_first_of(std::string_view(":/\0", 3)) != std::string_view::npos) return false;
   std::lock_guard<std::mutex> lock(gNameLock);
   gRootName = name.empty() ? std::string("Disk") : std::string(name);
+  return true;
 }
 
 OSErr MacColonToPOSIXPath(std::string_view colonPath, std::string* posixPath) {

@@ -14,9 +14,10 @@
 #include <string>
 #include <string_view>
 
-// Name of the volume that stands for "/" (UTF-8). Default "Disk".
+// Name of the volume that stands for "/" (UTF-8). Default "Disk"; an empty name restores it.
+// A name holding ':' or '/' or longer than 27 bytes is refused (false, unchanged).
 std::string MacRootVolumeName();
-void MacSetRootVolumeName(std::string_view name);
+bool MacSetRootVolumeName(std::string_view name);
 
 // Colon path (UTF-8) to a POSIX path: absolute for a volume path, relative ("a/b", "." for
 // ":") for one that starts with ':' or holds no ':' at all (a bare name other than the

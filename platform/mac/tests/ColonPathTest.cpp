@@ -95,7 +95,10 @@ TEST(ColonPath, RoundTripsNamesWithSeparatorsAndUtf8) {
 }
 
 TEST(ColonPath, RootVolumeNameIsConfigurable) {
-  MacSetRootVolumeName("Macintosh HD");
+  EXPECT_FALSE(MacSetRootVolumeName("A:B"));
+  EXPECT_FALSE(MacSetRootVolumeName("A/B"));
+  EXPECT_EQ(MacRootVolumeName(), "Disk");
+  ASSERT_TRUE(MacSetRootVolumeName("Macintosh HD"));
   std::string out;
   EXPECT_EQ(MacColonToPOSIXPath("Macintosh HD:tmp", &out), noErr);
   EXPECT_EQ(out, "/tmp");

@@ -21,6 +21,9 @@ typedef char* Ptr;         // non-relocatable block
 typedef Ptr* Handle;       // relocatable block: address of its master pointer
 typedef intptr_t Size;     // byte count of a block (pointer-sized, as on 64-bit hosts)
 
+typedef UInt32 ByteCount;     // byte count of a transfer (the event layer declares the same)
+typedef uintptr_t ItemCount;  // count of items
+
 typedef int16_t OSErr;     // classic toolbox result, 0 = noErr
 typedef int32_t OSStatus;  // newer toolbox result
 typedef uint32_t FourCharCode;

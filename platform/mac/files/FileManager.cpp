@@ -649,7 +649,7 @@ OSErr WriteAt(MacFork& fork, SInt64 position, ByteCount count, const void* buffe
   *actual = 0;
   if (fork.permission == fsRdPerm) return wrPermErr;
   SInt64 end;
-  if (count > ByteCount(INT64_MAX) || __builtin_add_overflow(position, SInt64(count), &end)) return posErr;
+  if (__builtin_add_overflow(position, SInt64(count), &end)) return posErr;
   if (fork.resourceFork) {
     if (end > kMaxResourceFork) return dskFulErr;
     try {

@@ -26,7 +26,6 @@
 #include <string>
 
 typedef SInt16 FSVolumeRefNum;
-typedef UInt64 ByteCount;
 typedef UInt32 TextEncoding;
 typedef UInt32 FSCatalogInfoBitmap;
 typedef UInt32 FSVolumeInfoBitmap;

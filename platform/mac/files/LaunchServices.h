@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-typedef uintptr_t ItemCount;
 
 constexpr UniCharCount kLSInvalidExtensionIndex = 0xFFFFFFFFu;
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -808,7 +809,19 @@ struct OpaqueFSIterator {
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory) {
   if (path == nullptr || ref == nullptr || path[0] == 0) return paramErr;
   MacTrace("FSPathMakeRef(%s)", reinterpret_cast<const char*>(path));
-  std::string canonical = Canonical(reinterpret_cast<const char*>(path));
+  // The folders along the path are resolved by the host, as it would open the path (so a
+  // ".." after a link climbs from the link's target); the last name stays as it is.
+  std::string given = reinterpret_cast<const char*>(path);
+  while (given.size() > 1 && given.back() == '/') given.pop_back();
+  std::string leaf = LeafOf(given);
+  std::string folder = given.find('/') == std::string::npos ? "." : given.substr(0, given.size() - leaf.size());
+  if (leaf == "." || leaf == ".." || given == "/") {
+    folder = given;
+    leaf.clear();
+  }
+  char resolved[PATH_MAX];
+  if (::realpath(folder.c_str(), resolved) == nullptr) return errno == ENOENT ? OSErr(dirNFErr) : MacErrnoToOSErr(errno);
+  std::string canonical = leaf.empty() ? std::string(resolved) : Join(resolved, leaf);
   struct stat st;
   OSErr err = LStat(canonical, &st);
   if (err != noErr) return err;

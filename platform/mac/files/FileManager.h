@@ -251,6 +251,8 @@ OSErr FSGetResourceForkName(HFSUniStr255* resourceForkName);
 // notAFileErr, an unknown fork name errFSForkNotFound, a locked file opened for writing
 // permErr, a deny-mode conflict permErr. The resource fork of a file without a sidecar is
 // empty; writing it creates the sidecar at the flush or close.
+// Not emulated: a reader of a resource fork sees it as it was when opened; shared writers
+// of one resource fork each write their own copy back.
 OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
                  SInt16* forkRefNum);
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);

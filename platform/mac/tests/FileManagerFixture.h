@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,9 @@ class TempFolderTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = std::string(ZK_TEST_BINARY_DIR) + "/fmtest-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    char resolved[PATH_MAX];
+    ASSERT_NE(::realpath(pattern.c_str(), resolved), nullptr);
+    dir_ = resolved;  // references name the host's own path
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(dir_.c_str()), &dirRef_, nullptr), noErr);
   }
   void TearDown() override {

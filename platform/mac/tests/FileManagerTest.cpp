@@ -523,6 +523,19 @@ TEST_F(FileManager, AliasesAreLinksResolvedOnRequest) {
     EXPECT_EQ(bool(aliased), c.aliased) << c.name;
     EXPECT_EQ(bool(folder), c.folder) << c.name;
   }
+  // Paths are taken as the host opens them: ".." after a link climbs from its target.
+  ASSERT_EQ(::mkdir(Path("target/deep").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("target/deep", Path("deeplink").c_str()), 0);
+  WriteFile(Path("target/file"), "inside");
+  std::string through = Path("deeplink/../file");
+  FSRef viaLink{};
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(through.c_str()), &viaLink, nullptr), noErr);
+  std::string resolved;
+  ASSERT_EQ(MacRefToPOSIXPath(&viaLink, &resolved), noErr);
+  EXPECT_EQ(resolved, Path("target/file"));
+  std::string noFolder = Path("nofolder/x");
+  EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(noFolder.c_str()), &viaLink, nullptr), dirNFErr);
+
   ASSERT_EQ(::symlink("loop", Path("loop").c_str()), 0);
   FSRef loop = RefOf(Path("loop"));
   Boolean folder, aliased;

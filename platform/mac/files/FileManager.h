@@ -169,8 +169,9 @@ enum : UInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
 
 // --- References and paths
 
-// Reference of the item at a POSIX path (UTF-8, absolute or from the working folder); the
-// final component is not followed when it is a link. isDirectory may be null.
+// Reference of the item at a POSIX path (UTF-8, absolute or from the working folder): the
+// folders along it are resolved by the host (links, ".."), the final component is not
+// followed when it is a link. dirNFErr when the folder is missing. isDirectory may be null.
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 // POSIX path (UTF-8, zero-terminated) of a reference; errFSBadBuffer when maxPathSize
 // cannot hold it (never cut).

@@ -175,7 +175,6 @@ int32_t ByteTarget(const VString& s, int32_t charSet) {
 
 void VString::ToCString(char* destination, int32_t size, int32_t charSet, VIntlMgr* mgr) const {
   if (destination == nullptr || size <= 0) return;
-  if (mgr == nullptr) mgr = ConversionMgr();
   uint8_t* dst = reinterpret_cast<uint8_t*>(destination);
   int32_t n = ConvertedBytes(*this, ByteTarget(*this, charSet), mgr, dst, dst + size - 1);
   destination[n] = 0;
@@ -253,7 +252,7 @@ int32_t VString::ToBlock(void* destination, int32_t, int32_t size, int32_t charS
     return n;
   }
   if (charSet == kCharSet_Mac || charSet == kCharSet_Ansi)
-    return ConvertedBytes(*this, charSet, ConversionMgr(), dst, dst + size);
+    return ConvertedBytes(*this, charSet, nullptr, dst, dst + size);
   if (charSet == kCharSet_Utf8) {
     if (!IsUnicode()) {
       VText copy(*this);

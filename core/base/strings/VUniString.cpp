@@ -88,7 +88,6 @@ void VUniString::FromBlock(const void* bytes, int32_t offset, int32_t count, int
   if (charSet == kCharSet_Own) charSet = kCharSet_Unicode;
   if (bytes == nullptr || offset < 0 || count < 0) return;
   const uint8_t* src = static_cast<const uint8_t*>(bytes) + offset;
-  if (mgr == nullptr) mgr = ConversionMgr();
   StConversionBuffer out(2 * int64_t(count) + 40);
   int32_t units = 0;
   if (charSet == kCharSet_Mac || charSet == kCharSet_Ansi) {

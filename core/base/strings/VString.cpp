@@ -437,11 +437,13 @@ int32_t VString::GetDataSize() const {
 }
 
 void* VString::SaveToPtr(void* address) const {
+  // Packed blocks need not be aligned: the count and units are built here and copied.
   int32_t written;
   if (IsUnicode()) {
-    char16_t* units = static_cast<char16_t*>(address);
+    char16_t units[256];
     ToUniPString(units, 255);
     written = units[0];
+    std::memcpy(address, units, size_t(written + 1) * 2);
   } else {
     uint8_t* bytes = static_cast<uint8_t*>(address);
     ToPString(bytes, 255, kCharSet_Mac);
@@ -454,9 +456,16 @@ void* VString::SaveToPtr(void* address) const {
 const void* VString::LoadFromPtr(const void* address) {
   int32_t stored;
   if (IsUnicode()) {
-    const char16_t* units = static_cast<const char16_t*>(address);
-    FromUniPString(units);
-    stored = units[0];
+    char16_t count;
+    std::memcpy(&count, address, 2);
+    stored = count;
+    VMemoryMgr* mm = GetMemoryMgr();
+    Ptr units = mm->NewPtr((stored + 1) * 2);
+    if (units != nullptr) {
+      std::memcpy(units, address, size_t(stored + 1) * 2);
+      FromUniPString(reinterpret_cast<const char16_t*>(units));
+      mm->DisposePtr(units);
+    }
   } else {
     const uint8_t* bytes = static_cast<const uint8_t*>(address);
     FromPString(bytes, kCharSet_Mac);

@@ -10,6 +10,7 @@
 #include "core/base/strings/VByteString.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/tests/StringTestSupport.h"
+#include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa {
 namespace {
@@ -235,6 +236,52 @@ TEST_F(VStringTest, BlockFormAdvancesPastWhatWasWritten) {
   VStr<4> small;
   EXPECT_EQ(small.LoadFromPtr(wide), end);
   EXPECT_EQ(small.GetLength(), 4);
+  // Packed blocks may place a UTF-16 value at an odd address.
+  VStr<8> ab;
+  ab.FromUniCString(u"ab");
+  EXPECT_EQ(ab.SaveToPtr(wide + 1), wide + 1 + 8);
+  VStr<8> read;
+  EXPECT_EQ(read.LoadFromPtr(wide + 1), wide + 1 + 8);
+  EXPECT_EQ(Units(read), u"ab");
+}
+
+TEST_F(VStringTest, OwnConverterServesUnicodeAppends) {
+  VText own, current;
+  own.SetConverter(1049);  // Cyrillic Windows set
+  ASSERT_NE(own.GetConverter(), nullptr);
+  own.AppendCString("\xE9", kCharSet_Ansi);
+  current.AppendCString("\xE9", kCharSet_Ansi);
+  EXPECT_EQ(Units(own), u"\u0439");
+  EXPECT_EQ(Units(current), u"\u00E9");
+  // Mac single characters always take the current manager.
+  own.FromByteChar(0x8E, kCharSet_Mac);
+  EXPECT_EQ(Units(own), u"\u00E9");
+}
+
+TEST_F(VStringTest, ReadingIntoATextWithoutMemorySkipsTheValue) {
+  VText source;
+  source.FromUniCString(u"abcdef");
+  Handle h = nullptr;
+  {
+    VHandleStream out(&h);
+    ASSERT_EQ(out.OpenWriting(), 0);
+    source.WriteToStream(&out, 0);
+    out.PutLong(77);
+    ASSERT_EQ(out.CloseWriting(true), 0);
+  }
+  VText target;
+  target.FromUniCString(u"x");
+  {
+    VHandleStream in(&h);
+    ASSERT_EQ(in.OpenReading(), 0);
+    MacMemorySetFailAfter(0);
+    VError result = target.ReadFromStream(&in, 0);
+    MacMemorySetFailAfter(-1);
+    EXPECT_EQ(result, kErrMemory);
+    EXPECT_EQ(in.ReadLong(), 77);
+  }
+  EXPECT_EQ(Units(target), u"x");
+  GetMemoryMgr()->DisposeHandle(h);
 }
 
 TEST_F(VStringTest, NullAndValueSlots) {

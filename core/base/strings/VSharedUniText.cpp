@@ -652,13 +652,16 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
     std::string spec = "%";
     while (*f == ' ' || *f == '+' || *f == '-' || *f == '0' || *f == '#') spec.push_back(*f++);
     bool ok = true;
-    auto readNumber = [&](bool allowStar) {
-      if (allowStar && *f == '*') {
+    auto readNumber = [&](bool precision) {
+      if (*f == '*') {
         ++f;
         int64_t v = 0;
         if (!takeInt(v)) ok = false;
         v = std::clamp<int64_t>(v, -kMaxConversion, kMaxConversion);
-        spec += std::to_string(v);
+        if (precision && v < 0)
+          spec.pop_back();  // a negative precision counts as none
+        else
+          spec += std::to_string(v);
         return;
       }
       int64_t v = 0;
@@ -670,7 +673,7 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
       if (v > kMaxConversion) ok = false;
       if (any) spec += std::to_string(v);
     };
-    readNumber(true);
+    readNumber(false);
     if (*f == '.') {
       spec.push_back(*f++);
       readNumber(true);

@@ -188,7 +188,13 @@ void VString::ToLowerCase(bool variant) { ChangeCase(*this, false, variant); }
 
 bool VString::StripLeadingChar(uint8_t c) {
   int32_t len = GetLength();
-  if (len == 0 || GetUniChar(1) != char16_t(c)) return false;
+  if (len == 0) return false;
+  char16_t first;
+  {
+    StStringLocker lock(*this);
+    first = IsUnicode() ? lock.Units()[0] : char16_t(lock.Bytes()[0]);
+  }
+  if (first != char16_t(c)) return false;
   SubString(2, len - 1);
   return true;
 }

@@ -171,6 +171,8 @@ TEST_F(VSharedUniTextTest, FormatWithTypedArguments) {
   EXPECT_EQ(Text(t), u"");
   t.Format("%ld %hd %lu", int64_t(-5), 3, 7u);
   EXPECT_EQ(Text(t), u"-5 3 7");
+  t.Format("[%-*d][%.*s][%.*s]", 3, 1, -1, u"all", 1, u"cut");
+  EXPECT_EQ(Text(t), u"[1  ][all][c]");
 }
 
 TEST_F(VSharedUniTextTest, SettersAndByteWriters) {

@@ -428,6 +428,10 @@ TEST_F(VStringTest, CaseAndSmallUtilities) {
   EXPECT_TRUE(path.StripLeadingChar(':'));
   EXPECT_EQ(Units(path), u"disk:file");
   EXPECT_FALSE(path.StripLeadingChar(':'));
+  VMacStr<8> bullet;
+  bullet.FromCString("\xA5x", kCharSet_Mac);
+  EXPECT_TRUE(bullet.StripLeadingChar(0xA5));  // the byte itself, not its UTF-16 form
+  EXPECT_EQ(Bytes(bullet), "x");
   path.FromUniCString(u"disk");
   EXPECT_FALSE(path.CheckTrailingColon(true));
   EXPECT_EQ(Units(path), u"disk:");

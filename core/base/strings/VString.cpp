@@ -285,7 +285,11 @@ bool VString::ToHandle(Handle handle, int32_t charSet, bool zeroTerminate) const
     case kCharSet_Unicode: {
       char16_t* units = reinterpret_cast<char16_t*>(data);
       ToUniCString(units, int32_t(size / 2));
-      while (units[length] != 0) ++length;
+      if (IsUnicode()) {
+        length = GetLength();  // zero units inside the text are kept
+      } else {
+        while (units[length] != 0) ++length;
+      }
       length *= 2;
       break;
     }

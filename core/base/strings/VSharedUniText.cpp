@@ -614,11 +614,11 @@ std::string AnsiOf(const char16_t* text) {
 constexpr int kMaxConversion = 1 << 20;
 
 template <class T>
-void AppendFormatted(std::string& out, const std::string& spec, T value) {
-  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+void AppendFormatted(std::string& out, const std::string& directive, T value) {
+  int n = std::snprintf(nullptr, 0, directive.c_str(), value);
   if (n <= 0 || n > kMaxConversion) return;
   std::string piece(size_t(n) + 1, '\0');
-  std::snprintf(piece.data(), piece.size(), spec.c_str(), value);
+  std::snprintf(piece.data(), piece.size(), directive.c_str(), value);
   out.append(piece.data(), size_t(n));
 }
 
@@ -649,8 +649,8 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
       ++f;
       continue;
     }
-    std::string spec = "%";
-    while (*f == ' ' || *f == '+' || *f == '-' || *f == '0' || *f == '#') spec.push_back(*f++);
+    std::string directive = "%";
+    while (*f == ' ' || *f == '+' || *f == '-' || *f == '0' || *f == '#') directive.push_back(*f++);
     bool ok = true;
     auto readNumber = [&](bool precision) {
       if (*f == '*') {
@@ -659,9 +659,9 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
         if (!takeInt(v)) ok = false;
         v = std::clamp<int64_t>(v, -kMaxConversion, kMaxConversion);
         if (precision && v < 0)
-          spec.pop_back();  // a negative precision counts as none
+          directive.pop_back();  // a negative precision counts as none
         else
-          spec += std::to_string(v);
+          directive += std::to_string(v);
         return;
       }
       int64_t v = 0;
@@ -671,13 +671,13 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
         any = true;
       }
       if (v > kMaxConversion) ok = false;
-      if (any) spec += std::to_string(v);
+      if (any) directive += std::to_string(v);
     };
     readNumber(false);
     if (*f == '.') {
-      spec.push_back(*f++);
+      directive.push_back(*f++);
       readNumber(true);
-      if (spec.back() == '.') spec.push_back('0');
+      if (directive.back() == '.') directive.push_back('0');
     }
     while (*f == 'F' || *f == 'L' || *f == 'N' || *f == 'h' || *f == 'l') ++f;
     char conversion = *f;
@@ -689,7 +689,7 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
       case 'i':
         a = take();
         if (ok && a && a->fKind == VFormatArgument::kInteger)
-          AppendFormatted(out, spec + "lld", static_cast<long long>(a->fInteger));
+          AppendFormatted(out, directive + "lld", static_cast<long long>(a->fInteger));
         break;
       case 'o':
       case 'u':
@@ -697,12 +697,12 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
       case 'X':
         a = take();
         if (ok && a && a->fKind == VFormatArgument::kInteger)
-          AppendFormatted(out, spec + "ll" + conversion, static_cast<unsigned long long>(a->fInteger));
+          AppendFormatted(out, directive + "ll" + conversion, static_cast<unsigned long long>(a->fInteger));
         break;
       case 'p':
         a = take();
         if (ok && a && a->fKind == VFormatArgument::kInteger)
-          AppendFormatted(out, spec + "llx", static_cast<unsigned long long>(a->fInteger));
+          AppendFormatted(out, directive + "llx", static_cast<unsigned long long>(a->fInteger));
         break;
       case 'e':
       case 'E':
@@ -712,7 +712,7 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
         a = take();
         if (ok && a && (a->fKind == VFormatArgument::kReal || a->fKind == VFormatArgument::kInteger)) {
           double v = a->fKind == VFormatArgument::kReal ? a->fReal : double(a->fInteger);
-          AppendFormatted(out, spec + conversion, v);
+          AppendFormatted(out, directive + conversion, v);
         }
         break;
       case 'c':
@@ -721,7 +721,7 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
         if (ok && a && a->fKind == VFormatArgument::kInteger) {
           char16_t unit[2] = {char16_t(a->fInteger), 0};
           std::string bytes = AnsiOf(unit);
-          AppendFormatted(out, spec + "s", bytes.c_str());
+          AppendFormatted(out, directive + "s", bytes.c_str());
         }
         break;
       case 's':
@@ -729,7 +729,7 @@ int32_t VSharedUniText::FormatArguments(const char* format, const VFormatArgumen
         a = take();
         if (ok && a && a->fKind == VFormatArgument::kText) {
           std::string bytes = AnsiOf(a->fText);
-          AppendFormatted(out, spec + "s", bytes.c_str());
+          AppendFormatted(out, directive + "s", bytes.c_str());
         }
         break;
       case 'n':

@@ -59,7 +59,9 @@ VError ReportSystemError(int32_t systemCode, VFileErrorStack* stack) {
     record->SetSystemError(code);
     record->SetError(int32_t(result));
     std::string digits = "OSErr = " + std::to_string(code);
-    record->SetMessage(VFileErrorText(digits.begin(), digits.end()));
+    VFileErrorText message;
+    message.FromCString(digits.c_str(), kCharSet_Mac);
+    record->SetMessage(message);
     stack->Push(record);
   }
   return result;

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "core/base/memory/VObject.h"
+#include "core/base/strings/VUniString.h"
 
 namespace oldmosa {
 
-// Texts of the records. A plain UTF-16 holder until the library's own text class exists.
-using VFileErrorText = std::u16string;
+// Texts of the records.
+using VFileErrorText = VText;
 
 class VFileError : public VObject {
  public:

@@ -8,7 +8,17 @@
 namespace oldmosa {
 namespace {
 
-std::string Narrow(const VFileErrorText& t) { return std::string(t.begin(), t.end()); }
+std::string Narrow(const VFileErrorText& t) {
+  char text[256];
+  t.ToCString(text, sizeof text, kCharSet_Mac, nullptr);
+  return text;
+}
+
+VFileErrorText Text(const char16_t* units) {
+  VFileErrorText t;
+  t.FromUniCString(units);
+  return t;
+}
 
 TEST(ReportSystemError, MapsEveryCodeAndRecordsIt) {
   struct Case {
@@ -36,7 +46,7 @@ TEST(ReportSystemError, MapsEveryCodeAndRecordsIt) {
     record->GetMessage(message);
     record->GetText(text);
     EXPECT_EQ(Narrow(message), "OSErr = " + std::to_string(code16));
-    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text.GetLength(), 0);
   }
   EXPECT_EQ(stack.Get(0), nullptr);
   EXPECT_EQ(stack.Get(pushed + 1), nullptr);
@@ -47,9 +57,9 @@ TEST(VFileErrorStack, KeepsOrderAndCopies) {
   VFileError first;
   first.SetSystemError(-43);
   first.SetError(208);
-  first.SetMessage(u"one");
+  first.SetMessage(Text(u"one"));
   stack.PushCopy(first);
-  first.SetMessage(u"changed");
+  first.SetMessage(Text(u"changed"));
   ReportSystemError(-36, &stack);
   ASSERT_EQ(stack.Count(), 2);
   VFileErrorText m;

@@ -6,21 +6,23 @@
 #include <cstring>
 #include <memory>
 
+#include "core/base/strings/VUniString.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa {
 namespace {
 
 TEST(NewValueOfKind, EveryKindCode) {
-  // made: an empty value is built; none: the kind's class is not in the library yet.
-  enum Expect { kEmpty, kNone };
+  // made: an empty value is built; none: the kind's class is not in the library yet;
+  // string: an empty, non-null VStr<255>.
+  enum Expect { kEmpty, kNone, kString };
   struct Case {
     int32_t kind;
     Expect expect;
   };
   const Case cases[] = {
       {0, kEmpty},   {1, kNone},    {2, kNone},    {3, kNone},    {4, kNone},    {5, kNone},
-      {6, kNone},    {7, kNone},    {8, kNone},    {9, kEmpty},   {10, kEmpty},  {11, kEmpty},
+      {6, kNone},    {7, kNone},    {8, kString},    {9, kEmpty},   {10, kEmpty},  {11, kEmpty},
       {12, kEmpty},  {100, kNone},  {101, kNone},  {102, kNone},  {103, kEmpty}, {104, kNone},
       {105, kNone},  {106, kNone},  {107, kNone},  {108, kEmpty}, {109, kEmpty}, {110, kEmpty},
       {-1, kEmpty},  {13, kEmpty},  {99, kEmpty},  {111, kEmpty}, {INT32_MIN, kEmpty},
@@ -30,6 +32,14 @@ TEST(NewValueOfKind, EveryKindCode) {
     std::unique_ptr<VValue> v(NewValueOfKind(c.kind));
     if (c.expect == kNone) {
       EXPECT_EQ(v, nullptr);
+      continue;
+    }
+    if (c.expect == kString) {
+      auto* s = dynamic_cast<VStr<255>*>(v.get());
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->GetValueKind(), kValueKind_String);
+      EXPECT_EQ(s->GetLength(), 0);
+      EXPECT_FALSE(s->IsNull(kCurrentElement));
       continue;
     }
     ASSERT_NE(v, nullptr);

@@ -2,10 +2,7 @@
 #include "core/base/values/VValue.h"
 
 #include "core/base/streams/VStream.h"
-#if __has_include("core/base/strings/VString.h")
-#include "core/base/strings/VString.h"
-#define ZK_HAVE_OLD_VSTRING 1
-#endif
+#include "core/base/strings/VUniString.h"
 
 namespace oldmosa {
 
@@ -35,12 +32,7 @@ void VValue::GetValue(VValue& destination, int32_t) const { destination.AssignVa
 
 void VValue::GetDate(VDayMonthYear& date, int32_t) const { date = VDayMonthYear{}; }
 
-void VValue::GetString([[maybe_unused]] VString& destination, const VValue*, int32_t) const {
-#ifdef ZK_HAVE_OLD_VSTRING
-  destination.Clear();
-#endif
-  // Without the string classes no destination string can exist.
-}
+void VValue::GetString(VString& destination, const VValue*, int32_t) const { destination.Clear(); }
 
 void VValue::CopyTo(VValue& destination, int32_t) const { destination.Clear(); }
 
@@ -83,6 +75,8 @@ VError VEmpty::ReadFromStream(VStream* stream, uint32_t) {
 
 VValue* NewValueOfKind(int32_t kind) {
   switch (kind) {
+    case kValueKind_String:
+      return new VStr<255>;
     case kValueKind_Boolean:
     case kValueKind_Word:
     case kValueKind_Long:
@@ -90,7 +84,6 @@ VValue* NewValueOfKind(int32_t kind) {
     case kValueKind_Real:
     case kValueKind_Hour:
     case kValueKind_Date:
-    case kValueKind_String:
     case kValueKind_ArrayBoolean:
     case kValueKind_ArrayWord:
     case kValueKind_ArrayLong:
@@ -98,7 +91,7 @@ VValue* NewValueOfKind(int32_t kind) {
     case kValueKind_ArrayHour:
     case kValueKind_ArrayDate:
     case kValueKind_ArrayString:
-      // Their classes come with the scalar, string and array values; until then no value
+      // Their classes come with the scalar and array values; until then no value
       // is made, so that a reader never takes an empty value for one with a binary form.
       return nullptr;
     default:

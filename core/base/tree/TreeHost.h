@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/mosa/core/VString.h"
 
@@ -79,8 +80,15 @@ class ITreeHost {
   virtual bool GetViewCollapsed(IDisplayLink* view, VTreeItem* item, bool& collapsed) { return false; }
   virtual void SetViewCollapsed(IDisplayLink* view, VTreeItem* item, bool collapsed) {}
   virtual void ClearViewSelection(IDisplayLink* view) {}
-  virtual VTreeItem* GetViewCurrentItem(IDisplayLink* view) { return nullptr; }
   virtual void RedrawView(IDisplayLink* view) {}
+  // Any display (list area, tab control, pop-up menu): its current item (not retained), the
+  // count of its items (visible or all), its selection as items (in selection order), a new
+  // selection, and, for pop-up menus, resetting the current item.
+  virtual VTreeItem* GetDisplayCurrentItem(IDisplayLink* link) { return nullptr; }
+  virtual bool CountDisplayItems(IDisplayLink* link, bool allItems, int32_t& count) { return false; }
+  virtual bool GetDisplaySelection(IDisplayLink* link, std::vector<VTreeItem*>& items) { return false; }
+  virtual void SetDisplaySelection(IDisplayLink* link, const std::vector<VTreeItem*>& items) {}
+  virtual void ResetPopUpCurrentItem(IDisplayLink* link) {}
   // The list number held by the named list, pop-up menu or tab control of a form (0: none).
   virtual int32_t FindListNumberOfFormObject(VZkForm* form, const mosa::VString& name) { return 0; }
 };

@@ -106,12 +106,37 @@ class VTreeCommands : public mosa::VObject, public mosa::IRefCountable {
                          VZkForm* form, bool editable, int32_t style, int32_t iconID, uint32_t color,
                          bool colorGiven);
 
+  void GetItemParent(int32_t number, const mosa::VString& name, int32_t reference, bool current,
+                     VZkForm* form, int32_t& parentReference) const;
+  void GetItem(int32_t number, const mosa::VString& name, int32_t position, bool current, int32_t& reference,
+               mosa::VValueSingle* text, bool wantSubList, int32_t& subListNumber, bool wantExpanded,
+               bool& expanded, VZkForm* form);
+  void GetItemPosition(int32_t number, const mosa::VString& name, int32_t reference, int32_t& position,
+                       VZkForm* form) const;
+  void SelectItemsByReference(int32_t number, const std::vector<int32_t>& references, VZkForm* form);
+  void SelectItemsByPosition(int32_t number, const mosa::VString& name, const std::vector<int32_t>& positions,
+                             VZkForm* form);
+  void GetSelectedItems(int32_t number, const mosa::VString& name, std::vector<int32_t>& values,
+                        bool byReference, VZkForm* form) const;
+  void FindItems(int32_t positionList, const mosa::VString& name, int32_t searchedList,
+                 const mosa::VString& pattern, bool recursive, std::vector<int32_t>* results, bool byReference,
+                 int32_t& first, VZkForm* form, const ITreeCollator* collator) const;
+  // Arrays of the language as plain vectors of texts and references.
+  void ListToArray(const mosa::VString& choiceListName, std::vector<mosa::VString>& texts,
+                   std::vector<int32_t>* references, VZkDatabase* context);
+  void ArrayToList(const std::vector<mosa::VString>& texts, const mosa::VString& choiceListName,
+                   const std::vector<int32_t>* references, VZkDatabase* context);
+
   // Counting helpers over a list without a view: visible items (ancestors expanded) or all.
   static int32_t CountListItems(const VTree* tree, bool allItems);
   // The item at a 1-based position counted depth first over visible or all items, or null.
   static VTreeItem* FindItemAtPosition(const VTree* tree, int32_t position, bool allItems);
   // The first item with the reference at any depth, or null (not retained).
   static VTreeItem* FindItemByReference(const VTree* tree, int32_t reference);
+  // The 1-based position of an item over visible or all items of a list, 0 when absent or hidden.
+  static int32_t FindItemPosition(const VTree* tree, const VTreeItem* item, bool allItems);
+  // Opens every ancestor of an item up to the list (clears their collapsed flags).
+  static void ShowItem(const VTree* tree, VTreeItem* item);
 
  private:
   // The list by name (when not empty) or by number.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <map>
 #include <vector>
 
 #include "core/base/tests/TreeTestHost.h"
@@ -387,6 +388,63 @@ TEST(VTreeSynchronizableData, PendingSelections) {
   EXPECT_FALSE(d.IsMultipleSelectionDefined());
   EXPECT_TRUE(d.GetDoubleClickExpands());
   EXPECT_EQ(d.CountPendingReferences(), 0);
+}
+
+}  // namespace
+}  // namespace oldmosa
+
+namespace oldmosa {
+namespace {
+
+// Links classified by the test: kind, form, installed, definition flag, focus, name.
+struct LinkFacts {
+  ETreeDisplayKind kind;
+  int form;
+  bool installed, flagClear, focus;
+  const char* name;
+};
+
+class FormHost : public TreeTestHost {
+ public:
+  VZkForm* Form(int i) { return reinterpret_cast<VZkForm*>(&forms[i]); }
+  ETreeDisplayKind GetDisplayKind(IDisplayLink* link) override { return facts.at(link).kind; }
+  bool BelongsToForm(IDisplayLink* link, VZkForm* form) override { return Form(facts.at(link).form) == form; }
+  bool IsInstalled(IDisplayLink* link) override { return facts.at(link).installed; }
+  bool IsDefinitionFlag1Clear(IDisplayLink* link) override { return facts.at(link).flagClear; }
+  bool IsFocusObject(IDisplayLink* link) override { return facts.at(link).focus; }
+  bool GetFormObjectName(IDisplayLink* link, mosa::VString& name) override {
+    name = mosa::VString(facts.at(link).name);
+    return true;
+  }
+  int forms[3] = {0, 0, 0};
+  std::map<IDisplayLink*, LinkFacts> facts;
+};
+
+TEST(VTreeDisplayLinkManager, FindLinkForFormScoresViews) {
+  FormHost host;
+  VTree* tree = new VTree(nullptr);
+  RecordingLink popUp, plain, focused, elsewhere;
+  host.facts[&popUp] = {ETreeDisplayKind::kPopUpMenu, 0, true, true, false, "menu"};
+  host.facts[&plain] = {ETreeDisplayKind::kViewArea, 0, true, true, false, "list"};
+  host.facts[&focused] = {ETreeDisplayKind::kViewArea, 0, true, true, true, "List2"};
+  host.facts[&elsewhere] = {ETreeDisplayKind::kViewArea, 1, true, true, true, "list"};
+  for (RecordingLink* l : {&popUp, &plain, &focused, &elsewhere}) l->SetTree(tree);
+
+  EXPECT_EQ(tree->FindLinkForForm(true, host.Form(0)), &focused);  // score 7 wins at once
+  host.facts[&focused].installed = false;
+  EXPECT_EQ(tree->FindLinkForForm(true, host.Form(0)), &plain);    // 6 beats 3
+  EXPECT_EQ(tree->FindLinkForForm(true, host.Form(1)), &elsewhere);
+  EXPECT_EQ(tree->FindLinkForForm(true, host.Form(2)), &popUp);    // no view of that form: the first other link
+  EXPECT_EQ(tree->FindLinkByName(mosa::VString("LIST"), host.Form(1)), &elsewhere);
+  EXPECT_EQ(tree->FindLinkByName(mosa::VString("menu"), nullptr), &popUp);
+  EXPECT_EQ(tree->FindViewAreaByName(mosa::VString("menu"), nullptr), nullptr);
+
+  popUp.SetTree(nullptr);
+  for (RecordingLink* l : {&plain, &focused}) l->SetTree(nullptr);
+  EXPECT_EQ(tree->FindLinkForForm(true, host.Form(0)), nullptr);  // only another form's view
+  EXPECT_EQ(tree->FindLinkForForm(false, host.Form(0)), &elsewhere);
+  elsewhere.SetTree(nullptr);
+  tree->Release();
 }
 
 }  // namespace

@@ -111,7 +111,6 @@ void VTreeCommands::SetListProperties(int32_t number, int32_t appearance, int32_
   VTree* tree = FindTree(number);
   if (tree == nullptr) return;
   tree->SetAppearance(appearance);
-  tree->VTreeSynchronizableData::DataChanged();
   tree->DataChanged();
   if (iconGiven) {
     tree->SetIcon(icon);

@@ -56,6 +56,10 @@ TEST_F(VTreeCommandsTest, NumbersAreNeverGivenTwice) {
   EXPECT_EQ(t2->GetTreeID(), 2);
   EXPECT_EQ(t3->GetTreeID(), 3);
   EXPECT_EQ(C().RegisterTree(t2), 2);
+  int64_t watched = 0;
+  EXPECT_TRUE(t3->GetWatchedPropertyValue(2, watched));
+  EXPECT_EQ(watched, 3);
+  EXPECT_FALSE(t3->GetWatchedPropertyValue(5, watched));
   t2->Release();
   EXPECT_EQ(C().FindTree(2), nullptr);
   VTree* t4 = new VTree(host.Context());

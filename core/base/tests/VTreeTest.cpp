@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/tests/TreeTestHost.h"
+#include "core/base/tree/VTreeCommands.h"
 #include "platform/mosa/core/VValueBag.h"
 
 namespace oldmosa {
@@ -445,6 +446,76 @@ TEST(VTreeDisplayLinkManager, FindLinkForFormScoresViews) {
   EXPECT_EQ(tree->FindLinkForForm(false, host.Form(0)), &elsewhere);
   elsewhere.SetTree(nullptr);
   tree->Release();
+}
+
+}  // namespace
+}  // namespace oldmosa
+
+namespace oldmosa {
+namespace {
+
+// Icons are counted tokens; fonts a two-entry table.
+class IconFontHost : public TreeTestHost {
+ public:
+  VZkPictureProxy* NewIconProxy(VZkDatabase*, int32_t iconID) override {
+    ++live;
+    return reinterpret_cast<VZkPictureProxy*>(new int32_t(iconID));
+  }
+  VZkPictureProxy* CopyIconProxy(const VZkPictureProxy* icon) override {
+    ++live;
+    return reinterpret_cast<VZkPictureProxy*>(new int32_t(*reinterpret_cast<const int32_t*>(icon)));
+  }
+  void DeleteIconProxy(VZkPictureProxy* icon) override {
+    --live;
+    delete reinterpret_cast<int32_t*>(icon);
+  }
+  bool GetFontName(int32_t font, mosa::VString& name) override {
+    if (font != 3) return false;
+    name = mosa::VString("Geneva");
+    return true;
+  }
+  int32_t GetFontID(const mosa::VString& name) override { return name.EqualToString(mosa::VString("Geneva")) ? 3 : -1; }
+  int live = 0;
+};
+
+TEST(VTreeItem, IconIdsResolveByTheirHighWord) {
+  IconFontHost host;
+  struct Case {
+    int32_t id;
+    bool icon;
+  } cases[] = {{0x00010080, true}, {0x00020005, true}, {0x00000007, true}, {0, false}, {0x00030001, false},
+               {0x00010000, true}};
+  for (const Case& c : cases) {
+    VTreeItem* item = new VTreeItem(mosa::VString("i"), 1, c.id, nullptr, host.Context());
+    EXPECT_EQ(item->GetIcon() != nullptr, c.icon) << std::hex << c.id;
+    VTreeItem* copy = new VTreeItem(*item, nullptr);
+    EXPECT_EQ(copy->GetIcon() != nullptr, c.icon);
+    item->SetIconID(c.id, false);  // dropped, not resolved again
+    EXPECT_EQ(item->GetIcon(), nullptr);
+    item->Release();
+    copy->Release();
+  }
+  VTreeItem* loose = new VTreeItem(mosa::VString("i"), 1, 0x00010080, nullptr, nullptr);
+  EXPECT_EQ(loose->GetIcon(), nullptr);  // no context, no icon
+  loose->Release();
+  EXPECT_EQ(host.live, 0);
+}
+
+TEST(VTreeCommands, ItemFonts) {
+  IconFontHost host;
+  int32_t list = host.Commands().NewList(host.Context());
+  host.Commands().AppendItem(list, mosa::VString("a"), 1, 0, false);
+  mosa::VString name;
+  EXPECT_EQ(host.Commands().GetItemFont(list, mosa::VString(), 1, false, nullptr, name), 0);
+  EXPECT_TRUE(name.IsEmpty());
+  mosa::VString geneva("Geneva");
+  host.Commands().SetItemFont(list, mosa::VString(), 1, false, nullptr, 0, &geneva);
+  EXPECT_EQ(host.Commands().GetItemFont(list, mosa::VString(), 1, false, nullptr, name), 3);
+  EXPECT_EQ(name.ToUTF8(), "Geneva");
+  mosa::VString empty;
+  host.Commands().SetItemFont(list, mosa::VString(), 1, false, nullptr, 9, &empty);  // clears
+  EXPECT_EQ(host.Commands().FindTree(list)->GetItem(1)->GetFlags() & kTreeItemFontDefined, 0u);
+  host.Commands().ClearList(list, true);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace oldmosa {
 
 class VZkDatabase;      // database context (database bridge)
 class VZkPictureProxy;  // icon picture proxy (graphics)
+class VZkPicture;       // a picture value (graphics)
 class VZkForm;          // a form in use (form runtime)
 class VTree;
 class VTreeItem;
@@ -52,6 +53,15 @@ class ITreeHost {
   virtual VZkPictureProxy* NewIconProxy(VZkDatabase* context, int32_t iconID) { return nullptr; }
   virtual VZkPictureProxy* CopyIconProxy(const VZkPictureProxy* icon) { return nullptr; }
   virtual void DeleteIconProxy(VZkPictureProxy* icon) {}
+  // The icon's picture into picture (emptied for a null icon); a proxy made from a picture.
+  virtual void GetIconPicture(const VZkPictureProxy* icon, VZkPicture& picture) {}
+  virtual VZkPictureProxy* NewIconProxyFromPicture(const VZkPicture& picture) { return nullptr; }
+
+  // Fonts of the system: name of a font number (false when unknown), number of a name
+  // (-1 when unknown); the font a list view uses (false without one).
+  virtual bool GetFontName(int32_t font, mosa::VString& name) { return false; }
+  virtual int32_t GetFontID(const mosa::VString& name) { return -1; }
+  virtual bool GetViewFont(IDisplayLink* view, int32_t& font) { return false; }
 
   // Choice lists of the context's structure. LoadChoiceList gives a new tree (one reference,
   // the caller's) or null; the store operations answer 0 on success.

@@ -231,6 +231,13 @@ void VTreeItem::SetIcon(VZkPictureProxy* icon) {
   fIcon = icon;
 }
 
+void VTreeItem::GetIconPicture(VZkPicture& picture) const { GetTreeHost().GetIconPicture(fIcon, picture); }
+
+void VTreeItem::SetIconPicture(const VZkPicture* picture) {
+  SetIcon(picture != nullptr ? GetTreeHost().NewIconProxyFromPicture(*picture) : nullptr);
+  NotifyChanged();
+}
+
 bool VTreeItem::HasSubItems() const { return fSubTree != nullptr && fSubTree->HasItems(); }
 
 VTree* VTreeItem::RetainSubTree() {

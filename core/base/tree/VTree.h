@@ -124,6 +124,9 @@ class VTreeItem : public VTreeCustomData, public mosa::IRefCountable, public mos
   // Replaces the icon object (owned), no notification.
   void SetIcon(VZkPictureProxy* icon);
   VZkPictureProxy* GetIcon() const { return fIcon; }
+  void GetIconPicture(VZkPicture& picture) const;
+  // Replaces the icon by a proxy made from the picture (none for null); notifies change 5.
+  void SetIconPicture(const VZkPicture* picture);
 
   uint32_t GetFlags() const { return fFlags; }
   void SetFlags(uint32_t flags) { fFlags = flags; }

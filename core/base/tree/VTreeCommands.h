@@ -106,6 +106,16 @@ class VTreeCommands : public mosa::VObject, public mosa::IRefCountable {
                          VZkForm* form, bool editable, int32_t style, int32_t iconID, uint32_t color,
                          bool colorGiven);
 
+  void GetItemIcon(int32_t number, const mosa::VString& name, int32_t reference, bool current, VZkForm* form,
+                   VZkPicture& picture) const;
+  void SetItemIcon(int32_t number, const mosa::VString& name, int32_t reference, bool current, VZkForm* form,
+                   const VZkPicture* picture);
+  // The font number (0 when neither the item nor the list's view gives one) and its name.
+  int32_t GetItemFont(int32_t number, const mosa::VString& name, int32_t reference, bool current, VZkForm* form,
+                      mosa::VString& fontName) const;
+  // With a name (non-null): its font number, -1 for an empty name; else the number.
+  void SetItemFont(int32_t number, const mosa::VString& name, int32_t reference, bool current, VZkForm* form,
+                   int32_t font, const mosa::VString* fontName);
   void GetItemParent(int32_t number, const mosa::VString& name, int32_t reference, bool current,
                      VZkForm* form, int32_t& parentReference) const;
   void GetItem(int32_t number, const mosa::VString& name, int32_t position, bool current, int32_t& reference,

@@ -215,6 +215,40 @@ void VTreeCommands::SetItemProperties(int32_t number, const mosa::VString& name,
   });
 }
 
+void VTreeCommands::GetItemIcon(int32_t number, const mosa::VString& name, int32_t reference, bool current,
+                                VZkForm* form, VZkPicture& picture) const {
+  WithItem(*this, number, name, reference, current, form, [&](VTreeItem* item) { item->GetIconPicture(picture); });
+}
+
+void VTreeCommands::SetItemIcon(int32_t number, const mosa::VString& name, int32_t reference, bool current,
+                                VZkForm* form, const VZkPicture* picture) {
+  WithItem(*this, number, name, reference, current, form, [&](VTreeItem* item) { item->SetIconPicture(picture); });
+}
+
+int32_t VTreeCommands::GetItemFont(int32_t number, const mosa::VString& name, int32_t reference, bool current,
+                                   VZkForm* form, mosa::VString& fontName) const {
+  int32_t font = 0;
+  WithItem(*this, number, name, reference, current, form, [&](VTreeItem* item) {
+    bool found = (item->GetFlags() & kTreeItemFontDefined) != 0;
+    if (found) {
+      font = item->GetFont();
+    } else if (IDisplayLink* view = FindViewForList(number, name, form)) {
+      found = GetTreeHost().GetViewFont(view, font);
+    }
+    if (found) GetTreeHost().GetFontName(font, fontName);
+  });
+  return font;
+}
+
+void VTreeCommands::SetItemFont(int32_t number, const mosa::VString& name, int32_t reference, bool current,
+                                VZkForm* form, int32_t font, const mosa::VString* fontName) {
+  WithItem(*this, number, name, reference, current, form, [&](VTreeItem* item) {
+    int32_t chosen = font;
+    if (fontName != nullptr) chosen = fontName->IsEmpty() ? -1 : GetTreeHost().GetFontID(*fontName);
+    item->SetFont(chosen);
+  });
+}
+
 void VTreeCommands::GetItemParent(int32_t number, const mosa::VString& name, int32_t reference, bool current,
                                   VZkForm* form, int32_t& parentReference) const {
   VTree* tree = ResolveList(number, name, form);

@@ -269,6 +269,32 @@ TEST(VTree, RemoveAllItemsGivesBackTheHeldReference) {
   holderTree->Release();
 }
 
+TEST(VTree, ClearingATreeHeldOnlyByItsViewsAndParents) {
+  // Detaching the views and parents that hold the last references frees the tree at the end
+  // of the call, not in the middle of it.
+  {
+    RecordingLink view;
+    VTree* tree = new VTree(nullptr);
+    view.SetTree(tree);
+    tree->Release();
+    tree->RemoveAllItems(false, true, false, false, true);
+    EXPECT_EQ(view.GetTree(), nullptr);
+  }
+  VTree* holderTree = new VTree(nullptr);
+  VTreeItem* holder = holderTree->AddNewItem(0);
+  VTree* tree = holder->RetainSubTree();
+  tree->AddNewItem(0)->Release();
+  RecordingLink view;
+  view.SetTree(tree);
+  tree->Release();
+  ASSERT_EQ(tree->GetRefCount(), 2);
+  tree->RemoveAllItems(true, true, true, true, true);
+  EXPECT_EQ(view.GetTree(), nullptr);
+  EXPECT_FALSE(holder->HasSubTree());
+  holder->Release();
+  holderTree->Release();
+}
+
 TEST(VTree, SortOrdersEveryLevelAndNotifies) {
   VTree* tree = new VTree(nullptr);
   RecordingLink view;

@@ -458,22 +458,18 @@ bool VTree::RemoveAllItems(bool recursive, bool detachViews, bool detachParents,
     fItems->shrink_to_fit();
   }
   if (notify) Notify(this, nullptr, kTreeChangeAfterRemoveAll, true);
+  // Detaching views and parents may give back the last references held elsewhere.
+  Retain();
   if (detachViews) DetachAllLinks();
   if (detachParents) {
     std::vector<VTreeItem*> parents(fParentItems.rbegin(), fParentItems.rend());
-    Retain();
     for (VTreeItem* parent : parents) parent->SetSubTree(nullptr);
-    if (releaseHeld && fHeld) {
-      fHeld = false;
-      Release();
-    }
-    Release();
-    return wasHeld;
   }
   if (releaseHeld && fHeld) {
     fHeld = false;
     Release();
   }
+  Release();
   return wasHeld;
 }
 

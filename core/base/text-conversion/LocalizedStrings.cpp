@@ -29,7 +29,7 @@ IndexedStringCache gCache;
 // Built-in lists: texts in the Mac code page (ASCII here).
 const std::map<int16_t, std::vector<const char*>>& BuiltInTexts() {
   static const std::map<int16_t, std::vector<const char*>> texts = {
-      {149, {"hour", "minute", "second", "hours", "minutes", "seconds", ":", "AM", "PM", "PM"}},
+      {149, {" hour ", " minute ", " second ", " hours ", " minutes ", " seconds ", ":", " AM", " PM", "PM"}},
   };
   return texts;
 }

@@ -58,13 +58,14 @@ void SetIndexedStringListLoader(IndexedStringListLoader loader) {
 }
 
 Handle GetBuiltInStringList(int16_t listId) {
-  static std::map<int16_t, Handle> handles;
-  auto found = handles.find(listId);
-  if (found != handles.end()) return found->second;
+  // Kept for the whole program, like a resource of the application's own file.
+  static auto* handles = new std::map<int16_t, Handle>;
+  auto found = handles->find(listId);
+  if (found != handles->end()) return found->second;
   auto texts = BuiltInTexts().find(listId);
   if (texts == BuiltInTexts().end()) return nullptr;
   Handle h = MakeStringList(texts->second);
-  handles[listId] = h;
+  (*handles)[listId] = h;
   return h;
 }
 

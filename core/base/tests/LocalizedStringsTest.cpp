@@ -82,6 +82,27 @@ TEST_F(LocalizedStringsTest, PurgedListIsReloaded) {
   DisposeHandle(old);
 }
 
+TEST_F(LocalizedStringsTest, PluginThemeNamesAreCutTo80) {
+  uint8_t buf[kLongPStringSize];
+  GetPluginThemeName(buf, 1, 1);
+  EXPECT_EQ(buf[0], 0);  // no plug-in host yet
+  std::vector<uint8_t> bytes{0, 2, 3, 'A', 'q', 'u', 200};
+  bytes.insert(bytes.end(), 200, 'x');
+  static Handle themes = nullptr;
+  themes = MakeHandle(bytes);
+  SetPluginThemeListLoader([](int32_t plugin) { return plugin == 1 ? themes : Handle(nullptr); });
+  GetPluginThemeName(buf, 1, 1);
+  EXPECT_EQ(PStringBytes(buf), "Aqu");
+  GetPluginThemeName(buf, 1, 2);
+  EXPECT_EQ(PStringBytes(buf), std::string(80, 'x'));
+  GetPluginThemeName(buf, 1, 3);
+  EXPECT_EQ(buf[0], 0);
+  GetPluginThemeName(buf, 2, 1);
+  EXPECT_EQ(buf[0], 0);
+  SetPluginThemeListLoader(nullptr);
+  DisposeHandle(themes);
+}
+
 TEST_F(LocalizedStringsTest, BuiltInTimeWordsServeWithoutResources) {
   SetIndexedStringListLoader(nullptr);
   EXPECT_EQ(Item(149, 7), ":");

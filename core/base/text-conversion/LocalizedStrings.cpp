@@ -14,6 +14,7 @@ namespace {
 
 ILocalizationManager* gLocalizationManager = nullptr;
 IndexedStringListLoader gListLoader = nullptr;
+PluginThemeListLoader gThemeLoader = nullptr;
 CommandNameProvider gCommandNames = nullptr;
 
 // The one-entry cache of GetIndexedPString.
@@ -67,6 +68,29 @@ Handle GetBuiltInStringList(int16_t listId) {
   Handle h = MakeStringList(texts->second);
   (*handles)[listId] = h;
   return h;
+}
+
+void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars) {
+  dest[0] = 0;
+  if (list == nullptr || *list == nullptr || item < 1) return;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(*list);
+  int32_t size = int32_t(GetHandleSize(list));
+  if (size < 2 || item > ((int32_t(data[0]) << 8) | data[1])) return;
+  int32_t offset = 2;
+  for (int32_t i = 1; i < item; ++i) {
+    if (offset >= size) return;
+    offset += data[offset] + 1;
+  }
+  if (offset >= size || offset + 1 + data[offset] > size) return;
+  SetPString(dest, data + offset + 1, data[offset], maxChars);
+}
+
+void SetPluginThemeListLoader(PluginThemeListLoader loader) { gThemeLoader = loader; }
+
+void GetPluginThemeName(uint8_t* dest, int32_t pluginNumber, int16_t item) {
+  dest[0] = 0;
+  if (gThemeLoader == nullptr) return;
+  CopyStringListItem(gThemeLoader(pluginNumber), item, dest, 80);
 }
 
 void ResetIndexedStringCache() { gCache = IndexedStringCache(); }

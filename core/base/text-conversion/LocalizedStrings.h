@@ -32,6 +32,17 @@ void SetIndexedStringListLoader(IndexedStringListLoader loader);
 // the time words, separator and marks); null for other ids. The handle is kept for the program.
 Handle GetBuiltInStringList(int16_t listId);
 
+// Item n (from 1) of a list in the 'STR#' layout, at most maxChars characters; empty when the
+// list is null, purged, damaged or shorter.
+void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars);
+
+// The 'THM#' list of plug-in n (from 1): the plug-in host finds it in the plug-in's resource file
+// (or its own), then over the resource chain; null when there is none.
+using PluginThemeListLoader = Handle (*)(int32_t pluginNumber);
+void SetPluginThemeListLoader(PluginThemeListLoader loader);
+// Item n of the plug-in's theme names, at most 80 characters (destination of 81 bytes or more).
+void GetPluginThemeName(uint8_t* dest, int32_t pluginNumber, int16_t item);
+
 // Item n of list id as a length-prefixed string (destination of 256 bytes); empty when missing.
 void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item);
 // Forgets the cached list (tests, and when the application's resource file changes).

@@ -1,0 +1,178 @@
+// Localised strings: indexed string lists, XLIFF keys and the boolean words.
+#include "core/base/text-conversion/LocalizedStrings.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "core/base/text-conversion/PStringText.h"
+#include "platform/mac/memory/MacMemory.h"
+
+namespace oldmosa {
+
+namespace {
+
+ILocalizationManager* gLocalizationManager = nullptr;
+IndexedStringListLoader gListLoader = nullptr;
+PluginThemeListLoader gThemeLoader = nullptr;
+CommandNameProvider gCommandNames = nullptr;
+
+// The one-entry cache of GetIndexedPString.
+struct IndexedStringCache {
+  int16_t listId = 0;
+  bool hasList = false;
+  Handle handle = nullptr;
+  int32_t lastOffset = 2;
+  int16_t lastIndex = 0;
+};
+IndexedStringCache gCache;
+
+// Built-in lists: texts in the Mac code page (ASCII here).
+const std::map<int16_t, std::vector<const char*>>& BuiltInTexts() {
+  static const std::map<int16_t, std::vector<const char*>> texts = {
+      {149, {" hour ", " minute ", " second ", " hours ", " minutes ", " seconds ", ":", " AM", " PM", "PM"}},
+  };
+  return texts;
+}
+
+// 'STR#' layout: 16-bit big-endian count, then length-prefixed strings.
+Handle MakeStringList(const std::vector<const char*>& items) {
+  std::vector<uint8_t> bytes{uint8_t(items.size() >> 8), uint8_t(items.size() & 0xFF)};
+  for (const char* s : items) {
+    size_t n = std::strlen(s);
+    if (n > 255) n = 255;
+    bytes.push_back(uint8_t(n));
+    bytes.insert(bytes.end(), s, s + n);
+  }
+  Handle h = NewHandle(Size(bytes.size()));
+  if (h != nullptr && *h != nullptr) std::memcpy(*h, bytes.data(), bytes.size());
+  return h;
+}
+
+}  // namespace
+
+ILocalizationManager* GetLocalizationManager() { return gLocalizationManager; }
+void SetLocalizationManager(ILocalizationManager* manager) { gLocalizationManager = manager; }
+void SetIndexedStringListLoader(IndexedStringListLoader loader) {
+  gListLoader = loader;
+  ResetIndexedStringCache();
+}
+
+Handle GetBuiltInStringList(int16_t listId) {
+  // Kept for the whole program, like a resource of the application's own file.
+  static auto* handles = new std::map<int16_t, Handle>;
+  auto found = handles->find(listId);
+  if (found != handles->end()) return found->second;
+  auto texts = BuiltInTexts().find(listId);
+  if (texts == BuiltInTexts().end()) return nullptr;
+  Handle h = MakeStringList(texts->second);
+  (*handles)[listId] = h;
+  return h;
+}
+
+void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars) {
+  dest[0] = 0;
+  if (list == nullptr || *list == nullptr || item < 1) return;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(*list);
+  int32_t size = int32_t(GetHandleSize(list));
+  if (size < 2 || item > ((int32_t(data[0]) << 8) | data[1])) return;
+  int32_t offset = 2;
+  for (int32_t i = 1; i < item; ++i) {
+    if (offset >= size) return;
+    offset += data[offset] + 1;
+  }
+  if (offset >= size || offset + 1 + data[offset] > size) return;
+  SetPString(dest, data + offset + 1, data[offset], maxChars);
+}
+
+void SetPluginThemeListLoader(PluginThemeListLoader loader) { gThemeLoader = loader; }
+
+void GetPluginThemeName(uint8_t* dest, int32_t pluginNumber, int16_t item) {
+  dest[0] = 0;
+  if (gThemeLoader == nullptr) return;
+  CopyStringListItem(gThemeLoader(pluginNumber), item, dest, 80);
+}
+
+void ResetIndexedStringCache() { gCache = IndexedStringCache(); }
+
+void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item) {
+  dest[0] = 0;
+  if (gLocalizationManager != nullptr) {
+    mosa::VString text;
+    gLocalizationManager->LocalizeSTRSharp(listId, item, text);
+    VStringToPString(text, dest, 255);
+    return;
+  }
+  if (!gCache.hasList || gCache.listId != listId || gCache.handle == nullptr || *gCache.handle == nullptr) {
+    Handle h = gListLoader != nullptr ? gListLoader(listId) : nullptr;
+    if (h == nullptr) h = GetBuiltInStringList(listId);
+    gCache.hasList = true;
+    gCache.listId = listId;
+    gCache.handle = h;
+    gCache.lastOffset = 2;
+    gCache.lastIndex = 0;
+  }
+  // Without a list the Resource Manager's GetIndString finds nothing either.
+  if (gCache.handle == nullptr || *gCache.handle == nullptr || item < 1) return;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(*gCache.handle);
+  int32_t size = int32_t(GetHandleSize(gCache.handle));
+  if (size < 2) return;
+  int32_t count = (int32_t(data[0]) << 8) | data[1];
+  if (item > count) return;
+  int32_t offset = 2;
+  int32_t skip = item - 1;
+  if (item > gCache.lastIndex && gCache.lastOffset >= 2 && gCache.lastOffset <= size) {
+    offset = gCache.lastOffset;
+    skip = item - gCache.lastIndex - 1;
+  }
+  for (int32_t i = 0; i < skip; ++i) {
+    if (offset >= size) return;
+    offset += data[offset] + 1;
+  }
+  if (offset >= size || offset + 1 + data[offset] > size) return;  // damaged list
+  gCache.lastIndex = int16_t(item - 1);
+  gCache.lastOffset = offset;
+  SetPString(dest, data + offset + 1, data[offset], 255);
+}
+
+bool GetLocalizedStringByIndex(mosa::VString& dest, int16_t listId, int16_t item) {
+  if (gLocalizationManager == nullptr) return false;
+  return gLocalizationManager->LocalizeSTRSharp(listId, item, dest);
+}
+
+mosa::VString GetLocalizedStringByKey(const mosa::VString& key, const char* fallback) {
+  mosa::VString out;
+  if (gLocalizationManager != nullptr && gLocalizationManager->LocalizeStringWithKey(key, out)) return out;
+  out.Clear();
+  if (fallback != nullptr) out.FromCString(fallback);
+  return out;
+}
+
+void SetCommandNameProvider(CommandNameProvider provider) { gCommandNames = provider; }
+
+mosa::VString GetCommandName(int32_t command) {
+  mosa::VString name;
+  if (gCommandNames != nullptr && gCommandNames(command, name)) return name;
+  if (command == 214) return mosa::VString("True");
+  if (command == 215) return mosa::VString("False");
+  return mosa::VString();
+}
+
+void BooleanToPString(bool flag, uint8_t* dest) {
+  VStringToPString(GetCommandName(flag ? 214 : 215), dest, 80);
+}
+
+void EqualsLanguageTerm214(const uint8_t* text, int16_t* result) {
+  mosa::VString s = PStringToVString(text);
+  mosa::VString word = GetCommandName(214);
+  bool same = s.GetLength() == word.GetLength();
+  for (int32_t i = 0; same && i < s.GetLength(); ++i) {
+    char16_t a = s[i], b = word[i];
+    if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+    if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+    same = a == b;
+  }
+  *result = same ? 1 : 0;
+}
+
+}  // namespace oldmosa

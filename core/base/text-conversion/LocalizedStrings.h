@@ -1,0 +1,66 @@
+// Localised strings: indexed string lists ('STR#'), XLIFF keys and the boolean words.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/mac/MacTypes.h"
+#include "platform/mosa/core/VString.h"
+
+namespace oldmosa {
+
+// The application's localisation manager as the core classes call it. The resources layer
+// installs its manager once start-up has created it.
+class ILocalizationManager {
+public:
+  virtual ~ILocalizationManager() = default;
+  // Item n (from 1) of string list id; answers whether it was found.
+  virtual bool LocalizeSTRSharp(int16_t listId, int16_t item, mosa::VString& out) = 0;
+  // The text of an XLIFF key; answers whether it was found.
+  virtual bool LocalizeStringWithKey(const mosa::VString& key, mosa::VString& out) = 0;
+};
+
+// Null until the localisation manager exists.
+ILocalizationManager* GetLocalizationManager();
+void SetLocalizationManager(ILocalizationManager* manager);
+
+// Loads 'STR#' id of the application's own resource file (null when absent); the caller keeps
+// the handle in the string-list cache and never releases it. The resources layer installs it;
+// until then the built-in lists below serve.
+using IndexedStringListLoader = Handle (*)(int16_t listId);
+void SetIndexedStringListLoader(IndexedStringListLoader loader);
+// The built-in 'STR#' lists the conversions need before any resource file is open (list 149:
+// the time words, separator and marks); null for other ids. The handle is kept for the program.
+Handle GetBuiltInStringList(int16_t listId);
+
+// Item n (from 1) of a list in the 'STR#' layout, at most maxChars characters; empty when the
+// list is null, purged, damaged or shorter.
+void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars);
+
+// The 'THM#' list of plug-in n (from 1): the plug-in host finds it in the plug-in's resource file
+// (or its own), then over the resource chain; null when there is none.
+using PluginThemeListLoader = Handle (*)(int32_t pluginNumber);
+void SetPluginThemeListLoader(PluginThemeListLoader loader);
+// Item n of the plug-in's theme names, at most 80 characters (destination of 81 bytes or more).
+void GetPluginThemeName(uint8_t* dest, int32_t pluginNumber, int16_t item);
+
+// Item n of list id as a length-prefixed string (destination of 256 bytes); empty when missing.
+void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item);
+// Forgets the cached list (tests, and when the application's resource file changes).
+void ResetIndexedStringCache();
+
+bool GetLocalizedStringByIndex(mosa::VString& dest, int16_t listId, int16_t item);
+// Never fails: the localised text, else the fallback (UTF-8, may be null), else empty.
+mosa::VString GetLocalizedStringByKey(const mosa::VString& key, const char* fallback);
+
+// Names of language commands as the language gives them (214 the true constant, 215 the false
+// one). The language installs its provider; until then the English names serve.
+using CommandNameProvider = bool (*)(int32_t command, mosa::VString& out);
+void SetCommandNameProvider(CommandNameProvider provider);
+mosa::VString GetCommandName(int32_t command);
+
+// The true or the false word (81-byte destination).
+void BooleanToPString(bool flag, uint8_t* dest);
+// 1 when the text is the true word in any letter case, else 0.
+void EqualsLanguageTerm214(const uint8_t* text, int16_t* result);
+
+}  // namespace oldmosa

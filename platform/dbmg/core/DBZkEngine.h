@@ -32,6 +32,12 @@ class CDBZkSequence;
 class CDBZkSet;
 class CDBZkTable;
 class CDBZkUser;
+class CDBZkQuery;
+class CDBZkQueryOptions;
+class CDBZkQueryResult;
+class CDBZkSortCriteria;
+class DBZkTriggerManager;
+struct DBZkRelatedRecord;
 
 // The component's type and group under the component manager; CDBZkManager::New makes it.
 constexpr mosa::OsType kDBZkComponentType = mosa::FourCC("dbmg");
@@ -154,6 +160,15 @@ public:
   VError SetIntlManager(CDBZkIntlManager* intl);
 
   CDBZkBaseContext* NewContext(CDBZkUser* user);
+
+  // The program's trigger manager (not owned); answers the previous one.
+  DBZkTriggerManager* SetTriggerManager(DBZkTriggerManager* manager);
+  CDBZkQueryOptions* NewQueryOptions();
+  // Records of dest related to the selection's records through relations (a path of them);
+  // 1091 when the tables are not related.
+  CDBZkSelection* RelateSelectionToTable(CDBZkSelection* sel, CDBZkTable* dest, CDBZkBaseContext* ctx, VError* err);
+  // Records related through the relation starting or ending at the field of the selection's table.
+  CDBZkSelection* RelateSelectionByField(CDBZkSelection* sel, CDBZkField* field, CDBZkBaseContext* ctx, VError* err);
 
   DBZkBaseCore* Core() const { return fCore.get(); }
   // Engine internals: a base over a core, and the structure base it hands out.
@@ -322,6 +337,23 @@ public:
   VError GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, mosa::VValueBag** bag);
   // Deletes every record; 1121 when a record is locked by another context (nothing deleted then).
   VError Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress);
+
+  CDBZkQuery* NewQuery();
+  CDBZkSortCriteria* NewSortCriteria();
+  // Records matching the query (ascending), within filter when given.
+  CDBZkSelection* SelectByQuery(CDBZkQuery* query, CDBZkBaseContext* ctx, CDBZkSelection* filter,
+                                DBZkProgress* progress, VError* err);
+  CDBZkQueryResult* ExecuteQuery(CDBZkQuery* query, CDBZkBaseContext* ctx, CDBZkQueryOptions* options,
+                                 DBZkProgress* progress, VError* err);
+  // Related records of a record: flags[t - 1] for table t is 1 load locked, 0 read-only, 255 skip (tables
+  // past the end load locked). RelateOne follows many-to-one relations breadth-first; RelateMany gives
+  // the selections of the records pointing at it.
+  VError RelateOne(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                   std::vector<DBZkRelatedRecord>* out);
+  VError RelateMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                    std::vector<DBZkRelatedRecord>* out);
+  VError RelateOneAndMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                          std::vector<DBZkRelatedRecord>* out);
 
 private:
   friend class CDBZkBase;

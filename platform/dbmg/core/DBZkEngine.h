@@ -37,6 +37,7 @@ class CDBZkQueryOptions;
 class CDBZkQueryResult;
 class CDBZkSortCriteria;
 class DBZkTriggerManager;
+class DBZkCollectionManager;
 struct DBZkRelatedRecord;
 
 // The component's type and group under the component manager; CDBZkManager::New makes it.
@@ -429,6 +430,14 @@ public:
   // Deletes the records; those not deleted (locked, gone) go into notDeleted when given.
   VError DeleteRecords(CDBZkBaseContext* ctx, CDBZkSet* notDeleted, DBZkProgress* progress);
   CDBZkRecord* LoadRecordAt(int64_t pos, bool lock, CDBZkBaseContext* ctx, VError* err);
+  // Field values (or record numbers, for columns without field) of positions first..last (last < 0:
+  // to the end) into the collection's columns, rows from 1.
+  VError ToArrays(DBZkCollectionManager* coll, CDBZkBaseContext* ctx, int64_t first, int64_t last,
+                  DBZkProgress* progress);
+  // Rows of the collection into the records at the same positions, new records past the end (added
+  // to the selection). Records another context holds are left and put in locked (when given).
+  VError FromArrays(DBZkCollectionManager* coll, CDBZkBaseContext* ctx, int32_t, int32_t, CDBZkSet* locked,
+                    DBZkProgress* progress);
 
 private:
   friend class CDBZkTable;

@@ -117,7 +117,8 @@ CDBZkField* CDBZkTable::AddField(const std::u16string& name, DBZkValueKind kind,
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (c->structureBase) return Report(err, DBZkError(kErrNotSupported)), nullptr;
   if (!c->CatalogueWritable()) return Report(err, DBZkError(kErrFileNotWritable)), nullptr;
-  if (!IsStorableKind(kind) || width < 0) return Report(err, DBZkError(kErrBadArgument)), nullptr;
+  bool subtable = kind == VK_SUBTABLE || kind == VK_SUBTABLE_KEY;
+  if ((!IsStorableKind(kind) && !subtable) || width < 0) return Report(err, DBZkError(kErrBadArgument)), nullptr;
   CDBZkManager* mgr = CDBZkManager::New();
   VError e = mgr->CheckFieldName(name, this, nullptr);
   mgr->Release();

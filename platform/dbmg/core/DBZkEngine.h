@@ -251,6 +251,9 @@ public:
   // text keys), optionally only among the selection's records; -1 when none.
   int32_t FindKey(const std::vector<const mosa::VValue*>& key, VError* err, CDBZkBaseContext* ctx,
                   CDBZkSelection* within);
+  // Records in the index's order (its fields ascending, stable), the options' source selection and
+  // record limit applied.
+  CDBZkQueryResult* QueryByKey(CDBZkQueryOptions* options, int32_t, int32_t flag, CDBZkBaseContext* ctx, VError* err);
 
 private:
   friend class CDBZkTable;

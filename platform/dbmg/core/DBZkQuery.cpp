@@ -724,4 +724,30 @@ CDBZkQueryResult* CDBZkTable::ExecuteQuery(CDBZkQuery* query, CDBZkBaseContext* 
   return r;
 }
 
+CDBZkQueryResult* CDBZkIndex::QueryByKey(CDBZkQueryOptions* options, int32_t, int32_t, CDBZkBaseContext* ctx,
+                                         VError* err) {
+  VError e = VE_OK;
+  mosa::VRefPtr<CDBZkSelection> sel;
+  if (options && options->GetSourceSelection()) {
+    if (options->GetSourceSelection()->GetTable() != fTable) return Report(err, DBZkError(kErrBadArgument)), nullptr;
+    sel = mosa::VRefPtr<CDBZkSelection>(fTable->NewSelection(3));
+    e = sel->FromRecordNumbers(options->GetSourceSelection()->RecordNumbers());
+  } else {
+    sel = mosa::VRefPtr<CDBZkSelection>(fTable->SelectAllRecords(ctx, &e));
+  }
+  if (!sel || e != VE_OK) return Report(err, e != VE_OK ? e : DBZkError(kErrBadArgument)), nullptr;
+  std::vector<std::pair<int32_t, bool>> keys;
+  for (int32_t f : GetFields()) keys.emplace_back(f, true);
+  if ((e = sel->Sort(keys, ctx, nullptr)) != VE_OK) return Report(err, e), nullptr;
+  if (options && options->GetRecordLimit() >= 0 && sel->Count() > options->GetRecordLimit()) {
+    sel->Reduce(options->GetRecordLimit());
+  }
+  auto* r = new CDBZkQueryResult();
+  r->fCount = sel->Count();
+  r->fSelection = sel.Get();
+  r->fSelection->Retain();
+  Report(err, VE_OK);
+  return r;
+}
+
 }  // namespace dbmg

@@ -99,6 +99,7 @@ public:
 
 private:
   friend class CDBZkTable;
+  friend class CDBZkIndex;
   CDBZkSelection* fSelection = nullptr;
   CDBZkSet* fSet = nullptr;
   int64_t fCount = 0;

@@ -150,6 +150,16 @@ TEST_F(ThreeTables, QueryOptionsAndResults) {
   ASSERT_TRUE(r->GetFirstRecord());
   EXPECT_EQ(inv[0], r->GetFirstRecord()->GetRecordNumber());
 
+  // Index order: invoices by customer id 1, 1, 3, 4, 5, 9, cut to four.
+  Ref<CDBZkIndex> byId(F(invoices.Get(), kInvCust)->RetainIndex(1, ctx.Get()));
+  ASSERT_TRUE(byId);
+  Ref<CDBZkQueryOptions> limit(base->NewQueryOptions());
+  limit->SetRecordLimit(4);
+  Ref<CDBZkQueryResult> ordered(byId->QueryByKey(limit.Get(), 0, 0, ctx.Get(), &err));
+  ASSERT_TRUE(ordered) << err;
+  EXPECT_EQ((std::vector<int32_t>{inv[0], inv[1], inv[2], inv[5]}), ordered->GetSelection()->RecordNumbers());
+  EXPECT_EQ(4, ordered->GetCount());
+
   // Malformed criteria are refused.
   Ref<CDBZkQuery> bad(invoices->NewQuery());
   EXPECT_EQ(DBZkError(kErrBadArgument), bad->AddConjunction(kConjOr));

@@ -51,6 +51,7 @@ struct DBZkBaseCore {
   DBZkUUID uuid{};
   DBZkUUID dataUUID{};
   CDBZkIntlManager* intl = nullptr;        // retained
+  DBZkTriggerManager* triggers = nullptr;  // the program's, not owned
   bool closed = false;
 
   std::vector<CDBZkTable*> tables;                          // owned references

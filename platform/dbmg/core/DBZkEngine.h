@@ -32,6 +32,13 @@ class CDBZkSequence;
 class CDBZkSet;
 class CDBZkTable;
 class CDBZkUser;
+class CDBZkQuery;
+class CDBZkQueryOptions;
+class CDBZkQueryResult;
+class CDBZkSortCriteria;
+class DBZkTriggerManager;
+class DBZkCollectionManager;
+struct DBZkRelatedRecord;
 
 // The component's type and group under the component manager; CDBZkManager::New makes it.
 constexpr mosa::OsType kDBZkComponentType = mosa::FourCC("dbmg");
@@ -155,6 +162,15 @@ public:
 
   CDBZkBaseContext* NewContext(CDBZkUser* user);
 
+  // The program's trigger manager (not owned); answers the previous one.
+  DBZkTriggerManager* SetTriggerManager(DBZkTriggerManager* manager);
+  CDBZkQueryOptions* NewQueryOptions();
+  // Records of dest related to the selection's records through relations (a path of them);
+  // 1091 when the tables are not related.
+  CDBZkSelection* RelateSelectionToTable(CDBZkSelection* sel, CDBZkTable* dest, CDBZkBaseContext* ctx, VError* err);
+  // Records related through the relation starting or ending at the field of the selection's table.
+  CDBZkSelection* RelateSelectionByField(CDBZkSelection* sel, CDBZkField* field, CDBZkBaseContext* ctx, VError* err);
+
   DBZkBaseCore* Core() const { return fCore.get(); }
   // Engine internals: a base over a core, and the structure base it hands out.
   static CDBZkBase* MakeBase(std::shared_ptr<DBZkBaseCore> core);
@@ -235,6 +251,9 @@ public:
   // text keys), optionally only among the selection's records; -1 when none.
   int32_t FindKey(const std::vector<const mosa::VValue*>& key, VError* err, CDBZkBaseContext* ctx,
                   CDBZkSelection* within);
+  // Records in the index's order (its fields ascending, stable), the options' source selection and
+  // record limit applied.
+  CDBZkQueryResult* QueryByKey(CDBZkQueryOptions* options, int32_t, int32_t flag, CDBZkBaseContext* ctx, VError* err);
 
 private:
   friend class CDBZkTable;
@@ -323,6 +342,23 @@ public:
   // Deletes every record; 1121 when a record is locked by another context (nothing deleted then).
   VError Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress);
 
+  CDBZkQuery* NewQuery();
+  CDBZkSortCriteria* NewSortCriteria();
+  // Records matching the query (ascending), within filter when given.
+  CDBZkSelection* SelectByQuery(CDBZkQuery* query, CDBZkBaseContext* ctx, CDBZkSelection* filter,
+                                DBZkProgress* progress, VError* err);
+  CDBZkQueryResult* ExecuteQuery(CDBZkQuery* query, CDBZkBaseContext* ctx, CDBZkQueryOptions* options,
+                                 DBZkProgress* progress, VError* err);
+  // Related records of a record: flags[t - 1] for table t is 1 load locked, 0 read-only, 255 skip (tables
+  // past the end load locked). RelateOne follows many-to-one relations breadth-first; RelateMany gives
+  // the selections of the records pointing at it.
+  VError RelateOne(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                   std::vector<DBZkRelatedRecord>* out);
+  VError RelateMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                    std::vector<DBZkRelatedRecord>* out);
+  VError RelateOneAndMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                          std::vector<DBZkRelatedRecord>* out);
+
 private:
   friend class CDBZkBase;
   friend struct DBZkBaseCore;
@@ -397,6 +433,14 @@ public:
   // Deletes the records; those not deleted (locked, gone) go into notDeleted when given.
   VError DeleteRecords(CDBZkBaseContext* ctx, CDBZkSet* notDeleted, DBZkProgress* progress);
   CDBZkRecord* LoadRecordAt(int64_t pos, bool lock, CDBZkBaseContext* ctx, VError* err);
+  // Field values (or record numbers, for columns without field) of positions first..last (last < 0:
+  // to the end) into the collection's columns, rows from 1.
+  VError ToArrays(DBZkCollectionManager* coll, CDBZkBaseContext* ctx, int64_t first, int64_t last,
+                  DBZkProgress* progress);
+  // Rows of the collection into the records at the same positions, new records past the end (added
+  // to the selection). Records another context holds are left and put in locked (when given).
+  VError FromArrays(DBZkCollectionManager* coll, CDBZkBaseContext* ctx, int32_t, int32_t, CDBZkSet* locked,
+                    DBZkProgress* progress);
 
 private:
   friend class CDBZkTable;

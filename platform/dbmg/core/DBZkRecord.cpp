@@ -1,5 +1,6 @@
 // Records: field values, modification stamps, save with undo entries, lock release.
 #include "platform/dbmg/core/DBZkBaseCore.h"
+#include "platform/dbmg/core/DBZkCallbacks.h"
 #include "platform/dbmg/core/DBZkValues.h"
 
 namespace dbmg {
@@ -80,6 +81,14 @@ VError CDBZkRecord::SyncValues() {
 bool CDBZkRecord::Save(VError* err) {
   if (fReadOnly) return Report(err, DBZkError(kErrRecordReadOnly)), false;
   DBZkBaseCore* c = fTable->GetOwner()->Core();
+  // The trigger runs first, with nothing locked or open: it may change this record or use others.
+  if (IsModified() && c->triggers) {
+    int32_t event = fNew ? kTriggerInsert : kTriggerUpdate;
+    if (c->triggers->HasTrigger(event, int16_t(fTableNumber))) {
+      VError te = c->triggers->ExecuteTrigger(event, this, fContext);
+      if (te != VE_OK) return Report(err, te), false;
+    }
+  }
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = c->CheckDataWritable();
   if (e != VE_OK) return Report(err, e), false;

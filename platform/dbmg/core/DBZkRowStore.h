@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dbmg/core/DBZkCatalogue.h"
+#include "platform/dbmg/core/DBZkPredicate.h"
 #include "platform/dbmg/core/DBZkTypes.h"
 
 namespace dbmg {
@@ -91,6 +92,11 @@ public:
   virtual VError ReadUndo(const std::string& ns, int64_t context, int32_t level, std::vector<DBZkUndoEntry>* out) = 0;
   virtual VError DeleteUndo(const std::string& ns, int64_t context, int32_t level) = 0;
   virtual VError MoveUndo(const std::string& ns, int64_t context, int32_t fromLevel, int32_t toLevel) = 0;
+
+  // Record numbers of the table's rows satisfying the predicate, ascending; values are bound, never
+  // written into the statement. 1091 for expression and array leaves (the core evaluates those).
+  virtual VError SelectByPredicate(const std::string& ns, const DBZkCatalogue& cat, int32_t table,
+                                   const DBZkPredicate& p, std::vector<int32_t>* out) = 0;
 };
 
 // Row images: the values of a row as stored in the undo log.

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "platform/dbmg/core/DBZkBaseCore.h"
+#include "platform/dbmg/core/DBZkCallbacks.h"
 #include "platform/dbmg/core/DBZkValues.h"
 
 namespace dbmg {
@@ -116,7 +117,8 @@ CDBZkField* CDBZkTable::AddField(const std::u16string& name, DBZkValueKind kind,
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (c->structureBase) return Report(err, DBZkError(kErrNotSupported)), nullptr;
   if (!c->CatalogueWritable()) return Report(err, DBZkError(kErrFileNotWritable)), nullptr;
-  if (!IsStorableKind(kind) || width < 0) return Report(err, DBZkError(kErrBadArgument)), nullptr;
+  bool subtable = kind == VK_SUBTABLE || kind == VK_SUBTABLE_KEY;
+  if ((!IsStorableKind(kind) && !subtable) || width < 0) return Report(err, DBZkError(kErrBadArgument)), nullptr;
   CDBZkManager* mgr = CDBZkManager::New();
   VError e = mgr->CheckFieldName(name, this, nullptr);
   mgr->Release();
@@ -281,6 +283,13 @@ CDBZkRecord* CDBZkTable::NewRecord(CDBZkBaseContext* ctx, VError* err) {
 
 VError CDBZkTable::DeleteRecord(int32_t recno, CDBZkBaseContext* ctx) {
   DBZkBaseCore* c = fBase->Core();
+  if (c->triggers && ctx && c->triggers->HasTrigger(kTriggerDelete, int16_t(fNumber))) {
+    // The trigger sees the record and runs with nothing locked or open.
+    VError le = VE_OK;
+    mosa::VRefPtr<CDBZkRecord> r(LoadRecord(recno, false, ctx, &le));
+    if (!r) return le;
+    if ((le = c->triggers->ExecuteTrigger(kTriggerDelete, r.Get(), ctx)) != VE_OK) return le;
+  }
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = CheckContext(c, fBase, ctx);
   if (e == VE_OK) e = c->CheckDataWritable();

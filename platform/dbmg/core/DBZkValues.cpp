@@ -13,6 +13,7 @@ mosa::VValue* NewValueForKind(DBZkValueKind kind) {
     case VK_TEXT: return mosa::VValueInfo::NewValue(VK_STRING);
     case VK_IMAGE: return mosa::VValueInfo::NewValue(VK_BLOB);
     case VK_FLOAT: return nullptr;
+    case VK_SUBTABLE_KEY: return mosa::VValueInfo::NewValue(VK_LONG8);  // the parent's record number
     default: return IsStorableKind(kind) ? mosa::VValueInfo::NewValue(kind) : nullptr;
   }
 }

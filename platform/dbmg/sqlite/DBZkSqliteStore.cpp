@@ -180,6 +180,7 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
   sqlite3_exec(s->fDb, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(s->fDb, 2000);
   s->InstallCollation(nullptr);
+  s->InstallQueryFunctions();
   if (create) {
     if (s->Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) {
       *err = DBZkError(kErrCannotOpenFile);

@@ -62,6 +62,9 @@ public:
   VError DeleteUndo(const std::string& ns, int64_t context, int32_t level) override;
   VError MoveUndo(const std::string& ns, int64_t context, int32_t fromLevel, int32_t toLevel) override;
 
+  VError SelectByPredicate(const std::string& ns, const DBZkCatalogue& cat, int32_t table, const DBZkPredicate& p,
+                           std::vector<int32_t>* out) override;
+
   // Test and maintenance helper: runs a statement without values.
   VError Exec(const std::string& sql);
 
@@ -72,6 +75,7 @@ private:
   VError MapError(int rc) const;
   bool TableExists(const std::string& name);
   void InstallCollation(CDBZkIntlManager* intl);  // null: the root collation
+  void InstallQueryFunctions();  // zk_match, zk_keyword, zk_inset
 
   std::string fPath;
   bool fWritable = false;

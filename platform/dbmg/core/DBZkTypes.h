@@ -97,6 +97,7 @@ public:
   // Text kinds (string, text, float as decimal text).
   const std::u16string& GetString() const { return fText; }
   void SetString(const std::u16string& s);
+  void SetString(std::u16string&& s);
   // BLOB kinds (blob, image) and UUID.
   const std::vector<uint8_t>& GetBytes() const { return fBytes; }
   int64_t GetSize() const { return int64_t(fBytes.size()); }

@@ -17,6 +17,53 @@ mosa::VValue* NewValueForKind(DBZkValueKind kind) {
   }
 }
 
+namespace {
+// Walking a selection makes and frees a few values per record: the next records reuse them.
+struct ValuePool {
+  static constexpr size_t kKeep = 64;  // per kind
+  std::vector<mosa::VValue*> free[VK_TEXT + 1];
+  ~ValuePool() {
+    for (auto& list : free) for (mosa::VValue* v : list) delete v;
+  }
+};
+thread_local ValuePool tPool;
+
+bool Poolable(DBZkValueKind kind) {
+  switch (kind) {
+    case VK_BOOLEAN: case VK_BYTE: case VK_WORD: case VK_LONG: case VK_LONG8: case VK_REAL:
+    case VK_TIME: case VK_DURATION: case VK_STRING: case VK_TEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+mosa::VValue* TakeValueForKind(DBZkValueKind kind) {
+  if (Poolable(kind)) {
+    auto& list = tPool.free[kind];
+    if (!list.empty()) {
+      mosa::VValue* v = list.back();
+      list.pop_back();
+      return v;
+    }
+  }
+  return NewValueForKind(kind);
+}
+
+void GiveBackValue(DBZkValueKind kind, mosa::VValue* value) {
+  if (!value) return;
+  if (Poolable(kind)) {
+    auto& list = tPool.free[kind];
+    if (list.size() < ValuePool::kKeep) {
+      value->Clear();  // drops a string's buffer now
+      list.push_back(value);
+      return;
+    }
+  }
+  delete value;
+}
+
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value) {
   auto* v = static_cast<mosa::VValueSingle*>(value);
   if (cell.IsNull()) {
@@ -27,7 +74,11 @@ void CellIntoValue(const DBZkCell& cell, mosa::VValue* value) {
     case VK_BOOLEAN: v->FromBoolean(cell.GetBoolean()); break;
     case VK_REAL: v->FromReal(cell.GetReal()); break;
     case VK_STRING: case VK_TEXT: case VK_FLOAT:
-      v->FromString(mosa::VString(std::u16string_view(cell.GetString())));
+      if (auto* s = dynamic_cast<mosa::VString*>(value)) {
+        s->FromUniChars(cell.GetString().data(), int32_t(cell.GetString().size()));
+      } else {
+        v->FromString(mosa::VString(std::u16string_view(cell.GetString())));
+      }
       break;
     case VK_BLOB: case VK_IMAGE: {
       auto* b = static_cast<mosa::VBlob*>(value);

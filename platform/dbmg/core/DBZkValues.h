@@ -8,7 +8,12 @@ namespace dbmg {
 // A new empty value for a field of this kind (text as a string, picture as a BLOB); null when the
 // framework has no value class for the kind (arbitrary-precision float here).
 mosa::VValue* NewValueForKind(DBZkValueKind kind);
-// Sets the value from the cell (same kind family).
+// The same, from the calling thread's pool of values that released records gave back (scalars and
+// strings only); the value's state is unspecified until CellIntoValue sets it.
+mosa::VValue* TakeValueForKind(DBZkValueKind kind);
+// Gives a value made by TakeValueForKind for this kind back to the pool, or deletes it.
+void GiveBackValue(DBZkValueKind kind, mosa::VValue* value);
+// Sets the value from the cell (same kind family), null state included.
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value);
 // Sets the cell from any framework value, converted to the cell's kind; 1001 for a value that is
 // not a single value.

@@ -193,6 +193,7 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
   }
   if (writable) {
     if (s->Exec("PRAGMA journal_mode = WAL") != VE_OK || s->Exec("PRAGMA synchronous = NORMAL") != VE_OK ||
+        s->Exec("PRAGMA wal_autocheckpoint = 16384") != VE_OK ||
         s->Exec("CREATE TABLE IF NOT EXISTS zk_meta(key TEXT PRIMARY KEY, value BLOB)") != VE_OK) {
       *err = DBZkError(kErrCannotOpenFile);
       return nullptr;
@@ -289,10 +290,19 @@ bool DBZkSqliteStore::TableExists(const std::string& name) {
   return sqlite3_step(st) == SQLITE_ROW;
 }
 
+// Transaction statements are prepared once: parsing them again for every short write costs as much
+// as the row it writes.
+VError DBZkSqliteStore::RunCached(const char* sql) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  return st ? StepDone(st) : err;
+}
+
 VError DBZkSqliteStore::Begin() {
   ++fGeneration;
   if (fTxDepth++ > 0) return VE_OK;
-  VError e = Exec("BEGIN IMMEDIATE");
+  VError e = RunCached("BEGIN IMMEDIATE");
   if (e != VE_OK) fTxDepth = 0;
   return e;
 }
@@ -300,15 +310,15 @@ VError DBZkSqliteStore::Begin() {
 VError DBZkSqliteStore::Commit() {
   if (fTxDepth <= 0) return DBZkError(kErrTransaction);
   if (--fTxDepth > 0) return VE_OK;
-  VError e = Exec("COMMIT");
-  if (e != VE_OK) Exec("ROLLBACK");
+  VError e = RunCached("COMMIT");
+  if (e != VE_OK) RunCached("ROLLBACK");
   return e;
 }
 
 void DBZkSqliteStore::Rollback() {
   if (fTxDepth <= 0) return;
   fTxDepth = 0;
-  Exec("ROLLBACK");
+  RunCached("ROLLBACK");
 }
 
 VError DBZkSqliteStore::GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) {

@@ -192,6 +192,9 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
     return nullptr;
   }
   if (writable) {
+    // Every commit survives a killed process (it is in the WAL); the WAL is synced at checkpoints, so an
+    // OS crash can lose the commits since the last one. A checkpoint every 16384 pages (64 MiB) instead
+    // of 1000 cuts the syncs of a run of short commits by about 16.
     if (s->Exec("PRAGMA journal_mode = WAL") != VE_OK || s->Exec("PRAGMA synchronous = NORMAL") != VE_OK ||
         s->Exec("PRAGMA wal_autocheckpoint = 16384") != VE_OK ||
         s->Exec("CREATE TABLE IF NOT EXISTS zk_meta(key TEXT PRIMARY KEY, value BLOB)") != VE_OK) {

@@ -26,6 +26,7 @@ CDBZkRecord::~CDBZkRecord() {
   for (size_t i = 0; i < fValues.size(); ++i) {
     GiveBackValue(i < fCells.size() ? fCells[i].GetValueKind() : VK_EMPTY, fValues[i]);
   }
+  GiveBackRowCells(std::move(fCells));
   fContext->Release();
 }
 

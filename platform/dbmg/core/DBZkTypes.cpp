@@ -52,6 +52,11 @@ void DBZkCell::SetString(const std::u16string& s) {
   fText = s;
 }
 
+void DBZkCell::SetString(const char16_t* units, size_t n) {
+  fNull = false;
+  fText.assign(units, n);
+}
+
 void DBZkCell::SetString(std::u16string&& s) {
   fNull = false;
   fText = std::move(s);

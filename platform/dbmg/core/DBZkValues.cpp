@@ -18,15 +18,29 @@ mosa::VValue* NewValueForKind(DBZkValueKind kind) {
 }
 
 namespace {
+// Set when the thread's pools are destroyed: records released later (at exit) free their own.
+thread_local bool tPoolsGone = false;
+
 // Walking a selection makes and frees a few values per record: the next records reuse them.
 struct ValuePool {
   static constexpr size_t kKeep = 64;  // per kind
   std::vector<mosa::VValue*> free[VK_TEXT + 1];
   ~ValuePool() {
+    tPoolsGone = true;
     for (auto& list : free) for (mosa::VValue* v : list) delete v;
   }
 };
 thread_local ValuePool tPool;
+
+// Rows walked one after another: the cells of released records are filled again by the next reads.
+struct RowPool {
+  static constexpr size_t kKeepCells = 16384;  // cells kept per thread
+  static constexpr size_t kKeepBytes = 1024;   // text and bytes kept per cell
+  std::vector<std::vector<DBZkCell>> rows;
+  size_t cells = 0;
+  ~RowPool() { tPoolsGone = true; }
+};
+thread_local RowPool tRows;
 
 bool Poolable(DBZkValueKind kind) {
   switch (kind) {
@@ -40,7 +54,7 @@ bool Poolable(DBZkValueKind kind) {
 }  // namespace
 
 mosa::VValue* TakeValueForKind(DBZkValueKind kind) {
-  if (Poolable(kind)) {
+  if (Poolable(kind) && !tPoolsGone) {
     auto& list = tPool.free[kind];
     if (!list.empty()) {
       mosa::VValue* v = list.back();
@@ -53,7 +67,7 @@ mosa::VValue* TakeValueForKind(DBZkValueKind kind) {
 
 void GiveBackValue(DBZkValueKind kind, mosa::VValue* value) {
   if (!value) return;
-  if (Poolable(kind)) {
+  if (Poolable(kind) && !tPoolsGone) {
     auto& list = tPool.free[kind];
     if (list.size() < ValuePool::kKeep) {
       value->Clear();  // drops a string's buffer now
@@ -62,6 +76,28 @@ void GiveBackValue(DBZkValueKind kind, mosa::VValue* value) {
     }
   }
   delete value;
+}
+
+void TakeRowCells(const DBZkTableDef& t, std::vector<DBZkCell>* cells) {
+  cells->clear();
+  if (!tPoolsGone && !tRows.rows.empty()) {
+    *cells = std::move(tRows.rows.back());
+    tRows.rows.pop_back();
+    tRows.cells -= cells->size();
+  }
+  if (cells->size() > t.fields.size()) cells->resize(t.fields.size(), DBZkCell());
+  for (size_t k = 0; k < cells->size(); ++k) (*cells)[k].Reset(DBZkValueKind(t.fields[k].kind));
+  cells->reserve(t.fields.size());
+  for (size_t k = cells->size(); k < t.fields.size(); ++k) cells->emplace_back(DBZkValueKind(t.fields[k].kind));
+}
+
+void GiveBackRowCells(std::vector<DBZkCell>&& cells) {
+  if (tPoolsGone || cells.empty() || tRows.cells + cells.size() > RowPool::kKeepCells) return;
+  for (const DBZkCell& c : cells) {
+    if (c.Footprint() > RowPool::kKeepBytes) return;
+  }
+  tRows.cells += cells.size();
+  tRows.rows.push_back(std::move(cells));
 }
 
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/dbmg/core/DBZkIntlManager.h"
+#include "platform/dbmg/core/DBZkValues.h"
 
 namespace dbmg {
 
@@ -58,7 +59,7 @@ void ReadCell(sqlite3_stmt* st, int i, DBZkCell* c) {
     case VK_FLOAT: case VK_STRING: case VK_TEXT: {
       const void* p = sqlite3_column_text16(st, i);
       int n = sqlite3_column_bytes16(st, i);
-      c->SetString(std::u16string(static_cast<const char16_t*>(p), size_t(n) / 2));
+      c->SetString(static_cast<const char16_t*>(p), size_t(n) / 2);
       break;
     }
     case VK_BLOB: case VK_IMAGE: case VK_UUID: {
@@ -609,11 +610,8 @@ VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, c
       while (want < recnos.size() && recnos[want] < recno) ++want;
       if (want == recnos.size() || recnos[want] != recno) continue;
       std::vector<DBZkCell> cells;
-      cells.reserve(t.fields.size());
-      for (size_t k = 0; k < t.fields.size(); ++k) {
-        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
-        ReadCell(st, int(k + 1), &cells.back());
-      }
+      TakeRowCells(t, &cells);
+      for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &cells[k]);
       out->emplace_back(recno, std::move(cells));
     }
     return rc == SQLITE_DONE ? VE_OK : MapError(rc);
@@ -636,11 +634,8 @@ VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, c
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       std::vector<DBZkCell> cells;
-      cells.reserve(t.fields.size());
-      for (size_t k = 0; k < t.fields.size(); ++k) {
-        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
-        ReadCell(st, int(k + 1), &cells.back());
-      }
+      TakeRowCells(t, &cells);
+      for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &cells[k]);
       out->emplace_back(sqlite3_column_int(st, 0), std::move(cells));
     }
     if (rc != SQLITE_DONE) return MapError(rc);

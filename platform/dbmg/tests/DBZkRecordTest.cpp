@@ -306,6 +306,23 @@ TEST_F(Records, ValuesOfReleasedRecordsLeaveNothingBehind) {
     check(Ref<CDBZkRecord>(sel->LoadRecordAt(2, false, ctx.Get(), &err)).Get(), true, 0, u"");
     check(Ref<CDBZkRecord>(sel->LoadRecordAt(3, false, ctx.Get(), &err)).Get(), false, 0, u"");
   }
+  // Rows of another table, with other kinds in the same places, read after those.
+  Ref<CDBZkTable> other(base->CreateTable(u"U", &err));
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(Ref<CDBZkField>(other->AddField(u"s", VK_STRING, 0, 0, &err)));
+  ASSERT_TRUE(Ref<CDBZkField>(other->AddField(u"n", VK_LONG8, 0, 0, &err)));
+  {
+    Ref<CDBZkRecord> r(other->NewRecord(ctx.Get(), &err));
+    SetText(r->GetFieldValue(1, true), u"other");
+    V(r->GetFieldValue(2, true))->FromLong8(-5);
+    ASSERT_TRUE(r->Save(&err)) << err;
+  }
+  Ref<CDBZkSelection> sel(other->SelectAllRecords(ctx.Get(), &err));
+  Ref<CDBZkRecord> r(sel->LoadRecordAt(1, false, ctx.Get(), &err));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(VK_STRING, r->GetFieldValue(1, false)->GetValueKind());
+  EXPECT_EQ(u"other", Text(r->GetFieldValue(1, false)));
+  EXPECT_EQ(-5, V(r->GetFieldValue(2, false))->GetLong8());
 }
 
 TEST(RowImage, DamagedImagesAreRefused) {

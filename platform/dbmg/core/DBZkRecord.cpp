@@ -23,10 +23,7 @@ CDBZkRecord::~CDBZkRecord() {
     std::lock_guard<std::recursive_mutex> g(c->mutex);
     c->Unlock(fContext, fTableNumber, fRecno);
   }
-  for (size_t i = 0; i < fValues.size(); ++i) {
-    GiveBackValue(i < fCells.size() ? fCells[i].GetValueKind() : VK_EMPTY, fValues[i]);
-  }
-  GiveBackRowCells(std::move(fCells));
+  GiveBackRecord(std::move(fCells), fValues);
   fContext->Release();
 }
 

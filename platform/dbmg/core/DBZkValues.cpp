@@ -18,29 +18,29 @@ mosa::VValue* NewValueForKind(DBZkValueKind kind) {
 }
 
 namespace {
-// Set when the thread's pools are destroyed: records released later (at exit) free their own.
-thread_local bool tPoolsGone = false;
-
-// Walking a selection makes and frees a few values per record: the next records reuse them.
-struct ValuePool {
-  static constexpr size_t kKeep = 64;  // per kind
-  std::vector<mosa::VValue*> free[VK_TEXT + 1];
-  ~ValuePool() {
-    tPoolsGone = true;
-    for (auto& list : free) for (mosa::VValue* v : list) delete v;
-  }
-};
-thread_local ValuePool tPool;
-
-// Rows walked one after another: the cells of released records are filled again by the next reads.
-struct RowPool {
-  static constexpr size_t kKeepCells = 16384;  // cells kept per thread
+// Walking a selection makes and frees a few values and a row of cells per record: the next records
+// reuse them. One pool per thread, reached once per call (thread-local access is not free in a
+// shared library).
+struct Pools {
+  static constexpr size_t kKeepValues = 64;    // per kind
+  static constexpr size_t kKeepCells = 16384;  // cells of rows kept
   static constexpr size_t kKeepBytes = 1024;   // text and bytes kept per cell
+  std::vector<mosa::VValue*> values[VK_TEXT + 1];
   std::vector<std::vector<DBZkCell>> rows;
   size_t cells = 0;
-  ~RowPool() { tPoolsGone = true; }
+  ~Pools();
 };
-thread_local RowPool tRows;
+
+// Set when the thread's pools are destroyed: records released later (at exit) free their own.
+thread_local bool tPoolsGone = false;
+thread_local Pools tPools;
+
+Pools::~Pools() {
+  tPoolsGone = true;
+  for (auto& list : values) for (mosa::VValue* v : list) delete v;
+}
+
+Pools* ThreadPools() { return tPoolsGone ? nullptr : &tPools; }
 
 bool Poolable(DBZkValueKind kind) {
   switch (kind) {
@@ -51,53 +51,53 @@ bool Poolable(DBZkValueKind kind) {
       return false;
   }
 }
+
+void GiveBack(Pools* p, DBZkValueKind kind, mosa::VValue* value) {
+  if (!value) return;
+  if (p && Poolable(kind) && p->values[kind].size() < Pools::kKeepValues) {
+    value->Clear();  // drops a string's buffer now
+    p->values[kind].push_back(value);
+    return;
+  }
+  delete value;
+}
 }  // namespace
 
 mosa::VValue* TakeValueForKind(DBZkValueKind kind) {
-  if (Poolable(kind) && !tPoolsGone) {
-    auto& list = tPool.free[kind];
-    if (!list.empty()) {
-      mosa::VValue* v = list.back();
-      list.pop_back();
+  if (Poolable(kind)) {
+    Pools* p = ThreadPools();
+    if (p && !p->values[kind].empty()) {
+      mosa::VValue* v = p->values[kind].back();
+      p->values[kind].pop_back();
       return v;
     }
   }
   return NewValueForKind(kind);
 }
 
-void GiveBackValue(DBZkValueKind kind, mosa::VValue* value) {
-  if (!value) return;
-  if (Poolable(kind) && !tPoolsGone) {
-    auto& list = tPool.free[kind];
-    if (list.size() < ValuePool::kKeep) {
-      value->Clear();  // drops a string's buffer now
-      list.push_back(value);
-      return;
-    }
+void GiveBackRecord(std::vector<DBZkCell>&& cells, const std::vector<mosa::VValue*>& values) {
+  Pools* p = ThreadPools();
+  for (size_t i = 0; i < values.size(); ++i) GiveBack(p, i < cells.size() ? cells[i].GetValueKind() : VK_EMPTY, values[i]);
+  if (!p || cells.empty() || p->cells + cells.size() > Pools::kKeepCells) return;
+  for (const DBZkCell& c : cells) {
+    if (c.Footprint() > Pools::kKeepBytes) return;
   }
-  delete value;
+  p->cells += cells.size();
+  p->rows.push_back(std::move(cells));
 }
 
 void TakeRowCells(const DBZkTableDef& t, std::vector<DBZkCell>* cells) {
   cells->clear();
-  if (!tPoolsGone && !tRows.rows.empty()) {
-    *cells = std::move(tRows.rows.back());
-    tRows.rows.pop_back();
-    tRows.cells -= cells->size();
+  Pools* p = ThreadPools();
+  if (p && !p->rows.empty()) {
+    *cells = std::move(p->rows.back());
+    p->rows.pop_back();
+    p->cells -= cells->size();
   }
   if (cells->size() > t.fields.size()) cells->resize(t.fields.size(), DBZkCell());
   for (size_t k = 0; k < cells->size(); ++k) (*cells)[k].Reset(DBZkValueKind(t.fields[k].kind));
   cells->reserve(t.fields.size());
   for (size_t k = cells->size(); k < t.fields.size(); ++k) cells->emplace_back(DBZkValueKind(t.fields[k].kind));
-}
-
-void GiveBackRowCells(std::vector<DBZkCell>&& cells) {
-  if (tPoolsGone || cells.empty() || tRows.cells + cells.size() > RowPool::kKeepCells) return;
-  for (const DBZkCell& c : cells) {
-    if (c.Footprint() > RowPool::kKeepBytes) return;
-  }
-  tRows.cells += cells.size();
-  tRows.rows.push_back(std::move(cells));
 }
 
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value) {

@@ -14,13 +14,11 @@ mosa::VValue* NewValueForKind(DBZkValueKind kind);
 // The same, from the calling thread's pool of values that released records gave back (scalars and
 // strings only); the value's state is unspecified until CellIntoValue sets it.
 mosa::VValue* TakeValueForKind(DBZkValueKind kind);
-// Gives a value made by TakeValueForKind for this kind back to the pool, or deletes it.
-void GiveBackValue(DBZkValueKind kind, mosa::VValue* value);
 // Cells for a row of this table, null, from the calling thread's pool of rows that released records
 // gave back (their text and byte capacity is reused), or new.
 void TakeRowCells(const DBZkTableDef& t, std::vector<DBZkCell>* cells);
-// Gives the cells of a released record back to the pool (small rows only), or frees them.
-void GiveBackRowCells(std::vector<DBZkCell>&& cells);
+// Gives the cells and values of a released record back to the pools (small rows only), or frees them.
+void GiveBackRecord(std::vector<DBZkCell>&& cells, const std::vector<mosa::VValue*>& values);
 // Sets the value from the cell (same kind family), null state included.
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value);
 // Sets the cell from any framework value, converted to the cell's kind; 1001 for a value that is

@@ -23,8 +23,8 @@ namespace {
 // shared library).
 struct Pools {
   static constexpr size_t kKeepValues = 64;    // per kind
-  static constexpr size_t kKeepCells = 16384;  // cells of rows kept
-  static constexpr size_t kKeepBytes = 1024;   // text and bytes kept per cell
+  static constexpr size_t kKeepCells = 8192;   // cells of rows kept (at most about 3 MiB)
+  static constexpr size_t kKeepBytes = 256;    // text and bytes kept per cell
   std::vector<mosa::VValue*> values[VK_TEXT + 1];
   std::vector<std::vector<DBZkCell>> rows;
   size_t cells = 0;

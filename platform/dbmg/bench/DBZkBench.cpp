@@ -1,9 +1,14 @@
 // 100,000 records through the engine and through plain SQLite doing the same work in the same run.
 //
-// Both sides use the same file settings (WAL, synchronous NORMAL, UTF-16 text, the same ICU
-// collation for text order). "PerRowCommit" commits every record, as the engine's Save does;
-// "OneTransaction" is plain SQLite's best case, shown for reference; "InTransaction" is the engine
-// inside one of its transactions (every save also writes its undo entry).
+// Both sides use the same file settings (WAL, synchronous NORMAL, checkpoint interval, UTF-16 text,
+// the same ICU collation for text order). Pairs doing the same work:
+//   Insert_Engine                 / Insert_Plain_PerRowCommit          one commit per record
+//   Insert_Engine_InTransaction   / Insert_Plain_PerRowCommitWithUndo  the same, plus an undo-log row
+//                                                                      per record in the same commit
+//   FullScan_Engine               / FullScan_Plain                     every record, every field
+//   SelectSortRead_Engine         / SelectSortRead_Plain               sorted by the text field
+// "Insert_Plain_OneTransaction" is plain SQLite's best case, shown for reference: the engine never
+// leaves a SQLite transaction open between its calls, so every save is its own commit.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -106,28 +111,47 @@ struct Plain {
     sqlite3_exec(db, "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr,
                  nullptr, nullptr);
     sqlite3_create_collation(db, "zk", SQLITE_UTF16LE, intl, Collate);
-    sqlite3_exec(db, "CREATE TABLE t(recno INTEGER PRIMARY KEY, num INTEGER, name TEXT COLLATE zk, amount REAL)",
+    sqlite3_exec(db, "CREATE TABLE t(recno INTEGER PRIMARY KEY, num INTEGER, name TEXT COLLATE zk, amount REAL);"
+                 "CREATE TABLE undo(seq INTEGER PRIMARY KEY, ctx INTEGER, lvl INTEGER, tbl INTEGER, recno INTEGER, "
+                 "op INTEGER, before BLOB)",
                  nullptr, nullptr, nullptr);
   }
   ~Plain() {
     sqlite3_close(db);
     intl->Release();
   }
-  void Load(bool oneTransaction) {
+  enum Mode { kOneTransaction, kPerRowCommit, kPerRowCommitWithUndo };
+  void Load(Mode mode) {
     sqlite3_stmt* st = nullptr;
+    sqlite3_stmt* undo = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t(recno, num, name, amount) VALUES(?, ?, ?, ?)", -1, &st, nullptr);
-    if (oneTransaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO undo(ctx, lvl, tbl, recno, op, before) VALUES(1, 1, 1, ?, 1, NULL)", -1,
+                       &undo, nullptr);
+    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+    auto run = [](sqlite3_stmt* s) {
+      if (sqlite3_step(s) != SQLITE_DONE) abort();
+      sqlite3_reset(s);
+    };
+    if (mode == kOneTransaction) run(begin);
     for (int i = 0; i < kRecords; ++i) {
       std::u16string name = NameOf(i);
+      if (mode == kPerRowCommitWithUndo) run(begin);
       sqlite3_bind_int(st, 1, i);
       sqlite3_bind_int64(st, 2, i);
       sqlite3_bind_text16(st, 3, name.data(), int(name.size() * 2), SQLITE_TRANSIENT);
       sqlite3_bind_double(st, 4, i * 0.5);
-      if (sqlite3_step(st) != SQLITE_DONE) abort();
-      sqlite3_reset(st);
+      run(st);
+      if (mode == kPerRowCommitWithUndo) {
+        sqlite3_bind_int(undo, 1, i);
+        run(undo);
+        run(commit);
+      }
     }
-    if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(st);
+    if (mode == kOneTransaction) run(commit);
+    for (sqlite3_stmt* s : {st, undo, begin, commit}) sqlite3_finalize(s);
   }
   double Query(const char* sql) {
     sqlite3_stmt* st = nullptr;
@@ -172,7 +196,18 @@ void BM_Insert_Plain_PerRowCommit(benchmark::State& state) {
     state.PauseTiming();
     auto* p = new Plain();
     state.ResumeTiming();
-    p->Load(false);
+    p->Load(Plain::kPerRowCommit);
+    state.PauseTiming();
+    delete p;
+    state.ResumeTiming();
+  }
+}
+void BM_Insert_Plain_PerRowCommitWithUndo(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* p = new Plain();
+    state.ResumeTiming();
+    p->Load(Plain::kPerRowCommitWithUndo);
     state.PauseTiming();
     delete p;
     state.ResumeTiming();
@@ -183,7 +218,7 @@ void BM_Insert_Plain_OneTransaction(benchmark::State& state) {
     state.PauseTiming();
     auto* p = new Plain();
     state.ResumeTiming();
-    p->Load(true);
+    p->Load(Plain::kOneTransaction);
     state.PauseTiming();
     delete p;
     state.ResumeTiming();
@@ -202,7 +237,7 @@ void BM_FullScan_Engine(benchmark::State& state) {
 }
 void BM_FullScan_Plain(benchmark::State& state) {
   Plain p;
-  p.Load(true);
+  p.Load(Plain::kOneTransaction);
   for (auto _ : state) benchmark::DoNotOptimize(p.Query("SELECT recno, num, name, amount FROM t ORDER BY recno"));
 }
 
@@ -219,16 +254,17 @@ void BM_SelectSortRead_Engine(benchmark::State& state) {
 }
 void BM_SelectSortRead_Plain(benchmark::State& state) {
   Plain p;
-  p.Load(true);
+  p.Load(Plain::kOneTransaction);
   for (auto _ : state) benchmark::DoNotOptimize(p.Query("SELECT recno, num, name, amount FROM t ORDER BY name"));
 }
 
 BENCHMARK(BM_Insert_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert_Engine_InTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert_Plain_PerRowCommit)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert_Plain_PerRowCommitWithUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert_Plain_OneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FullScan_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FullScan_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FullScan_Engine)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FullScan_Plain)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SelectSortRead_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectSortRead_Plain)->Unit(benchmark::kMillisecond)->Iterations(3);
 

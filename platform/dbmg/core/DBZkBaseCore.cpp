@@ -175,9 +175,11 @@ bool DBZkBaseCore::HasCachedRow(int32_t table, int32_t recno) const {
 }
 
 bool DBZkBaseCore::TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells) {
-  if (!HasCachedRow(table, recno)) return false;
   size_t at = 0;
-  rowCache.Find(recno, &at);
+  if (!dataStore || rowCache.table != table || rowCache.generation != dataStore->WriteGeneration() ||
+      !rowCache.Find(recno, &at)) {
+    return false;
+  }
   *cells = std::move(rowCache.rows[at].second);
   rowCache.rows[at].second.clear();  // taken: a second load reads the file again
   rowCache.cursor = at + 1;

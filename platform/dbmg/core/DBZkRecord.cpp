@@ -24,7 +24,7 @@ CDBZkRecord::~CDBZkRecord() {
     std::lock_guard<std::recursive_mutex> g(c->mutex);
     c->Unlock(fContext, fTableNumber, fRecno);
   }
-  for (mosa::VValue* v : fValues) delete v;
+  GiveBackRecord(std::move(fCells), fValues);
   fContext->Release();
 }
 
@@ -60,7 +60,7 @@ mosa::VValue* CDBZkRecord::GetFieldValue(int32_t field, bool forUpdate, VError* 
   size_t i = size_t(field - 1);
   if (fValues.size() < fCells.size()) fValues.resize(fCells.size(), nullptr);
   if (!fValues[i]) {
-    fValues[i] = NewValueForKind(fCells[i].GetValueKind());
+    fValues[i] = TakeValueForKind(fCells[i].GetValueKind());
     if (!fValues[i]) return Report(err, DBZkError(kErrNotSupported)), nullptr;
     CellIntoValue(fCells[i], fValues[i]);
   }

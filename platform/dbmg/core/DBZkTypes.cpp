@@ -52,6 +52,16 @@ void DBZkCell::SetString(const std::u16string& s) {
   fText = s;
 }
 
+void DBZkCell::SetString(const char16_t* units, size_t n) {
+  fNull = false;
+  fText.assign(units, n);
+}
+
+void DBZkCell::SetString(std::u16string&& s) {
+  fNull = false;
+  fText = std::move(s);
+}
+
 VError DBZkCell::SetSize(int64_t size) {
   if (size < 0 || uint64_t(size) > uint64_t(std::numeric_limits<int32_t>::max())) {
     return DBZkError(kErrBadArgument);

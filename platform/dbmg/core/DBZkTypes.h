@@ -97,6 +97,8 @@ public:
   // Text kinds (string, text, float as decimal text).
   const std::u16string& GetString() const { return fText; }
   void SetString(const std::u16string& s);
+  void SetString(std::u16string&& s);
+  void SetString(const char16_t* units, size_t n);  // reuses the cell's text capacity
   // BLOB kinds (blob, image) and UUID.
   const std::vector<uint8_t>& GetBytes() const { return fBytes; }
   int64_t GetSize() const { return int64_t(fBytes.size()); }
@@ -110,6 +112,12 @@ public:
   bool Equals(const DBZkCell& o) const;
   // Back to null with no data.
   void Clear();
+  // Null, of another kind; keeps the capacity of its text and bytes.
+  void Reset(DBZkValueKind kind) {
+    Clear();
+    fKind = kind;
+  }
+  size_t Footprint() const { return fText.capacity() * 2 + fBytes.capacity(); }
 
 private:
   DBZkValueKind fKind;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/dbmg/core/DBZkIntlManager.h"
+#include "platform/dbmg/core/DBZkValues.h"
 
 namespace dbmg {
 
@@ -58,7 +59,7 @@ void ReadCell(sqlite3_stmt* st, int i, DBZkCell* c) {
     case VK_FLOAT: case VK_STRING: case VK_TEXT: {
       const void* p = sqlite3_column_text16(st, i);
       int n = sqlite3_column_bytes16(st, i);
-      c->SetString(std::u16string(static_cast<const char16_t*>(p), size_t(n) / 2));
+      c->SetString(static_cast<const char16_t*>(p), size_t(n) / 2);
       break;
     }
     case VK_BLOB: case VK_IMAGE: case VK_UUID: {
@@ -193,7 +194,11 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
     return nullptr;
   }
   if (writable) {
+    // Every commit survives a killed process (it is in the WAL); the WAL is synced at checkpoints, so an
+    // OS crash can lose the commits since the last one. A checkpoint every 16384 pages (64 MiB) instead
+    // of 1000 cuts the syncs of a run of short commits by about 16.
     if (s->Exec("PRAGMA journal_mode = WAL") != VE_OK || s->Exec("PRAGMA synchronous = NORMAL") != VE_OK ||
+        s->Exec("PRAGMA wal_autocheckpoint = 16384") != VE_OK ||
         s->Exec("CREATE TABLE IF NOT EXISTS zk_meta(key TEXT PRIMARY KEY, value BLOB)") != VE_OK) {
       *err = DBZkError(kErrCannotOpenFile);
       return nullptr;
@@ -290,10 +295,19 @@ bool DBZkSqliteStore::TableExists(const std::string& name) {
   return sqlite3_step(st) == SQLITE_ROW;
 }
 
+// Transaction statements are prepared once: parsing them again for every short write costs as much
+// as the row it writes.
+VError DBZkSqliteStore::RunCached(const char* sql) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare(sql, &err);
+  return st ? StepDone(st) : err;
+}
+
 VError DBZkSqliteStore::Begin() {
   ++fGeneration;
   if (fTxDepth++ > 0) return VE_OK;
-  VError e = Exec("BEGIN IMMEDIATE");
+  VError e = RunCached("BEGIN IMMEDIATE");
   if (e != VE_OK) fTxDepth = 0;
   return e;
 }
@@ -301,15 +315,15 @@ VError DBZkSqliteStore::Begin() {
 VError DBZkSqliteStore::Commit() {
   if (fTxDepth <= 0) return DBZkError(kErrTransaction);
   if (--fTxDepth > 0) return VE_OK;
-  VError e = Exec("COMMIT");
-  if (e != VE_OK) Exec("ROLLBACK");
+  VError e = RunCached("COMMIT");
+  if (e != VE_OK) RunCached("ROLLBACK");
   return e;
 }
 
 void DBZkSqliteStore::Rollback() {
   if (fTxDepth <= 0) return;
   fTxDepth = 0;
-  Exec("ROLLBACK");
+  RunCached("ROLLBACK");
 }
 
 VError DBZkSqliteStore::GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) {
@@ -597,11 +611,8 @@ VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, c
       while (want < recnos.size() && recnos[want] < recno) ++want;
       if (want == recnos.size() || recnos[want] != recno) continue;
       std::vector<DBZkCell> cells;
-      cells.reserve(t.fields.size());
-      for (size_t k = 0; k < t.fields.size(); ++k) {
-        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
-        ReadCell(st, int(k + 1), &cells.back());
-      }
+      TakeRowCells(t, &cells);
+      for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &cells[k]);
       out->emplace_back(recno, std::move(cells));
     }
     return rc == SQLITE_DONE ? VE_OK : MapError(rc);
@@ -624,11 +635,8 @@ VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, c
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       std::vector<DBZkCell> cells;
-      cells.reserve(t.fields.size());
-      for (size_t k = 0; k < t.fields.size(); ++k) {
-        cells.emplace_back(DBZkValueKind(t.fields[k].kind));
-        ReadCell(st, int(k + 1), &cells.back());
-      }
+      TakeRowCells(t, &cells);
+      for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &cells[k]);
       out->emplace_back(sqlite3_column_int(st, 0), std::move(cells));
     }
     if (rc != SQLITE_DONE) return MapError(rc);

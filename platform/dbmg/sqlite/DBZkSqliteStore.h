@@ -72,6 +72,7 @@ private:
   DBZkSqliteStore() = default;
   sqlite3_stmt* Prepare(const std::string& sql, VError* err);
   VError StepDone(sqlite3_stmt* st);
+  VError RunCached(const char* sql);  // a statement without values, prepared once
   VError MapError(int rc) const;
   bool TableExists(const std::string& name);
   void InstallCollation(CDBZkIntlManager* intl);  // null: the root collation

@@ -245,6 +245,86 @@ TEST_F(Records, FieldAddedAfterDataExistsStartsNull) {
   EXPECT_TRUE(r->GetFieldValue(2, false)->IsNull());
 }
 
+// Records walked one after another reuse the values of released ones: nothing of a released
+// record (its values, a change it did not save, its null states) shows in the next one.
+TEST_F(Records, ValuesOfReleasedRecordsLeaveNothingBehind) {
+  Open(true);
+  VError err = VE_OK;
+  const DBZkValueKind kinds[] = {VK_LONG8, VK_STRING, VK_REAL, VK_TIME, VK_BOOLEAN, VK_TEXT};
+  for (DBZkValueKind k : kinds) {
+    ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"f" + std::u16string(1, char16_t(u'a' + k)), k, 0, 0, &err)));
+  }
+  auto write = [&](bool null, int64_t n, std::u16string_view text) {
+    Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
+    for (int32_t f = 1; f <= int32_t(std::size(kinds)); ++f) {
+      mosa::VValue* v = r->GetFieldValue(f, true);
+      if (null) continue;
+      if (kinds[f - 1] == VK_STRING || kinds[f - 1] == VK_TEXT) SetText(v, text);
+      else if (kinds[f - 1] == VK_REAL) V(v)->FromReal(double(n) + 0.5);
+      else V(v)->FromLong8(n);
+    }
+    EXPECT_TRUE(r->Save(&err)) << err;
+    return r->GetRecordNumber();
+  };
+  const int32_t full = write(false, 7, u"seven");
+  const int32_t nulls = write(true, 0, u"");
+  const int32_t empties = write(false, 0, u"");
+  auto check = [&](CDBZkRecord* r, bool null, int64_t n, std::u16string_view text) {
+    ASSERT_TRUE(r);
+    for (int32_t f = 1; f <= int32_t(std::size(kinds)); ++f) {
+      SCOPED_TRACE(testing::Message() << "record " << r->GetRecordNumber() << " field " << f);
+      mosa::VValue* v = r->GetFieldValue(f, false);
+      ASSERT_TRUE(v);
+      EXPECT_EQ(null, v->IsNull());
+      if (kinds[f - 1] == VK_STRING || kinds[f - 1] == VK_TEXT) EXPECT_EQ(text, Text(v));
+      else if (kinds[f - 1] == VK_REAL) EXPECT_EQ(null ? 0.0 : double(n) + 0.5, V(v)->GetReal());
+      else if (kinds[f - 1] == VK_BOOLEAN) EXPECT_EQ(n != 0, V(v)->GetBoolean());
+      else EXPECT_EQ(n, V(v)->GetLong8());
+    }
+  };
+  for (int round = 0; round < 2; ++round) {
+    {
+      // Changed in place and dropped without saving.
+      Ref<CDBZkRecord> r(table->LoadRecord(full, true, ctx.Get(), &err));
+      check(r.Get(), false, 7, u"seven");
+      for (int32_t f = 1; f <= int32_t(std::size(kinds)); ++f) {
+        if (kinds[f - 1] == VK_STRING || kinds[f - 1] == VK_TEXT) SetText(r->GetFieldValue(f, true), u"scribble");
+        else V(r->GetFieldValue(f, true))->FromLong8(99);
+      }
+    }
+    Ref<CDBZkRecord> n(table->LoadRecord(nulls, false, ctx.Get(), &err));
+    check(n.Get(), true, 0, u"");
+    Ref<CDBZkRecord> e(table->LoadRecord(empties, false, ctx.Get(), &err));
+    check(e.Get(), false, 0, u"");
+    n = Ref<CDBZkRecord>();
+    e = Ref<CDBZkRecord>();
+    // The same through a selection walk, which reads rows ahead.
+    Ref<CDBZkSelection> sel(table->SelectAllRecords(ctx.Get(), &err));
+    ASSERT_TRUE(sel);
+    ASSERT_EQ(3, sel->Count());
+    check(Ref<CDBZkRecord>(sel->LoadRecordAt(1, false, ctx.Get(), &err)).Get(), false, 7, u"seven");
+    check(Ref<CDBZkRecord>(sel->LoadRecordAt(2, false, ctx.Get(), &err)).Get(), true, 0, u"");
+    check(Ref<CDBZkRecord>(sel->LoadRecordAt(3, false, ctx.Get(), &err)).Get(), false, 0, u"");
+  }
+  // Rows of another table, with other kinds in the same places, read after those.
+  Ref<CDBZkTable> other(base->CreateTable(u"U", &err));
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(Ref<CDBZkField>(other->AddField(u"s", VK_STRING, 0, 0, &err)));
+  ASSERT_TRUE(Ref<CDBZkField>(other->AddField(u"n", VK_LONG8, 0, 0, &err)));
+  {
+    Ref<CDBZkRecord> r(other->NewRecord(ctx.Get(), &err));
+    SetText(r->GetFieldValue(1, true), u"other");
+    V(r->GetFieldValue(2, true))->FromLong8(-5);
+    ASSERT_TRUE(r->Save(&err)) << err;
+  }
+  Ref<CDBZkSelection> sel(other->SelectAllRecords(ctx.Get(), &err));
+  Ref<CDBZkRecord> r(sel->LoadRecordAt(1, false, ctx.Get(), &err));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(VK_STRING, r->GetFieldValue(1, false)->GetValueKind());
+  EXPECT_EQ(u"other", Text(r->GetFieldValue(1, false)));
+  EXPECT_EQ(-5, V(r->GetFieldValue(2, false))->GetLong8());
+}
+
 TEST(RowImage, DamagedImagesAreRefused) {
   DBZkTableDef t;
   t.number = 1;

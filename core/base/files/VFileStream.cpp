@@ -56,7 +56,7 @@ VError VFileStream::OpenReading() {
   if (fFile->GetState() <= kPathClosed) {
     VError err = fFile->Open(1, fResourceFork);
     if (err != 0) {
-      SetError(kErrOpenFailed);
+      SetError(err);
       return kErrOpenFailed;
     }
     fOwnOpen = true;
@@ -122,6 +122,7 @@ void VFileStream::Flush() {
 VError VFileStream::DoPutData(const void* address, int32_t count) {
   if (fError != 0) return fError;
   if (!fWriting) return kErrOpenForReading;
+  if (fFile == nullptr) return kErrNothing;
   if (count < 0 || uint64_t(fPos) + uint64_t(count) > 0xFFFFFFFFull) return kErrNoRoom;
   uint64_t end = uint64_t(fPos) + uint64_t(count);
   if (fPos < fBufStart || end > uint64_t(fBufStart) + fBufCap) {
@@ -164,6 +165,10 @@ VError VFileStream::DoGetData(void* address, int32_t& count) {
   if (fError != 0) return fError;
   if (fWriting) return kErrOpenForWriting;
   if (count < 0) count = 0;
+  if (fFile == nullptr) {
+    count = 0;
+    return kErrNothing;
+  }
   VFileStream* writer = fFile->GetStream();
   if (writer != nullptr && writer != this) {
     writer->Flush();
@@ -216,6 +221,7 @@ int32_t VFileStream::GetPos() {
 
 VError VFileStream::SetPos(int32_t position) {
   if (fError > kErrEndOfData) return fError;
+  if (fFile == nullptr) return kErrNothing;
   fPos = uint32_t(position);
   if (fWriting) {
     if (uint64_t(fBufStart) + fBufLen < fPos) Flush();
@@ -235,6 +241,7 @@ VError VFileStream::SetPosByOffset(int32_t offset) { return SetPos(ClampedOffset
 VError VFileStream::SetSize(int32_t newSize) {
   if (fError != 0) return fError;
   if (!fWriting) return kErrOpenForReading;
+  if (fFile == nullptr) return kErrNothing;
   fSize = uint32_t(newSize);
   if (fSize < fBufStart)
     fBufLen = 0;
@@ -245,7 +252,7 @@ VError VFileStream::SetSize(int32_t newSize) {
 }
 
 int32_t VFileStream::Find(const void* value, int width) {
-  if (fError != 0 || !fOpen || fWriting) return 0;
+  if (fError != 0 || !fOpen || fWriting || fFile == nullptr) return 0;
   char side[1024];
   uint64_t sideStart = 0, sideLen = 0;
   for (uint64_t at = fPos; at + uint64_t(width) <= fSize; ++at) {

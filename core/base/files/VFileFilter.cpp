@@ -1,0 +1,74 @@
+// File filters: the types a folder iteration or an open dialog offers.
+#include "core/base/files/VFileFilter.h"
+
+#include "core/base/files/VFileTypeRegistry.h"
+#include "core/base/files/VPath.h"
+
+namespace oldmosa {
+
+namespace {
+void KeepWithin(VText& text, size_t limit) {
+  std::u16string units = PathUnits(text);
+  if (units.size() > limit) SetPathUnits(text, units.substr(0, limit));
+}
+}  // namespace
+
+VFileFilter::VFileFilter(const char* name, uint32_t type, uint32_t creator) {
+  if (name != nullptr) fName.FromCString(name, kCharSet_Mac);
+  KeepWithin(fName, 63);
+  if (type != 0) AddType(type, creator);
+}
+
+VFileFilter::VFileFilter(const VString& name, uint32_t type, uint32_t creator) {
+  fName.DoFromString(name);
+  KeepWithin(fName, 63);
+  if (type != 0) AddType(type, creator);
+}
+
+VFileFilter::~VFileFilter() = default;
+
+void VFileFilter::AddType(uint32_t type, uint32_t creator) {
+  VFileTypeRegistry* registry = GetFileTypeRegistry();
+  if (registry != nullptr && type != kAnyFileType && !registry->IsRegistered(type)) return;
+  fTypes.push_back(type);
+  fCreators.push_back(creator);
+  fExtensions.emplace_back();
+  if (fDefaultType == 0) fDefaultType = type;
+}
+
+bool VFileFilter::AcceptsType(uint32_t type) const {
+  if (fTypes.empty()) return true;
+  for (uint32_t t : fTypes)
+    if (t == kAnyFileType || t == type) return true;
+  return false;
+}
+
+void VFileFilter::SetExtension(uint32_t type, const VString& text) {
+  for (size_t i = 0; i < fTypes.size(); ++i) {
+    if (fTypes[i] == type) {
+      fExtensions[i].DoFromString(text);
+      return;
+    }
+  }
+}
+
+uint32_t VFileFilter::GetTypeForExtension(const VString& text) const {
+  std::u16string wanted = PathUnits(text);
+  for (size_t i = 0; i < fExtensions.size(); ++i)
+    if (PathUnits(fExtensions[i]) == wanted) return fTypes[i];
+  return 0;
+}
+
+void VFileFilter::AddIdentifier(const VString& text) {
+  fIdentifiers.emplace_back();
+  fIdentifiers.back().DoFromString(text);
+  KeepWithin(fIdentifiers.back(), 255);
+}
+
+bool VFileFilter::GetIdentifier(int32_t index, VString& out) const {
+  if (index < 1 || index > CountIdentifiers()) return false;
+  out.DoFromString(fIdentifiers[size_t(index - 1)]);
+  return true;
+}
+
+}  // namespace oldmosa

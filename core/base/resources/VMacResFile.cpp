@@ -15,6 +15,7 @@ namespace oldmosa {
 namespace {
 
 constexpr uint32_t kPicture = MacFourCC("PICT");
+constexpr uint32_t kStringList = MacFourCC("STR#");
 
 // Makes a file current for a scope; the previous one comes back at the end.
 class StCurrentResFile {
@@ -138,14 +139,19 @@ int16_t VMacResFile_mac::GetUniqueID(uint32_t type) {
   return ::UniqueID(type);
 }
 
-void VMacResFile_mac::ReleaseResource(Handle resource) { ::ReleaseResource(resource); }
+void VMacResFile_mac::ReleaseResource(Handle resource) {
+  ForgetCachedList(resource);
+  ::ReleaseResource(resource);
+}
 
 void VMacResFile_mac::ReleaseResourceByID(uint32_t type, int16_t id) {
   if (!IsOpen()) return;
   StCurrentResFile current(fRefNum);
   StResLoadOff loadOff;
   Handle h = Find(type, id);
-  if (h != nullptr) ::ReleaseResource(h);
+  if (h == nullptr) return;
+  ForgetCachedList(h);
+  ::ReleaseResource(h);
 }
 
 Handle VMacResFile_mac::GetIndResource(uint32_t type, int16_t index, bool* flag) {
@@ -210,6 +216,7 @@ bool VMacResFile_mac::SetResourceSize(Handle resource, int32_t size) {
 Handle VMacResFile_mac::DetachResource(Handle resource) {
   if (!IsOpen()) return nullptr;
   StCurrentResFile current(fRefNum);
+  ForgetCachedList(resource);
   ::DetachResource(resource);
   if (ResError() != noErr) return nullptr;
   return static_cast<Handle>(GetMemoryMgr()->StripAddress(resource));
@@ -264,6 +271,7 @@ int16_t VMacResFile_mac::AddResource(uint32_t type, int16_t id, const VString* n
       StResLoadOff loadOff;
       Handle old = ::Get1Resource(type, id);
       if (old != nullptr) {
+        ForgetCachedList(old);
         ::RemoveResource(old);
         if (ResError() != noErr) return -1;
         DisposeHandle(old);  // removed: it is ours now
@@ -276,6 +284,11 @@ int16_t VMacResFile_mac::AddResource(uint32_t type, int16_t id, const VString* n
     pname[0] = 0;
     if (name != nullptr) ToPName(*name, pname);
     ::AddResource(h, type, id, pname);
+    // A list the cache remembers as missing or replaced is read again.
+    if (type == kStringList && id == fCachedStringListID) {
+      fCachedStringList = nullptr;
+      fCachedStringListID = -1;
+    }
     // The error of the addition, before restoring the current file can replace it.
     err = ResError();
     if (err != noErr) DisposeHandle(h);
@@ -293,6 +306,7 @@ bool VMacResFile_mac::RemoveResource(uint32_t type, int16_t id) {
   StResLoadOff loadOff;
   Handle h = Find(type, id);
   if (h == nullptr) return false;
+  ForgetCachedList(h);
   ::RemoveResource(h);
   if (ResError() != noErr) return false;
   DisposeHandle(h);
@@ -302,6 +316,7 @@ bool VMacResFile_mac::RemoveResource(uint32_t type, int16_t id) {
 bool VMacResFile_mac::RemoveResourceHandle(Handle resource) {
   if (!IsOpen()) return false;
   StCurrentResFile current(fRefNum);
+  ForgetCachedList(resource);
   ::RemoveResource(resource);
   return ResError() == noErr;
 }
@@ -327,6 +342,7 @@ bool VMacResFile_mac::RemoveAllResources(uint32_t type) {
   for (int32_t pass = 0; pass < 65536; ++pass) {
     Handle h = fWholeChain ? ::GetIndResource(type, 1) : ::Get1IndResource(type, 1);
     if (h == nullptr) return true;
+    ForgetCachedList(h);
     ::RemoveResource(h);
     if (ResError() != noErr) return false;
     DisposeHandle(h);

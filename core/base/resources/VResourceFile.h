@@ -61,6 +61,15 @@ class VResourceFile_base : public VObject {
   virtual void* SetRefCon(void* value);
 
  protected:
+  // A resource handle is going away (released, removed, detached): the string-list cache
+  // must not keep it.
+  void ForgetCachedList(Handle resource) {
+    if (resource != nullptr && resource == fCachedStringList) {
+      fCachedStringList = nullptr;
+      fCachedStringListID = -1;
+    }
+  }
+
   void* fRefCon = nullptr;
   Handle fCachedStringList = nullptr;
   int16_t fCachedStringListID = -1;

@@ -238,6 +238,27 @@ TEST_F(VMacResFileTest, DamagedStringListsGiveEmptyText) {
   }
 }
 
+TEST_F(VMacResFileTest, StringListCacheNeverKeepsAHandleThatWentAway) {
+  VMacResFile file(CreateAndOpen(u"cache.rsrc"));
+  Add(file, kSTRList, 128, std::string("\0\1\3one", 6));
+  ASSERT_EQ(file.Update(), noErr);  // on disk: releasing frees the handle
+  VText s;
+  file.GetIndString(s, 128, 1);
+  EXPECT_EQ(Text(s), "one");
+  file.ReleaseResourceByID(kSTRList, 128);
+  file.GetIndString(s, 128, 1);
+  EXPECT_EQ(Text(s), "one");
+  EXPECT_TRUE(file.RemoveResource(kSTRList, 128));
+  file.GetIndString(s, 128, 1);
+  EXPECT_EQ(Text(s), "");
+  Add(file, kSTRList, 128, std::string("\0\1\3new", 6));
+  file.GetIndString(s, 128, 1);
+  EXPECT_EQ(Text(s), "new");
+  Add(file, kSTRList, 128, std::string("\0\1\5newer", 8));  // replaces the cached list
+  file.GetIndString(s, 128, 1);
+  EXPECT_EQ(Text(s), "newer");
+}
+
 class FakeLocalizer : public ILocalizationManager {
  public:
   bool LocalizeSTRSharp(int16_t listId, int16_t item, mosa::VString& out) override {

@@ -87,10 +87,16 @@ std::vector<VFontFamilyEntry> FontconfigFamilies() {
   UErrorCode err = U_ZERO_ERROR;
   UConverter* mac = ucnv_open("macintosh", &err);
   if (U_FAILURE(err)) mac = nullptr;
+  // Visited in name order, so the Font Manager numbers the same fonts the same way each run.
+  std::vector<std::string> families;
   for (int i = 0; set != nullptr && i < set->nfont; ++i) {
     FcChar8* family = nullptr;
     if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || family == nullptr) continue;
-    const std::string utf8(reinterpret_cast<const char*>(family));
+    families.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  for (const std::string& utf8 : families) {
     if (utf8.empty() || utf8.size() > 255) continue;
     VFontFamilyEntry entry;
     entry.displayName.resize(utf8.size());
@@ -112,13 +118,13 @@ std::vector<VFontFamilyEntry> FontconfigFamilies() {
     pascal[0] = uint8_t(n);
     std::memcpy(pascal + 1, bytes, size_t(n));
     GetFNum(pascal, &entry.id);
+    if (entry.id == 0) continue;  // not a family the Font Manager draws with
     out.push_back(std::move(entry));
   }
   if (mac != nullptr) ucnv_close(mac);
   if (set != nullptr) FcFontSetDestroy(set);
   if (objects != nullptr) FcObjectSetDestroy(objects);
   if (pattern != nullptr) FcPatternDestroy(pattern);
-  // The visit order decides which names get the Font Manager's numbers first: keep it stable.
   return out;
 }
 
@@ -424,23 +430,30 @@ MouseTrackingResult TrackOnce(UInt32* modifiers) {
 }
 }  // namespace
 
+// The forms without tracking poll the user once, so loops on them follow the input and end.
 bool VSystem::StillDown(bool track) const {
-  if (!track) return (GetCurrentEventButtonState() & 1) != 0;
-  if ((GetCurrentEventButtonState() & 1) == 0) return false;
+  if (!Button()) return false;
+  if (!track) return true;
   UInt32 modifiers = 0;
   const MouseTrackingResult r = TrackOnce(&modifiers);
   return r != kMouseTrackingMouseUp && r != kMouseTrackingUserCancelled;
 }
 
 bool VSystem::IsButtonDown(bool track) const {
-  if (!track) return (GetCurrentEventButtonState() & 1) != 0;
+  if (!track) {
+    Button();
+    return (GetCurrentEventButtonState() & 1) != 0;
+  }
   UInt32 modifiers = 0;
   const MouseTrackingResult r = TrackOnce(&modifiers);
   return (modifiers & controlKey) == 0 && r != kMouseTrackingMouseUp;
 }
 
 bool VSystem::IsSecondaryButtonDown(bool track) const {
-  if (!track) return (GetCurrentEventButtonState() & 2) != 0;
+  if (!track) {
+    Button();
+    return (GetCurrentEventButtonState() & 2) != 0;
+  }
   UInt32 modifiers = 0;
   const MouseTrackingResult r = TrackOnce(&modifiers);
   return (modifiers & controlKey) != 0 && r != kMouseTrackingMouseUp && r != kMouseTrackingUserCancelled;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/mac/events/MacEvents.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/tests/FileManagerFixture.h"
 #include "platform/wm/WindowServer.h"
@@ -384,6 +386,50 @@ TEST_F(VSystemTest, WindowScreenRectLosesTheFrameMargins) {
   EXPECT_EQ(r.right, 1824 - (structure.right - content.right));
   EXPECT_EQ(r.bottom, 600 - (structure.bottom - content.bottom));
   DisposeWindow(w);
+}
+
+TEST_F(VSystemTest, KeysFromTheKeyMapAndTheButtonFromTheUser) {
+  auto& ws = wm::WindowServer::shared();
+  // Each question polls the user once; past the end of the script every key is up.
+  wm::InputScript held;
+  for (int i = 0; i < 8; ++i) held.holdModifiers(shiftKey | optionKey);
+  held.holdModifiers(cmdKey);
+  ws.runScript(held);
+  EXPECT_TRUE(sys.IsShiftKeyDown());
+  EXPECT_TRUE(sys.IsOptionKeyDown());
+  EXPECT_FALSE(sys.IsCommandKeyDown());
+  EXPECT_FALSE(sys.IsCapsLockDown());
+  EXPECT_FALSE(sys.IsClearKeyDown());
+  EXPECT_FALSE(sys.IsAnyKeyDown(true));  // only shift and option are down
+  EXPECT_TRUE(sys.IsAnyKeyDown(false));
+  EXPECT_TRUE(sys.IsAnyKeyDown(false));
+  EXPECT_TRUE(sys.IsAnyKeyDown(true));  // command (55) is not one of the ignored keys
+
+  ws.reset();
+  ws.runScript(wm::InputScript().press(40, 50).moveTo(41, 50).moveTo(42, 50).release());
+  EXPECT_TRUE(sys.StillDown(true));  // the press, then a drag sample
+  int32_t x = 0, y = 0;
+  sys.GetGlobalMousePosition(x, y);
+  EXPECT_EQ(x, 41);
+  EXPECT_EQ(y, 50);
+  for (int i = 0; i < 10 && sys.StillDown(true); ++i) {
+  }
+  EXPECT_FALSE(sys.StillDown(false));
+  EXPECT_FALSE(sys.IsSecondaryButtonDown(false));
+}
+
+TEST_F(VSystemTest, SystemFontListsAreSortedAndKnowTheirIds) {
+  sys.BuildFontLists();
+  const auto& names = sys.GetFontNames();
+  ASSERT_EQ(names.size(), sys.GetFontDisplayNames().size());
+  ASSERT_EQ(names.size(), sys.GetFontIds().size());
+  for (size_t i = 1; i < names.size(); ++i) EXPECT_LT(names[i - 1], names[i]);
+  // Each id is the Font Manager's number for that family.
+  for (size_t i = 0; i < names.size(); ++i) {
+    Str255 fmName;
+    ::GetFontName(sys.GetFontIds()[i], fmName);
+    EXPECT_EQ(Text(fmName), names[i]);
+  }
 }
 
 TEST(VSystemSerial, PortsAreTtysWithADevice) {

@@ -49,7 +49,11 @@ int32_t ParseTimeText(void*, const VString& text) {
   VHostCallBlock block;
   block.param1 = 11;
   // The string field holds 80 characters; a longer text is cut there.
-  text.ToPString(block.string, 80, kCharSet_Mac);
+  uint8_t whole[256] = {};
+  text.ToPString(whole, 255, kCharSet_Mac);
+  const uint8_t count = std::min<uint8_t>(whole[0], 80);
+  block.string[0] = count;
+  std::memcpy(block.string + 1, whole + 1, count);
   block.longValue = 0;
   CallOlderHost(61, block);
   return block.longValue;

@@ -21,7 +21,7 @@ TEST(NewValueOfKind, EveryKindCode) {
     Expect expect;
   };
   const Case cases[] = {
-      {0, kEmpty},   {1, kScalar},  {2, kScalar},  {3, kScalar},  {4, kNone},    {5, kScalar},
+      {0, kEmpty},   {1, kScalar},  {2, kScalar},  {3, kScalar},  {4, kScalar},    {5, kScalar},
       {6, kScalar},  {7, kScalar},  {8, kString},    {9, kEmpty},   {10, kEmpty},  {11, kEmpty},
       {12, kEmpty},  {100, kNone},  {101, kNone},  {102, kNone},  {103, kEmpty}, {104, kNone},
       {105, kNone},  {106, kNone},  {107, kNone},  {108, kEmpty}, {109, kEmpty}, {110, kEmpty},

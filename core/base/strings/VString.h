@@ -2,6 +2,7 @@
 // block forms, comparison and search.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 
@@ -34,6 +35,9 @@ enum : int32_t {
   kStringKind_AnsiStrInMem = 5,
   kStringKind_AnsiText = 6,
 };
+
+// Answer of GetHour for a text that is not a time.
+constexpr int32_t kNotATime = INT32_MIN;
 
 // Answer of ReadFromStream for a stored empty string.
 constexpr VError kErrEmptyString = -3;
@@ -81,6 +85,37 @@ class VString : public VValueSingle {
   const void* LoadFromPtr(const void* address) override;
   void* SaveToPtr(void* address) const override;
   int32_t GetDataSize() const override;
+
+  // The text read as a number, time, date or boolean, and written from one.
+  bool GetBoolean(int32_t index) const override;
+  int16_t GetWord(int32_t index) const override;
+  int32_t GetLong(int32_t index) const override;
+  int64_t GetLong8(int32_t index) const override;
+  // Seconds, or kNotATime.
+  int32_t GetHour(int32_t index) const override;
+  double GetReal(int32_t index) const override;
+  void GetDate(VDayMonthYear& date, int32_t index) const override;
+  void FromBoolean(uint8_t value, int32_t index) override;
+  void FromWord(int16_t value, int32_t index) override;
+  void FromLong(int32_t value, int32_t index) override;
+  void FromLong8(uint32_t low, int32_t high, int32_t index) override;
+  void FromHour(int32_t seconds, int32_t index) override;
+  void FromReal(double value, int32_t index) override;
+  void FromDate(const VDayMonthYear& date, int32_t index) override;
+
+  // Number formats: 0 decimal, 1 fixed, 2 exponent, 3 general, 16 four-character code,
+  // 17 hexadecimal, 18..21 hexadecimal of 2, 4, 8, 16 digits. Precision -1: the default.
+  void FromLongFormatted(int32_t value, int32_t format);
+  void FromLong8Formatted(int64_t value, int32_t format);
+  void FromULongFormatted(uint32_t value, int32_t format);
+  void FromRealFormatted(double value, int32_t format, int32_t precision);
+  void FromDateFormatted(const VDayMonthYear& date, int16_t format);
+  void FromDateValue(const VValue& date, int16_t format);
+  void FromHourFormatted(int32_t seconds, int16_t format);
+  void FromHourValue(const VValue& time, int16_t format);
+  // Display formats applied to the target's text; an empty format changes nothing.
+  static void ApplyTextFormat(VString& target, const VString& format);
+  static void ApplyNumberFormat(VString& target, const VString& format);
 
   // String slots.
   virtual bool IsUnicode() const = 0;

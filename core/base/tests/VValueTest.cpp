@@ -14,15 +14,15 @@ namespace {
 
 TEST(NewValueOfKind, EveryKindCode) {
   // made: an empty value is built; none: the kind's class is not in the library yet;
-  // string: an empty, non-null VStr<255>.
-  enum Expect { kEmpty, kNone, kString };
+  // string: an empty, non-null VStr<255>; scalar: a non-null value of that kind.
+  enum Expect { kEmpty, kNone, kString, kScalar };
   struct Case {
     int32_t kind;
     Expect expect;
   };
   const Case cases[] = {
-      {0, kEmpty},   {1, kNone},    {2, kNone},    {3, kNone},    {4, kNone},    {5, kNone},
-      {6, kNone},    {7, kNone},    {8, kString},    {9, kEmpty},   {10, kEmpty},  {11, kEmpty},
+      {0, kEmpty},   {1, kScalar},  {2, kScalar},  {3, kScalar},  {4, kScalar},    {5, kScalar},
+      {6, kScalar},  {7, kScalar},  {8, kString},    {9, kEmpty},   {10, kEmpty},  {11, kEmpty},
       {12, kEmpty},  {100, kNone},  {101, kNone},  {102, kNone},  {103, kEmpty}, {104, kNone},
       {105, kNone},  {106, kNone},  {107, kNone},  {108, kEmpty}, {109, kEmpty}, {110, kEmpty},
       {-1, kEmpty},  {13, kEmpty},  {99, kEmpty},  {111, kEmpty}, {INT32_MIN, kEmpty},
@@ -40,6 +40,17 @@ TEST(NewValueOfKind, EveryKindCode) {
       EXPECT_EQ(s->GetValueKind(), kValueKind_String);
       EXPECT_EQ(s->GetLength(), 0);
       EXPECT_FALSE(s->IsNull(kCurrentElement));
+      continue;
+    }
+    if (c.expect == kScalar) {
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(v->GetValueKind(), c.kind);
+      EXPECT_FALSE(v->IsNull(kCurrentElement));
+      VDayMonthYear date{1, 2, 3};
+      v->GetDate(date, kCurrentElement);
+      EXPECT_EQ(date.day | date.month | date.year, 0);
+      // a time starts at -1, every other scalar at zero
+      EXPECT_EQ(v->GetLong(kCurrentElement), c.kind == kValueKind_Hour ? -1 : 0);
       continue;
     }
     ASSERT_NE(v, nullptr);
@@ -87,7 +98,7 @@ TEST(VEmpty, StaysNullAndCannotBeCompared) {
   // Base getters answer zero forms.
   VDayMonthYear date{1, 2, 3};
   a.GetDate(date, kCurrentElement);
-  EXPECT_EQ(date.fDay | date.fMonth | date.fYear, 0);
+  EXPECT_EQ(date.day | date.month | date.year, 0);
   EXPECT_EQ(a.GetLong8(kCurrentElement), 0);
   EXPECT_EQ(a.GetReal(kCurrentElement), 0.0);
   char buffer[4] = {};

@@ -15,6 +15,12 @@ struct VTextConversionSettings {
   std::u16string fDecimalSeparator = u".";
   std::u16string fThousandsSeparator = u",";
   std::u16string fDateSeparator = u"/";
+  char16_t fTimeSeparator = u':';
+  std::u16string fMorningWord = u"AM";
+  std::u16string fAfternoonWord = u"PM";
+  // Cached true and false words of the values' text forms; loaded when the false word is empty.
+  std::u16string fTrueWord;
+  std::u16string fFalseWord;
   // 0 month-day-year, 1 day-month-year, 2 year-month-day, 3 month-year-day,
   // 4 day-year-month, 5 year-day-month.
   int32_t fDateOrder = 0;

@@ -3,6 +3,8 @@
 
 #include "core/base/streams/VStream.h"
 #include "core/base/strings/VUniString.h"
+#include "core/base/values/VBigLong.h"
+#include "core/base/values/VScalarValues.h"
 
 namespace oldmosa {
 
@@ -78,12 +80,19 @@ VValue* NewValueOfKind(int32_t kind) {
     case kValueKind_String:
       return new VStr<255>;
     case kValueKind_Boolean:
+      return new VBoolean(false);
     case kValueKind_Word:
+      return new VWord(0);
     case kValueKind_Long:
-    case kValueKind_BigLong:
+      return new VLong(0);
     case kValueKind_Real:
+      return new VReal(0.0);
     case kValueKind_Hour:
+      return new VHour(-1);
     case kValueKind_Date:
+      return new VDate();
+    case kValueKind_BigLong:
+      return new VBigLong(VBigLongInMem::kMaxWidth, 0);
     case kValueKind_ArrayBoolean:
     case kValueKind_ArrayWord:
     case kValueKind_ArrayLong:
@@ -91,7 +100,7 @@ VValue* NewValueOfKind(int32_t kind) {
     case kValueKind_ArrayHour:
     case kValueKind_ArrayDate:
     case kValueKind_ArrayString:
-      // Their classes come with the scalar and array values; until then no value
+      // Their classes come with the array values; until then no value
       // is made, so that a reader never takes an empty value for one with a binary form.
       return nullptr;
     default:

@@ -4,17 +4,11 @@
 #include <cstdint>
 
 #include "core/base/memory/VObject.h"
+#include "core/base/text-conversion/VDayMonthYear.h"
 
 namespace oldmosa {
 
 class VString;
-
-// A date as day, month, year; all three 0 is the null date.
-struct VDayMonthYear {
-  int16_t fDay = 0;
-  int16_t fMonth = 0;
-  int16_t fYear = 0;
-};
 
 // Value-kind codes answered by GetValueKind; the same codes tag saved values.
 enum : int32_t {
@@ -137,8 +131,8 @@ class VEmpty : public VValueSingle {
 };
 
 // Default value of a kind, owned by the caller. Kinds whose classes this library does
-// not hold yet (booleans to dates, typed arrays) answer null rather than a value that
-// would read nothing from a stream; unused kinds answer an empty value.
+// not hold yet (typed arrays) answer null rather than a value that would read nothing
+// from a stream; unused kinds answer an empty value.
 VValue* NewValueOfKind(int32_t kind);
 
 }  // namespace oldmosa

@@ -1,0 +1,138 @@
+// Host call-back path of the engine and the few services the core values and clipboard call.
+#include "core/base/values/EngineHostLink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/base/strings/VString.h"
+
+namespace oldmosa {
+
+namespace {
+
+VHostEntry sOlderEntry = nullptr;
+VHostEntry sNewerEntry = nullptr;
+VPublicScrapProvider sScrapProvider = nullptr;
+
+// Kind name as the newer block's zero-terminated UTF-16 value string.
+void PutValueString(VHostCallBlockEx& block, const VString& text) {
+  int32_t n = std::min<int32_t>(text.GetLength(), 254);
+  for (int32_t i = 0; i < n; ++i) block.value[i] = text.GetUniChar(i + 1);
+  block.value[n] = 0;
+}
+
+}  // namespace
+
+void SetHostEntries(VHostEntry older, VHostEntry newer) {
+  sOlderEntry = older;
+  sNewerEntry = newer;
+}
+
+VHostEntry GetOlderHostEntry() { return sOlderEntry; }
+VHostEntry GetNewerHostEntry() { return sNewerEntry; }
+
+bool CallOlderHost(int16_t selector, VHostCallBlock& block) {
+  if (sOlderEntry == nullptr) return false;
+  block.error = 0;
+  sOlderEntry(selector, &block);
+  return true;
+}
+
+bool CallNewerHost(int16_t selector, VHostCallBlockEx& block) {
+  if (sNewerEntry == nullptr) return false;
+  block.older.error = 0;
+  sNewerEntry(selector, &block);
+  return true;
+}
+
+int32_t ParseTimeText(void*, const VString& text) {
+  VHostCallBlock block;
+  block.param1 = 11;
+  // The string field holds 80 characters; a longer text is cut there.
+  uint8_t whole[256] = {};
+  text.ToPString(whole, 255, kCharSet_Mac);
+  const uint8_t count = std::min<uint8_t>(whole[0], 80);
+  block.string[0] = count;
+  std::memcpy(block.string + 1, whole + 1, count);
+  block.longValue = 0;
+  CallOlderHost(61, block);
+  return block.longValue;
+}
+
+void GetCenturySettings(void*, int32_t* pivot, int32_t* baseCentury) {
+  VHostCallBlock block;
+  CallOlderHost(531, block);
+  if (pivot != nullptr) *pivot = block.param1;
+  if (baseCentury != nullptr) *baseCentury = block.param2;
+}
+
+void SetPublicScrapProvider(VPublicScrapProvider provider) { sScrapProvider = provider; }
+
+bool EngineScrapCreate(intptr_t* reference) {
+  if (reference == nullptr) return false;
+  *reference = 0;
+  if (sScrapProvider != nullptr) {
+    *reference = sScrapProvider();
+    return true;
+  }
+  VHostCallBlockEx block;
+  if (!CallNewerHost(-664, block) || block.older.error != 0) return false;
+  *reference = block.word1060;
+  return true;
+}
+
+bool EngineScrapHasKind(intptr_t reference, const VString& kind) {
+  VHostCallBlockEx block;
+  PutValueString(block, kind);
+  block.word1060 = reference;
+  block.older.param2 = 0;
+  if (!CallNewerHost(-621, block)) return false;
+  return block.older.param2 != 0;
+}
+
+Handle EngineScrapGetData(intptr_t reference, const VString& kind) {
+  VHostCallBlockEx block;
+  PutValueString(block, kind);
+  block.word1060 = reference;
+  block.older.handle = 0;
+  if (!CallNewerHost(-622, block)) return nullptr;
+  return reinterpret_cast<Handle>(block.older.handle);
+}
+
+int32_t EngineScrapGetDataSize(intptr_t reference, const VString& kind) {
+  VHostCallBlockEx block;
+  PutValueString(block, kind);
+  block.word1060 = reference;
+  block.older.param2 = 0;
+  if (!CallNewerHost(-623, block)) return 0;
+  return block.older.param2;
+}
+
+bool EngineScrapPutData(intptr_t reference, const VString& kind, const void* data, int32_t length) {
+  if (length < 0 || (data == nullptr && length > 0)) return false;
+  VHostCallBlockEx block;
+  PutValueString(block, kind);
+  block.word1060 = reference;
+  block.older.handle = reinterpret_cast<intptr_t>(data);
+  block.older.param2 = length;
+  if (!CallNewerHost(-624, block)) return false;
+  return block.older.error == 0;
+}
+
+bool EngineScrapPutPicture(intptr_t reference, intptr_t hostPicture) {
+  if (hostPicture == 0) return false;
+  VHostCallBlockEx block;
+  block.word1060 = reference;
+  block.hostObject = hostPicture;
+  if (!CallNewerHost(-646, block)) return false;
+  return block.older.error == 0;
+}
+
+intptr_t EngineScrapGetPicture(intptr_t reference) {
+  VHostCallBlockEx block;
+  block.word1060 = reference;
+  if (!CallNewerHost(-638, block)) return 0;
+  return block.hostObject;
+}
+
+}  // namespace oldmosa

@@ -293,9 +293,9 @@ int64_t VFileObject_Mac::ConvertDateTime(const UTCDateTime& utc, VDayMonthYear* 
     int64_t y, m, d;
     CivilFromDays(days - 24107, y, m, d);  // 1904-01-01 is 24107 days before 1970-01-01
     if (date != nullptr) {
-      date->fYear = int16_t(y);
-      date->fMonth = int16_t(m);
-      date->fDay = int16_t(d);
+      date->year = int16_t(y);
+      date->month = int16_t(m);
+      date->day = int16_t(d);
     }
     if (time != nullptr) *time = int32_t(seconds % 86400);
   }

@@ -157,8 +157,8 @@ TEST_F(VFileTest, DatesAndParent) {
   int32_t time = -1;
   int64_t seconds = file.GetModificationDate(&date, &time);
   EXPECT_GT(seconds, int64_t(3786825600));  // after 2024-01-01
-  EXPECT_GE(date.fYear, 2024);
-  EXPECT_TRUE(date.fMonth >= 1 && date.fMonth <= 12 && date.fDay >= 1 && date.fDay <= 31);
+  EXPECT_GE(date.year, 2024);
+  EXPECT_TRUE(date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31);
   EXPECT_EQ(time, int32_t(seconds % 86400));
   std::unique_ptr<VFolder> parent(file.GetParentFolder());
   ASSERT_NE(parent, nullptr);

@@ -177,6 +177,7 @@ VError VArrayInlineOf<T>::ReadElements(VStream* stream) {
   return ReadRuns(stream, count, minBytes, [&](int32_t first, int32_t n) {
     Access access(*this);
     GetRun(stream, reinterpret_cast<T*>(access.Element(first)), n);
+    return VError(0);
   });
 }
 

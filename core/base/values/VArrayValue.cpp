@@ -5,6 +5,7 @@
 #include <limits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/base/containers/VListOf.h"
 #include "core/base/containers/VStack.h"
@@ -232,11 +233,17 @@ void VArrayValue::Sort(bool descending) {
   }
 }
 
-void VArrayValue::ApplyOrder(const int32_t* table) {
-  if (table == nullptr || fCount < 1 || fElementSize <= 0) return;
-  for (int32_t i = 0; i < fCount; ++i) {
-    if (table[i] < 0 || table[i] >= fCount) return;
+bool VArrayValue::IsPermutation(const int32_t* table, int32_t count) {
+  std::vector<bool> seen(size_t(count), false);
+  for (int32_t i = 0; i < count; ++i) {
+    if (table[i] < 0 || table[i] >= count || seen[size_t(table[i])]) return false;
+    seen[size_t(table[i])] = true;
   }
+  return true;
+}
+
+void VArrayValue::ApplyOrder(const int32_t* table) {
+  if (table == nullptr || fCount < 1 || fElementSize <= 0 || !IsPermutation(table, fCount)) return;
   Handle copy = GetMemoryMgr()->DuplicateHandle(fData);
   if (copy == nullptr) return;
   {

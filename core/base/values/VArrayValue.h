@@ -123,12 +123,14 @@ class VArrayValue : public VValueMultiple {
   };
 
   // Sizes the array for `count` elements read from `stream` (at least `minBytes` bytes) and
-  // fills them through read(first, n). A count the stream cannot hold fails before anything
+  // fills them through read(first, n), which answers an error of its own or 0. A count the stream cannot hold fails before anything
   // is allocated; a stream of unknown size is read in runs, so memory follows the data
   // actually present. On failure the array is left empty.
   template <class F>
   VError ReadRuns(VStream* stream, int32_t count, int64_t minBytes, F read);
   VError FailRead(VError error);
+  // Every position 0..count-1 exactly once (object arrays must never hold an address twice).
+  static bool IsPermutation(const int32_t* table, int32_t count);
 
   void SetFromBlock(const void* block, int32_t count, int32_t width);
   void LeaveGroup();
@@ -162,8 +164,9 @@ VError VArrayValue::ReadRuns(VStream* stream, int32_t count, int64_t minBytes, F
       VError error = GetMemoryMgr()->GetLastError();
       return FailRead(error != 0 ? error : VError(kErrMemory));
     }
-    read(done + 1, target - done);
-    if (stream->GetError() != 0) return FailRead(stream->GetError());
+    VError error = read(done + 1, target - done);
+    if (error == 0) error = stream->GetError();
+    if (error != 0) return FailRead(error);
     done = target;
   }
   return stream->GetError();

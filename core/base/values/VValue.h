@@ -137,7 +137,7 @@ class VEmpty : public VValueSingle {
 };
 
 // Default value of a kind, owned by the caller. Kinds whose classes this library does
-// not hold yet (booleans to dates, typed arrays) answer null rather than a value that
+// not hold yet (booleans to dates) answer null rather than a value that
 // would read nothing from a stream; unused kinds answer an empty value.
 VValue* NewValueOfKind(int32_t kind);
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/base/strings/VUniString.h"
+#include "core/base/values/VArrayValue.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa {
@@ -14,8 +15,9 @@ namespace {
 
 TEST(NewValueOfKind, EveryKindCode) {
   // made: an empty value is built; none: the kind's class is not in the library yet;
-  // string: an empty, non-null VStr<255>; scalar: a non-null value of that kind.
-  enum Expect { kEmpty, kNone, kString, kScalar };
+  // string: an empty, non-null VStr<255>; scalar: a non-null value of that kind;
+  // array: the typed array of that kind, empty.
+  enum Expect { kEmpty, kNone, kString, kScalar, kArray };
   struct Case {
     int32_t kind;
     Expect expect;
@@ -23,8 +25,8 @@ TEST(NewValueOfKind, EveryKindCode) {
   const Case cases[] = {
       {0, kEmpty},   {1, kScalar},  {2, kScalar},  {3, kScalar},  {4, kScalar},    {5, kScalar},
       {6, kScalar},  {7, kScalar},  {8, kString},    {9, kEmpty},   {10, kEmpty},  {11, kEmpty},
-      {12, kEmpty},  {100, kNone},  {101, kNone},  {102, kNone},  {103, kEmpty}, {104, kNone},
-      {105, kNone},  {106, kNone},  {107, kNone},  {108, kEmpty}, {109, kEmpty}, {110, kEmpty},
+      {12, kEmpty},  {100, kArray}, {101, kArray}, {102, kArray},  {103, kEmpty}, {104, kArray},
+      {105, kArray}, {106, kArray}, {107, kArray},  {108, kEmpty}, {109, kEmpty}, {110, kEmpty},
       {-1, kEmpty},  {13, kEmpty},  {99, kEmpty},  {111, kEmpty}, {INT32_MIN, kEmpty},
   };
   for (const Case& c : cases) {
@@ -32,6 +34,14 @@ TEST(NewValueOfKind, EveryKindCode) {
     std::unique_ptr<VValue> v(NewValueOfKind(c.kind));
     if (c.expect == kNone) {
       EXPECT_EQ(v, nullptr);
+      continue;
+    }
+    if (c.expect == kArray) {
+      auto* a = dynamic_cast<VArrayValue*>(v.get());
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->GetValueKind(), c.kind);
+      EXPECT_EQ(a->GetCount(), 0);
+      EXPECT_FALSE(a->IsNull(kCurrentElement));
       continue;
     }
     if (c.expect == kString) {

@@ -2,6 +2,9 @@
 #include "core/base/values/VValue.h"
 
 #include "core/base/streams/VStream.h"
+#include "core/base/values/VArrayBoolean.h"
+#include "core/base/values/VArrayNumeric.h"
+#include "core/base/values/VArrayString.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/values/VBigLong.h"
 #include "core/base/values/VScalarValues.h"
@@ -94,15 +97,19 @@ VValue* NewValueOfKind(int32_t kind) {
     case kValueKind_BigLong:
       return new VBigLong(VBigLongInMem::kMaxWidth, 0);
     case kValueKind_ArrayBoolean:
+      return new VArrayBoolean;
     case kValueKind_ArrayWord:
+      return new VArrayWord;
     case kValueKind_ArrayLong:
+      return new VArrayLong;
     case kValueKind_ArrayReal:
+      return new VArrayReal;
     case kValueKind_ArrayHour:
+      return new VArrayHour;
     case kValueKind_ArrayDate:
+      return new VArrayDate;
     case kValueKind_ArrayString:
-      // Their classes come with the array values; until then no value
-      // is made, so that a reader never takes an empty value for one with a binary form.
-      return nullptr;
+      return new VArrayString;
     default:
       return new VEmpty;
   }

@@ -131,8 +131,8 @@ class VEmpty : public VValueSingle {
 };
 
 // Default value of a kind, owned by the caller. Kinds whose classes this library does
-// not hold yet (typed arrays) answer null rather than a value that would read nothing
-// from a stream; unused kinds answer an empty value.
+// not hold yet answer null rather than a value that would read nothing from a stream;
+// unused kinds answer an empty value.
 VValue* NewValueOfKind(int32_t kind);
 
 }  // namespace oldmosa

@@ -8,6 +8,8 @@
 #include "core/base/memory/VMemoryMgr.h"
 #include "core/base/strings/VString.h"
 #include "core/base/strings/VUniString.h"
+#include "core/base/values/VArrayNumeric.h"
+#include "core/base/values/VArrayString.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 
@@ -129,9 +131,55 @@ int16_t VMacResFile_mac::GetIDOfResource(Handle resource) {
   return ResError() == noErr ? id : int16_t(-1);
 }
 
-VArrayLong* VMacResFile_mac::GetTypes() { return nullptr; }
-VArrayString* VMacResFile_mac::GetResourceNames(uint32_t) { return nullptr; }
-VArrayWord* VMacResFile_mac::GetResourceIDs(uint32_t) { return nullptr; }
+VArrayLong* VMacResFile_mac::GetTypes() {
+  if (!IsOpen()) return nullptr;
+  StCurrentResFile current(fRefNum);
+  const int16_t count = fWholeChain ? ::CountTypes() : ::Count1Types();
+  auto* types = new VArrayLong;
+  for (int16_t i = 1; i <= count; ++i) {
+    ResType type = 0;
+    if (fWholeChain) {
+      ::GetIndType(&type, i);
+    } else {
+      ::Get1IndType(&type, i);
+    }
+    types->AppendLong(int32_t(type), false);
+  }
+  return types;
+}
+
+VArrayString* VMacResFile_mac::GetResourceNames(uint32_t type) {
+  if (!IsOpen()) return nullptr;
+  StCurrentResFile current(fRefNum);
+  StResLoadOff loadOff;
+  const int16_t count = fWholeChain ? ::CountResources(type) : ::Count1Resources(type);
+  auto* names = new VArrayString;
+  for (int16_t i = 1; i <= count; ++i) {
+    Handle h = fWholeChain ? ::GetIndResource(type, i) : ::Get1IndResource(type, i);
+    Str255 name;
+    name[0] = 0;
+    if (h != nullptr) GetResInfo(h, nullptr, nullptr, name);
+    VStr<255> text;
+    text.FromSystemPString(name);
+    names->AppendString(text, false);
+  }
+  return names;
+}
+
+VArrayWord* VMacResFile_mac::GetResourceIDs(uint32_t type) {
+  if (!IsOpen()) return nullptr;
+  StCurrentResFile current(fRefNum);
+  StResLoadOff loadOff;
+  const int16_t count = fWholeChain ? ::CountResources(type) : ::Count1Resources(type);
+  auto* ids = new VArrayWord;
+  for (int16_t i = 1; i <= count; ++i) {
+    Handle h = fWholeChain ? ::GetIndResource(type, i) : ::Get1IndResource(type, i);
+    ResID id = -1;
+    if (h != nullptr) GetResInfo(h, &id, nullptr, nullptr);
+    ids->AppendWord(id, false);
+  }
+  return ids;
+}
 
 int16_t VMacResFile_mac::GetUniqueID(uint32_t type) {
   if (!IsOpen()) return 0;

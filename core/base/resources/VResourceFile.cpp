@@ -7,6 +7,7 @@
 #include "core/base/strings/VString.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
+#include "core/base/values/VArrayString.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VString.h"
 
@@ -70,6 +71,49 @@ void VResourceFile::GetIndString(VString& destination, int16_t listId, int16_t i
 void VResourceFile::GetIndStringByName(VString& destination, const VString& listName, int16_t item) {
   int16_t id = GetIDByName(item > 0 ? kStringList : kStringResource, listName);
   GetIndString(destination, id, item < 0 ? int16_t(0) : item);
+}
+
+bool VResourceFile::AppendIndStrings(int16_t listId, VArrayValue& array) {
+  Handle list = GetResource(kStringList, listId, nullptr);
+  if (list == nullptr) return false;
+  const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(list));
+  const int32_t size = GetResourceSize(list);
+  int32_t count = (bytes != nullptr && size >= 2) ? int16_t((bytes[0] << 8) | bytes[1]) : 0;
+  // Every item takes at least its count byte: a damaged count cannot make more items than bytes.
+  count = std::clamp(count, 0, std::max(size - 2, 0));
+  for (int32_t item = 1; item <= count; ++item) {
+    uint8_t text[256];
+    CopyStringListItem(list, int16_t(item), text, 255);
+    VStr<255> value;
+    value.FromSystemPString(text);
+    array.AppendString(value, false);
+  }
+  UnlockResource(list);
+  if (list == fCachedStringList) fCachedStringList = nullptr;
+  ReleaseResource(list);
+  fCachedStringListID = -1;
+  fCachedStringList = nullptr;
+  return true;
+}
+
+bool VResourceFile::LoadIndStrings(int16_t listId, VArrayValue& array) {
+  array.SetCount(0, true);
+  return AppendIndStrings(listId, array);
+}
+
+VArrayString* VResourceFile::NewIndStringArray(int16_t listId) {
+  auto* array = new VArrayString;
+  LoadIndStrings(listId, *array);
+  if (array->GetCount() == 0) {
+    delete array;
+    return nullptr;
+  }
+  return array;
+}
+
+VArrayString* VResourceFile::NewIndStringArrayByName(const VString& listName) {
+  const int16_t id = GetIDByName(kStringList, listName);
+  return id == -1 ? nullptr : NewIndStringArray(id);
 }
 
 void VResourceFile::GetText(VString& destination, const uint8_t* text) {

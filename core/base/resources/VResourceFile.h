@@ -13,6 +13,7 @@ class VString;
 class VArrayLong;
 class VArrayString;
 class VArrayWord;
+class VArrayValue;
 
 class VResourceFile_base : public VObject {
  public:
@@ -81,6 +82,14 @@ class VResourceFile : public VResourceFile_base {
   // (n <= 0). The destination is empty when either is missing.
   void GetIndString(VString& destination, int16_t listId, int16_t item);
   void GetIndStringByName(VString& destination, const VString& listName, int16_t item);
+  // Appends one string per item of 'STR#' list id; answers whether the list exists.
+  // The string-list cache is emptied.
+  bool AppendIndStrings(int16_t listId, VArrayValue& array);
+  // Empties the array, then AppendIndStrings.
+  bool LoadIndStrings(int16_t listId, VArrayValue& array);
+  // A new string array of the list's items, owned by the caller; null when it stays empty.
+  VArrayString* NewIndStringArray(int16_t listId);
+  VArrayString* NewIndStringArrayByName(const VString& listName);
   // A resource text: unchanged, or the localised text of ":xliff:key" or ":list,item".
   void GetText(VString& destination, const uint8_t* text);
 };

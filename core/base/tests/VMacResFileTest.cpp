@@ -13,6 +13,11 @@
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
+#include <algorithm>
+#include <memory>
+
+#include "core/base/values/VArrayNumeric.h"
+#include "core/base/values/VArrayString.h"
 #include "platform/mac/tests/FileManagerFixture.h"
 
 namespace oldmosa {
@@ -152,6 +157,76 @@ TEST_F(VMacResFileTest, NameOrIdLookup) {
     EXPECT_EQ(Bytes(file.GetResourceByNameOrID(kDATA, VStr<255>(c.name), &flag)), c.expected) << c.name;
     EXPECT_FALSE(flag) << c.name;
   }
+}
+
+TEST_F(VMacResFileTest, TypesNamesAndIdsInIndexOrder) {
+  VMacResFile file(CreateAndOpen(u"lists.rsrc"));
+  Add(file, kDATA, 128, "a", "first");
+  Add(file, kDATA, 129, "b");
+  Add(file, kTEXT, 5, "c", "text");
+  std::unique_ptr<VArrayLong> types(file.GetTypes());
+  ASSERT_NE(types, nullptr);
+  ASSERT_EQ(types->GetCount(), 2);
+  std::vector<uint32_t> typeList{uint32_t(types->GetLong(1)), uint32_t(types->GetLong(2))};
+  EXPECT_NE(std::find(typeList.begin(), typeList.end(), kDATA), typeList.end());
+  EXPECT_NE(std::find(typeList.begin(), typeList.end(), kTEXT), typeList.end());
+
+  std::unique_ptr<VArrayWord> ids(file.GetResourceIDs(kDATA));
+  std::unique_ptr<VArrayString> names(file.GetResourceNames(kDATA));
+  ASSERT_NE(ids, nullptr);
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(ids->GetCount(), 2);
+  ASSERT_EQ(names->GetCount(), 2);
+  for (int32_t i = 1; i <= 2; ++i) {
+    // Element i describes the index-th resource: its id and name go together.
+    VStr<255> name;
+    names->GetString(name, nullptr, i);
+    EXPECT_EQ(Text(name), ids->GetWord(i) == 128 ? "first" : "") << i;
+    EXPECT_EQ(file.GetIDByIndex(kDATA, int16_t(i)), ids->GetWord(i));
+  }
+  std::unique_ptr<VArrayWord> none(file.GetResourceIDs(MacFourCC("NONE")));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->GetCount(), 0);
+
+  VMacResFile closed(-1);
+  EXPECT_EQ(closed.GetTypes(), nullptr);
+  EXPECT_EQ(closed.GetResourceNames(kDATA), nullptr);
+  EXPECT_EQ(closed.GetResourceIDs(kDATA), nullptr);
+}
+
+TEST_F(VMacResFileTest, StringListsIntoArrays) {
+  VMacResFile file(CreateAndOpen(u"strarrays.rsrc"));
+  // Two items, "ab" and "c".
+  Add(file, kSTRList, 300, std::string("\x00\x02\x02" "ab" "\x01" "c", 7), "colours");
+  // A count of 200 over four bytes of items.
+  Add(file, kSTRList, 301, std::string("\x00\xC8\x01" "x" "\x00\x00", 6));
+  VStr<255> first;
+  file.GetIndString(first, 300, 1);  // fills the cache
+  VArrayString array;
+  array.AppendString(VStr<255>("kept"), false);
+  EXPECT_TRUE(file.AppendIndStrings(300, array));
+  ASSERT_EQ(array.GetCount(), 3);
+  VStr<255> s;
+  array.GetString(s, nullptr, 2);
+  EXPECT_EQ(Text(s), "ab");
+  array.GetString(s, nullptr, 3);
+  EXPECT_EQ(Text(s), "c");
+  file.GetIndString(s, 300, 2);  // the cache was emptied and refills
+  EXPECT_EQ(Text(s), "c");
+
+  EXPECT_TRUE(file.LoadIndStrings(300, array));
+  EXPECT_EQ(array.GetCount(), 2);
+  EXPECT_FALSE(file.AppendIndStrings(999, array));
+  EXPECT_EQ(array.GetCount(), 2);
+
+  std::unique_ptr<VArrayString> damaged(file.NewIndStringArray(301));
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_LE(damaged->GetCount(), 4);
+  std::unique_ptr<VArrayString> byName(file.NewIndStringArrayByName(VStr<255>("colours")));
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->GetCount(), 2);
+  EXPECT_EQ(file.NewIndStringArray(999), nullptr);
+  EXPECT_EQ(file.NewIndStringArrayByName(VStr<255>("missing")), nullptr);
 }
 
 TEST_F(VMacResFileTest, CallsRunOnTheirFileAndRestoreTheCurrentOne) {

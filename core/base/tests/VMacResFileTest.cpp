@@ -227,6 +227,15 @@ TEST_F(VMacResFileTest, StringListsIntoArrays) {
   EXPECT_EQ(byName->GetCount(), 2);
   EXPECT_EQ(file.NewIndStringArray(999), nullptr);
   EXPECT_EQ(file.NewIndStringArrayByName(VStr<255>("missing")), nullptr);
+
+  VArrayString fromList;
+  fromList.AppendString(VStr<255>("gone"), false);
+  fromList.LoadStringList(file, 300);
+  ASSERT_EQ(fromList.GetCount(), 2);
+  fromList.AppendStringList(file, 300);
+  ASSERT_EQ(fromList.GetCount(), 4);
+  fromList.GetString(s, nullptr, 3);
+  EXPECT_EQ(Text(s), "ab");
 }
 
 TEST_F(VMacResFileTest, CallsRunOnTheirFileAndRestoreTheCurrentOne) {

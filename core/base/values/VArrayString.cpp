@@ -1,6 +1,8 @@
 // Arrays of owned objects: strings and pictures.
 #include "core/base/values/VArrayString.h"
 
+#include "core/base/resources/VResourceFile.h"
+
 #include <cstring>
 
 #include "core/base/memory/VMemoryMgr.h"
@@ -335,5 +337,12 @@ void VArrayImage::AssignValue(const VValue& source, int32_t index) {
 int32_t VArrayImage::CompareTo(const VValue&) const { return kValuesNotComparable; }
 int32_t VArrayImage::FindValue(const VValue&, int32_t, bool, int32_t) const { return -1; }
 int32_t VArrayImage::CompareElements(const void*, const void*) const { return kValuesNotComparable; }
+
+void VArrayString::AppendStringList(VResourceFile& file, int16_t listId) { file.AppendIndStrings(listId, *this); }
+
+void VArrayString::LoadStringList(VResourceFile& file, int16_t listId) {
+  SetCount(0, false);
+  AppendStringList(file, listId);
+}
 
 }  // namespace oldmosa

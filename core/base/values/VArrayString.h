@@ -26,6 +26,8 @@ class VArrayOwnedObjects : public VArrayValue {
   void PutObject(int32_t at, VValue* object);
 };
 
+class VResourceFile;
+
 class VArrayString : public VArrayOwnedObjects {
  public:
   explicit VArrayString(int32_t count = 0);
@@ -40,6 +42,11 @@ class VArrayString : public VArrayOwnedObjects {
   bool IsConvertible() const override { return true; }
   int32_t GetValueKind() const override { return kValueKind_ArrayString; }
   int16_t GetElementKind() const override { return kValueKind_String; }
+
+  // Appends one string per item of the file's 'STR#' list, in list order.
+  void AppendStringList(VResourceFile& file, int16_t listId);
+  // Empties the array, then AppendStringList.
+  void LoadStringList(VResourceFile& file, int16_t listId);
 
   bool GetBoolean(int32_t index) const override;
   int16_t GetWord(int32_t index) const override;

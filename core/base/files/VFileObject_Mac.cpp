@@ -543,7 +543,7 @@ VError VFolder_Mac::SetFromVolumeDirName(int16_t volume, int32_t dirID, const ui
   FSSpec spec{};
   spec.vRefNum = volume;
   spec.parID = dirID;
-  // The length byte is kept within the 63 bytes a specification's name holds.
+  // The length byte is kept within the 63 bytes an FSSpec's name holds.
   if (name != nullptr) {
     uint8_t length = name[0] > 63 ? 63 : name[0];
     spec.name[0] = length;

@@ -42,7 +42,7 @@ struct FSRef {
 };
 typedef FSRef* FSRefPtr;
 
-// Classic file specification: volume, containing folder, name in Mac Roman (at most 63).
+// FSSpec, the classic file reference: volume, containing folder, name in Mac Roman (at most 63).
 struct FSSpec {
   SInt16 vRefNum;
   SInt32 parID;
@@ -182,7 +182,7 @@ OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const 
 // noErr when both name the same item, errFSRefsDifferent otherwise.
 OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2);
 
-// Specification from a volume, a folder id and a name: a leaf name, a full colon path, a
+// FSSpec from a volume, a folder id and a name: a leaf name, a full colon path, a
 // partial one (":a:b") from dirID, or empty for the folder itself. A missing item in an
 // existing folder gives fnfErr with spec filled in; a missing folder dirNFErr.
 // Not emulated: working directory numbers (vRefNum is 0 or kMacBootVolume).
@@ -197,7 +197,7 @@ OSErr MacRefToColonPath(const FSRef* ref, std::string* colonPath);
 // --- Catalogue
 
 // Catalogue information of the item (the fields whichInfo asks for; the rest untouched),
-// its name, classic specification and containing folder's reference (each may be null).
+// its name, FSSpec and containing folder's reference (each may be null).
 // The root folder has a zeroed parent reference and parentDirID fsRtParID.
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
@@ -205,7 +205,7 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
 // Not emulated: attribute modification date (the host sets it).
 OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo);
 
-// Finder information of a file by specification; fnfErr for a folder.
+// Finder information of a file by FSSpec; fnfErr for a folder.
 OSErr FSpGetFInfo(const FSSpec* spec, FInfo* fndrInfo);
 OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* fndrInfo);
 
@@ -237,7 +237,7 @@ OSErr FSDeleteObject(const FSRef* ref);
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding textEncodingHint,
                       FSRef* newRef);
 
-// Classic forms of creation and deletion by specification.
+// Classic forms of creation and deletion by FSSpec.
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
 OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID);
 OSErr FSpDelete(const FSSpec* spec);

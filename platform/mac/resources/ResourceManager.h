@@ -45,7 +45,7 @@ OSErr ResError();
 // mapReadErr for a damaged map. Read permission marks the map read-only.
 OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
                          ResFileRefNum* refNum);
-// Resource fork of a file by specification; -1 and ResError on failure.
+// Resource fork of a file by FSSpec; -1 and ResError on failure.
 ResFileRefNum FSpOpenResFile(const FSSpec* spec, SInt8 permission);
 // Whether the fork of ref is open in the chain, and its number.
 OSErr FSResourceFileAlreadyOpen(const FSRef* resourceFileRef, Boolean* inChain, ResFileRefNum* refNum);

@@ -1,5 +1,5 @@
 // File Manager stand-in: references, catalogue, forks and deny modes, names, deletion and
-// renaming with sidecars, iteration, specifications, folders.
+// renaming with sidecars, iteration, FSSpecs, folders.
 #include "platform/mac/files/ColonPath.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/tests/FileManagerFixture.h"
@@ -354,7 +354,7 @@ TEST_F(FileManager, IteratorListsItemsByNameWithoutSidecars) {
   EXPECT_EQ(FSOpenIterator(&file, kFSIterateFlat, &it), errFSNotAFolder);
 }
 
-TEST_F(FileManager, SpecificationsFromColonPathsAndFolders) {
+TEST_F(FileManager, FSSpecsFromColonPathsAndFolders) {
   ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
   WriteFile(Path("sub/file"), "x");
   std::string colon;
@@ -375,7 +375,7 @@ TEST_F(FileManager, SpecificationsFromColonPathsAndFolders) {
   FInfo finfo;
   EXPECT_EQ(FSpGetFInfo(&spec, &finfo), noErr);
 
-  // A missing file in an existing folder: fnfErr, and the specification can create it.
+  // A missing file in an existing folder: fnfErr, and the FSSpec can create it.
   std::string missing = pascal(colon + "sub:new.txt");
   ASSERT_EQ(FSMakeFSSpec(0, 0, reinterpret_cast<const UInt8*>(missing.data()), &spec), fnfErr);
   EXPECT_EQ(FSpCreate(&spec, MacFourCC("ZK  "), MacFourCC("TEXT"), 0), noErr);

@@ -36,7 +36,7 @@ VError CDBZkSelection::ToArrays(DBZkCollectionManager* coll, CDBZkBaseContext* c
     if (!r) return e;
     for (int32_t c = 1; c <= columns; ++c) {
       CDBZkField* f = coll->GetColumnField(c);
-      if (f) {
+      if (f && f->GetFieldNumber() != 0) {
         mosa::VValue* v = r->GetFieldValue(f->GetFieldNumber(), false, &e);
         if (!v) return e;
         e = coll->SetValue(i + 1, c, *v);
@@ -82,7 +82,7 @@ VError CDBZkSelection::FromArrays(DBZkCollectionManager* coll, CDBZkBaseContext*
     }
     for (int32_t c = 1; c <= columns && e == VE_OK; ++c) {
       CDBZkField* f = coll->GetColumnField(c);
-      if (!f) continue;  // record numbers are not written back
+      if (!f || f->GetFieldNumber() == 0) continue;  // record numbers are not written back
       mosa::VValue* in = nullptr;
       bool made = false;
       e = coll->GetValue(row, c, &in, &made);

@@ -323,6 +323,8 @@ public:
   CDBZkIndex* CreateIndexOnMultipleFields(const std::vector<CDBZkField*>& fields, int32_t kind, bool unique,
                                           const std::u16string& name, VError* err);
   CDBZkSequence* RetainSequence(VError* err);
+  // The column standing for the record number (field number 0), owned by the table.
+  CDBZkField* GetRecordNumberColumn();
   // Relations starting from a field of this table (to the "one" table), and those ending at one of
   // its fields (from "many" tables), in catalogue order.
   std::vector<mosa::VRefPtr<CDBZkRelation>> GetManyToOneRelations() const;
@@ -366,6 +368,7 @@ private:
   CDBZkBase* fBase;
   int32_t fNumber;
   std::map<int32_t, int64_t> fOptions;
+  mosa::VRefPtr<CDBZkField> fRecordNumberColumn;
 };
 
 class CDBZkRecord : public mosa::IRefCountable {
@@ -390,6 +393,16 @@ public:
   bool Save(VError* err = nullptr);
   CDBZkRecord* Clone() const;
 
+  // A copy kept on the record stack while another record is current: same values, changed flags,
+  // stamps and read-only state. It holds the record's lock too, so the record stays locked meanwhile.
+  CDBZkRecord* CopyForStack() const;
+  // Gives this record's values, flags, stamps and lock to dest, a record of the same table; this
+  // record keeps its values but becomes read-only without a lock. 1001 for another table or self.
+  VError HandOverTo(CDBZkRecord* dest);
+  // The copy is taken off the stack; it keeps its values and lock.
+  void LeaveStack() { fOnStack = false; }
+  bool IsOnStack() const { return fOnStack; }
+
 private:
   VError SyncValues();  // values handed out into the cells
 
@@ -404,6 +417,7 @@ private:
   bool fNew = true;
   bool fReadOnly = false;
   bool fHoldsLock = false;
+  bool fOnStack = false;
   std::vector<DBZkCell> fCells;
   std::vector<mosa::VValue*> fValues;  // made on first access; written back into fCells at save
   std::vector<uint8_t> fModified;

@@ -157,4 +157,54 @@ CDBZkRecord* CDBZkRecord::Clone() const {
   return r;
 }
 
+CDBZkRecord* CDBZkRecord::CopyForStack() const {
+  CDBZkRecord* r = new CDBZkRecord(fTable, fContext);
+  r->fRecno = fRecno;
+  r->fNew = fNew;
+  r->fReadOnly = fReadOnly;
+  r->fOnStack = true;
+  r->fCells = fCells;
+  for (size_t i = 0; i < fValues.size() && i < r->fCells.size(); ++i) {
+    if (fValues[i]) ValueIntoCell(fValues[i], &r->fCells[i]);
+  }
+  r->fModified = fModified;
+  r->fStamps = fStamps;
+  if (fHoldsLock) {
+    DBZkBaseCore* c = fTable->GetOwner()->Core();
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    r->fHoldsLock = c->TryLock(fContext, fTableNumber, fRecno);  // same owner: one more hold
+  }
+  return r;
+}
+
+VError CDBZkRecord::HandOverTo(CDBZkRecord* dest) {
+  if (!dest || dest == this || dest->fTable != fTable) return Report(nullptr, DBZkError(kErrBadArgument));
+  VError e = SyncValues();
+  if (e != VE_OK) return Report(nullptr, e);
+  DBZkBaseCore* c = fTable->GetOwner()->Core();
+  {
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    if (dest->fHoldsLock) c->Unlock(dest->fContext, dest->fTableNumber, dest->fRecno);
+    dest->fHoldsLock = false;
+    // The hold moves when both work for the same context; otherwise dest takes its own.
+    if (fHoldsLock && dest->fContext != fContext) {
+      c->Unlock(fContext, fTableNumber, fRecno);
+      dest->fHoldsLock = c->TryLock(dest->fContext, fTableNumber, fRecno);
+    } else {
+      dest->fHoldsLock = fHoldsLock;
+    }
+  }
+  GiveBackRecord(std::move(dest->fCells), dest->fValues);
+  dest->fValues.clear();
+  dest->fCells = fCells;
+  dest->fRecno = fRecno;
+  dest->fNew = fNew;
+  dest->fReadOnly = fReadOnly || (!fNew && !dest->fHoldsLock && fHoldsLock);
+  dest->fModified = fModified;
+  dest->fStamps = fStamps;
+  fHoldsLock = false;
+  fReadOnly = true;
+  return VE_OK;
+}
+
 }  // namespace dbmg

@@ -197,6 +197,11 @@ CDBZkIndex* CDBZkTable::CreateIndexOnMultipleFields(const std::vector<CDBZkField
   return Retained(c->Index(i.number));
 }
 
+CDBZkField* CDBZkTable::GetRecordNumberColumn() {
+  if (!fRecordNumberColumn) fRecordNumberColumn = mosa::VRefPtr<CDBZkField>(new CDBZkField(this, 0));
+  return fRecordNumberColumn.Get();
+}
+
 CDBZkSequence* CDBZkTable::RetainSequence(VError* err) {
   Report(err, VE_OK);
   return new CDBZkSequence(this);

@@ -51,6 +51,29 @@ public:
   std::vector<std::vector<std::string>> fCols;
 };
 
+TEST_F(ThreeTables, RecordNumberColumnGivesNumbersAndIsNotWrittenBack) {
+  CDBZkField* recnoColumn = invoices->GetRecordNumberColumn();
+  ASSERT_NE(nullptr, recnoColumn);
+  EXPECT_EQ(recnoColumn, invoices->GetRecordNumberColumn());
+  EXPECT_EQ(0, recnoColumn->GetFieldNumber());
+  EXPECT_EQ(invoices.Get(), recnoColumn->GetOwner());
+
+  Ref<CDBZkSelection> s(invoices->NewSelection(3));
+  s->FromRecordNumbers({inv[2], inv[0]});
+  Ref<FakeCollection> coll(new FakeCollection({recnoColumn, F(invoices.Get(), kInvNote)}));
+  ASSERT_EQ(VE_OK, s->ToArrays(coll.Get(), ctx.Get(), 1, -1, nullptr));
+  EXPECT_EQ((std::vector<std::string>{std::to_string(inv[2]), std::to_string(inv[0])}), coll->fCols[0]);
+
+  coll->fCols = {{"12345", "0"}, {"x", "y"}};
+  ASSERT_EQ(VE_OK, s->FromArrays(coll.Get(), ctx.Get(), 0, 0, nullptr, nullptr));
+  VError err = VE_OK;
+  Ref<CDBZkRecord> r(invoices->LoadRecord(inv[2], false, ctx.Get(), &err));
+  ASSERT_TRUE(r) << err;
+  EXPECT_EQ(u"x", Text(r->GetFieldValue(kInvNote, false)));
+  EXPECT_EQ(2, s->Count());
+  EXPECT_EQ(inv[2], s->GetRecordNumberAt(1));
+}
+
 TEST_F(ThreeTables, SelectionToArraysAndBack) {
   VError err = VE_OK;
   Ref<CDBZkSelection> s(invoices->NewSelection(3));

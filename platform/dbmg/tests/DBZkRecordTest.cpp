@@ -355,5 +355,108 @@ TEST(RowImage, DamagedImagesAreRefused) {
   EXPECT_NE(VE_OK, DecodeRowImage(t, extra, &back));
 }
 
+struct RecordStack : Records {
+  int32_t recno = 0;
+  Ref<CDBZkBaseContext> other;
+  void SetUp() override {
+    Open(true);
+    VError err = VE_OK;
+    ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"n", VK_LONG8, 0, 0, &err))) << err;
+    recno = Insert(1, 7);
+    other = Ref<CDBZkBaseContext>(base->NewContext(nullptr));
+  }
+  int32_t LockSeenByOther() {
+    int32_t state = -1;
+    EXPECT_EQ(VE_OK, table->GetLockInfo(recno, other.Get(), &state, nullptr));
+    return state;
+  }
+  int64_t Stored() {
+    VError err = VE_OK;
+    Ref<CDBZkRecord> r(table->LoadRecord(recno, false, other.Get(), &err));
+    return r ? V(r->GetFieldValue(1, false))->GetLong8() : -1;
+  }
+};
+
+TEST_F(RecordStack, CopyKeepsValuesFlagsAndLockUntilBothAreGone) {
+  VError err = VE_OK;
+  Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
+  ASSERT_TRUE(r && !r->IsReadOnly()) << err;
+  V(r->GetFieldValue(1, true))->FromLong8(42);  // changed, not saved
+  Ref<CDBZkRecord> copy(r->CopyForStack());
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->IsOnStack());
+  EXPECT_FALSE(r->IsOnStack());
+  EXPECT_EQ(recno, copy->GetRecordNumber());
+  EXPECT_FALSE(copy->IsReadOnly());
+  EXPECT_TRUE(copy->IsFieldModified(1));
+  EXPECT_EQ(r->GetFieldStamp(1), copy->GetFieldStamp(1));
+  EXPECT_EQ(42, V(copy->GetFieldValue(1, false))->GetLong8());
+
+  r = Ref<CDBZkRecord>();
+  EXPECT_EQ(kLockByOther, LockSeenByOther());  // the stacked copy still holds it
+  copy->LeaveStack();
+  EXPECT_FALSE(copy->IsOnStack());
+  EXPECT_EQ(kLockByOther, LockSeenByOther());
+  ASSERT_TRUE(copy->Save(&err)) << err;
+  EXPECT_EQ(42, Stored());
+  copy = Ref<CDBZkRecord>();
+  EXPECT_EQ(kLockNone, LockSeenByOther());
+}
+
+TEST_F(RecordStack, CopyOfReadOnlyRecordStaysReadOnlyAndTakesNoLock) {
+  VError err = VE_OK;
+  Ref<CDBZkRecord> theirs(table->LoadRecord(recno, true, other.Get(), &err));
+  Ref<CDBZkRecord> mine(table->LoadRecord(recno, true, ctx.Get(), &err));
+  ASSERT_TRUE(mine && mine->IsReadOnly());
+  Ref<CDBZkRecord> copy(mine->CopyForStack());
+  EXPECT_TRUE(copy->IsReadOnly());
+  EXPECT_FALSE(copy->Save(&err));
+  theirs = Ref<CDBZkRecord>();
+  mine = Ref<CDBZkRecord>();
+  EXPECT_EQ(kLockNone, LockSeenByOther());
+}
+
+TEST_F(RecordStack, HandOverMovesValuesAndLockToTheDestination) {
+  VError err = VE_OK;
+  Ref<CDBZkRecord> stacked;
+  {
+    Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
+    V(r->GetFieldValue(1, true))->FromLong8(99);
+    stacked = Ref<CDBZkRecord>(r->CopyForStack());
+  }
+  Ref<CDBZkRecord> current(table->NewRecord(ctx.Get(), &err));
+  ASSERT_TRUE(current) << err;
+  ASSERT_EQ(VE_OK, stacked->HandOverTo(current.Get()));
+  EXPECT_TRUE(stacked->IsReadOnly());
+  EXPECT_FALSE(stacked->Save(&err));
+  EXPECT_EQ(recno, current->GetRecordNumber());
+  EXPECT_FALSE(current->IsNew());
+  EXPECT_FALSE(current->IsReadOnly());
+  EXPECT_TRUE(current->IsFieldModified(1));
+  EXPECT_EQ(99, V(current->GetFieldValue(1, false))->GetLong8());
+
+  stacked = Ref<CDBZkRecord>();
+  EXPECT_EQ(kLockByOther, LockSeenByOther());
+  ASSERT_TRUE(current->Save(&err)) << err;
+  EXPECT_EQ(99, Stored());
+  EXPECT_EQ(1, table->CountRecords(ctx.Get()));  // the new record was replaced, never saved
+  current = Ref<CDBZkRecord>();
+  EXPECT_EQ(kLockNone, LockSeenByOther());
+}
+
+TEST_F(RecordStack, HandOverRefusesSelfOtherTableAndNull) {
+  VError err = VE_OK;
+  Ref<CDBZkTable> t2(base->CreateTable(u"U", &err));
+  ASSERT_TRUE(t2) << err;
+  Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx.Get(), &err));
+  Ref<CDBZkRecord> elsewhere(t2->NewRecord(ctx.Get(), &err));
+  ASSERT_TRUE(r && elsewhere);
+  EXPECT_EQ(DBZkError(kErrBadArgument), r->HandOverTo(r.Get()));
+  EXPECT_EQ(DBZkError(kErrBadArgument), r->HandOverTo(elsewhere.Get()));
+  EXPECT_EQ(DBZkError(kErrBadArgument), r->HandOverTo(nullptr));
+  EXPECT_FALSE(r->IsReadOnly());  // a refused hand-over changes nothing
+  EXPECT_EQ(kLockByOther, LockSeenByOther());
+}
+
 }  // namespace
 }  // namespace dbmg::test

@@ -1,6 +1,9 @@
 // File filters: the types a folder iteration or an open dialog offers.
 #include "core/base/files/VFileFilter.h"
 
+#include <algorithm>
+
+#include "core/base/files/VFileDialogFilter.h"
 #include "core/base/files/VFileTypeRegistry.h"
 #include "core/base/files/VPath.h"
 
@@ -40,6 +43,39 @@ bool VFileFilter::AcceptsType(uint32_t type) const {
   if (fTypes.empty()) return true;
   for (uint32_t t : fTypes)
     if (t == kAnyFileType || t == type) return true;
+  return false;
+}
+
+bool VFileFilter::AcceptNameAndType(const VString& extension, uint32_t macType,
+                                    const VFileDialogFilter* dialogFilter) const {
+  if (fTypes.empty()) return true;
+  std::u16string units = PathUnits(extension);
+  std::u16string bare = !units.empty() && units[0] == u'.' ? units.substr(1) : units;
+  if (!bare.empty()) {
+    VText text;
+    SetPathUnits(text, bare);
+    return GetTypeForExtension(text) != 0;
+  }
+  VFileTypeRegistry* registry = GetFileTypeRegistry();
+  bool allTypes = dialogFilter != nullptr && dialogFilter->fAllTypes != 0;
+  bool limited = dialogFilter != nullptr && !dialogFilter->fTypeList.empty();
+  uint32_t nameCode = 0;
+  if (registry != nullptr && (macType == 0 || allTypes || limited))
+    nameCode = registry->GetExtensionCodeOfName(extension);
+  for (uint32_t t : fTypes) {
+    if (t == kAnyFileType) return true;
+    uint32_t mac = registry != nullptr ? registry->GetMacType(t) : t;
+    bool listed = limited && std::find(dialogFilter->fTypeList.begin(),
+                                       dialogFilter->fTypeList.end(), t) !=
+                                 dialogFilter->fTypeList.end();
+    if (macType == 0 || allTypes || listed) {
+      uint32_t code = registry != nullptr ? registry->GetExtensionCode(t) : 0;
+      if (code == nameCode) return true;
+      if (macType == mac && (t == 'TEXT' || macType != 'TEXT')) return true;
+    } else if (macType == mac) {
+      return true;
+    }
+  }
   return false;
 }
 

@@ -2,10 +2,13 @@
 #include "core/base/files/VFileFilter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/base/files/VFileDialogFilter.h"
 #include "core/base/files/VFileTypeRegistry.h"
 #include "core/base/files/VPath.h"
+#include "platform/mac/files/FileManager.h"
+#include "platform/mac/files/LaunchServices.h"
 
 namespace oldmosa {
 
@@ -75,6 +78,35 @@ bool VFileFilter::AcceptNameAndType(const VString& extension, uint32_t macType,
     } else if (macType == mac) {
       return true;
     }
+  }
+  return false;
+}
+
+bool VFileFilter::AcceptItem(const FSRef& ref, const VFileDialogFilter* dialogFilter) const {
+  if (fIdentifiers.empty() && fTypes.empty()) return true;
+  FSCatalogInfo info{};
+  HFSUniStr255 name{};
+  if (FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, &name, nullptr, nullptr) != noErr) return true;
+  FileInfo finder;
+  std::memcpy(&finder, info.finderInfo, sizeof finder);
+  std::u16string extension;
+  UniCharCount start = kLSInvalidExtensionIndex;
+  if (LSGetExtensionInfo(name.length, name.unicode, &start) == noErr && start != kLSInvalidExtensionIndex &&
+      start < name.length)
+    extension.assign(reinterpret_cast<const char16_t*>(name.unicode) + start, name.length - start);
+  if (!fIdentifiers.empty()) {
+    std::string item = !extension.empty() ? MacTypeIdentifierForExtension(PathUnitsToUTF8(extension))
+                                          : MacTypeIdentifierForFileType(finder.fileType);
+    for (const VText& wanted : fIdentifiers)
+      if (!item.empty() && MacTypeConformsTo(item, PathUnitsToUTF8(PathUnits(wanted)))) return true;
+    return false;
+  }
+  if (!fTypes.empty()) {
+    if (!extension.empty() && extension[0] != u'.') extension.insert(0, 1, u'.');
+    if (extension.size() > 8) extension.resize(8);
+    VText text;
+    SetPathUnits(text, extension);
+    return AcceptNameAndType(text, finder.fileType, dialogFilter);
   }
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "core/base/memory/VObject.h"
 #include "core/base/strings/VUniString.h"
+#include "platform/mac/files/FileManager.h"
 
 namespace oldmosa {
 
@@ -23,6 +24,8 @@ class VFileFilter : public VObject {
   // filter (may be null) widens the match to extension codes.
   virtual bool AcceptNameAndType(const VString& extension, uint32_t macType,
                                  const VFileDialogFilter* dialogFilter) const;
+  // The open dialog's item filter: by type identifiers, else by extension and Mac file type.
+  virtual bool AcceptItem(const FSRef& ref, const VFileDialogFilter* dialogFilter) const;
   virtual uint32_t GetTypeForExtension(const VString& text) const;
   virtual void SetExtension(uint32_t type, const VString& text);
   virtual void AddIdentifier(const VString& text);

@@ -9,6 +9,8 @@
 
 #include <set>
 
+#include "platform/mac/files/FileManager.h"
+
 using namespace oldmosa;
 
 namespace {
@@ -156,6 +158,27 @@ TEST_F(VFileDialogFilterTest, GetFilterRegistersUnknownMacTypesWhileItLives) {
     EXPECT_EQ(PathUnits(name), u"Odd");
   }
   EXPECT_TRUE(registry_.added.empty());
+}
+
+TEST_F(VFileDialogFilterTest, AcceptItemByIdentifierOrExtension) {
+  WriteFile(Path("note.txt"), "hi");
+  FSRef ref{};
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path("note.txt").c_str()), &ref, nullptr), noErr);
+
+  VFileFilter text("text", 0, 0);
+  text.AddIdentifier(Text("public.text"));
+  VFileFilter image("image", 0, 0);
+  image.AddIdentifier(Text("public.image"));
+  VFileFilter byExtension("txt", 'txt ', 0);
+  byExtension.SetExtension('txt ', Text("txt"));
+  VFileFilter pdf("pdf", 'pdf ', 0);
+  VFileFilter none("all", 0, 0);
+
+  EXPECT_TRUE(text.AcceptItem(ref, nullptr));
+  EXPECT_FALSE(image.AcceptItem(ref, nullptr));
+  EXPECT_TRUE(byExtension.AcceptItem(ref, nullptr));
+  EXPECT_FALSE(pdf.AcceptItem(ref, nullptr));
+  EXPECT_TRUE(none.AcceptItem(ref, nullptr));
 }
 
 }  // namespace

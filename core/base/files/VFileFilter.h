@@ -7,8 +7,11 @@
 
 #include "core/base/memory/VObject.h"
 #include "core/base/strings/VUniString.h"
+#include "platform/mac/files/FileManager.h"
 
 namespace oldmosa {
+
+class VFileDialogFilter;
 
 class VFileFilter : public VObject {
  public:
@@ -17,6 +20,12 @@ class VFileFilter : public VObject {
   VFileFilter(const VString& name, uint32_t type, uint32_t creator);
   ~VFileFilter() override;
 
+  // Whether a name with this extension (".txt", or empty) and Mac file type passes; the dialog
+  // filter (may be null) widens the match to extension codes.
+  virtual bool AcceptNameAndType(const VString& extension, uint32_t macType,
+                                 const VFileDialogFilter* dialogFilter) const;
+  // The open dialog's item filter: by type identifiers, else by extension and Mac file type.
+  virtual bool AcceptItem(const FSRef& ref, const VFileDialogFilter* dialogFilter) const;
   virtual uint32_t GetTypeForExtension(const VString& text) const;
   virtual void SetExtension(uint32_t type, const VString& text);
   virtual void AddIdentifier(const VString& text);

@@ -21,6 +21,14 @@ class VFileTypeRegistry {
   virtual uint32_t GetExtensionCode(uint32_t code) = 0;
   // Extension code of a name (after a '.' among its last five characters); 0 when none.
   virtual uint32_t GetExtensionCodeOfName(const VString& name) = 0;
+  // Extension code in the registry's own form.
+  virtual uint32_t NormaliseExtensionCode(uint32_t extension) { return extension; }
+  // Code of an extension code; 0 when none.
+  virtual uint32_t GetCodeOfExtension(uint32_t) { return 0; }
+  // New codes for a Mac type or an extension code; 0 when the registry cannot add one.
+  virtual uint32_t RegisterMacType(uint32_t) { return 0; }
+  virtual uint32_t RegisterExtension(uint32_t) { return 0; }
+  virtual void RemoveCode(uint32_t) {}
 };
 
 // The installed registry, or null (not owned).

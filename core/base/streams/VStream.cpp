@@ -216,35 +216,24 @@ double VStream::ReadReal() {
   return RealToMemory(RealFromStream(bytes, fSourceOrder), fTargetOrder);
 }
 
-VError VStream::PutWords(const int16_t* values, int32_t count) {
+VError VStream::PutIntegers(const void* values, int32_t count, int32_t width, void (*swap)(void*, int32_t)) {
   if (fError != 0 || count <= 0) return fError;
-  int32_t bytes = ByteTotal(count, 2);
+  int32_t bytes = ByteTotal(count, width);
   if (bytes < 0) return fError = kErrMemory;
   if (Refused(bytes)) return fError;
   if (!NeedsSwap()) return fError = int16_t(DoPutData(values, bytes));
   Ptr copy = GetMemoryMgr()->NewPtr(bytes);
   if (copy == nullptr) return fError = kErrMemory;
   std::memcpy(copy, values, size_t(bytes));
-  SwapWords(copy, count);
+  swap(copy, count);
   fError = int16_t(DoPutData(copy, bytes));
   GetMemoryMgr()->DisposePtr(copy);
   return fError;
 }
 
-VError VStream::PutLongs(const int32_t* values, int32_t count) {
-  if (fError != 0 || count <= 0) return fError;
-  int32_t bytes = ByteTotal(count, 4);
-  if (bytes < 0) return fError = kErrMemory;
-  if (Refused(bytes)) return fError;
-  if (!NeedsSwap()) return fError = int16_t(DoPutData(values, bytes));
-  Ptr copy = GetMemoryMgr()->NewPtr(bytes);
-  if (copy == nullptr) return fError = kErrMemory;
-  std::memcpy(copy, values, size_t(bytes));
-  SwapLongs(copy, count);
-  fError = int16_t(DoPutData(copy, bytes));
-  GetMemoryMgr()->DisposePtr(copy);
-  return fError;
-}
+VError VStream::PutWords(const int16_t* values, int32_t count) { return PutIntegers(values, count, 2, SwapWords); }
+
+VError VStream::PutLongs(const int32_t* values, int32_t count) { return PutIntegers(values, count, 4, SwapLongs); }
 
 VError VStream::PutReals(const double* values, int32_t count) {
   if (fError != 0 || count <= 0) return fError;

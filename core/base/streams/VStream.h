@@ -99,6 +99,8 @@ class VStream : public VObject {
  protected:
   bool NeedsSwap() const { return (fSourceOrder == 2) != (fTargetOrder == 2); }
   bool Refused(int64_t byteCount);
+  // Writes count integers of width bytes, through a swapped copy when the orders differ.
+  VError PutIntegers(const void* values, int32_t count, int32_t width, void (*swap)(void*, int32_t));
   VError PutValue(const void* value, int width);
   VError GetValue(void* value, int width);
   // First position (1-based) at or after `from` where the `width` bytes of `value` start

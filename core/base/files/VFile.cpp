@@ -186,7 +186,7 @@ bool VFile::IsStationery() {
   return fType != kAnyFileType && registry != nullptr && registry->IsStationery(fType);
 }
 
-void VFile::AttachTranslator(VNavTranslator* translator, bool owns) {
+void VFile::AttachTranslator(VFileTranslator* translator, bool owns) {
   if (fOwnsTranslator && fTranslator != translator) delete fTranslator;
   fTranslator = translator;
   fOwnsTranslator = owns;

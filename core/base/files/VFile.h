@@ -11,12 +11,17 @@
 namespace oldmosa {
 
 class VFileStream;
-class VNavTranslator;
 
-// Finishes a save after the file is closed (attached by the save dialog).
-class VNavTranslator : public VObject {
+// Finishes a save after the written file is closed (the save dialog attaches one).
+class VFileTranslator : public VObject {
  public:
+  virtual uint32_t GetKind() const = 0;
+  virtual void NoOperation() = 0;
+  // Pointers that callers may keep with the translator; not read by the library.
+  virtual VFileTranslator* SetFirstPointer(void* p) = 0;
+  virtual VFileTranslator* SetSecondPointer(void* p) = 0;
   virtual bool CompleteSave() = 0;
+  virtual VFileTranslator* SetTranslateCopy(bool flag) = 0;
 };
 
 class VFile : public VPath {
@@ -54,7 +59,8 @@ class VFile : public VPath {
   int64_t GetModificationDate(VDayMonthYear* date, int32_t* time) { return fPlatform.GetModificationDate(date, time); }
   int64_t GetCreationDate(VDayMonthYear* date, int32_t* time) { return fPlatform.GetCreationDate(date, time); }
   bool IsStationery();
-  void AttachTranslator(VNavTranslator* translator, bool owns);
+  void AttachTranslator(VFileTranslator* translator, bool owns);
+  VFileTranslator* GetTranslator() const { return fTranslator; }
   VError AttachStream(VFileStream* stream);
   VFileStream* GetStream() const { return fStream; }
   void DetachFork();
@@ -68,7 +74,7 @@ class VFile : public VPath {
 
   uint32_t fType = 0;
   uint32_t fCreator = 0;
-  VNavTranslator* fTranslator = nullptr;
+  VFileTranslator* fTranslator = nullptr;
   VFileStream* fStream = nullptr;
   bool fOwnsTranslator = false;
   VFileErrorStack fErrors;

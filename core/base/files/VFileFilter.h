@@ -38,6 +38,13 @@ class VFileFilter : public VObject {
   // A file of this library type passes: no types, '????' among them, or the type itself.
   bool AcceptsType(uint32_t type) const;
   int32_t CountTypes() const { return int32_t(fTypes.size()); }
+  // 1-based; 0 outside the range.
+  uint32_t GetType(int32_t index) const {
+    return index >= 1 && index <= CountTypes() ? fTypes[size_t(index - 1)] : 0;
+  }
+  uint32_t GetCreator(int32_t index) const {
+    return index >= 1 && index <= CountTypes() ? fCreators[size_t(index - 1)] : 0;
+  }
   uint32_t GetDefaultType() const { return fDefaultType; }
   void SetDefaultType(uint32_t type) { fDefaultType = type; }
   void GetName(VString& out) const { out.DoFromString(fName); }

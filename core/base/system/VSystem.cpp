@@ -12,6 +12,7 @@
 #include <ctime>
 #include <numeric>
 
+#include "core/base/files/VNavDialogs.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/text/intl/IntlConversions.h"
 #include "core/text/intl/IntlServices.h"
@@ -622,6 +623,10 @@ void VSystem::GetBooleanText(bool value, uint8_t* text) {
 }
 
 int32_t VSystem::SetCurrentIntlManager(int32_t code) { return oldmosa::SetCurrentIntlManager(code); }
+
+VFile* VSystem::GetFile(VFileDialogFilter* filter) { return VNavDialogs::GetFile(filter, nullptr); }
+
+VFile* VSystem::PutFile(const VString& name, VFileDialogFilter* filter) { return VNavDialogs::PutFile(name, filter); }
 
 // ---- International settings
 

@@ -8,14 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/files/VFileTypeRegistry.h"
 #include "core/base/memory/VObject.h"
 #include "platform/mac/MacTypes.h"
 #include "platform/mac/windows/MacWindows.h"
 
 namespace oldmosa {
 
-// The library type that stands for any type; every lookup answers it unchanged.
-constexpr uint32_t kAnyFileType = 0x3F3F3F3F;  // '????'
+class VFile;
+class VFileDialogFilter;
+class VString;
+
+// The library type that stands for any type ('????', VFileTypeRegistry.h); every lookup answers it unchanged.
 
 // A click as the event layer records it.
 struct VClickEvent {
@@ -121,6 +125,9 @@ class VSystem : public VObject {
   // Pascal string of at most 15 characters.
   void GetBooleanText(bool value, uint8_t* text);
   int32_t SetCurrentIntlManager(int32_t code);
+  // The open and save dialogs: a new file owned by the caller, or null when cancelled.
+  VFile* GetFile(VFileDialogFilter* filter);
+  VFile* PutFile(const VString& name, VFileDialogFilter* filter);
 
   // ---- International settings
   char16_t GetDecimalSeparator() const { return fDecimalSeparator; }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <pthread.h>
+
 #include "core/base/strings/VString.h"
+#include "platform/mac/events/MacEvents.h"
 
 namespace oldmosa {
 
@@ -13,6 +16,8 @@ namespace {
 VHostEntry sOlderEntry = nullptr;
 VHostEntry sNewerEntry = nullptr;
 VPublicScrapProvider sScrapProvider = nullptr;
+VEngineBusyDelegate sBusyDelegate;
+bool sHasBusyDelegate = false;
 
 // Kind name as the newer block's zero-terminated UTF-16 value string.
 void PutValueString(VHostCallBlockEx& block, const VString& text) {
@@ -133,6 +138,68 @@ intptr_t EngineScrapGetPicture(intptr_t reference) {
   block.word1060 = reference;
   if (!CallNewerHost(-638, block)) return 0;
   return block.hostObject;
+}
+
+int32_t EngineCheckFreeStack(int32_t bytes) {
+  VHostCallBlock block;
+  block.param1 = bytes;
+  if (CallOlderHost(-255, block)) return block.param2;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* base = nullptr;
+  size_t size = 0;
+  int failed = pthread_attr_getstack(&attr, &base, &size);
+  pthread_attr_destroy(&attr);
+  if (failed != 0) return 0;
+  auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  auto low = reinterpret_cast<uintptr_t>(base);
+  if (here < low || here > low + size) return 0;
+  return int32_t(std::min<uintptr_t>(here - low, INT32_MAX));
+}
+
+void EnterDialogBracket() {
+  VHostCallBlock block;
+  CallOlderHost(-147, block);
+}
+
+void LeaveDialogBracket() {
+  VHostCallBlock block;
+  CallOlderHost(-148, block);
+}
+
+void EngineRunInMainProcess(void (*procedure)(void*), void* data) {
+  if (procedure == nullptr) return;
+  VHostCallBlockEx block;
+  block.word1060 = reinterpret_cast<intptr_t>(procedure);
+  block.word1064 = reinterpret_cast<intptr_t>(data);
+  if (!CallNewerHost(-663, block)) procedure(data);
+}
+
+int32_t EngineGetCurrentProcess() {
+  VHostCallBlock block;
+  if (!CallOlderHost(-91, block)) return 0;
+  return block.param1;
+}
+
+void EnginePutProcessToSleep(int32_t ticks, int32_t process) {
+  VHostCallBlock block;
+  block.param1 = process != 0 ? process : EngineGetCurrentProcess();
+  block.param2 = ticks;
+  if (!CallOlderHost(-89, block) && ticks > 0) Delay(UInt32(ticks), nullptr);
+}
+
+void SetEngineBusyDelegate(const VEngineBusyDelegate* delegate) {
+  sHasBusyDelegate = delegate != nullptr;
+  sBusyDelegate = delegate != nullptr ? *delegate : VEngineBusyDelegate{};
+}
+
+void EngineBusyHook(int32_t count) {
+  if (!sHasBusyDelegate) return;
+  if (count <= 0) {
+    if (sBusyDelegate.other != nullptr) sBusyDelegate.other(sBusyDelegate.data, count);
+    return;
+  }
+  for (int32_t i = 0; i < count && sBusyDelegate.step != nullptr; ++i) sBusyDelegate.step(sBusyDelegate.data);
 }
 
 }  // namespace oldmosa

@@ -82,4 +82,29 @@ bool EngineScrapPutPicture(intptr_t reference, intptr_t hostPicture);
 // The clipboard's host picture, null when none; the caller owns it.
 intptr_t EngineScrapGetPicture(intptr_t reference);
 
+// Services of the engine around the system's file dialogs.
+// Free stack of the running process in bytes: the host's answer (request -255 with the bytes
+// needed), or, without a host, what is left of this thread's stack.
+int32_t EngineCheckFreeStack(int32_t bytes);
+// The host's bracket around a system dialog (requests -147 and -148); each enter is left once.
+void EnterDialogBracket();
+void LeaveDialogBracket();
+// Runs the procedure with its data in the main process (request -663); without a host the
+// caller is the main process and it runs at once.
+void EngineRunInMainProcess(void (*procedure)(void*), void* data);
+// The current process number (request -91); 0 without a host.
+int32_t EngineGetCurrentProcess();
+// Lets a process (0: the current one) sleep for ticks (request -89); without a host the
+// virtual clock moves on.
+void EnginePutProcessToSleep(int32_t ticks, int32_t process);
+// The engine delegate's busy steps: step once per count, or other(count) for a count <= 0.
+struct VEngineBusyDelegate {
+  void (*step)(void* data) = nullptr;
+  void (*other)(void* data, int32_t count) = nullptr;
+  void* data = nullptr;
+};
+// Null removes the delegate; the record is copied.
+void SetEngineBusyDelegate(const VEngineBusyDelegate* delegate);
+void EngineBusyHook(int32_t count);
+
 }  // namespace oldmosa

@@ -36,6 +36,7 @@ struct Control {
   SInt16 menuID = 0;
   MenuRef menu = nullptr;
   ControlSize size = kControlSizeNormal;
+  ControlID clientID{0, 0};
   std::map<std::pair<OSType, OSType>, std::vector<uint8_t>> properties;
   std::vector<ControlHandler> handlers;
 };
@@ -194,6 +195,51 @@ OSStatus CreatePopupButtonControl(WindowRef window, const Rect* boundsRect, CFSt
   MenuRef menu = GetMenuHandle(menuID);
   c->state.minimum = 1;
   c->state.maximum = menu ? CountMenuItems(menu) : 0;
+  return noErr;
+}
+
+OSStatus SetControlID(ControlRef inControl, const ControlID* inID) {
+  Control* c = Get(inControl);
+  if (!c) return errInvalidControl;
+  if (!inID) return paramErr;
+  c->clientID = *inID;
+  return noErr;
+}
+
+OSStatus GetControlID(ControlRef inControl, ControlID* outID) {
+  Control* c = Get(inControl);
+  if (!c) return errInvalidControl;
+  if (!outID) return paramErr;
+  *outID = c->clientID;
+  return noErr;
+}
+
+OSStatus GetControlByID(WindowRef inWindow, const ControlID* inID, ControlRef* outControl) {
+  if (!inID || !outControl) return paramErr;
+  *outControl = nullptr;
+  UInt32 window = WindowRefToID(inWindow);
+  for (const auto& [id, c] : gControls) {
+    if (c.window == window && c.clientID.signature == inID->signature && c.clientID.id == inID->id) {
+      if (!Get(ControlRefFromID(id))) break;  // the window is gone
+      *outControl = ControlRefFromID(id);
+      return noErr;
+    }
+  }
+  return errInvalidControl;
+}
+
+OSErr GetBestControlRect(ControlRef inControl, Rect* outRect, SInt16* outBaseLineOffset) {
+  Control* c = Get(inControl);
+  if (!c) return errInvalidControl;
+  if (!outRect) return paramErr;
+  Rect r = ToMac(c->state.bounds);
+  if (c->state.kind == mac::ControlKind::kPushButton) {
+    int32_t width = std::max<int32_t>(70, 28 + 7 * int32_t(c->state.title.size()));
+    r.right = int16_t(std::min<int32_t>(r.left + width, 32767));
+    r.bottom = int16_t(r.top + 20);
+  }
+  *outRect = r;
+  if (outBaseLineOffset) *outBaseLineOffset = c->state.kind == mac::ControlKind::kPushButton ? -6 : 0;
   return noErr;
 }
 

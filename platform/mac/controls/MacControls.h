@@ -90,6 +90,18 @@ void GetControlTitle(ControlRef theControl, Str255 title);
 void SetControlReference(ControlRef theControl, SRefCon data);
 SRefCon GetControlReference(ControlRef theControl);
 void SetControlAction(ControlRef theControl, ControlActionUPP actionProc);
+// The client's identifier of a control (signature and number); 0, 0 until set.
+struct ControlID {
+  OSType signature;
+  SInt32 id;
+};
+OSStatus SetControlID(ControlRef inControl, const ControlID* inID);
+OSStatus GetControlID(ControlRef inControl, ControlID* outID);
+// The first control of the window (in creation order) with that identifier.
+OSStatus GetControlByID(WindowRef inWindow, const ControlID* inID, ControlRef* outControl);
+// The size the control's look wants, at its top-left corner: push buttons are 20 high and as
+// wide as the title needs (at least 70); other kinds keep their bounds.
+OSErr GetBestControlRect(ControlRef inControl, Rect* outRect, SInt16* outBaseLineOffset);
 ControlActionUPP GetControlAction(ControlRef theControl);
 
 OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag, ByteCount propertySize,

@@ -39,7 +39,8 @@ void ToPascal(const VString& text, Str255 out) {
 }
 
 // The application's name: first entry of 'kind' 9000 when it is of kind 'apnm'. Layout:
-// signature (4), region (2), count (2), then entries of a kind (4) and a length-prefixed name.
+// signature (4), region (2), count (2), then entries of a kind (4) and a length-prefixed name;
+// either byte order.
 CFStringRef NewClientName() {
   Handle h = GetResource(0x6B696E64 /* 'kind' */, 9000);
   if (h == nullptr || *h == nullptr) return nullptr;
@@ -51,6 +52,10 @@ CFStringRef NewClientName() {
     std::memcpy(&count, p + 6, sizeof count);
     uint32_t kind;
     std::memcpy(&kind, p + 8, sizeof kind);
+    if (kind == __builtin_bswap32(0x61706E6D)) {  // written in the other byte order
+      kind = __builtin_bswap32(kind);
+      count = int16_t(__builtin_bswap16(uint16_t(count)));
+    }
     if (count >= 1 && kind == 0x61706E6D /* 'apnm' */ && size >= 13 + Size(p[12]))
       name = CFStringCreateWithPascalString(kCFAllocatorDefault, p + 12, 0);
   }

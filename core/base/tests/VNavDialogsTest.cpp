@@ -14,7 +14,9 @@
 #include "core/base/system/VSystem.h"
 #include "core/base/tests/FileTestSupport.h"
 #include "core/base/values/EngineHostLink.h"
+#include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/nav/Navigation.h"
+#include "platform/mac/resources/ResourceManager.h"
 #include "platform/wm/WindowServer.h"
 
 using namespace oldmosa;
@@ -319,6 +321,54 @@ TEST_F(VNavDialogsTest, OptionsFollowTheDialogFilter) {
   VNavDialogs::ReleaseDialogOptions(options);
   DisposeWindow(document);
   DisposeWindow(sheet);
+}
+
+TEST_F(VNavDialogsTest, TheClientNameComesFromTheApplicationsKindResource) {
+  FSRef dir = DirRef(), file{};
+  ASSERT_EQ(FSCreateResourceFile(&dir, 3, u"app", 0, nullptr, 0, nullptr, &file, nullptr), noErr);
+  ResFileRefNum refNum = 0;
+  ASSERT_EQ(FSOpenResourceFile(&file, 0, nullptr, 3, &refNum), noErr);
+  auto kindResource = [](uint32_t kind, int16_t count, const std::string& name, size_t cut, bool swapped) {
+    std::string bytes(8, '\0');
+    uint32_t k = swapped ? __builtin_bswap32(kind) : kind;
+    int16_t n = swapped ? int16_t(__builtin_bswap16(uint16_t(count))) : count;
+    std::memcpy(&bytes[6], &n, 2);
+    bytes.append(reinterpret_cast<const char*>(&k), 4);
+    bytes.push_back(char(name.size()));
+    bytes += name;
+    bytes.resize(bytes.size() - cut);
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+  };
+  struct Case {
+    uint32_t kind;
+    int16_t count;
+    size_t cut;
+    bool swapped;
+    std::u16string expected;
+  } cases[] = {
+      {'apnm', 1, 0, false, u"Zk Application"},
+      {'apnm', 1, 0, true, u"Zk Application"},
+      {'apnm', 0, 0, false, u""},
+      {'ftyp', 1, 0, false, u""},
+      {'apnm', 1, 1, false, u""},  // the name runs past the end
+  };
+  VFileDialogFilter filter;
+  VNavDialogContext context;
+  context.dialogFilter = &filter;
+  for (const Case& c : cases) {
+    Handle h = kindResource(c.kind, c.count, "Zk Application", c.cut, c.swapped);
+    AddResource(h, 'kind', 9000, reinterpret_cast<const unsigned char*>(""));
+    ASSERT_EQ(ResError(), noErr);
+    NavDialogCreationOptions options;
+    VNavDialogs::BuildDialogOptions(context, options, false);
+    EXPECT_EQ(nav::ScriptedDialog(nullptr).text(options.clientName), c.expected);
+    VNavDialogs::ReleaseDialogOptions(options);
+    RemoveResource(h);
+    DisposeHandle(h);
+  }
+  CloseResFile(refNum);
 }
 
 TEST_F(VNavDialogsTest, TheOpenDialogGetsTheCurrentFilterTypesAndTheLocation) {

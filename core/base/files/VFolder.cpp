@@ -7,13 +7,16 @@
 #include "core/base/files/VFile.h"
 #include "core/base/files/VFileFilter.h"
 #include "core/base/files/VFileTypeRegistry.h"
+#include "core/base/values/EngineHostLink.h"
 
 namespace oldmosa {
 
 namespace {
 void (*gBusyHook)() = nullptr;
+// The engine's busy hook, once per item (and the folder's own hook when one is set).
 void Busy() {
   if (gBusyHook != nullptr) gBusyHook();
+  EngineBusyHook(1);
 }
 }  // namespace
 

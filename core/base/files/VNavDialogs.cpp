@@ -2,6 +2,7 @@
 // buttons and follow the type menu, the wait for the user, and the files made from the reply.
 #include "core/base/files/VNavDialogs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/files/VFileDialogFilter.h"

@@ -748,3 +748,15 @@ TEST_F(VNavDialogsTest, TheSystemObjectForwardsToTheDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VNavDialogsTest, FolderListingsStepTheEngineBusyHookOncePerItem) {
+  for (const char* name : {"a", "b", "c"}) WriteFile(Path(name), "x");
+  VFolder folder(Colon(""));
+  std::unique_ptr<std::vector<VText>> paths(ListFilePaths(folder, false, nullptr));
+  ASSERT_EQ(paths->size(), 3u);
+  EXPECT_EQ(host_.busySteps, 3);
+}
+
+}  // namespace

@@ -475,7 +475,7 @@ TEST_F(VNavDialogsTest, TheTypeMenuChoosesTheFilterAndPackagesHidesFiles) {
     SCOPED_TRACE(c.entry);
     filter.fChosenIndex = 0;
     filter.fHideFiles = 0;
-    bool showsA = false, showsB = false, hasFilter = false;
+    bool showsA = false, showsB = false, hasFilter = false, showsFolder = false;
     std::vector<std::u16string> entries;
     nav::SetResponder([&](nav::ScriptedDialog& d) -> std::optional<nav::Answer> {
       hasFilter = d.hasObjectFilter();
@@ -483,6 +483,7 @@ TEST_F(VNavDialogsTest, TheTypeMenuChoosesTheFilterAndPackagesHidesFiles) {
       if (c.entry != 0) d.chooseMenuEntry(c.entry);
       showsA = d.shows(a);
       showsB = d.shows(b);
+      showsFolder = d.shows(DirRef());
       return Open({a, b});
     });
     Receiver receiver;
@@ -491,6 +492,7 @@ TEST_F(VNavDialogsTest, TheTypeMenuChoosesTheFilterAndPackagesHidesFiles) {
     EXPECT_EQ(entries, (std::vector<std::u16string>{u"Text", u"PDF", u"Packages"}));
     EXPECT_EQ(showsA, c.showsA);
     EXPECT_EQ(showsB, c.showsB);
+    EXPECT_TRUE(showsFolder);  // folders are always shown
     EXPECT_EQ(filter.fChosenIndex, c.chosenIndex);
     EXPECT_EQ(filter.fHideFiles, c.hideFiles);
     // Only the items the dialog shows can be chosen.

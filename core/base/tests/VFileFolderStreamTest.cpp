@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -321,6 +322,45 @@ TEST_F(VFileFolderStreamTest, MissingPartAndDeletedFileAreErrors) {
   ASSERT_EQ(deleted.AddFile(Colon("src:big")), 0);
   fs::remove(Path("src/big"));
   EXPECT_EQ(deleted.Write(), kErrNothing);
+}
+
+// The forks are copied at the sizes the header recorded, whatever happens to the files after.
+TEST_F(VFileFolderStreamTest, RecordedSizesAreCopiedExactly) {
+  fs::create_directories(Path("src"));
+  struct Change {
+    std::string path;
+    bool shrink;
+    bool done = false;
+  };
+  auto change = [](void* user, int32_t phase, uint64_t, uint64_t, uint8_t*) {
+    auto* c = static_cast<Change*>(user);
+    if (phase != 1 || c->done) return;
+    c->done = true;
+    if (c->shrink)
+      fs::resize_file(c->path, 2);
+    else
+      std::ofstream(c->path, std::ios::binary | std::ios::app) << "GROWN";
+  };
+  for (bool shrink : {false, true}) {
+    SCOPED_TRACE(shrink);
+    WriteFile(Path("src/a"), Random(100000, 4));
+    WriteFile(Path("src/b"), "small");
+    Change c{Path("src/b"), shrink};
+    VFileFolderStream writer;
+    ASSERT_EQ(writer.SetArchiveFile(Colon("arch")), 0);
+    ASSERT_EQ(writer.AddFile(Colon("src:a")), 0);
+    ASSERT_EQ(writer.AddFile(Colon("src:b")), 0);
+    writer.SetProgressCallback(change, &c);
+    VError err = writer.Write();
+    ASSERT_TRUE(c.done);
+    if (shrink) {
+      EXPECT_EQ(err, kErrArchiveCopy);
+      continue;
+    }
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(Expand("arch", "dest"), 0);
+    EXPECT_EQ(ReadFile(Path("dest/b")), "small");
+  }
 }
 
 TEST_F(VFileFolderStreamTest, CancelIsNeverSuccess) {

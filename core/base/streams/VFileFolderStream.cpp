@@ -588,6 +588,12 @@ VError VFileFolderUnStream::ExtractAll() {
         VFolder* folder = MakeFolderPath(TextOf(path.substr(0, path.rfind(u':'))));
         if (folder == nullptr) {
           err = kErrMemory;
+          auto* record = new VFileError;
+          if (record != nullptr) {
+            record->SetError(int32_t(err));
+            record->SetMessage(TextOf(path));
+            fErrors.Push(record);
+          }
           break;
         }
         delete folder;

@@ -371,7 +371,8 @@ VError VFileStreamCutter::DoGetData(void* address, int32_t& count) {
       err = ReadHeader();
       if (err != 0) break;
     }
-    int64_t available = int64_t(fInner->GetSize()) - int64_t(fBytesInPart);
+    // Sizes up to 4 GB: a part of 2 GB is not a negative size.
+    int64_t available = int64_t(uint32_t(fInner->GetSize())) - int64_t(fBytesInPart);
     if (available < 0) available = 0;
     if (available >= wanted) {
       int32_t n = wanted;

@@ -94,8 +94,9 @@ class VFileStreamCutter : public VStream {
   bool fNoDialog = false;
 };
 
-// Looks for a part file that is not where the set expects it; null when none is chosen.
-// The open dialog answers here once it exists; until then nothing is found.
+// Looks for a part file that is not where the set expects it: the open dialog, accepting any
+// type, proposing `proposedName` and carrying the code 'VSCT'. Answers a new file owned by the
+// caller, or null when none is chosen. Until the open dialog is linked here nothing is found.
 VFile* LocateMissingPart(const VString& proposedName);
 
 }  // namespace oldmosa

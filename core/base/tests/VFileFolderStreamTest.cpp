@@ -169,6 +169,7 @@ TEST_F(VFileFolderStreamTest, TreeRoundTripsThroughEveryLayerAndCodec) {
       {0, false, 2, 1, 50000},    {2, true, 0, 0, 4096},       {1, true, 3, 0, 30000},
   };
   int n = 0;
+  uint64_t storedBytes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
     std::string out = "out" + std::to_string(n) + ":";
@@ -184,6 +185,11 @@ TEST_F(VFileFolderStreamTest, TreeRoundTripsThroughEveryLayerAndCodec) {
     writer.GetArchivePath(first);
     std::string firstPath = Utf8(first);
     if (c.partSize != 0) EXPECT_NE(firstPath.find("arch.part001.sffv"), std::string::npos);
+    // The codecs really packed the text file (the random one does not pack).
+    uint64_t archiveBytes = 0;
+    for (const auto& entry : fs::directory_iterator(Path("out" + std::to_string(n)))) archiveBytes += entry.file_size();
+    if (n == 0) storedBytes = archiveBytes;
+    if (c.mode != 0 && c.redundancy == 0 && c.interlacing == 0) EXPECT_LT(archiveBytes + 30000, storedBytes);
 
     VFileFolderUnStream reader(true);
     ASSERT_EQ(reader.SetArchiveFile(first, true), 0);
@@ -297,7 +303,10 @@ TEST_F(VFileFolderStreamTest, DamagedHeadersAndFailedWritesAreErrors) {
   fs::create_directories(Path("d5"));
   WriteFile(Path("d5/a"), "file");
   WriteRawArchive("clash", {{u"./a/b", "b"}}, false);
-  EXPECT_NE(Expand("clash", "d5"), 0);
+  VFileFolderUnStream clash(true);
+  EXPECT_NE(Expand("clash", "d5", &clash), 0);
+  EXPECT_GE(clash.GetErrors().Count(), 1);
+  EXPECT_EQ(ReadFile(Path("d5/a")), "file");
   // Missing archive, missing part of a cut archive.
   VFileFolderUnStream none(true);
   EXPECT_EQ(none.SetArchiveFile(Colon("nothing"), true), kErrNothing);

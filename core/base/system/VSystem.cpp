@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ constexpr int32_t kHostSystemVersion = 0x1049;
 
 int32_t gSystemVersion = 0;
 FontFamilySource gFontFamilySource = nullptr;
-uint32_t gRandomSeed = 1;
+uint32_t gRandomSeed = 0;  // 0: not seeded yet
 
 // Key codes of the modifier keys that IsAnyKeyDown may ignore.
 bool IsModifierKeyCode(int32_t code) { return (code >= 56 && code <= 63) || code == 65; }
@@ -604,6 +606,14 @@ int32_t VSystem::RandomInRangeOf(int32_t a, int32_t b, int16_t random) {
 
 // The toolbox's 16-bit random number: the Park-Miller sequence of its seed, -32768 never answered.
 int32_t VSystem::RandomInRange(int32_t a, int32_t b) {
+  if (gRandomSeed == 0) {
+    // Seeded once from the system's entropy, so that processes do not repeat one sequence.
+    uint32_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, 0) != ssize_t(sizeof seed))
+      seed = uint32_t(::time(nullptr)) ^ (uint32_t(::getpid()) << 16);
+    gRandomSeed = seed % 0x7FFFFFFFu;
+    if (gRandomSeed == 0) gRandomSeed = 1;
+  }
   gRandomSeed = uint32_t((uint64_t(gRandomSeed) * 16807u) % 0x7FFFFFFFu);
   if (gRandomSeed == 0) gRandomSeed = 1;
   uint16_t low = uint16_t(gRandomSeed & 0xFFFF);

@@ -40,7 +40,12 @@ void LoadShortcuts(VArrayListPtrOf<VShortcut>* list, VResourceFile_base* file, i
                                      (flags & 0x10) != 0);
       if (shortcut == nullptr) break;
       shortcut->SetFlags(shortcut->GetFlags() | OptionBits(flags));
+      const int32_t before = list->GetCount();
       list->Add(shortcut);
+      if (list->GetCount() == before) {  // the list could not grow
+        delete shortcut;
+        break;
+      }
     }
   }
   file->UnlockResource(resource);

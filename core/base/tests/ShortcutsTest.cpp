@@ -9,6 +9,7 @@
 #include "core/base/resources/VMacResFile.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
+#include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/tests/FileManagerFixture.h"
 
@@ -123,6 +124,19 @@ TEST_F(ShortcutsTest, AnEmptyResourceEmptiesTheListAndExtraBytesAreIgnored) {
   // The resource was released: loading again reads it again.
   LoadShortcuts(&fList, fFile, 6);
   EXPECT_EQ(fList.GetCount(), 1);
+}
+
+TEST_F(ShortcutsTest, ShortOfMemoryNoShortcutIsLost) {
+  Add(7, Count(3) + Record(1, 'a', 0) + Record(2, 'b', 0) + Record(3, 'c', 0));
+  for (int32_t allowed = 0; allowed < 4; ++allowed) {
+    SCOPED_TRACE(allowed);
+    MacMemorySetFailAfter(allowed);
+    LoadShortcuts(&fList, fFile, 7);
+    MacMemorySetFailAfter(-1);
+    EXPECT_LE(fList.GetCount(), 3);
+    for (int32_t i = 1; i <= fList.GetCount(); ++i) EXPECT_EQ(fList.GetAt(i)->GetCommand(), i);
+    fList.RemoveAll(false);
+  }
 }
 
 }  // namespace

@@ -51,7 +51,11 @@ std::vector<std::string> SetPointers() {
 }
 
 int16_t OlderEntry(int16_t, void*) { return 0; }
-int16_t NewerEntry(int16_t, void*) { return 0; }
+// Answers the clipboard request with a reference of its own.
+int16_t NewerEntry(int16_t selector, void* block) {
+  if (selector == -664) static_cast<VHostCallBlockEx*>(block)->word1060 = 0x5150;
+  return 0;
+}
 
 // Objects that note when they go and what still exists at that moment.
 class NotingObject : public VObject {
@@ -157,6 +161,8 @@ TEST_F(LibraryStartupTest, StartsAndStopsTwiceLeavingEveryPointerNull) {
     EXPECT_EQ(gEngine->GetInitRecord(), &record);
     EXPECT_EQ(gEngine->GetEngineArgument(), 77);
     EXPECT_EQ(gBlockPool->CountBlocks(), 1);
+    // The host entries were in place when the clipboard was made.
+    EXPECT_EQ(gClipScrap->GetReference(), 0x5150);
     // The system object loaded its mappings (at least the '????' entry) and its fonts.
     EXPECT_GE(gSystem->CountFileTypes(), 1);
     EXPECT_EQ(gSystem->GetFontNames().size(), 2u);

@@ -1,0 +1,55 @@
+// The 'XKEY' reader. Layout (big-endian): a 16-bit count N, then N records of 6 bytes:
+// 32-bit command number, key character, flags. Flags bits 7, 6, 5 are the three modifiers,
+// bit 4 the extra flag, bits 3, 2, 1 the options that go to bits 17, 19, 21 of the shortcut.
+#include "core/base/system/Shortcuts.h"
+
+#include "core/base/resources/VResourceFile.h"
+
+namespace oldmosa {
+
+namespace {
+
+constexpr size_t kRecordSize = 6;
+
+uint32_t OptionBits(uint8_t flags) {
+  uint32_t bits = 0;
+  if (flags & 0x08) bits |= VShortcut::kOptionBit17;
+  if (flags & 0x04) bits |= VShortcut::kOptionBit19;
+  if (flags & 0x02) bits |= VShortcut::kOptionBit21;
+  return bits;
+}
+
+}  // namespace
+
+void LoadShortcuts(VArrayListPtrOf<VShortcut>* list, VResourceFile_base* file, int16_t id) {
+  if (list == nullptr || file == nullptr) return;
+  Handle resource = file->GetResource(kShortcutResourceType, id, nullptr);
+  if (resource == nullptr) return;
+  const uint8_t* data = static_cast<const uint8_t*>(file->LockResource(resource));
+  const int32_t size = file->GetResourceSize(resource);
+  const size_t count = (data != nullptr && size >= 2) ? (size_t(data[0]) << 8) | data[1] : 0;
+  if (data != nullptr && size >= 2 && count <= (size_t(size) - 2) / kRecordSize) {
+    list->RemoveAll(false);
+    const uint8_t* p = data + 2;
+    for (size_t i = 0; i < count; ++i, p += kRecordSize) {
+      const int32_t command =
+          int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+      const uint8_t key = p[4];
+      const uint8_t flags = p[5];
+      auto* shortcut = new VShortcut(command, key, (flags & 0x80) != 0, (flags & 0x40) != 0, (flags & 0x20) != 0,
+                                     (flags & 0x10) != 0);
+      if (shortcut == nullptr) break;
+      shortcut->SetFlags(shortcut->GetFlags() | OptionBits(flags));
+      const int32_t before = list->GetCount();
+      list->Add(shortcut);
+      if (list->GetCount() == before) {  // the list could not grow
+        delete shortcut;
+        break;
+      }
+    }
+  }
+  file->UnlockResource(resource);
+  file->ReleaseResource(resource);
+}
+
+}  // namespace oldmosa

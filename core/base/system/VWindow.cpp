@@ -1,0 +1,26 @@
+// Stand-in window: registration in the window chain around the system window's life.
+#include "core/base/system/VWindow.h"
+
+#include "core/base/system/VWindowChain.h"
+
+namespace oldmosa {
+
+VWindow::VWindow(WindowClass windowClass, const Rect& contentBounds) {
+  WindowRef made = nullptr;
+  if (CreateNewWindow(windowClass, kWindowNoAttributes, &contentBounds, &made) == noErr) {
+    fWindowRef = made;
+    fOwnsWindowRef = true;
+  }
+  RegisterLibraryWindow(this);
+}
+
+VWindow::VWindow(WindowRef existing) : fWindowRef(existing) { RegisterLibraryWindow(this); }
+
+VWindow::~VWindow() {
+  UnregisterLibraryWindow(this);
+  if (fOwnsWindowRef && fWindowRef != nullptr) DisposeWindow(fWindowRef);
+}
+
+bool VWindow::IsVisible() const { return fWindowRef != nullptr && IsWindowVisible(fWindowRef); }
+
+}  // namespace oldmosa

@@ -1,0 +1,258 @@
+// CoreFoundation stand-in: the object header, strings as UTF-16, numbers, dictionaries.
+#include "platform/mac/corefoundation/CoreFoundation.h"
+
+#include <unicode/ustring.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace {
+
+enum : CFTypeID { kStringType = 7, kNumberType = 22, kDictionaryType = 18 };
+
+struct CFObject {
+  explicit CFObject(CFTypeID t) : type(t) {}
+  virtual ~CFObject() = default;
+  const CFTypeID type;
+  std::atomic<CFIndex> references{1};
+};
+
+}  // namespace
+
+struct __CFString : CFObject {
+  __CFString() : CFObject(kStringType) {}
+  std::u16string units;
+};
+
+struct __CFNumber : CFObject {
+  __CFNumber() : CFObject(kNumberType) {}
+  std::variant<int64_t, double> value;
+};
+
+struct __CFDictionary : CFObject {
+  __CFDictionary() : CFObject(kDictionaryType) {}
+  ~__CFDictionary() override {
+    for (auto& [key, value] : entries) {
+      CFRelease(key);
+      CFRelease(value);
+    }
+  }
+  std::vector<std::pair<CFTypeRef, CFTypeRef>> entries;
+};
+
+namespace {
+
+const CFObject* Object(CFTypeRef ref) { return static_cast<const CFObject*>(ref); }
+const __CFString* AsString(CFTypeRef ref) {
+  return ref != nullptr && Object(ref)->type == kStringType ? static_cast<const __CFString*>(Object(ref)) : nullptr;
+}
+const __CFNumber* AsNumber(CFTypeRef ref) {
+  return ref != nullptr && Object(ref)->type == kNumberType ? static_cast<const __CFNumber*>(Object(ref)) : nullptr;
+}
+const __CFDictionary* AsDictionary(CFTypeRef ref) {
+  return ref != nullptr && Object(ref)->type == kDictionaryType ? static_cast<const __CFDictionary*>(Object(ref))
+                                                                 : nullptr;
+}
+
+}  // namespace
+
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0};
+
+CFTypeRef CFRetain(CFTypeRef object) {
+  if (object != nullptr) const_cast<CFObject*>(Object(object))->references.fetch_add(1);
+  return object;
+}
+
+void CFRelease(CFTypeRef object) {
+  if (object == nullptr) return;
+  auto* o = const_cast<CFObject*>(Object(object));
+  if (o->references.fetch_sub(1) == 1) delete o;
+}
+
+CFIndex CFGetRetainCount(CFTypeRef object) { return object != nullptr ? Object(object)->references.load() : 0; }
+
+CFTypeID CFGetTypeID(CFTypeRef object) { return object != nullptr ? Object(object)->type : 0; }
+
+Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || Object(a)->type != Object(b)->type) return false;
+  if (auto* s = AsString(a)) return s->units == AsString(b)->units;
+  if (auto* n = AsNumber(a)) return n->value == AsNumber(b)->value;
+  return false;
+}
+
+CFTypeID CFStringGetTypeID() { return kStringType; }
+
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, CFIndex count) {
+  if (count < 0 || (chars == nullptr && count > 0)) return nullptr;
+  auto* s = new __CFString();
+  if (count > 0) s->units.assign(chars, size_t(count));
+  return s;
+}
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cString, CFStringEncoding encoding) {
+  if (cString == nullptr) return nullptr;
+  const size_t length = std::strlen(cString);
+  std::u16string units;
+  if (encoding == kCFStringEncodingASCII) {
+    for (size_t i = 0; i < length; ++i) {
+      if (static_cast<unsigned char>(cString[i]) > 0x7F) return nullptr;
+      units.push_back(char16_t(cString[i]));
+    }
+  } else if (encoding == kCFStringEncodingUTF8) {
+    if (length > size_t(INT32_MAX)) return nullptr;
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strFromUTF8(nullptr, 0, &needed, cString, int32_t(length), &error);
+    if (error != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(error)) return nullptr;
+    units.resize(size_t(needed));
+    error = U_ZERO_ERROR;
+    u_strFromUTF8(units.data(), needed, nullptr, cString, int32_t(length), &error);
+    if (U_FAILURE(error)) return nullptr;
+  } else {
+    return nullptr;
+  }
+  auto* s = new __CFString();
+  s->units = std::move(units);
+  return s;
+}
+
+CFIndex CFStringGetLength(CFStringRef string) {
+  const __CFString* s = AsString(string);
+  return s != nullptr ? CFIndex(s->units.size()) : 0;
+}
+
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding) {
+  const __CFString* s = AsString(string);
+  if (s == nullptr || buffer == nullptr || bufferSize <= 0) return false;
+  const std::u16string& units = s->units;
+  if (encoding == kCFStringEncodingUnicode) {
+    const size_t bytes = (units.size() + 1) * sizeof(char16_t);
+    if (bytes > size_t(bufferSize)) return false;
+    std::memcpy(buffer, units.data(), units.size() * sizeof(char16_t));
+    std::memset(buffer + units.size() * sizeof(char16_t), 0, sizeof(char16_t));
+    return true;
+  }
+  std::string out;
+  if (encoding == kCFStringEncodingASCII) {
+    for (char16_t u : units) {
+      if (u > 0x7F) return false;
+      out.push_back(char(u));
+    }
+  } else if (encoding == kCFStringEncodingUTF8) {
+    if (units.size() > size_t(INT32_MAX / 3)) return false;
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strToUTF8(nullptr, 0, &needed, units.data(), int32_t(units.size()), &error);
+    if (error != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(error)) return false;
+    out.resize(size_t(needed));
+    error = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), needed, nullptr, units.data(), int32_t(units.size()), &error);
+    if (U_FAILURE(error)) return false;
+  } else {
+    return false;
+  }
+  if (out.size() + 1 > size_t(bufferSize)) return false;
+  std::memcpy(buffer, out.data(), out.size());
+  buffer[out.size()] = 0;
+  return true;
+}
+
+CFTypeID CFNumberGetTypeID() { return kNumberType; }
+
+CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* valuePtr) {
+  if (valuePtr == nullptr) return nullptr;
+  auto* n = new __CFNumber();
+  switch (type) {
+    case kCFNumberSInt32Type: {
+      int32_t v;
+      std::memcpy(&v, valuePtr, sizeof v);
+      n->value = int64_t(v);
+      break;
+    }
+    case kCFNumberSInt64Type: {
+      int64_t v;
+      std::memcpy(&v, valuePtr, sizeof v);
+      n->value = v;
+      break;
+    }
+    case kCFNumberDoubleType: {
+      double v;
+      std::memcpy(&v, valuePtr, sizeof v);
+      n->value = v;
+      break;
+    }
+    default:
+      delete n;
+      return nullptr;
+  }
+  return n;
+}
+
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr) {
+  const __CFNumber* n = AsNumber(number);
+  if (n == nullptr || valuePtr == nullptr) return false;
+  const bool isInteger = std::holds_alternative<int64_t>(n->value);
+  const int64_t i = isInteger ? std::get<int64_t>(n->value) : 0;
+  const double d = isInteger ? double(i) : std::get<double>(n->value);
+  switch (type) {
+    case kCFNumberSInt32Type: {
+      const bool fits = isInteger ? (i >= INT32_MIN && i <= INT32_MAX)
+                                  : (d >= INT32_MIN && d <= INT32_MAX && std::trunc(d) == d);
+      int32_t v = fits ? int32_t(isInteger ? i : int64_t(d)) : 0;
+      std::memcpy(valuePtr, &v, sizeof v);
+      return fits;
+    }
+    case kCFNumberSInt64Type: {
+      const bool fits = isInteger || (d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 && std::trunc(d) == d);
+      int64_t v = fits ? (isInteger ? i : int64_t(d)) : 0;
+      std::memcpy(valuePtr, &v, sizeof v);
+      return fits;
+    }
+    case kCFNumberDoubleType:
+      std::memcpy(valuePtr, &d, sizeof d);
+      return true;
+    default:
+      return false;
+  }
+}
+
+CFTypeID CFDictionaryGetTypeID() { return kDictionaryType; }
+
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex, const CFDictionaryKeyCallBacks*,
+                                                 const CFDictionaryValueCallBacks*) {
+  return new __CFDictionary();
+}
+
+void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value) {
+  if (AsDictionary(dictionary) == nullptr || key == nullptr || value == nullptr) return;
+  CFRetain(value);
+  for (auto& entry : dictionary->entries) {
+    if (CFEqual(entry.first, key)) {
+      CFRelease(entry.second);
+      entry.second = value;
+      return;
+    }
+  }
+  dictionary->entries.emplace_back(CFRetain(key), value);
+}
+
+const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key) {
+  const __CFDictionary* d = AsDictionary(dictionary);
+  if (d == nullptr || key == nullptr) return nullptr;
+  for (const auto& entry : d->entries) {
+    if (CFEqual(entry.first, key)) return entry.second;
+  }
+  return nullptr;
+}
+
+CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary) {
+  const __CFDictionary* d = AsDictionary(dictionary);
+  return d != nullptr ? CFIndex(d->entries.size()) : 0;
+}

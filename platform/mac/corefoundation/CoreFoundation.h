@@ -1,0 +1,72 @@
+// CoreFoundation stand-in: reference-counted strings, numbers and dictionaries, as far as the
+// program reads system dictionaries. Not emulated: allocators (ignored), custom dictionary
+// call-backs (keys and values are always objects, retained), string encodings other than
+// UTF-16, UTF-8 and ASCII, every other type.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/mac/MacTypes.h"
+
+typedef const void* CFTypeRef;
+typedef unsigned long CFTypeID;
+typedef long CFIndex;
+typedef uint32_t CFStringEncoding;
+typedef const struct __CFAllocator* CFAllocatorRef;
+typedef const struct __CFString* CFStringRef;
+typedef const struct __CFNumber* CFNumberRef;
+typedef const struct __CFDictionary* CFDictionaryRef;
+typedef struct __CFDictionary* CFMutableDictionaryRef;
+
+#define kCFAllocatorDefault ((CFAllocatorRef) nullptr)
+
+enum : CFStringEncoding {
+  kCFStringEncodingMacRoman = 0,
+  kCFStringEncodingUnicode = 0x0100,  // UTF-16 units in native order
+  kCFStringEncodingASCII = 0x0600,
+  kCFStringEncodingUTF8 = 0x08000100,
+};
+
+typedef CFIndex CFNumberType;
+enum : CFNumberType { kCFNumberSInt32Type = 3, kCFNumberSInt64Type = 4, kCFNumberDoubleType = 13 };
+
+struct CFDictionaryKeyCallBacks {
+  CFIndex version;
+};
+struct CFDictionaryValueCallBacks {
+  CFIndex version;
+};
+extern const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks;
+extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
+
+// Objects start with one reference, the creator's; the last CFRelease destroys them.
+CFTypeRef CFRetain(CFTypeRef object);
+void CFRelease(CFTypeRef object);
+CFIndex CFGetRetainCount(CFTypeRef object);
+CFTypeID CFGetTypeID(CFTypeRef object);
+// Same type and same contents (strings unit by unit, numbers by value); identity otherwise.
+Boolean CFEqual(CFTypeRef a, CFTypeRef b);
+
+CFTypeID CFStringGetTypeID();
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef allocator, const UniChar* chars, CFIndex count);
+// Null for an encoding that is not emulated or bytes that are not valid in it.
+CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cString, CFStringEncoding encoding);
+CFIndex CFStringGetLength(CFStringRef string);
+// The text and a terminating zero (a zero unit for kCFStringEncodingUnicode) in bufferSize
+// bytes; false when it does not fit or cannot be written in the encoding.
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+
+CFTypeID CFNumberGetTypeID();
+CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType type, const void* valuePtr);
+// False when the value does not fit the type exactly.
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr);
+
+CFTypeID CFDictionaryGetTypeID();
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                                 const CFDictionaryKeyCallBacks* keyCallBacks,
+                                                 const CFDictionaryValueCallBacks* valueCallBacks);
+// Adds or replaces the value under the key (both retained).
+void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);
+// The value under a key equal to the given one (not retained for the caller), or null.
+const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
+CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);

@@ -94,12 +94,19 @@ class HeadlessForm {
     for (Object& object : fObjects)
       if (name == object.object.name) object.visible = visible;
   }
-  void SetTitle(const mosa::VString& title) { fTitle = title; }
+  void SetTitle(const mosa::VString& title) {
+    fTitle = title;
+    if (fWindow == nullptr) return;
+    uint8_t pascal[256];
+    VStringToPString(title, pascal, 255);
+    SetWTitle(fWindow, pascal);
+  }
 
   void OpenWindow(WindowRef parent) {
     if (fWindow != nullptr) return;
     Rect content = ContentBounds();
     CreateNewWindow(kMovableModalWindowClass, kWindowNoAttributes, &content, &fWindow);
+    if (!fTitle.IsEmpty()) SetTitle(fTitle);
     ShowWindow(fWindow);
     SelectWindow(fWindow);
   }

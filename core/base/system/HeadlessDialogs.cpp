@@ -304,24 +304,21 @@ VZkDialog* NewHeadlessDialog(VZkDatabase*, const mosa::VString& formName, IZkDia
 
 ZkDialogFactory gFactory = nullptr;
 
-}  // namespace
-
 // ---- Dialog contexts
 
-class VDialogContext {
+class HeadlessDialogContext : public VDialogContext {
  public:
-  explicit VDialogContext(WindowRef parent) : fParent(parent) {}
+  explicit HeadlessDialogContext(WindowRef parent) : fParent(parent) {}
   WindowRef fParent;
   std::map<std::string, mosa::VString> fVariables;
   std::unique_ptr<HeadlessForm> fForm;
 };
 
-namespace {
-
 class HeadlessDialogContextRuntime : public IDialogContextRuntime {
  public:
-  VDialogContext* NewDialogContext(WindowRef parent) override { return new VDialogContext(parent); }
-  void SetDialogTextVariable(VDialogContext* context, const char* name, const mosa::VString& text) override {
+  VDialogContext* NewDialogContext(WindowRef parent) override { return new HeadlessDialogContext(parent); }
+  void SetDialogTextVariable(VDialogContext* record, const char* name, const mosa::VString& text) override {
+    HeadlessDialogContext* context = Headless(record);
     if (context == nullptr || name == nullptr) return;
     context->fVariables[name] = text;
     if (context->fForm) context->fForm->SetText(name, text);
@@ -330,7 +327,8 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     if (text == nullptr) return;
     SetDialogTextVariable(context, name, PStringToVString(text));
   }
-  void GetDialogStringVariable(VDialogContext* context, const char* name, uint8_t* text) override {
+  void GetDialogStringVariable(VDialogContext* record, const char* name, uint8_t* text) override {
+    HeadlessDialogContext* context = Headless(record);
     if (text == nullptr) return;
     text[0] = 0;
     if (context == nullptr || name == nullptr) return;
@@ -344,7 +342,8 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     }
     VStringToPString(value, text, 255);
   }
-  bool OpenDialogWindow(VDialogContext* context, const char* formName) override {
+  bool OpenDialogWindow(VDialogContext* record, const char* formName) override {
+    HeadlessDialogContext* context = Headless(record);
     if (context == nullptr || formName == nullptr || context->fForm) return false;
     const FormDescription* form = FindForm(formName);
     if (form == nullptr) return false;
@@ -353,7 +352,8 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     context->fForm->OpenWindow(context->fParent);
     return true;
   }
-  bool RunModalDialogStep(VDialogContext* context, uint8_t* hitName, int16_t* cancelled) override {
+  bool RunModalDialogStep(VDialogContext* record, uint8_t* hitName, int16_t* cancelled) override {
+    HeadlessDialogContext* context = Headless(record);
     if (hitName != nullptr) hitName[0] = 0;
     std::string hit;
     bool wasCancelled = true;
@@ -363,6 +363,11 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     return ended;
   }
   void DisposeDialogContext(VDialogContext* context) override { delete context; }
+
+ private:
+  static HeadlessDialogContext* Headless(VDialogContext* context) {
+    return dynamic_cast<HeadlessDialogContext*>(context);
+  }
 };
 
 HeadlessDialogContextRuntime gHeadlessRuntime;

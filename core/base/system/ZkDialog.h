@@ -78,8 +78,11 @@ void SetZkDialogFactory(ZkDialogFactory factory);
 
 // ---- The older dialog-context runtime
 // A context record for one dialog over a parent window; variables are set and read by name
-// (strings of at most 255 characters).
-class VDialogContext;
+// (strings of at most 255 characters). Each runtime derives its own record from it.
+class VDialogContext {
+ public:
+  virtual ~VDialogContext() = default;
+};
 
 class IDialogContextRuntime {
  public:

@@ -20,11 +20,12 @@
 
 namespace oldmosa {
 
-class VZkUser {};  // users are the application's; here only their identity counts
-
 namespace {
 
-VZkUser gDesigner, gClerk;
+// Users are the application's; here only their identity counts.
+int gUsers[2];
+const VZkUser* const kDesigner = reinterpret_cast<const VZkUser*>(&gUsers[0]);
+const VZkUser* const kClerk = reinterpret_cast<const VZkUser*>(&gUsers[1]);
 
 class FakeHost : public IToolboxHost {
  public:
@@ -33,7 +34,7 @@ class FakeHost : public IToolboxHost {
   int32_t CountProcesses() override { return processCount; }
   const VZkUser* GetFirstProcessUser() override { return firstUser; }
   bool UserBelongsToGroup(const VZkUser* user, int16_t group) override {
-    return user == &gDesigner && (group == 3 || group == 7);
+    return user == kDesigner && (group == 3 || group == 7);
   }
   bool GetDesignAccessGroup(int16_t& group) override {
     if (!hasSecurity) return false;
@@ -100,12 +101,12 @@ TEST_F(ToolboxServicesTest, UserGroupsNeedAKnownUserExceptGroupZero) {
       {"empty process table", false, nullptr, 0, nullptr, nullptr, 3, false},
       {"process without user", true, nullptr, 1, nullptr, nullptr, 3, false},
       {"first process without user", false, nullptr, 2, nullptr, nullptr, 3, false},
-      {"current process's user", true, &gDesigner, 1, nullptr, nullptr, 3, true},
-      {"current user not in group", true, &gClerk, 1, nullptr, nullptr, 3, false},
-      {"first process's user", false, nullptr, 2, &gDesigner, nullptr, 7, true},
-      {"given user wins", true, &gDesigner, 1, nullptr, &gClerk, 3, false},
-      {"given user in group", false, nullptr, 0, nullptr, &gDesigner, 7, true},
-      {"other group", true, &gDesigner, 1, nullptr, nullptr, 4, false},
+      {"current process's user", true, kDesigner, 1, nullptr, nullptr, 3, true},
+      {"current user not in group", true, kClerk, 1, nullptr, nullptr, 3, false},
+      {"first process's user", false, nullptr, 2, kDesigner, nullptr, 7, true},
+      {"given user wins", true, kDesigner, 1, nullptr, kClerk, 3, false},
+      {"given user in group", false, nullptr, 0, nullptr, kDesigner, 7, true},
+      {"other group", true, kDesigner, 1, nullptr, nullptr, 4, false},
   };
   for (const Case& c : cases) {
     host_.hasProcess = c.hasProcess;
@@ -116,7 +117,7 @@ TEST_F(ToolboxServicesTest, UserGroupsNeedAKnownUserExceptGroupZero) {
   }
   // The design group: only with an open database and its security settings.
   host_.hasProcess = true;
-  host_.processUser = &gClerk;
+  host_.processUser = kClerk;
   host_.hasSecurity = true;
   host_.designGroup = 0;
   EXPECT_FALSE(IsCurrentUserInDesignGroup());
@@ -124,7 +125,7 @@ TEST_F(ToolboxServicesTest, UserGroupsNeedAKnownUserExceptGroupZero) {
   EXPECT_TRUE(IsCurrentUserInDesignGroup());
   host_.designGroup = 3;
   EXPECT_FALSE(IsCurrentUserInDesignGroup());
-  host_.processUser = &gDesigner;
+  host_.processUser = kDesigner;
   EXPECT_TRUE(IsCurrentUserInDesignGroup());
   host_.hasSecurity = false;
   EXPECT_FALSE(IsCurrentUserInDesignGroup());

@@ -1,0 +1,97 @@
+// What the alerts and the toolbox services ask of the layers above them (application shell,
+// language runtime and values, database bridge, debugger), installed by those layers at
+// start-up. Every default answers "none".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/mac/windows/MacWindows.h"
+#include "platform/mosa/core/VString.h"
+
+namespace oldmosa {
+
+class VZkDatabase;
+class VZkUser;  // a user of the database's security settings
+
+// A window as the application's window table registers it.
+struct VWindowInfo {
+  int16_t kind = 0;             // 2, 3 and 8 are never selectable
+  int16_t level = 0;            // registered level; 3 is owned by a process
+  int32_t ownerProcess = 0;
+  bool hasFormContext = false;
+  bool formContextSelectable = false;  // set for form windows, clear for plug-in area windows
+  bool recordSelectable = false;       // the window record's own flag, without form context
+};
+
+class IToolboxHost {
+ public:
+  virtual ~IToolboxHost() = default;
+
+  // ---- Language processes
+  // The current language process (none outside processes), whether it is being aborted and
+  // its user (null: none known).
+  virtual bool HasCurrentProcess() { return false; }
+  virtual bool IsCurrentProcessAborting() { return false; }
+  virtual const VZkUser* GetCurrentProcessUser() { return nullptr; }
+  // The process table: its count, and its first process's user.
+  virtual int32_t CountProcesses() { return 0; }
+  virtual const VZkUser* GetFirstProcessUser() { return nullptr; }
+  // At quit: deletes every process record, empties the table and frees its handle.
+  virtual void ReleaseProcessTable() {}
+  virtual void ShutDownScheduler() {}
+  // Runs a toolbox call on the main task and waits for it (directly when already there).
+  virtual void RunOnMainTask(const std::function<void()>& call) { call(); }
+  // The language's last-error variable.
+  virtual void SetLanguageLastError(int16_t error) { fLastError = error; }
+  virtual int16_t GetLanguageLastError() { return fLastError; }
+  // Copies a value cell of tokenised code (at most size bytes) without duplicating what it
+  // references. Default: the cell's bytes.
+  virtual void CopyValueCellFields(const uint8_t* source, uint8_t* destination, int32_t size);
+  // Lets a pending debugger request of the current process start.
+  virtual void ProcessPendingDebugRequest() {}
+
+  // ---- Application
+  virtual bool UserBelongsToGroup(const VZkUser* user, int16_t group) { return false; }
+  // The design access group of the open database's security settings; false without settings.
+  virtual bool GetDesignAccessGroup(int16_t& group) { return false; }
+  // Sends (1, 0, 206) to the auxiliary notification object; false when there is none.
+  virtual bool NotifyApplicationHelper() { return false; }
+  virtual bool IsApplicationInBackground() { return false; }
+  virtual int32_t GetActiveProcess() { return 0; }
+  // The framework application tracks a drag in a window.
+  virtual bool IsTrackingDrag() { return false; }
+  virtual int16_t GetWindowTitleBarHeight() { return 22; }
+  // Window table.
+  virtual bool FindWindowInfo(WindowRef window, VWindowInfo& info) { return false; }
+  virtual WindowRef FrontWindowExceptToolBar() { return nullptr; }
+  virtual void GetWindowTitleString(WindowRef window, mosa::VString& title) { title.Clear(); }
+  virtual void SetWindowTitleString(WindowRef window, const mosa::VString& title) {}
+  // Menu bars: the application's default menu inserted into the current process's menu bar
+  // (straight into the system menu bar when that bar is installed); entry n of the program's
+  // menu-bar table made the current process's bar (nothing without a table or entry n); the
+  // menu bar to install.
+  virtual void InsertDefaultMenuBar() {}
+  virtual void InstallMenuBarFromTable(int32_t number) {}
+  virtual Handle GetMenuBarToInstall() { return nullptr; }
+
+  // ---- Database bridge
+  virtual VZkDatabase* GetCurrentDatabase() { return nullptr; }
+  virtual bool IsDatabaseOpen() { return false; }
+  virtual void GetDatabaseName(VZkDatabase* database, mosa::VString& name) { name.FromCString("unknown"); }
+  virtual void GetDatabaseLocalizedString(VZkDatabase* database, int32_t group, int32_t id, mosa::VString& out) {
+    out.Clear();
+  }
+  virtual void LoadStructureDescription(VZkDatabase* database) {}
+  // The application's own database (holds the internal dialog forms).
+  virtual VZkDatabase* GetApplicationDatabase() { return nullptr; }
+
+ private:
+  int16_t fLastError = 0;
+};
+
+IToolboxHost& GetToolboxHost();
+// Installs a host (null restores the default); the caller keeps ownership.
+void SetToolboxHost(IToolboxHost* host);
+
+}  // namespace oldmosa

@@ -1,0 +1,109 @@
+// The dialog runtime as the core classes call it: dialogs of the internal dialog database with
+// their delegate, and the older dialog-context runtime. The language runtime installs its own
+// runtime at start-up; until then the headless dialogs of HeadlessDialogs.cpp serve.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/mac/windows/MacWindows.h"
+#include "platform/mosa/core/VString.h"
+
+namespace oldmosa {
+
+class VZkDatabase;
+class VZkDialog;
+
+// The form context that displays a dialog's form.
+class VZkFormContext {
+ public:
+  virtual ~VZkFormContext() = default;
+  // The named button takes the title when one is given (non-empty), grows to the left to fit the
+  // title's width plus 30 and is moved by shift; answers how far its left edge moved.
+  virtual int32_t FitButtonToTitle(const mosa::VString& name, const mosa::VString* title, int32_t shift) = 0;
+};
+
+// Notifications of a dialog to its delegate.
+class IZkDialogDelegate {
+ public:
+  virtual ~IZkDialogDelegate() = default;
+  virtual void OnDialogCreated(VZkDialog* dialog) {}
+  virtual void OnDialogOpened(VZkDialog* dialog) {}
+  virtual void OnObjectClicked(VZkDialog* dialog, const mosa::VString& objectName) {}
+};
+
+// A dialog made from a form of a database, counted: CreateInDatabase gives one reference.
+class VZkDialog {
+ public:
+  // A new dialog for the form, or null when the form cannot be found; the delegate (not owned)
+  // receives the created notification.
+  static VZkDialog* CreateInDatabase(VZkDatabase* database, const mosa::VString& formName,
+                                     IZkDialogDelegate* delegate);
+  // Closes the dialog, clears the reference and releases the dialog; nothing for null.
+  static void CloseAndRelease(VZkDialog** dialog, int32_t option);
+
+  virtual void SetTextVariable(const mosa::VString& name, const mosa::VString& text, int32_t option) = 0;
+  virtual void GetTextVariable(const mosa::VString& name, mosa::VString& text, int32_t option) = 0;
+  virtual void SetLongVariable(const mosa::VString& name, int32_t value) = 0;
+  // 0 when the variable is missing.
+  virtual int32_t GetLongVariable(const mosa::VString& name) = 0;
+  virtual void SetObjectVisible(const mosa::VString& name, int32_t option, bool visible) = 0;
+  // Style 0 to 4; the delegate receives the opened notification.
+  virtual void OpenWithStyle(int32_t option, WindowRef parent, int32_t style, int32_t extra) = 0;
+  // Returns once an accept or a cancel has ended the dialog.
+  virtual void RunModal() = 0;
+  // True when the dialog has ended and was not ended through its accept action.
+  virtual bool IsCancelled() const = 0;
+  virtual void SetTitle(const mosa::VString& title) = 0;
+  virtual VZkFormContext* GetFormContext() = 0;
+  virtual void Close(int32_t option) = 0;
+
+  void Retain() { ++fRefCount; }
+  void Release() {
+    if (--fRefCount == 0) delete this;
+  }
+
+ protected:
+  VZkDialog() = default;
+  virtual ~VZkDialog() = default;
+
+ private:
+  int32_t fRefCount = 1;
+};
+
+// Makes dialogs for CreateInDatabase.
+using ZkDialogFactory = VZkDialog* (*)(VZkDatabase* database, const mosa::VString& formName,
+                                       IZkDialogDelegate* delegate);
+// Installs the runtime's factory (null restores the headless one).
+void SetZkDialogFactory(ZkDialogFactory factory);
+
+// ---- The older dialog-context runtime
+// A context record for one dialog over a parent window; variables are set and read by name
+// (strings of at most 255 characters). Each runtime derives its own record from it.
+class VDialogContext {
+ public:
+  virtual ~VDialogContext() = default;
+};
+
+class IDialogContextRuntime {
+ public:
+  virtual ~IDialogContextRuntime() = default;
+  virtual VDialogContext* NewDialogContext(WindowRef parent) = 0;
+  virtual void SetDialogTextVariable(VDialogContext* context, const char* name, const mosa::VString& text) = 0;
+  // Length-prefixed strings in the Mac set.
+  virtual void SetDialogStringVariable(VDialogContext* context, const char* name, const uint8_t* text) = 0;
+  // Into a destination of 256 bytes; empty when the variable is missing.
+  virtual void GetDialogStringVariable(VDialogContext* context, const char* name, uint8_t* text) = 0;
+  // Opens the form of the internal dialog database in the context; false when it cannot.
+  virtual bool OpenDialogWindow(VDialogContext* context, const char* formName) = 0;
+  // One modal step: true when the dialog ended. hitName (256 bytes, length-prefixed) receives
+  // the name of the hit object, cancelled 1 when the dialog ended by cancelling.
+  virtual bool RunModalDialogStep(VDialogContext* context, uint8_t* hitName, int16_t* cancelled) = 0;
+  // Disposes of the context with its window; nothing for null.
+  virtual void DisposeDialogContext(VDialogContext* context) = 0;
+};
+
+// The installed runtime (the headless one until the language runtime installs its own).
+IDialogContextRuntime& GetDialogContextRuntime();
+void SetDialogContextRuntime(IDialogContextRuntime* runtime);
+
+}  // namespace oldmosa

@@ -55,6 +55,13 @@ uint32_t BuiltInLookColor(int32_t index) {
 
 VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look) {
   if (fPort == nullptr) return;
+  if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
+    fSavedFore = RGBColor{canvas->fore.red, canvas->fore.green, canvas->fore.blue};
+    fSavedFamily = canvas->text.family;
+    fSavedSize = canvas->text.size;
+    fSavedFace = canvas->text.face;
+    fSavedMode = canvas->text.mode;
+  }
   fSavedClip = NewRgn();
   if (fSavedClip == nullptr) return;
   GetPortClipRegion(fPort, fSavedClip);
@@ -64,6 +71,13 @@ VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look)
 }
 
 VPainter::~VPainter() {
+  if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
+    canvas->fore = gfx::RGB16{fSavedFore.red, fSavedFore.green, fSavedFore.blue};
+    canvas->text.family = fSavedFamily;
+    canvas->text.size = fSavedSize;
+    canvas->text.face = fSavedFace;
+    canvas->text.mode = fSavedMode;
+  }
   if (fSavedClip == nullptr) return;
   if (fPort != nullptr) SetPortClipRegion(fPort, fSavedClip);
   DisposeRgn(fSavedClip);

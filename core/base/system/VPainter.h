@@ -23,7 +23,7 @@ class VPainter : public VObject {
  public:
   // Draws into the port (not owned); the look may be null (built-in colours, "Geneva" 9, plain boxes).
   explicit VPainter(CGrafPtr port, VPainterLook* look = nullptr);
-  // Puts the port's clip back as it was.
+  // Puts the port's clip, colours and text settings back as they were.
   ~VPainter() override;
   VPainter(const VPainter&) = delete;
   VPainter& operator=(const VPainter&) = delete;
@@ -85,6 +85,9 @@ class VPainter : public VObject {
   CGrafPtr fPort;
   VPainterLook* fLook;
   RgnHandle fSavedClip = nullptr;
+  RGBColor fSavedFore{};
+  std::string fSavedFamily;
+  int16_t fSavedSize = 12, fSavedFace = 0, fSavedMode = 0;
   uint32_t fFill = 0xFFFFFFFF;
   uint32_t fPen = 0;
   uint32_t fText = 0;

@@ -119,6 +119,9 @@ TEST(VPainter, OriginsClipsAndTheLookLessBox) {
     painter.PopOrigin();  // one pop too many changes nothing
     EXPECT_EQ(painter.GetOriginX(), 0);
   }
+  // The port's colour and clip are as they were.
+  EXPECT_EQ(GetPortCanvas(port.world)->fore, (gfx::RGB16{0, 0, 0}));
+  EXPECT_EQ(GetPortCanvas(port.world)->clip().bounds(), (gfx::IntRect{-32767, -32767, 32767, 32767}));
   EXPECT_EQ(port.At(9, 9), 0xFFFFFFu);
   EXPECT_EQ(port.At(10, 10), 0xFF0000u);  // red, packed 0x0000FF
   EXPECT_EQ(port.At(29, 29), 0xFF0000u);

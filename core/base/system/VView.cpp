@@ -1,0 +1,46 @@
+// View of the older views.
+#include "core/base/system/VView.h"
+
+#include <algorithm>
+
+#include "core/base/system/VPainter.h"
+#include "core/base/system/VRect.h"
+
+namespace oldmosa {
+
+VView::VView(VView* parent) : VFrame(parent) {}
+
+VView::~VView() {
+  // Each child leaves the list as it is deleted.
+  while (!fChildren.empty()) delete fChildren.back();
+}
+
+VFrame* VView::GetChild(int32_t position) const {
+  if (position < 1 || position > GetChildCount()) return nullptr;
+  return fChildren[size_t(position - 1)];
+}
+
+void VView::AddChild(VFrame* child) {
+  if (child != nullptr) fChildren.push_back(child);
+}
+
+void VView::RemoveChild(VFrame* child) {
+  auto it = std::find(fChildren.begin(), fChildren.end(), child);
+  if (it != fChildren.end()) fChildren.erase(it);
+}
+
+void VView::RenderChildren(VPainter& painter) {
+  for (VFrame* child : fChildren) child->Render(painter);
+}
+
+void VView::DrawLookText(VPainter& painter, int16_t part, int16_t state, const VString* text, const VShape* rect,
+                         int32_t extra) {
+  const VRect* r = dynamic_cast<const VRect*>(rect);
+  if (r != nullptr) {
+    painter.DrawLookBox(part, state, r->GetLeft(), r->GetTop(), r->GetWidth(), r->GetHeight(), text, extra);
+  } else {
+    painter.DrawLookBox(part, state, GetContentX(), GetContentY(), fWidth, fHeight, text, extra);
+  }
+}
+
+}  // namespace oldmosa

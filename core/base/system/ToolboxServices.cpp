@@ -4,6 +4,7 @@
 #include "core/base/system/FixPictPixelDepth.h"
 #include "core/base/system/ToolboxHost.h"
 #include "platform/mac/events/KeyboardState.h"
+#include "platform/mac/controls/ThemeDrawingState.h"
 #include "platform/mac/menus/MacMenus.h"
 
 namespace oldmosa {

@@ -1,6 +1,7 @@
-// CoreFoundation stand-in: the object header, strings as UTF-16, numbers, dictionaries.
+// CoreFoundation stand-in: the object header, strings as UTF-16, numbers, arrays, dictionaries.
 #include "platform/mac/corefoundation/CoreFoundation.h"
 
+#include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
 #include <atomic>
@@ -13,11 +14,13 @@
 
 namespace {
 
-enum : CFTypeID { kStringType = 7, kNumberType = 22, kDictionaryType = 18 };
+enum : CFTypeID { kStringType = 7, kNumberType = 22, kDictionaryType = 18, kArrayType = 19 };
+
+std::atomic<CFIndex> gLiveObjects{0};
 
 struct CFObject {
-  explicit CFObject(CFTypeID t) : type(t) {}
-  virtual ~CFObject() = default;
+  explicit CFObject(CFTypeID t) : type(t) { gLiveObjects.fetch_add(1); }
+  virtual ~CFObject() { gLiveObjects.fetch_sub(1); }
   const CFTypeID type;
   std::atomic<CFIndex> references{1};
 };
@@ -32,6 +35,14 @@ struct __CFString : CFObject {
 struct __CFNumber : CFObject {
   __CFNumber() : CFObject(kNumberType) {}
   std::variant<int64_t, double> value;
+};
+
+struct __CFArray : CFObject {
+  __CFArray() : CFObject(kArrayType) {}
+  ~__CFArray() override {
+    for (CFTypeRef value : values) CFRelease(value);
+  }
+  std::vector<CFTypeRef> values;
 };
 
 struct __CFDictionary : CFObject {
@@ -53,6 +64,9 @@ const __CFString* AsString(CFTypeRef ref) {
 }
 const __CFNumber* AsNumber(CFTypeRef ref) {
   return ref != nullptr && Object(ref)->type == kNumberType ? static_cast<const __CFNumber*>(Object(ref)) : nullptr;
+}
+const __CFArray* AsArray(CFTypeRef ref) {
+  return ref != nullptr && Object(ref)->type == kArrayType ? static_cast<const __CFArray*>(Object(ref)) : nullptr;
 }
 const __CFDictionary* AsDictionary(CFTypeRef ref) {
   return ref != nullptr && Object(ref)->type == kDictionaryType ? static_cast<const __CFDictionary*>(Object(ref))
@@ -76,6 +90,8 @@ void CFRelease(CFTypeRef object) {
 }
 
 CFIndex CFGetRetainCount(CFTypeRef object) { return object != nullptr ? Object(object)->references.load() : 0; }
+
+CFIndex CFLiveObjectCount() { return gLiveObjects.load(); }
 
 CFTypeID CFGetTypeID(CFTypeRef object) { return object != nullptr ? Object(object)->type : 0; }
 
@@ -123,9 +139,33 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cString, CFStr
   return s;
 }
 
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStr255Param pStr, CFStringEncoding encoding) {
+  if (pStr == nullptr || encoding != kCFStringEncodingMacRoman) return nullptr;
+  UErrorCode error = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("macintosh", &error);
+  if (U_FAILURE(error)) return nullptr;
+  std::u16string units(size_t(pStr[0]) * 2 + 1, u'\0');
+  const int32_t length = ucnv_toUChars(converter, units.data(), int32_t(units.size()),
+                                       reinterpret_cast<const char*>(pStr + 1), pStr[0], &error);
+  ucnv_close(converter);
+  if (U_FAILURE(error)) return nullptr;
+  units.resize(size_t(length));
+  auto* s = new __CFString();
+  s->units = std::move(units);
+  return s;
+}
+
 CFIndex CFStringGetLength(CFStringRef string) {
   const __CFString* s = AsString(string);
   return s != nullptr ? CFIndex(s->units.size()) : 0;
+}
+
+void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer) {
+  const __CFString* s = AsString(string);
+  if (s == nullptr || buffer == nullptr || range.location < 0 || range.length < 0 ||
+      range.location > CFIndex(s->units.size()) - range.length)
+    return;
+  s->units.copy(buffer, size_t(range.length), size_t(range.location));
 }
 
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding) {
@@ -221,6 +261,26 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr) 
     default:
       return false;
   }
+}
+
+CFTypeID CFArrayGetTypeID() { return kArrayType; }
+
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef, CFIndex, const void*) { return new __CFArray(); }
+
+void CFArrayAppendValue(CFMutableArrayRef array, const void* value) {
+  if (AsArray(array) == nullptr || value == nullptr) return;
+  array->values.push_back(CFRetain(value));
+}
+
+CFIndex CFArrayGetCount(CFArrayRef array) {
+  const __CFArray* a = AsArray(array);
+  return a != nullptr ? CFIndex(a->values.size()) : 0;
+}
+
+const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
+  const __CFArray* a = AsArray(array);
+  if (a == nullptr || index < 0 || index >= CFIndex(a->values.size())) return nullptr;
+  return a->values[size_t(index)];
 }
 
 CFTypeID CFDictionaryGetTypeID() { return kDictionaryType; }

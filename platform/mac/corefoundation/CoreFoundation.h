@@ -1,5 +1,5 @@
-// CoreFoundation stand-in: reference-counted strings, numbers and dictionaries, as far as the
-// program reads system dictionaries. Not emulated: allocators (ignored), custom dictionary
+// CoreFoundation stand-in: reference-counted strings, numbers, arrays and dictionaries, as far as
+// the program and the Navigation Services layer use them. Not emulated: allocators (ignored), custom dictionary
 // call-backs (keys and values are always objects, retained), string encodings other than
 // UTF-16, UTF-8 and ASCII, every other type.
 #pragma once
@@ -17,6 +17,12 @@ typedef const struct __CFString* CFStringRef;
 typedef const struct __CFNumber* CFNumberRef;
 typedef const struct __CFDictionary* CFDictionaryRef;
 typedef struct __CFDictionary* CFMutableDictionaryRef;
+typedef const struct __CFArray* CFArrayRef;
+typedef struct __CFArray* CFMutableArrayRef;
+struct CFRange {
+  CFIndex location;
+  CFIndex length;
+};
 
 #define kCFAllocatorDefault ((CFAllocatorRef) nullptr)
 
@@ -44,6 +50,8 @@ CFTypeRef CFRetain(CFTypeRef object);
 void CFRelease(CFTypeRef object);
 CFIndex CFGetRetainCount(CFTypeRef object);
 CFTypeID CFGetTypeID(CFTypeRef object);
+// Live CF objects, for leak checks in tests.
+CFIndex CFLiveObjectCount();
 // Same type and same contents (strings unit by unit, numbers by value); identity otherwise.
 Boolean CFEqual(CFTypeRef a, CFTypeRef b);
 
@@ -51,7 +59,11 @@ CFTypeID CFStringGetTypeID();
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef allocator, const UniChar* chars, CFIndex count);
 // Null for an encoding that is not emulated or bytes that are not valid in it.
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cString, CFStringEncoding encoding);
+// Bytes in Mac Roman (encoding 0, the only one emulated); null for another encoding.
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef allocator, ConstStr255Param pStr, CFStringEncoding encoding);
 CFIndex CFStringGetLength(CFStringRef string);
+// Copies the units of range; a range outside the string copies nothing.
+void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer);
 // The text and a terminating zero (a zero unit for kCFStringEncodingUnicode) in bufferSize
 // bytes; false when it does not fit or cannot be written in the encoding.
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
@@ -60,6 +72,14 @@ CFTypeID CFNumberGetTypeID();
 CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType type, const void* valuePtr);
 // False when the value does not fit the type exactly.
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr);
+
+// Arrays hold CF objects and retain them (call-backs ignored).
+CFTypeID CFArrayGetTypeID();
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity, const void* callBacks);
+void CFArrayAppendValue(CFMutableArrayRef array, const void* value);
+CFIndex CFArrayGetCount(CFArrayRef array);
+// Null outside the range.
+const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
 
 CFTypeID CFDictionaryGetTypeID();
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,

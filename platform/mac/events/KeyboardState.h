@@ -1,4 +1,4 @@
-// Current modifier keys, the contextual-menu click test and the theme drawing state.
+// Current modifier keys and the contextual-menu click test.
 #pragma once
 
 #include "platform/mac/MacTypes.h"
@@ -11,6 +11,3 @@ Boolean IsCurrentAlternateKeyDown();
 // A mouse-down with the control key held. Not emulated: the secondary button (the scripted
 // user has one button).
 Boolean IsShowContextualMenuClick(const EventRecord* inEvent);
-// The current port back to the theme's plain state: normal pen, black on white, source-or text.
-// Not emulated: the theme's own font.
-OSStatus NormalizeThemeDrawingState();

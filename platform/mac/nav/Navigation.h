@@ -15,7 +15,7 @@
 #include "platform/mac/events/MacEvents.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/nav/AEDescriptors.h"
-#include "platform/mac/nav/NavCFTypes.h"
+#include "platform/mac/corefoundation/CoreFoundation.h"
 #include "platform/mac/windows/MacWindows.h"
 
 typedef struct OpaqueNavDialogRef* NavDialogRef;

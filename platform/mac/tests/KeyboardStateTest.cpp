@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mac/events/KeyboardState.h"
+#include "platform/mac/controls/ThemeDrawingState.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/wm/WindowServer.h"
 

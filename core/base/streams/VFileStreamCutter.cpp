@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "core/base/files/VFile.h"
+#include "core/base/files/VFileDialogFilter.h"
+#include "core/base/files/VFileTypeRegistry.h"
+#include "core/base/files/VNavDialogs.h"
 #include "core/base/files/VFileStream.h"
 #include "core/base/files/VFolder.h"
 #include "core/base/system/VSystem.h"
@@ -43,7 +46,14 @@ void PushLastRecord(VFileErrorStack& from, VFileErrorStack& to) {
 
 }  // namespace
 
-VFile* LocateMissingPart(const VString&) { return nullptr; }
+VFile* LocateMissingPart(const VString& proposedName) {
+  VFileDialogFilter filter;
+  filter.AddFilter(new VFileFilter(proposedName, kAnyFileType, kAnyFileType));
+  filter.SetNameText(proposedName);
+  filter.fAllTypes = 1;
+  filter.fPreferenceKey = 'VSCT';
+  return gSystem != nullptr ? gSystem->GetFile(&filter) : VNavDialogs::GetFile(&filter, nullptr);
+}
 
 VFileStreamCutter::VFileStreamCutter(VFile* firstFile, uint32_t maxPartSize)
     : fFile(firstFile), fMaxPartSize(maxPartSize == 0 ? kDefaultMaxPartSize : maxPartSize) {

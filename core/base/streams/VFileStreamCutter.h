@@ -96,7 +96,7 @@ class VFileStreamCutter : public VStream {
 
 // Looks for a part file that is not where the set expects it: the open dialog, accepting any
 // type, proposing `proposedName` and carrying the code 'VSCT'. Answers a new file owned by the
-// caller, or null when none is chosen. Until the open dialog is linked here nothing is found.
+// caller, or null when none is chosen.
 VFile* LocateMissingPart(const VString& proposedName);
 
 }  // namespace oldmosa

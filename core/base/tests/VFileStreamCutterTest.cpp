@@ -11,6 +11,8 @@
 #include "core/base/files/VFile.h"
 #include "core/base/system/VSystem.h"
 #include "core/base/tests/FileTestSupport.h"
+#include "platform/mac/files/FileManager.h"
+#include "platform/mac/nav/Navigation.h"
 
 using namespace oldmosa;
 
@@ -164,7 +166,7 @@ TEST_F(VFileStreamCutterTest, DamagedAndMissingPartsAreErrors) {
     std::string back = ReadSet("archive.part001.dat", data.size(), 250, error);
     EXPECT_EQ(error, c.expected);
     EXPECT_LT(back.size(), data.size());
-    // A missing part looked for without the no-dialog flag is not found either.
+    // A missing part looked for without the no-dialog flag: no user cancels the open dialog.
     if (c.action == 3) {
       VFile first(Colon("archive.part001.dat"), 0, 0);
       VFileStreamCutter cutter(&first, 0);
@@ -245,6 +247,36 @@ TEST_F(VFileStreamCutterTest, PartNamesAndTheNameBuilder) {
 }
 
 // Prints a few set identifiers of a fresh process (run by the next test).
+TEST_F(VFileStreamCutterTest, AMissingPartIsLookedForThroughTheOpenDialog) {
+  const std::string data = Data(250);
+  WriteSet("archive.dat", data, 100, 250);
+  std::filesystem::create_directory(Path("moved"));
+  std::filesystem::rename(Path("archive.part002.dat"), Path("moved/elsewhere.bin"));
+  FSRef moved{};
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path("moved/elsewhere.bin").c_str()), &moved, nullptr), noErr);
+  int asked = 0;
+  nav::SetResponder([&](nav::ScriptedDialog& d) -> std::optional<nav::Answer> {
+    ++asked;
+    EXPECT_FALSE(d.isSave());
+    EXPECT_EQ(d.options().preferenceKey, uint32_t('VSCT'));
+    nav::Answer a;
+    a.action = nav::Answer::kOpen;
+    a.items = {moved};
+    return a;
+  });
+  VFile first(Colon("archive.part001.dat"), 0, 0);
+  VFileStreamCutter cutter(&first, 0);
+  ASSERT_EQ(cutter.OpenReading(), 0);
+  std::string back(250, '\0');
+  int32_t n = 250;
+  EXPECT_EQ(cutter.GetData(back.data(), n), 0);
+  EXPECT_EQ(n, 250);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(asked, 1);
+  cutter.CloseReading();
+  nav::SetResponder(nullptr);
+}
+
 TEST(VFileStreamCutterProcess, DISABLED_PrintSetIdentifiers) {
   for (int i = 0; i < 4; ++i) std::cout << "ID " << VSystem::RandomInRange(INT32_MIN, INT32_MAX) << "\n";
 }

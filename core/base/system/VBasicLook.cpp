@@ -1,11 +1,12 @@
 // A plain deterministic look for the older views.
 #include "core/base/system/VBasicLook.h"
+#include "core/base/system/LookRoutines.h"
 
 #include "core/base/system/VPainter.h"
 
 namespace oldmosa {
 
-uint32_t VBasicLook::GetColor(int32_t index) const { return BuiltInLookColor(index); }
+uint32_t VBasicLook::GetColor(int32_t index) const { return GetBuiltInLookColor(index); }
 
 bool VBasicLook::GetFont(int32_t, VLookFont&) const { return false; }
 

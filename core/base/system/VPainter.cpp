@@ -1,6 +1,8 @@
 // Painter of the older views over a QuickDraw port.
 #include "core/base/system/VPainter.h"
 
+#include "core/base/system/LookRoutines.h"
+
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -36,23 +38,6 @@ std::u16string UnitsOf(const VString& text) {
 
 }  // namespace
 
-uint32_t BuiltInLookColor(int32_t index) {
-  static const uint8_t kGreys[11] = {255, 230, 204, 179, 153, 128, 104, 77, 52, 26, 0};
-  if (index >= 0 && index <= 10) {
-    uint32_t g = kGreys[index];
-    return g | g << 8 | g << 16;
-  }
-  switch (index) {
-    case 11: return 0x0000FF;
-    case 12: return 0x00FF00;
-    case 13: return 0xFF0000;
-    case 14: return 0x00FFFF;
-    case 15: return 0xFF0FFF;
-    case 16: return 0xFFFF00;
-    default: return 0xFFFFFFFF;
-  }
-}
-
 VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look) {
   if (fPort == nullptr) return;
   if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
@@ -84,7 +69,7 @@ VPainter::~VPainter() {
 }
 
 uint32_t VPainter::GetLookColor(int32_t index) const {
-  return fLook != nullptr ? fLook->GetColor(index) : BuiltInLookColor(index);
+  return fLook != nullptr ? fLook->GetColor(index) : oldmosa::GetLookColor(index);
 }
 
 bool VPainter::ToPort(int32_t x, int32_t y, int32_t width, int32_t height, Box& box) const {

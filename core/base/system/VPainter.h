@@ -15,10 +15,6 @@ namespace oldmosa {
 
 class VString;
 
-// The library's colours when no look handler answers: 0-10 greys from white to black, 11-16
-// red, green, blue and their pairs; any other index 0xFFFFFFFF.
-uint32_t BuiltInLookColor(int32_t index);
-
 class VPainter : public VObject {
  public:
   // Draws into the port (not owned); the look may be null (built-in colours, "Geneva" 9, plain boxes).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/strings/VUniString.h"
+#include "core/base/system/LookRoutines.h"
 #include "core/base/system/VClic.h"
 #include "core/base/system/VKeySwitch.h"
 #include "core/base/system/VPainter.h"
@@ -127,9 +128,9 @@ TEST(VPainter, OriginsClipsAndTheLookLessBox) {
   EXPECT_EQ(port.At(29, 29), 0xFF0000u);
   EXPECT_EQ(port.At(30, 30), 0xFFFFFFu);
   EXPECT_EQ(port.At(40, 10), 0x000000u);  // the box's frame
-  EXPECT_EQ(BuiltInLookColor(15), 0xFF0FFFu);
-  EXPECT_EQ(BuiltInLookColor(27), 0xFFFFFFFFu);
-  EXPECT_EQ(BuiltInLookColor(5), 0x808080u);
+  EXPECT_EQ(GetBuiltInLookColor(15), 0xFF0FFFu);
+  EXPECT_EQ(GetBuiltInLookColor(27), 0xFFFFFFFFu);
+  EXPECT_EQ(GetBuiltInLookColor(5), 0x808080u);
 }
 
 TEST(VPainter, DrawsFarDownAScrolledContent) {

@@ -38,7 +38,9 @@ class LocalizedStringsResourcesTest : public TempFolderTest {
     app_ = CreateFile(u"app.rsrc", {{kSTRList, 600, StringList({"alpha", "beta", "gamma"})},
                                     {kTHMList, 300, StringList({"Host theme"})}});
     plugin_ = CreateFile(u"plugin.rsrc", {{kTHMList, 200, StringList({"Aqua", std::string(200, 'x')})}});
-    other_ = CreateFile(u"other.rsrc", {{kSTRList, 601, StringList({"elsewhere"})}});
+    // List 602 claims three items but holds one.
+    other_ = CreateFile(u"other.rsrc", {{kSTRList, 601, StringList({"elsewhere"})},
+                                        {kSTRList, 602, std::string("\0\3\1z", 4)}});
     LMSetCurApRefNum(app_);
     gPlugins[0] = {plugin_, 200};  // its own file
     gPlugins[1] = {-1, 300};       // none: the host's file
@@ -130,6 +132,13 @@ TEST_F(LocalizedStringsResourcesTest, WithoutApplicationFileTheChainServes) {
   EXPECT_EQ(PStringBytes(buf), "gamma");
   GetIndString(buf, 600, 0);
   EXPECT_EQ(buf[0], 0);
+  GetIndString(buf, 602, 1);
+  EXPECT_EQ(PStringBytes(buf), "z");
+  for (int16_t n : {2, 3, 4}) {
+    GetIndString(buf, 602, n);
+    EXPECT_EQ(buf[0], 0) << n;
+  }
+  EXPECT_EQ(Item(602, 2), "");
 }
 
 TEST_F(LocalizedStringsResourcesTest, ThemeNamesThroughTheResourceChain) {

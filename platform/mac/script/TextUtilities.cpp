@@ -1,9 +1,10 @@
-// Text Utilities stand-in: comparison of Mac Roman strings.
+// Text Utilities stand-in: comparison of Mac Roman strings and items of string lists.
 #include "platform/mac/script/TextUtilities.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mac/MacTrace.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 
@@ -57,6 +58,7 @@ int16_t RelString(const uint8_t* s1, const uint8_t* s2, bool caseSensitive, bool
 void GetIndString(uint8_t* theString, int16_t strListID, int16_t index) {
   if (theString == nullptr) return;
   theString[0] = 0;
+  if (MacTraceOn()) MacTrace("GetIndString(%d, %d)", strListID, index);
   Handle list = GetResource(0x53545223 /* 'STR#' */, strListID);
   if (list == nullptr || *list == nullptr || index < 1) return;
   const uint8_t* data = reinterpret_cast<const uint8_t*>(*list);

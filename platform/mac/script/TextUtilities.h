@@ -1,4 +1,4 @@
-// Text Utilities stand-in: comparison of Mac Roman strings.
+// Text Utilities stand-in: comparison of Mac Roman strings and items of string lists.
 #pragma once
 
 #include <cstdint>

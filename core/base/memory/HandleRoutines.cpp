@@ -6,6 +6,7 @@
 
 #include "platform/mac/files/MacFileRefs.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/resources/ResourceManager.h"
 
 namespace oldmosa {
 
@@ -137,6 +138,12 @@ int16_t DisposeStyleRecordIfDefault(Handle* variable) {
   DisposeHandleKeepError(h);
   *variable = nullptr;
   return LastToolboxError;
+}
+
+Handle GetResourceKeepError(ResType type, int16_t id) {
+  Handle resource = GetResource(type, id);
+  LastToolboxError = ResError();
+  return resource;
 }
 
 int16_t FSCloseKeepError(int16_t refNum) {

@@ -52,6 +52,9 @@ Handle NewStyleRecordHandle();
 // defaults; answers the error then, else 0.
 int16_t DisposeStyleRecordIfDefault(Handle* variable);
 
+// Resource (type, id) over the current resource chain, or null; records the resource error.
+Handle GetResourceKeepError(ResType type, int16_t id);
+
 // Close a file (FSClose) or a fork (PBCloseForkSync) and record the result.
 int16_t FSCloseKeepError(int16_t refNum);
 void CloseForkKeepError(int16_t forkRefNum);

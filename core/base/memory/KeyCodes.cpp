@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+#include "platform/mac/script/ScriptManager.h"
+#include "platform/mac/script/TextInputSources.h"
+
 namespace oldmosa {
 
 namespace {
@@ -22,14 +25,6 @@ constexpr KeyPair kVirtualKeys[] = {
     {114, 154}, {105, 155}, {107, 156}, {113, 157}, {122, 158}, {120, 159}, {99, 160},
     {118, 161}, {96, 162},  {97, 163},  {98, 164},  {100, 165}, {101, 166}, {109, 167},
     {103, 168}, {111, 169},
-};
-
-// Letters of the US layout by virtual key code (shifted: upper case).
-constexpr KeyPair kLayoutLetters[] = {
-    {0, 'A'},  {1, 'S'},  {2, 'D'},  {3, 'F'},  {4, 'H'},  {5, 'G'},  {6, 'Z'},
-    {7, 'X'},  {8, 'C'},  {9, 'V'},  {11, 'B'}, {12, 'Q'}, {13, 'W'}, {14, 'E'},
-    {15, 'R'}, {16, 'Y'}, {17, 'T'}, {31, 'O'}, {32, 'U'}, {34, 'I'}, {35, 'P'},
-    {37, 'L'}, {38, 'J'}, {40, 'K'}, {45, 'N'}, {46, 'M'},
 };
 
 constexpr KeyPair kKeyNames[] = {
@@ -55,7 +50,11 @@ int16_t MacKeyCodeToKey(int16_t virtualKeyCode) {
   int16_t code = int16_t(virtualKeyCode & 0x7F);
   int16_t key = Lookup(kVirtualKeys, code);
   if (key != 0) return key;
-  return Lookup(kLayoutLetters, code);
+  // Other keys: the shifted character of the current keyboard layout, when a digit or a capital.
+  uint32_t state = 0;
+  uint32_t c = KeyTranslate(GetScriptManagerVariable(smKCHRCache), uint16_t(code | 0x200), &state) & 0xFF;
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return int16_t(c);
+  return 0;
 }
 
 int16_t KeyToNameIndex(int16_t key) {

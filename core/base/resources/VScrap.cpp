@@ -7,6 +7,7 @@
 #include "core/base/strings/VByteString.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/values/EngineHostLink.h"
+#include "core/base/values/VImageData.h"
 
 namespace oldmosa {
 
@@ -26,6 +27,31 @@ bool VScrap::HasKind(uint32_t kind) { return HasKindNamed(KindName(kind)); }
 Handle VScrap::GetData(uint32_t kind) { return GetDataNamed(KindName(kind)); }
 int32_t VScrap::GetDataSize(uint32_t kind) { return GetDataSizeNamed(KindName(kind)); }
 bool VScrap::PutData(uint32_t kind, const void* data, int32_t length) { return PutDataNamed(KindName(kind), data, length); }
+
+bool VScrap::PutPicture(const VPictData& picture) {
+  VMemoryMgr* mm = GetMemoryMgr();
+  switch (picture.GetPictKind()) {
+    case kPictKind_Framework:
+      return false;
+    case kPictKind_Handle: {
+      Handle pict = picture.GetPICTHandle();
+      if (pict == nullptr) return false;
+      char* bytes = mm->LockHandle(pict);
+      bool stored = PutData(kScrapKindPicture, bytes, mm->GetHandleSize(pict));
+      mm->UnlockHandle(pict);
+      return stored;
+    }
+    default: {
+      Handle pict = picture.NewPICTHandle();
+      if (pict == nullptr) return false;
+      char* bytes = mm->LockHandle(pict);
+      bool stored = PutData(kScrapKindPicture, bytes, mm->GetHandleSize(pict));
+      mm->UnlockHandle(pict);
+      mm->DisposeHandle(pict);
+      return stored;
+    }
+  }
+}
 
 bool VScrap::PutText(const VString& text) {
   VMemoryMgr* mm = GetMemoryMgr();
@@ -152,6 +178,20 @@ int16_t VClipScrap::GetRegistrationCount(uint32_t kind) const {
   for (const KindRecord& record : fKinds)
     if (record.kind == kind) return record.count;
   return 0;
+}
+
+bool VClipScrap::PutPicture(const VPictData& picture) {
+  if (picture.GetPictKind() != kPictKind_Framework) return VScrap::PutPicture(picture);
+  const auto* wrapper = dynamic_cast<const MOSA_VPictureData*>(&picture);
+  const VFrameworkPicture* framework = wrapper != nullptr ? wrapper->GetPicture() : nullptr;
+  return framework != nullptr && EngineScrapPutPicture(fReference, framework->GetHostPicture());
+}
+
+VPictData* VClipScrap::GetScrapPicture() {
+  intptr_t host = EngineScrapGetPicture(fReference);
+  if (host == 0) return nullptr;
+  VFrameworkPicture* picture = AdoptHostPicture(host);
+  return picture != nullptr ? new MOSA_VPictureData(picture) : nullptr;
 }
 
 }  // namespace oldmosa

@@ -10,6 +10,7 @@
 namespace oldmosa {
 
 class VString;
+class VPictData;
 
 constexpr uint32_t kScrapKindText = 0x54455854;         // 'TEXT'
 constexpr uint32_t kScrapKindUnicodeText = 0x75747874;  // 'utxt'
@@ -32,6 +33,11 @@ class VScrap : public VObject {
   virtual Handle GetDataNamed(const VString& kind) = 0;
   virtual int32_t GetDataSizeNamed(const VString& kind) = 0;
   virtual bool PutDataNamed(const VString& kind, const void* data, int32_t length) = 0;
+  // Kind 1 (PICT bytes): stored as 'PICT'; kind 109 (a framework picture): false here; any other
+  // kind: converted to PICT and stored. The answer of PutData.
+  virtual bool PutPicture(const VPictData& picture);
+  // A new picture (owned by the caller) from the scrap, null when none.
+  virtual VPictData* GetScrapPicture() = 0;
   // Stores the text as 'utxt' (UTF-16) and as 'TEXT' (Mac set); true when both were stored.
   virtual bool PutText(const VString& text);
   // A new text (owned by the caller) from 'utxt', else from 'TEXT'; null when neither is there.
@@ -50,6 +56,10 @@ class VClipScrap : public VScrap {
   Handle GetDataNamed(const VString& kind) override;
   int32_t GetDataSizeNamed(const VString& kind) override;
   bool PutDataNamed(const VString& kind, const void* data, int32_t length) override;
+  // A framework picture goes to the engine's put-picture service; others as in VScrap.
+  bool PutPicture(const VPictData& picture) override;
+  // The engine's clipboard picture as a new MOSA_VPictureData, or null.
+  VPictData* GetScrapPicture() override;
 
   void RegisterKind(uint32_t kind);
   // The n-th (from 1) registered kind found available by the last CountAvailableKinds; 0 when fewer.

@@ -58,6 +58,8 @@ class VSharedUniText {
   int32_t FromPString(const uint8_t* text, bool ansi);
   int32_t FromPString(const uint8_t* macText);
   void FromBlock(const void* bytes, int32_t count, int32_t charSet);
+  // Item n (from 1) of the localised 'STR#' list id; nothing for an item number of 0 or less.
+  void FromIndexedString(int16_t listId, int16_t item);
   void Clear();
 
   void Append(const VSharedUniText& text);

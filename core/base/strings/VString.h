@@ -43,6 +43,7 @@ constexpr int32_t kNotATime = INT32_MIN;
 constexpr VError kErrEmptyString = -3;
 
 class VString;
+class VResourceFile;
 
 // One typed argument of ReplaceArguments: "%S" a string, "%d" an integer, "%s" a Mac C string.
 struct VStringArgument {
@@ -184,6 +185,9 @@ class VString : public VValueSingle {
   void SetConverter(int32_t code);
   VIntlMgr* GetConverter() const { return fManager; }
   void FromOSType(uint32_t code);
+  // Item n of a 'STR#' list of the file, by id or, when listName is given, by the list's name;
+  // the string is emptied and made not null first, and stays so when the list is missing.
+  void FromIndString(VResourceFile& file, int16_t listId, int16_t item, const VString* listName);
   int32_t GetCapacity() const { return fCapacity; }
 
   // A new empty, non-null string of the kind (1..6), owned by the caller; null otherwise.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/strings/VSharedUniText.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -82,27 +83,6 @@ TEST_F(LocalizedStringsTest, PurgedListIsReloaded) {
   DisposeHandle(old);
 }
 
-TEST_F(LocalizedStringsTest, PluginThemeNamesAreCutTo80) {
-  uint8_t buf[kLongPStringSize];
-  GetPluginThemeName(buf, 1, 1);
-  EXPECT_EQ(buf[0], 0);  // no plug-in host yet
-  std::vector<uint8_t> bytes{0, 2, 3, 'A', 'q', 'u', 200};
-  bytes.insert(bytes.end(), 200, 'x');
-  static Handle themes = nullptr;
-  themes = MakeHandle(bytes);
-  SetPluginThemeListLoader([](int32_t plugin) { return plugin == 1 ? themes : Handle(nullptr); });
-  GetPluginThemeName(buf, 1, 1);
-  EXPECT_EQ(PStringBytes(buf), "Aqu");
-  GetPluginThemeName(buf, 1, 2);
-  EXPECT_EQ(PStringBytes(buf), std::string(80, 'x'));
-  GetPluginThemeName(buf, 1, 3);
-  EXPECT_EQ(buf[0], 0);
-  GetPluginThemeName(buf, 2, 1);
-  EXPECT_EQ(buf[0], 0);
-  SetPluginThemeListLoader(nullptr);
-  DisposeHandle(themes);
-}
-
 TEST_F(LocalizedStringsTest, BuiltInTimeWordsServeWithoutResources) {
   SetIndexedStringListLoader(nullptr);
   EXPECT_EQ(Item(149, 7), ":");
@@ -136,6 +116,32 @@ TEST_F(LocalizedStringsTest, ManagerAnswersOnceInstalled) {
   EXPECT_EQ(GetLocalizedStringByKey(mosa::VString("greeting"), "Hello").View(), u"Bonjour");
   EXPECT_EQ(GetLocalizedStringByKey(mosa::VString("other"), "Hello").View(), u"Hello");
   EXPECT_EQ(GetLocalizedStringByKey(mosa::VString("other"), nullptr).View(), u"");
+}
+
+TEST_F(LocalizedStringsTest, LocalizedListItemsAndSharedTexts) {
+  auto text = [](int16_t id, int16_t n) {
+    mosa::VString s("stale");
+    GetLocalizedSTRString(id, n, s);
+    return std::u16string(s.View());
+  };
+  EXPECT_EQ(text(500, 2), u"two");
+  EXPECT_EQ(text(500, 4), u"STR# 500,4");
+  EXPECT_EQ(text(-3, 1), u"STR# -3,1");
+  VSharedUniText shared;
+  shared.FromUniCString(u"keep");
+  for (int16_t n : {0, -1}) {
+    shared.FromIndexedString(500, n);
+    EXPECT_EQ(std::u16string(shared.GetUnits(), size_t(shared.GetLength())), u"keep") << n;
+  }
+  shared.FromIndexedString(500, 3);
+  EXPECT_EQ(std::u16string(shared.GetUnits(), size_t(shared.GetLength())), u"three");
+  shared.FromIndexedString(777, 1);
+  EXPECT_EQ(std::u16string(shared.GetUnits(), size_t(shared.GetLength())), u"STR# 777,1");
+  // With the manager: its answer, found or not.
+  FakeManager manager;
+  SetLocalizationManager(&manager);
+  EXPECT_EQ(text(149, 7), u".");
+  EXPECT_EQ(text(500, 2), u"STR# 500,2");
 }
 
 TEST_F(LocalizedStringsTest, BooleanWords) {

@@ -216,6 +216,16 @@ TEST_F(ValueToTextTest, DurationFormats) {
   s.FromCString("kept");
   DurationToColumnString(d, 250, s);
   EXPECT_EQ(Utf8(s), "kept");
+
+  // Columns give the system's duration form: hours past a day are kept.
+  struct Os { int16_t format; int64_t seconds; const char* text; } os[] = {
+      {9, 51 * 3600 + 4 * 60 + 5, "51:04"}, {10, 51 * 3600 + 4 * 60 + 5, "51:04:05"},
+      {11, 5, "0:00:05"}, {10, 0, "0:00:00"}, {10, -65, "-0:01:05"}, {110, 0, ""},
+  };
+  for (const Os& c : os) {
+    DurationToColumnString(mosa::VDuration(c.seconds * 1000), c.format, s);
+    EXPECT_EQ(Utf8(s), c.text) << c.format << " " << c.seconds;
+  }
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "core/base/memory/HandleRoutines.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "core/base/text-conversion/PluginResourceHost.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/resources/ResourceManager.h"
+#include "platform/mac/script/TextUtilities.h"
 
 namespace oldmosa {
 
@@ -14,7 +19,6 @@ namespace {
 
 ILocalizationManager* gLocalizationManager = nullptr;
 IndexedStringListLoader gListLoader = nullptr;
-PluginThemeListLoader gThemeLoader = nullptr;
 CommandNameProvider gCommandNames = nullptr;
 
 // The one-entry cache of GetIndexedPString.
@@ -22,6 +26,7 @@ struct IndexedStringCache {
   int16_t listId = 0;
   bool hasList = false;
   Handle handle = nullptr;
+  bool owned = false;  // a copy of the resource, freed when the cache moves on
   int32_t lastOffset = 2;
   int16_t lastIndex = 0;
 };
@@ -85,15 +90,57 @@ void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxCha
   SetPString(dest, data + offset + 1, data[offset], maxChars);
 }
 
-void SetPluginThemeListLoader(PluginThemeListLoader loader) { gThemeLoader = loader; }
+namespace {
+
+constexpr ResType kStringListType = 0x53545223;  // 'STR#'
+constexpr ResType kThemeListType = 0x54484D23;   // 'THM#'
+
+// Restores the current resource file at the end of a scope.
+class StCurrentResFile {
+ public:
+  StCurrentResFile() : fSaved(CurResFile()) {}
+  ~StCurrentResFile() { UseResFile(fSaved); }
+  StCurrentResFile(const StCurrentResFile&) = delete;
+  StCurrentResFile& operator=(const StCurrentResFile&) = delete;
+
+ private:
+  ResFileRefNum fSaved;
+};
+
+// 'STR#' id of the application's own resource file, copied: the cache outlives the file's
+// handles (closing a resource file frees them). Null when there is no such list.
+Handle LoadApplicationStringList(int16_t listId) {
+  ResFileRefNum app = LMGetCurApRefNum();
+  if (app == -1) return nullptr;
+  StCurrentResFile saved;
+  UseResFile(app);
+  if (ResError() != noErr) return nullptr;
+  Handle resource = GetResource(kStringListType, listId);
+  if (resource == nullptr || *resource == nullptr) return nullptr;
+  Handle copy = resource;
+  return HandToHand(&copy) == noErr ? copy : nullptr;
+}
+
+}  // namespace
 
 void GetPluginThemeName(uint8_t* dest, int32_t pluginNumber, int16_t item) {
   dest[0] = 0;
-  if (gThemeLoader == nullptr) return;
-  CopyStringListItem(gThemeLoader(pluginNumber), item, dest, 80);
+  VPluginResourceRecord plugin;
+  if (!GetCurrentDatabasePlugin(pluginNumber, &plugin)) return;
+  StCurrentResFile saved;
+  if (plugin.resFile != -1)
+    UseResFile(plugin.resFile);
+  else
+    UsePluginHostResFile();
+  Handle list = Get1Resource(kThemeListType, plugin.themeListId);
+  if (list == nullptr) list = GetResourceKeepError(kThemeListType, plugin.themeListId);
+  CopyStringListItem(list, item, dest, 80);
 }
 
-void ResetIndexedStringCache() { gCache = IndexedStringCache(); }
+void ResetIndexedStringCache() {
+  if (gCache.owned && gCache.handle != nullptr) DisposeHandle(gCache.handle);
+  gCache = IndexedStringCache();
+}
 
 void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item) {
   dest[0] = 0;
@@ -104,16 +151,26 @@ void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item) {
     return;
   }
   if (!gCache.hasList || gCache.listId != listId || gCache.handle == nullptr || *gCache.handle == nullptr) {
+    ResetIndexedStringCache();
+    bool owned = false;
     Handle h = gListLoader != nullptr ? gListLoader(listId) : nullptr;
+    if (h == nullptr && (h = LoadApplicationStringList(listId)) != nullptr) owned = true;
     if (h == nullptr) h = GetBuiltInStringList(listId);
     gCache.hasList = true;
     gCache.listId = listId;
     gCache.handle = h;
+    gCache.owned = owned;
     gCache.lastOffset = 2;
     gCache.lastIndex = 0;
   }
-  // Without a list the Resource Manager's GetIndString finds nothing either.
-  if (gCache.handle == nullptr || *gCache.handle == nullptr || item < 1) return;
+  if (gCache.handle == nullptr || *gCache.handle == nullptr) {
+    // No list could be loaded: the Resource Manager's own reader, from the application's file.
+    StCurrentResFile saved;
+    if (LMGetCurApRefNum() != -1) UseResFile(LMGetCurApRefNum());
+    GetIndString(dest, listId, item);
+    return;
+  }
+  if (item < 1) return;
   const uint8_t* data = reinterpret_cast<const uint8_t*>(*gCache.handle);
   int32_t size = int32_t(GetHandleSize(gCache.handle));
   if (size < 2) return;
@@ -138,6 +195,23 @@ void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item) {
 bool GetLocalizedStringByIndex(mosa::VString& dest, int16_t listId, int16_t item) {
   if (gLocalizationManager == nullptr) return false;
   return gLocalizationManager->LocalizeSTRSharp(listId, item, dest);
+}
+
+void GetLocalizedSTRString(int16_t listId, int16_t item, mosa::VString& dest) {
+  dest.Clear();
+  bool found;
+  if (gLocalizationManager != nullptr) {
+    found = gLocalizationManager->LocalizeSTRSharp(listId, item, dest);
+  } else {
+    uint8_t text[kLongPStringSize];
+    GetIndexedPString(text, listId, item);
+    found = text[0] != 0;
+    if (found) dest = PStringToVString(text);
+  }
+  if (!found) {
+    std::string missing = "STR# " + std::to_string(listId) + "," + std::to_string(item);
+    dest.FromCString(missing.c_str());
+  }
 }
 
 mosa::VString GetLocalizedStringByKey(const mosa::VString& key, const char* fallback) {

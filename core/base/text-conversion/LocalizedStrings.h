@@ -23,9 +23,10 @@ public:
 ILocalizationManager* GetLocalizationManager();
 void SetLocalizationManager(ILocalizationManager* manager);
 
-// Loads 'STR#' id of the application's own resource file (null when absent); the caller keeps
-// the handle in the string-list cache and never releases it. The resources layer installs it;
-// until then the built-in lists below serve.
+// Loads 'STR#' id in place of the application's own resource file (null when absent); the
+// caller keeps the handle in the string-list cache and never releases it. Without a loader the
+// list comes from the application's resource file (LMGetCurApRefNum), else from the built-in
+// lists below.
 using IndexedStringListLoader = Handle (*)(int16_t listId);
 void SetIndexedStringListLoader(IndexedStringListLoader loader);
 // The built-in 'STR#' lists the conversions need before any resource file is open (list 149:
@@ -36,11 +37,9 @@ Handle GetBuiltInStringList(int16_t listId);
 // list is null, purged, damaged or shorter.
 void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars);
 
-// The 'THM#' list of plug-in n (from 1): the plug-in host finds it in the plug-in's resource file
-// (or its own), then over the resource chain; null when there is none.
-using PluginThemeListLoader = Handle (*)(int32_t pluginNumber);
-void SetPluginThemeListLoader(PluginThemeListLoader loader);
-// Item n of the plug-in's theme names, at most 80 characters (destination of 81 bytes or more).
+// Item n of the 'THM#' list of plug-in n (from 1) of the current database: from the plug-in's
+// resource file (or the host's), else over the resource chain; at most 80 characters
+// (destination of 81 bytes or more); empty when missing.
 void GetPluginThemeName(uint8_t* dest, int32_t pluginNumber, int16_t item);
 
 // Item n of list id as a length-prefixed string (destination of 256 bytes); empty when missing.
@@ -49,6 +48,9 @@ void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item);
 void ResetIndexedStringCache();
 
 bool GetLocalizedStringByIndex(mosa::VString& dest, int16_t listId, int16_t item);
+// Item n of the localised list id: through the localisation manager, else GetIndexedPString
+// (which cannot tell an empty item from a missing one); a missing item gives "STR# id,n".
+void GetLocalizedSTRString(int16_t listId, int16_t item, mosa::VString& dest);
 // Never fails: the localised text, else the fallback (UTF-8, may be null), else empty.
 mosa::VString GetLocalizedStringByKey(const mosa::VString& key, const char* fallback);
 

@@ -441,7 +441,11 @@ void Durations(const mosa::VDuration& duration, int16_t format, mosa::VString& o
     case 9:
     case 10:
     case 11:
-      if (ms == 0 && !column) {
+      if (column) {
+        FormatDurationByOS(duration, format - 9, out);
+        return;
+      }
+      if (ms == 0) {
         s = u"00:00:00";
       } else {
         // The system's time form of the duration read as a time of day.

@@ -44,5 +44,8 @@ void DurationToColumnString(const mosa::VDuration& duration, int16_t format, mos
 // current locale (3: the full date); an empty text for a null moment.
 void FormatDateByOS(const mosa::VTime& time, int32_t style, mosa::VString& out);
 void FormatTimeByOS(const mosa::VTime& time, int32_t style, mosa::VString& out);
+// The system's form of a duration: the hours (not wrapped at a day), the minutes and, unless
+// the style is 0, the seconds, joined by the separator of the system's time form.
+void FormatDurationByOS(const mosa::VDuration& duration, int32_t style, mosa::VString& out);
 
 }  // namespace oldmosa

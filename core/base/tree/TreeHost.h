@@ -91,6 +91,8 @@ class ITreeHost {
   virtual void SetViewCollapsed(IDisplayLink* view, VTreeItem* item, bool collapsed) {}
   virtual void ClearViewSelection(IDisplayLink* view) {}
   virtual void RedrawView(IDisplayLink* view) {}
+  // An item's position in the view's display (false: the view cannot tell).
+  virtual bool GetViewItemPosition(IDisplayLink* view, VTreeItem* item, int32_t& position) { return false; }
   // Any display (list area, tab control, pop-up menu): its current item (not retained), the
   // count of its items (visible or all), its selection as items (in selection order), a new
   // selection, and, for pop-up menus, resetting the current item.

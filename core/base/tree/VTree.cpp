@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/base/strings/ClassicTextBridge.h"
+#include "core/base/strings/VString.h"
 #include "core/base/tree/VTreeCommands.h"
 #include "platform/mosa/core/VBoolean.h"
 #include "platform/mosa/core/VLong.h"
@@ -164,6 +166,13 @@ void VTreeItem::SetText(const mosa::VString& text) {
   fText = text;
   NotifyChanged();
 }
+
+void VTreeItem::SetTextFromClassicText(const VString& text) {
+  VStringFromClassicText(text, fText);
+  NotifyChanged();
+}
+
+void VTreeItem::SetTextToClassicValue(VValue& value) const { SetClassicValueFromVString(value, fText); }
 
 void VTreeItem::GetDisplayText(mosa::VString& text) const {
   if ((fFlags & kTreeItemLocalizable) != 0 && fContext != nullptr &&

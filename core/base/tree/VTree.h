@@ -19,6 +19,8 @@ class VValueBag;
 
 namespace oldmosa {
 
+class VString;
+class VValue;
 class VTree;
 class VTreeCommands;
 
@@ -95,6 +97,10 @@ class VTreeItem : public VTreeCustomData, public mosa::IRefCountable, public mos
   // At most size-1 characters in the Mac character set.
   void GetTextAsPString(uint8_t* buffer, size_t size) const;
   void SetText(const mosa::VString& text);
+  // The text from a library string (converted to UTF-16); notifies change 5 as SetText.
+  void SetTextFromClassicText(const VString& text);
+  // Sets a library value from the text (an empty text clears it).
+  void SetTextToClassicValue(VValue& value) const;
   // The text, localised as a reference when flag bit 11 is set and the context can.
   void GetDisplayText(mosa::VString& text) const;
 

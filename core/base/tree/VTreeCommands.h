@@ -144,6 +144,9 @@ class VTreeCommands : public mosa::VObject, public mosa::IRefCountable {
   // The first item with the reference at any depth, or null (not retained).
   static VTreeItem* FindItemByReference(const VTree* tree, int32_t reference);
   // The 1-based position of an item over visible or all items of a list, 0 when absent or hidden.
+  // The item's position in the list's hierarchical list area for the form (its visible
+  // position when the view cannot tell), else its position over all items; 0 when absent.
+  static int32_t GetListItemDisplayPosition(const VTree* tree, VTreeItem* item, VZkForm* form);
   static int32_t FindItemPosition(const VTree* tree, const VTreeItem* item, bool allItems);
   // Opens every ancestor of an item up to the list (clears their collapsed flags).
   static void ShowItem(const VTree* tree, VTreeItem* item);

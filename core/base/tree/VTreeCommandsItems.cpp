@@ -76,6 +76,17 @@ int32_t VTreeCommands::FindItemPosition(const VTree* tree, const VTreeItem* item
   return found ? at : 0;
 }
 
+int32_t VTreeCommands::GetListItemDisplayPosition(const VTree* tree, VTreeItem* item, VZkForm* form) {
+  if (tree == nullptr) return 0;
+  IDisplayLink* link = tree->FindLinkForForm(false, form);
+  if (IsViewArea(link)) {
+    int32_t position = 0;
+    if (GetTreeHost().GetViewItemPosition(link, item, position)) return position;
+    return FindItemPosition(tree, item, false);
+  }
+  return FindItemPosition(tree, item, true);
+}
+
 void VTreeCommands::ShowItem(const VTree* tree, VTreeItem* item) {
   // Climbs through first parent items until the list is reached (bounded against odd graphs).
   VTree* level = item != nullptr ? item->GetParentTree() : nullptr;
@@ -567,7 +578,7 @@ void VTreeCommands::FindItems(int32_t positionList, const mosa::VString& name, i
     for (int32_t i = 1; i <= tree->CountItems(); ++i) {
       VTreeItem* item = tree->GetItem(i);
       if (order->EqualString_Like(item->GetText(), pattern)) {
-        int32_t value = byReference ? item->GetID() : FindItemPosition(positions, item, false);
+        int32_t value = byReference ? item->GetID() : GetListItemDisplayPosition(positions, item, form);
         if (first == 0) first = value;
         if (results != nullptr) results->push_back(value);
         if (results == nullptr && first != 0) return true;

@@ -32,20 +32,25 @@ VArrayValue::VArrayValue() : VValueMultiple(-1) {
   fData = GetMemoryMgr()->NewHandleClear(0, 64);
 }
 
-VArrayValue::VArrayValue(const VArrayValue& source, int) : VValueMultiple(-1) {
+VArrayValue::VArrayValue(const VArrayValue& source, int) : VValueMultiple(-1) { CopyFields(source); }
+
+void VArrayValue::CopyFields(const VArrayValue& source) {
+  Handle copy = GetMemoryMgr()->DuplicateHandle(source.fData);
+  if (copy == nullptr && fData != nullptr) return;  // no memory: keep what the array holds
   fNull = source.fNull;
   fHeaderSize = source.fHeaderSize;
   fElementSize = source.fElementSize;
   fSorted = source.fSorted;
-  fData = GetMemoryMgr()->DuplicateHandle(source.fData);
-  if (fData != nullptr) {
-    fCapacity = source.fCapacity;
-    fCount = source.fCount;
-    fCurrent = source.fCurrent;
-  } else {
-    // No memory for the copy: it starts empty rather than sharing the source's handle.
+  if (copy == nullptr) {
+    // A new array without memory for the copy starts empty rather than sharing the handle.
     fData = GetMemoryMgr()->NewHandleClear(0, 64);
+    return;
   }
+  if (fData != nullptr) GetMemoryMgr()->DisposeHandle(fData);
+  fData = copy;
+  fCapacity = source.fCapacity;
+  fCount = source.fCount;
+  fCurrent = source.fCurrent;
 }
 
 VArrayValue::~VArrayValue() {

@@ -94,6 +94,10 @@ class VArrayValue : public VValueMultiple {
  protected:
   // Copy construction for Clone: same fields and a duplicate of the handle, no group.
   explicit VArrayValue(const VArrayValue& source, int);
+  // The copy constructor's work: header size, element size, capacity, count, current index
+  // and sorted flag of the source, and a duplicate of its data handle; the group is not
+  // joined. When the handle cannot be duplicated an array that has data keeps it.
+  void CopyFields(const VArrayValue& source);
 
   // Index given, -1 resolved to the current element; 0 when out of range.
   int32_t ResolveIndex(int32_t index) const;

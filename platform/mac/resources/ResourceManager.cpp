@@ -545,6 +545,13 @@ ResFileRefNum CurResFile() {
   return gCurrent;
 }
 
+namespace {
+ResFileRefNum gApplicationResFile = -1;
+}  // namespace
+
+ResFileRefNum LMGetCurApRefNum() { return gApplicationResFile; }
+void LMSetCurApRefNum(ResFileRefNum refNum) { gApplicationResFile = refNum; }
+
 void UseResFile(ResFileRefNum refNum) {
   std::lock_guard<std::recursive_mutex> lock(gLock);
   if (FileOf(refNum) == nullptr) {

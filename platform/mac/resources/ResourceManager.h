@@ -68,6 +68,10 @@ void CloseResFile(ResFileRefNum refNum);
 void UpdateResFile(ResFileRefNum refNum);
 
 ResFileRefNum CurResFile();
+// The application's own resource file (CurApRefNum): -1 until the application sets it.
+// Not emulated: the system setting it when the program starts.
+ResFileRefNum LMGetCurApRefNum();
+void LMSetCurApRefNum(ResFileRefNum refNum);
 // Makes an open file current; resFNotFound otherwise (the current file stays).
 void UseResFile(ResFileRefNum refNum);
 // File a resource handle belongs to; -1 and resNotFound when it is not a resource.

@@ -37,6 +37,14 @@ const Variant kVariants[] = {{0, 15, 37}, {0, 30, 37}, {0, 18, 36}, {0, 40, 36},
 
 int32_t GetScriptManagerVariable(int16_t selector) {
   auto it = State().managerVars.find(selector);
+  if (it == State().managerVars.end() && selector == smKCHRCache) {
+    // Follows the current keyboard layout unless set.
+    KeyboardLayoutRef layout = nullptr;
+    const void* id = nullptr;
+    if (KLGetCurrentKeyboardLayout(&layout) == 0 && KLGetKeyboardLayoutProperty(layout, kKLIdentifier, &id) == 0)
+      return int32_t(reinterpret_cast<intptr_t>(id));
+    return 0;
+  }
   return it == State().managerVars.end() ? 0 : it->second;
 }
 

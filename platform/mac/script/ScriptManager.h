@@ -9,6 +9,8 @@
 // Script Manager variable selectors used by the program.
 constexpr int16_t smSysScript = 18;
 constexpr int16_t smKeyScript = 22;
+// The current keyboard layout; here its identifier, which KeyTranslate takes.
+constexpr int16_t smKCHRCache = 38;
 // Script variable selectors.
 constexpr int16_t smScriptFlags = 2;
 constexpr int16_t smScriptKeys = 32;

@@ -370,6 +370,19 @@ int32_t UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t keyCode, uint16_
   return 0;
 }
 
+uint32_t KeyTranslate(int32_t transData, uint16_t keycode, uint32_t* state) {
+  if (MacTraceOn()) MacTrace("KeyTranslate(layout %d, code 0x%x)", transData, keycode);
+  ZkKeyboardLayout* layout = FindLayout(transData);
+  if (!layout || !state) return 0;
+  uint16_t action = (keycode & 0x80) ? kUCKeyActionUp : kUCKeyActionDown;
+  char16_t out[4];
+  size_t n = 0;
+  if (UCKeyTranslate(layout->data, uint16_t(keycode & 0x7F), action, uint32_t(keycode >> 8) & 0xFF, 0, 0, state, 4,
+                     &n, out) != 0 || n == 0)
+    return 0;
+  return out[0] < 0x80 ? uint32_t(out[0]) : 0;
+}
+
 int16_t ZkGetCurrentInputSourceScript() { return gCurrentSource->script; }
 const char* ZkGetCurrentInputSourceId() { return gCurrentSource->id; }
 

@@ -82,6 +82,13 @@ int32_t UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t keyCode, uint16_
                        uint32_t modifierKeyState, uint32_t keyboardType, uint32_t options,
                        uint32_t* deadKeyState, size_t maxLength, size_t* actualLength, char16_t* out);
 
+// Translates a key code through a keyboard layout: transData is the layout's identifier (as
+// GetScriptManagerVariable(smKCHRCache) answers it; the KCHR address on the real system).
+// keycode: the virtual key in bits 0-6, key-up in bit 7, the event modifiers in bits 8-15.
+// Answers the character in the low byte (0 for none); *state carries a pending dead key.
+// Not emulated: KCHR resources, the second character, characters outside ASCII (answer 0).
+uint32_t KeyTranslate(int32_t transData, uint16_t keycode, uint32_t* state);
+
 // Script of the current input source (input method or layout); resets the stand-in's selection.
 int16_t ZkGetCurrentInputSourceScript();
 void ZkResetInputSources();

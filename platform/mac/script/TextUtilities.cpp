@@ -1,7 +1,12 @@
-// Text Utilities stand-in: comparison of Mac Roman strings.
+// Text Utilities stand-in: comparison of Mac Roman strings and items of string lists.
 #include "platform/mac/script/TextUtilities.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/mac/MacTrace.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/resources/ResourceManager.h"
 
 namespace {
 
@@ -48,4 +53,22 @@ int16_t RelString(const uint8_t* s1, const uint8_t* s2, bool caseSensitive, bool
     for (int i = 1; i <= n; ++i)
       if (int c = cmp(KeyOf(s1[i]).upper, KeyOf(s2[i]).upper)) return int16_t(-c);
   return 0;
+}
+
+void GetIndString(uint8_t* theString, int16_t strListID, int16_t index) {
+  if (theString == nullptr) return;
+  theString[0] = 0;
+  if (MacTraceOn()) MacTrace("GetIndString(%d, %d)", strListID, index);
+  Handle list = GetResource(0x53545223 /* 'STR#' */, strListID);
+  if (list == nullptr || *list == nullptr || index < 1) return;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(*list);
+  long size = long(GetHandleSize(list));
+  if (size < 2 || index > ((data[0] << 8) | data[1])) return;
+  long offset = 2;
+  for (int16_t i = 1; i < index; ++i) {
+    if (offset >= size) return;
+    offset += data[offset] + 1;
+  }
+  if (offset >= size || offset + 1 + data[offset] > size) return;
+  std::memcpy(theString, data + offset, size_t(data[offset]) + 1);
 }

@@ -1,0 +1,246 @@
+// Picture data values, the picture container, picture arrays, and pictures on the clipboard
+// and in a drag.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/memory/VMemoryMgr.h"
+#include "core/base/resources/VDragScrap.h"
+#include "core/base/resources/VScrap.h"
+#include "core/base/strings/VUniString.h"
+#include "core/base/values/EngineHostLink.h"
+#include "core/base/values/VArrayString.h"
+#include "core/base/values/VImageData.h"
+#include "core/base/values/VScalarValues.h"
+#include "platform/mac/memory/MacMemory.h"
+
+namespace oldmosa {
+namespace {
+
+Handle MakePict(const std::string& bytes) {
+  return GetMemoryMgr()->NewHandleFromData(bytes.data(), int32_t(bytes.size()));
+}
+std::string Bytes(Handle h) {
+  if (h == nullptr) return "<null>";
+  return std::string(*h, size_t(GetMemoryMgr()->GetHandleSize(h)));
+}
+
+// A framework picture of the tests: an id standing for the host's object and PICT bytes.
+int gLivePictures = 0;
+class TestPicture : public VFrameworkPicture {
+ public:
+  TestPicture(intptr_t host, std::string pict) : fHost(host), fPict(std::move(pict)) { ++gLivePictures; }
+  ~TestPicture() override { --gLivePictures; }
+  VFrameworkPicture* Clone() const override { return new TestPicture(fHost, fPict); }
+  Handle NewPICTHandle() const override { return fPict.empty() ? nullptr : MakePict(fPict); }
+  intptr_t GetHostPicture() const override { return fHost; }
+
+ private:
+  intptr_t fHost;
+  std::string fPict;
+};
+
+// A picture data of another kind (converted to PICT when put on a scrap).
+class OtherPictData : public VPictData {
+ public:
+  int32_t GetPictKind() const override { return 2; }
+  Handle NewPICTHandle() const override { return MakePict("converted"); }
+};
+
+TEST(PictureValues, KindsCopiesAndOwnership) {
+  {
+    VPictData pict(MakePict("PICTBYTES"));
+    EXPECT_EQ(pict.GetValueKind(), kValueKind_ImageData);
+    EXPECT_EQ(pict.GetPictKind(), kPictKind_Handle);
+    EXPECT_FALSE(pict.IsConvertible());
+    EXPECT_EQ(pict.CompareTo(pict), kValuesNotComparable);
+    std::unique_ptr<VValue> copy(pict.Clone());
+    auto* p = dynamic_cast<VPictData*>(copy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p->GetPICTHandle(), pict.GetPICTHandle());  // its own bytes
+    EXPECT_EQ(Bytes(p->GetPICTHandle()), "PICTBYTES");
+    Handle h = pict.NewPICTHandle();
+    EXPECT_EQ(Bytes(h), "PICTBYTES");
+    GetMemoryMgr()->DisposeHandle(h);
+    pict.Clear();
+    EXPECT_EQ(pict.GetPICTHandle(), nullptr);
+    EXPECT_EQ(pict.NewPICTHandle(), nullptr);
+    EXPECT_FALSE(pict.IsNull(-1));
+
+    MOSA_VPictureData wrapped(new TestPicture(7, "FROMFRAMEWORK"));
+    EXPECT_EQ(wrapped.GetPictKind(), kPictKind_Framework);
+    EXPECT_EQ(wrapped.GetValueKind(), kValueKind_ImageData);
+    h = wrapped.NewPICTHandle();
+    EXPECT_EQ(Bytes(h), "FROMFRAMEWORK");
+    GetMemoryMgr()->DisposeHandle(h);
+    std::unique_ptr<VValue> wcopy(wrapped.Clone());
+    EXPECT_EQ(gLivePictures, 2);
+    EXPECT_EQ(static_cast<MOSA_VPictureData*>(wcopy.get())->GetPicture()->GetHostPicture(), 7);
+    MOSA_VPictureData empty(nullptr);
+    EXPECT_EQ(empty.NewPICTHandle(), nullptr);
+    std::unique_ptr<VValue> ecopy(empty.Clone());
+    EXPECT_EQ(static_cast<MOSA_VPictureData*>(ecopy.get())->GetPicture(), nullptr);
+  }
+  EXPECT_EQ(gLivePictures, 0);
+}
+
+TEST(PictureValues, ContainerAndArrayHoldCopies) {
+  VPictureContainer box;
+  EXPECT_EQ(box.GetValueKind(), kValueKind_PictureContainer);
+  EXPECT_FALSE(box.IsConvertible());
+  VPictData pict(MakePict("abc"));
+  box.AssignValue(pict, -1);
+  ASSERT_NE(box.GetImage(), nullptr);
+  EXPECT_NE(box.GetImage(), &pict);
+  std::unique_ptr<VValue> copy(box.Clone());
+  auto* copied = static_cast<VPictureContainer*>(copy.get());
+  ASSERT_NE(copied->GetImage(), nullptr);
+  EXPECT_EQ(Bytes(static_cast<const VPictData*>(copied->GetImage())->GetPICTHandle()), "abc");
+  VLong notAPicture(5);
+  box.AssignValue(notAPicture, -1);
+  EXPECT_EQ(box.GetImage(), nullptr);
+  box.SetImage(new MOSA_VPictureData(new TestPicture(1, "")));
+  box.Clear();
+  EXPECT_EQ(box.GetImage(), nullptr);
+  EXPECT_EQ(gLivePictures, 0);
+
+  VArrayImage images(2);
+  images.AssignValue(pict, 1);
+  images.SetImage(new MOSA_VPictureData(new TestPicture(2, "x")), 2);
+  std::unique_ptr<VValue> arrayCopy(images.Clone());
+  EXPECT_EQ(gLivePictures, 2);
+  auto* a = static_cast<VArrayImage*>(arrayCopy.get());
+  EXPECT_EQ(Bytes(static_cast<VPictData*>(a->GetImage(1))->GetPICTHandle()), "abc");
+  EXPECT_NE(a->GetImage(1), images.GetImage(1));
+  arrayCopy.reset();
+  EXPECT_EQ(gLivePictures, 1);
+}
+
+// The host side of the clipboard: data by kind and one host picture.
+std::map<std::u16string, std::string> sBoard;
+intptr_t sHostPicture = 0;
+int sBoardToken = 0;
+
+int16_t PictureHost(int16_t selector, void* raw) {
+  auto* block = static_cast<VHostCallBlockEx*>(raw);
+  if (selector < 0) selector = int16_t(-selector);
+  if (selector == 664) {
+    block->word1060 = reinterpret_cast<intptr_t>(&sBoardToken);
+    return 0;
+  }
+  std::u16string kind(block->value);
+  switch (selector) {
+    case 621:
+      block->older.param2 = sBoard.count(kind) != 0;
+      break;
+    case 624: {
+      const auto* bytes = reinterpret_cast<const char*>(block->older.handle);
+      sBoard[kind].assign(bytes, bytes + block->older.param2);
+      break;
+    }
+    case 646:
+      sHostPicture = block->hostObject;
+      break;
+    case 638:
+      block->hostObject = sHostPicture;
+      break;
+    default:
+      block->older.error = -1;
+  }
+  return 0;
+}
+
+class PictureScrap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sBoard.clear();
+    sHostPicture = 0;
+    SetHostEntries(nullptr, PictureHost);
+  }
+  void TearDown() override {
+    SetHostEntries(nullptr, nullptr);
+    SetHostPictureAdopter(nullptr);
+  }
+};
+
+TEST_F(PictureScrap, ClipboardPicturesByKind) {
+  VClipScrap clip;
+  VPictData pict(MakePict("PICTDATA"));
+  EXPECT_TRUE(clip.PutPicture(pict));
+  EXPECT_EQ(sBoard[u"PICT"], "PICTDATA");
+  OtherPictData other;
+  EXPECT_TRUE(clip.PutPicture(other));
+  EXPECT_EQ(sBoard[u"PICT"], "converted");
+  VPictData none;
+  EXPECT_FALSE(clip.PutPicture(none));
+
+  MOSA_VPictureData wrapped(new TestPicture(42, "unused"));
+  EXPECT_TRUE(clip.PutPicture(wrapped));
+  EXPECT_EQ(sHostPicture, 42);
+  EXPECT_EQ(sBoard[u"PICT"], "converted");  // not stored as PICT
+  MOSA_VPictureData empty(nullptr);
+  EXPECT_FALSE(clip.PutPicture(empty));
+
+  // Without an adopter the host picture is not taken.
+  EXPECT_EQ(clip.GetScrapPicture(), nullptr);
+  SetHostPictureAdopter([](intptr_t host) -> VFrameworkPicture* { return new TestPicture(host, "back"); });
+  std::unique_ptr<VPictData> back(clip.GetScrapPicture());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetPictKind(), kPictKind_Framework);
+  EXPECT_EQ(static_cast<MOSA_VPictureData*>(back.get())->GetPicture()->GetHostPicture(), 42);
+  sHostPicture = 0;
+  EXPECT_EQ(clip.GetScrapPicture(), nullptr);
+}
+
+TEST_F(PictureScrap, BaseScrapRefusesFrameworkPictures) {
+  // The drag holder keeps the base rule: a framework picture is not put.
+  VDragScrap drag;
+  MOSA_VPictureData wrapped(new TestPicture(1, "bytes"));
+  EXPECT_FALSE(drag.PutPicture(wrapped));
+  EXPECT_EQ(drag.CountAvailableKinds(), 0);
+}
+
+TEST(DragScrap, DataByKindTextAndPictures) {
+  VDragScrap drag;
+  EXPECT_EQ(drag.CountAvailableKinds(), 0);
+  EXPECT_EQ(drag.GetScrapPicture(), nullptr);
+  VStr<255> text;
+  text.FromUniCString(u"drag me");
+  ASSERT_TRUE(drag.PutText(text));
+  EXPECT_EQ(drag.CountAvailableKinds(), 2);
+  EXPECT_EQ(drag.GetKind(1), kScrapKindUnicodeText);
+  EXPECT_EQ(drag.GetKind(2), kScrapKindText);
+  EXPECT_EQ(drag.GetKind(3), 0u);
+  std::unique_ptr<VString> back(drag.NewTextFromScrap());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->CompareTo(text, true), 0);
+
+  VPictData pict(MakePict("P1"));
+  ASSERT_TRUE(drag.PutPicture(pict));
+  VPictData pict2(MakePict("P22"));
+  ASSERT_TRUE(drag.PutPicture(pict2));  // replaces
+  EXPECT_EQ(drag.CountAvailableKinds(), 3);
+  EXPECT_EQ(drag.GetDataSize(kScrapKindPicture), 3);
+  std::unique_ptr<VPictData> got(drag.GetScrapPicture());
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(Bytes(got->GetPICTHandle()), "P22");
+
+  EXPECT_FALSE(drag.PutData(0x41424344, nullptr, 4));
+  EXPECT_FALSE(drag.PutData(0x41424344, "x", -1));
+  EXPECT_TRUE(drag.PutData(0x41424344, nullptr, 0));
+  EXPECT_TRUE(drag.HasKind(0x41424344));
+  Handle h = drag.GetData(0x41424344);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetMemoryMgr()->GetHandleSize(h), 0);
+  GetMemoryMgr()->DisposeHandle(h);
+  EXPECT_EQ(drag.GetData(0x5A5A5A5A), nullptr);
+  drag.Empty();
+  EXPECT_EQ(drag.CountAvailableKinds(), 0);
+}
+
+}  // namespace
+}  // namespace oldmosa

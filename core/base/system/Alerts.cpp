@@ -6,7 +6,6 @@
 
 #include "core/base/memory/HandleRoutines.h"
 #include "core/base/strings/VUniString.h"
-#include "core/base/system/LocalizationServices.h"
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"

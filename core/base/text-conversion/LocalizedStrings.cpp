@@ -222,6 +222,14 @@ mosa::VString GetLocalizedStringByKey(const mosa::VString& key, const char* fall
   return out;
 }
 
+mosa::VString LocalizeXliffKey(const mosa::VString& key) {
+  mosa::VString out;
+  if (gLocalizationManager != nullptr && gLocalizationManager->LocalizeStringWithKey(key, out)) return out;
+  out.FromCString(":xliff:");
+  out.AppendString(key);
+  return out;
+}
+
 void SetCommandNameProvider(CommandNameProvider provider) { gCommandNames = provider; }
 
 mosa::VString GetCommandName(int32_t command) {

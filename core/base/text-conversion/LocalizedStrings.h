@@ -53,6 +53,8 @@ bool GetLocalizedStringByIndex(mosa::VString& dest, int16_t listId, int16_t item
 void GetLocalizedSTRString(int16_t listId, int16_t item, mosa::VString& dest);
 // Never fails: the localised text, else the fallback (UTF-8, may be null), else empty.
 mosa::VString GetLocalizedStringByKey(const mosa::VString& key, const char* fallback);
+// The localised text of the key; ":xliff:" followed by the key when it is missing.
+mosa::VString LocalizeXliffKey(const mosa::VString& key);
 
 // Names of language commands as the language gives them (214 the true constant, 215 the false
 // one). The language installs its provider; until then the English names serve.

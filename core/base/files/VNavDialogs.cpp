@@ -364,6 +364,21 @@ void VNavDialogs::ReleaseDialogOptions(NavDialogCreationOptions& options) {
   options.popupExtension = nullptr;
 }
 
+namespace {
+
+// Runs a dialog that was made (err: the making's result) and fetches its reply; the options and
+// the dialog are disposed of on every path.
+OSStatus RunForReply(OSStatus err, NavDialogRef dialog, NavDialogCreationOptions& options, NavReplyRecord& reply) {
+  std::memset(&reply, 0, sizeof reply);
+  if (err == noErr) err = RunAndWait(dialog);
+  if (err == noErr) err = NavDialogGetReply(dialog, &reply);
+  VNavDialogs::ReleaseDialogOptions(options);
+  NavDialogDispose(dialog);
+  return err;
+}
+
+}  // namespace
+
 VFile* VNavDialogs::GetFile(VFileDialogFilter* dialogFilter, VFileReceiver* receiver) {
   if (EngineCheckFreeStack(kDialogStack) < kDialogStack) return nullptr;
   VFileDialogFilter fallback;
@@ -396,11 +411,7 @@ VFile* VNavDialogs::GetFile(VFileDialogFilter* dialogFilter, VFileReceiver* rece
   OSStatus err = NavCreateGetFileDialog(&options, typeList, EventUPP(), nullptr, needFilter ? FilterUPP() : nullptr,
                                         &context, &dialog);
   NavReplyRecord reply;
-  std::memset(&reply, 0, sizeof reply);
-  if (err == noErr) err = RunAndWait(dialog);
-  if (err == noErr) err = NavDialogGetReply(dialog, &reply);
-  ReleaseDialogOptions(options);
-  NavDialogDispose(dialog);
+  err = RunForReply(err, dialog, options, reply);
   if (typeList != nullptr) DisposeHandle(typeList);
 
   FSRef first{};
@@ -456,11 +467,7 @@ VFile* VNavDialogs::PutFile(const VString& defaultName, VFileDialogFilter* dialo
     } while (err == kNavMissingKindStringErr && TickCount() - start < 30);
   }
   NavReplyRecord reply;
-  std::memset(&reply, 0, sizeof reply);
-  if (err == noErr) err = RunAndWait(dialog);
-  if (err == noErr) err = NavDialogGetReply(dialog, &reply);
-  ReleaseDialogOptions(options);
-  NavDialogDispose(dialog);
+  err = RunForReply(err, dialog, options, reply);
 
   FSRef folderRef{};
   VText name;

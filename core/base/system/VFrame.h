@@ -42,7 +42,7 @@ class VFrame : public VObject {
   void SetHidden(bool hidden) { fHidden = hidden; }
   bool IsHidden() const { return fHidden; }
   // Shown and not hidden.
-  bool IsVisible() const { return fShown && !fHidden; }
+  virtual bool IsVisible() const { return fShown && !fHidden; }
 
   // Stores the state and sends kMessageActiveChanged with it to the frame's own handler.
   void SetActive(bool active);

@@ -15,6 +15,17 @@ VView::~VView() {
   while (!fChildren.empty()) delete fChildren.back();
 }
 
+int32_t VView::VisitVisibleTree(bool flag) {
+  if (!IsVisible()) return 0;
+  const int32_t result = VisitOwnStep(flag);
+  // A step may add or remove children: walk a copy.
+  const std::vector<VFrame*> children = fChildren;
+  for (VFrame* child : children) {
+    if (auto* view = dynamic_cast<VView*>(child)) view->VisitVisibleTree(flag);
+  }
+  return result;
+}
+
 VFrame* VView::GetChild(int32_t position) const {
   if (position < 1 || position > GetChildCount()) return nullptr;
   return fChildren[size_t(position - 1)];

@@ -17,6 +17,10 @@ class VView : public VFrame {
   // Deletes the children that are left, last first.
   ~VView() override;
 
+  // When visible: the view's own step with the flag, then the same on each child view in order.
+  // Answers the view's own result (0 when not visible).
+  virtual int32_t VisitVisibleTree(bool flag);
+
   int32_t GetChildCount() const { return int32_t(fChildren.size()); }
   VFrame* GetChild(int32_t position) const;  // 1-based; null outside
 
@@ -27,6 +31,8 @@ class VView : public VFrame {
 
  protected:
   void RenderChildren(VPainter& painter) override;
+  // The view's own step of VisitVisibleTree; nothing here.
+  virtual int32_t VisitOwnStep(bool flag) { return 0; }
 
  private:
   friend class VFrame;

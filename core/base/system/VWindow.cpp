@@ -5,7 +5,7 @@
 
 namespace oldmosa {
 
-VWindow::VWindow(WindowClass windowClass, const Rect& contentBounds) {
+VWindow::VWindow(WindowClass windowClass, const Rect& contentBounds) : VView(nullptr) {
   WindowRef made = nullptr;
   if (CreateNewWindow(windowClass, kWindowNoAttributes, &contentBounds, &made) == noErr) {
     fWindowRef = made;
@@ -14,7 +14,7 @@ VWindow::VWindow(WindowClass windowClass, const Rect& contentBounds) {
   RegisterLibraryWindow(this);
 }
 
-VWindow::VWindow(WindowRef existing) : fWindowRef(existing) { RegisterLibraryWindow(this); }
+VWindow::VWindow(WindowRef existing) : VView(nullptr), fWindowRef(existing) { RegisterLibraryWindow(this); }
 
 VWindow::~VWindow() {
   UnregisterLibraryWindow(this);

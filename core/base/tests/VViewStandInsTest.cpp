@@ -65,6 +65,37 @@ TEST(VFrame, PassesMessagesUpAndSendsItsActiveState) {
   EXPECT_EQ(parent.GetChildCount(), 0);
 }
 
+// A view that records the order of its own steps.
+class StepView : public VView {
+ public:
+  StepView(VView* parent, int id, std::vector<int>& log) : VView(parent), id_(id), log_(log) {}
+ protected:
+  int32_t VisitOwnStep(bool) override {
+    log_.push_back(id_);
+    return id_;
+  }
+ private:
+  int id_;
+  std::vector<int>& log_;
+};
+
+TEST(VView, VisitsTheVisibleTreeInOrderAndSkipsHiddenBranches) {
+  std::vector<int> log;
+  StepView root(nullptr, 1, log);
+  auto* a = new StepView(&root, 2, log);
+  new StepView(a, 3, log);
+  auto* hidden = new StepView(&root, 4, log);
+  new StepView(hidden, 5, log);
+  new StepView(&root, 6, log);
+  hidden->SetHidden(true);
+  EXPECT_EQ(root.VisitVisibleTree(false), 1);
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 6}));
+  root.SetHidden(true);
+  log.clear();
+  EXPECT_EQ(root.VisitVisibleTree(false), 0);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(VScrolledView, ScrollsWithinTheContentAndTellsTheScroller) {
   VView root(nullptr);
   auto* scroller = new VViewScroller(&root, false, true);

@@ -204,14 +204,17 @@ bool DBZkBaseCore::TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkC
   return true;
 }
 
-VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, size_t from, const void* walker,
+VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, size_t from, uint64_t walker,
                                uint32_t stamp) {
   const DBZkTableDef* t = cat.Table(table);
   if (!t || !dataStore || from >= walk.size()) return DBZkError(kErrBadArgument);
   RowCache& rc = rowCache;
   // Rows used up: read more next time. Rows dropped by a write before they were used (a walk that
   // writes): read no more than were used, so that each write costs few rows read again.
-  if (rc.table == table && rc.asked > 0) {
+  // Another walk starts small.
+  if (rc.walker != walker || rc.table != table) {
+    rc.chunk = RowCache::kFirstChunk;
+  } else if (rc.asked > 0) {
     if (rc.taken >= rc.asked) rc.chunk = std::min(RowCache::kMaxChunk, rc.asked * 2);
     else if (rc.generation != dataStore->WriteGeneration()) rc.chunk = std::max<size_t>(1, rc.taken);
   }
@@ -236,6 +239,7 @@ VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, 
     if (rc.shape) e = dataStore->LoadRowValues(dataNs, *t, want, &rc.valueRows, &filled);
     else e = dataStore->LoadRows(dataNs, *t, want, &rc.rows);
   }
+  rowsReadAhead += rc.shape ? filled : rc.rows.size();
   if (rc.shape) {
     for (size_t i = filled; i < rc.valueRows.size(); ++i) GiveBackRow(rc.shape, &rc.valueRows[i].second);
     rc.valueRows.resize(filled);

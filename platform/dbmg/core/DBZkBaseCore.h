@@ -82,20 +82,21 @@ struct DBZkBaseCore {
     size_t taken = 0;
     size_t asked = 0;                                                        // rows asked of the last read
     size_t chunk = kFirstChunk;                                              // rows of the next read
-    const void* walker = nullptr;                                            // the walked selection,
+    uint64_t walker = 0;                                                     // the walked selection,
     uint32_t walkerStamp = 0;                                                // its stamp and the
     size_t walkFrom = 0;                                                     // positions read (0-based)
     std::unordered_map<int32_t, size_t> index;                               // made on the first out-of-order take
     bool Find(int32_t recno, size_t* at);
     void Clear(DBZkBaseCore* core);  // gives the rows not taken back
   } rowCache;
+  uint64_t rowsReadAhead = 0;  // rows walks have read ahead, for tuning
   bool RowCacheValid(int32_t table) const {
     return dataStore && rowCache.table == table && rowCache.generation == dataStore->WriteGeneration();
   }
   // Reads the rows of the walk's records from position from on (a chunk sized by how the walk goes).
-  VError ReadAhead(int32_t table, const std::vector<int32_t>& walk, size_t from, const void* walker, uint32_t stamp);
+  VError ReadAhead(int32_t table, const std::vector<int32_t>& walk, size_t from, uint64_t walker, uint32_t stamp);
   // Whether the read-ahead covers this position of the walk (the row is there, taken or missing).
-  bool ReadAheadCovers(int32_t table, const void* walker, uint32_t stamp, size_t pos) const {
+  bool ReadAheadCovers(int32_t table, uint64_t walker, uint32_t stamp, size_t pos) const {
     return RowCacheValid(table) && rowCache.walker == walker && rowCache.walkerStamp == stamp &&
            pos >= rowCache.walkFrom && pos - rowCache.walkFrom < rowCache.asked;
   }

@@ -493,6 +493,7 @@ private:
   CDBZkBase* fBase;
   std::vector<int32_t> fRecords;
   uint32_t fStamp = 1;
+  uint64_t fSerial;  // tells the walks of selections apart
 };
 
 class CDBZkSet : public mosa::IRefCountable {

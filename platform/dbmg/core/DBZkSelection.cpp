@@ -11,7 +11,14 @@ namespace {
 constexpr int64_t kChunk = 500;  // records between progress calls
 }
 
-CDBZkSelection::CDBZkSelection(CDBZkTable* t) : fTable(t), fBase(t->GetOwner()) { fBase->Retain(); }
+namespace {
+std::atomic<uint64_t> gNextSelectionSerial{1};
+}
+
+CDBZkSelection::CDBZkSelection(CDBZkTable* t)
+    : fTable(t), fBase(t->GetOwner()), fSerial(gNextSelectionSerial.fetch_add(1, std::memory_order_relaxed)) {
+  fBase->Retain();
+}
 
 CDBZkSelection::~CDBZkSelection() { fBase->Release(); }
 
@@ -200,8 +207,8 @@ CDBZkRecord* CDBZkSelection::LoadRecordAt(int64_t pos, bool lock, CDBZkBaseConte
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   // Walking a selection: the next rows are read in one backend read.
   int32_t table = fTable->GetTableNumber();
-  if (c->CheckData() == VE_OK && !c->ReadAheadCovers(table, this, fStamp, size_t(pos - 1))) {
-    c->ReadAhead(table, fRecords, size_t(pos - 1), this, fStamp);
+  if (c->CheckData() == VE_OK && !c->ReadAheadCovers(table, fSerial, fStamp, size_t(pos - 1))) {
+    c->ReadAhead(table, fRecords, size_t(pos - 1), fSerial, fStamp);
   }
   return fTable->LoadRecordLocked(r, lock, ctx, err);
 }

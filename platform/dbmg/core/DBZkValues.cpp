@@ -114,6 +114,7 @@ void TakeRowCells(const DBZkTableDef& t, std::vector<DBZkCell>* cells) {
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value) {
   auto* v = static_cast<mosa::VValueSingle*>(value);
   if (cell.IsNull()) {
+    v->Clear();  // a reused value keeps nothing of its last use (some kinds keep their number when null)
     v->SetNull(true);
     return;
   }

@@ -80,6 +80,7 @@ void ReadCell(sqlite3_stmt* st, int i, DBZkCell* c) {
 void ReadValue(sqlite3_value* sv, int16_t kind, mosa::VValue* value) {
   auto* v = static_cast<mosa::VValueSingle*>(value);
   if (sqlite3_value_type(sv) == SQLITE_NULL) {
+    v->Clear();  // a reused value keeps nothing of its last row (some kinds keep their number when null)
     v->SetNull(true);
     return;
   }

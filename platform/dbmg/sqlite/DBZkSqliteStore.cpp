@@ -114,9 +114,9 @@ void ReadValue(sqlite3_value* sv, int16_t kind, mosa::VValue* value) {
   if (v->IsNull()) v->SetNull(false);
 }
 
-// Rows read ahead through the private aggregate zk_rows(sink, recno, fields...): the rows of a range
-// are decoded in one statement step, each straight from the values the aggregate is given.
-constexpr const char* kRowSinkType = "zk_rows";
+// Rows read ahead through the private aggregate zk_rows(recno, fields...): the rows of a range are
+// decoded in one statement step, each straight from the values the aggregate is given, into the
+// sink the store set for that step (nothing happens when it is called without one).
 constexpr int kMaxRowsArgs = 127;  // SQLite's default limit of function arguments
 
 struct RowSink {
@@ -128,12 +128,12 @@ struct RowSink {
 };
 
 void RowsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  auto* sink = static_cast<RowSink*>(sqlite3_value_pointer(argv[0], kRowSinkType));
-  if (!sink || argc != int(sink->table->fields.size()) + 2) {
+  auto* sink = static_cast<RowSink*>(static_cast<DBZkSqliteStore*>(sqlite3_user_data(ctx))->CurrentRowSink());
+  if (!sink || argc != int(sink->table->fields.size()) + 1) {
     sqlite3_result_error(ctx, "zk_rows: bad call", -1);
     return;
   }
-  int32_t recno = sqlite3_value_int(argv[1]);
+  int32_t recno = sqlite3_value_int(argv[0]);
   const std::vector<int32_t>& recnos = *sink->recnos;
   while (sink->want < recnos.size() && recnos[sink->want] < recno) ++sink->want;
   if (sink->want == recnos.size() || recnos[sink->want] != recno || *sink->filled >= sink->rows->size()) return;
@@ -141,7 +141,7 @@ void RowsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   row.first = recno;
   mosa::VValue* const* values = row.second.data();
   const auto& fields = sink->table->fields;
-  for (size_t k = 0; k < fields.size(); ++k) ReadValue(argv[k + 2], fields[k].kind, values[k]);
+  for (size_t k = 0; k < fields.size(); ++k) ReadValue(argv[k + 1], fields[k].kind, values[k]);
 }
 
 void RowsFinal(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
@@ -256,7 +256,7 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
   sqlite3_busy_timeout(s->fDb, 2000);
   s->InstallCollation(nullptr);
   s->InstallQueryFunctions();
-  sqlite3_create_function_v2(s->fDb, "zk_rows", -1, SQLITE_UTF16LE | SQLITE_DIRECTONLY, nullptr, nullptr, RowsStep,
+  sqlite3_create_function_v2(s->fDb, "zk_rows", -1, SQLITE_UTF16LE | SQLITE_DIRECTONLY, s.get(), nullptr, RowsStep,
                              RowsFinal, nullptr);
   if (create) {
     if (s->Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) {
@@ -730,20 +730,23 @@ VError DBZkSqliteStore::LoadRowValues(const std::string& ns, const DBZkTableDef&
   const size_t n = t.fields.size();
   bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
   if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size()) &&
-      n + 2 <= size_t(kMaxRowsArgs)) {
+      n + 1 <= size_t(kMaxRowsArgs)) {
     // A range: every row through the aggregate, in one step.
-    std::string sql = "SELECT zk_rows(?1, recno";
+    std::string sql = "SELECT zk_rows(recno";
     for (const auto& f : t.fields) sql += ", " + Column(f.number);
-    sql += ") FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ?2 AND ?3";
+    sql += ") FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ?";
+    std::lock_guard<std::recursive_mutex> g(fMutex);
     VError err = VE_OK;
     sqlite3_stmt* st = Prepare(sql, &err);
     if (!st) return err;
     StReset r{st};
     RowSink sink{&t, &recnos, 0, rows, filled};
-    sqlite3_bind_pointer(st, 1, &sink, kRowSinkType, nullptr);
-    sqlite3_bind_int(st, 2, recnos.front());
-    sqlite3_bind_int(st, 3, recnos.back());
+    sqlite3_bind_int(st, 1, recnos.front());
+    sqlite3_bind_int(st, 2, recnos.back());
+    void* outer = fRowSink;
+    fRowSink = &sink;
     int rc = sqlite3_step(st);
+    fRowSink = outer;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
   }
   return StepRows(ns, t, recnos, [&](int32_t recno, sqlite3_stmt* st) {

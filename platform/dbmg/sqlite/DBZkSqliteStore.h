@@ -70,6 +70,9 @@ public:
   // Test and maintenance helper: runs a statement without values.
   VError Exec(const std::string& sql);
 
+  // The rows sink of the read running; zk_rows, called by SQLite inside it, takes it from here.
+  void* CurrentRowSink() const { return fRowSink; }
+
 private:
   DBZkSqliteStore() = default;
   sqlite3_stmt* Prepare(const std::string& sql, VError* err);
@@ -90,6 +93,7 @@ private:
   int fTxDepth = 0;
   uint64_t fGeneration = 1;
   CDBZkIntlManager* fIntl = nullptr;
+  void* fRowSink = nullptr;  // where zk_rows puts the rows of the read running (with fMutex held)
   std::recursive_mutex fMutex;
   std::unordered_map<std::string, sqlite3_stmt*> fStatements;
 };

@@ -44,6 +44,7 @@ void CDBZkRecord::DoOnRefCountZero() const {
     auto* self = const_cast<CDBZkRecord*>(this);
     DBZkBaseCore* c = fTable->GetOwner()->Core();
     CDBZkBaseContext* ctx = fContext;
+    bool kept = false;
     {
       std::lock_guard<std::recursive_mutex> g(c->mutex);
       if (fHoldsLock) c->Unlock(fContext, fTableNumber, fRecno);
@@ -54,9 +55,13 @@ void CDBZkRecord::DoOnRefCountZero() const {
         self->fModified.clear();
         self->fStamps.clear();
         c->recordPool.push_back(self);
-        ctx->Release();
-        return;
+        kept = true;
       }
+    }
+    if (kept) {
+      // Last: the context may hold the last reference to the base, whose end frees the kept records.
+      ctx->Release();
+      return;
     }
   }
 #endif

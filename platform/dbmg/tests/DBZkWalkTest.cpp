@@ -347,3 +347,37 @@ TEST(WalkKinds, RowsReadAheadEqualSingleLoads) {
 
 }  // namespace
 }  // namespace dbmg::test
+
+namespace dbmg::test {
+namespace {
+
+// The objects a walk leaves to its base must not outlive it: a walked record released last.
+TEST(WalkLifetime, AWalkedRecordReleasedAfterItsBaseTableAndContext) {
+  TempFolder dir;
+  VError err = VE_OK;
+  Ref<CDBZkRecord> last;
+  {
+    Ref<CDBZkManager> mgr(CDBZkManager::New());
+    Ref<CDBZkBase> base(mgr->CreateBase(dir.File("l.ZkB"), 0, nullptr, &err));
+    ASSERT_TRUE(base) << err;
+    Ref<CDBZkTable> table(base->CreateTable(u"T", &err));
+    ASSERT_TRUE(Ref<CDBZkField>(table->AddField(u"s", VK_STRING, 0, 0, &err)));
+    ASSERT_EQ(VE_OK, base->CreateData(dir.File("l.ZkD"), 0));
+    Ref<CDBZkBaseContext> ctx(base->NewContext(nullptr));
+    for (int i = 0; i < 3; ++i) {
+      Ref<CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
+      SetText(r->GetFieldValue(1, true), u"row");
+      ASSERT_TRUE(r->Save(&err)) << err;
+    }
+    Ref<CDBZkSelection> s(table->SelectAllRecords(ctx.Get(), &err));
+    Ref<CDBZkRecord>(s->LoadRecordAt(1, true, ctx.Get(), &err));  // kept by the base for the next one
+    last = Ref<CDBZkRecord>(s->LoadRecordAt(2, true, ctx.Get(), &err));
+    ASSERT_TRUE(last);
+    ASSERT_EQ(VE_OK, base->CloseBase(true));
+  }
+  EXPECT_EQ(u"row", Text(last->GetFieldValue(1, false)));
+  last = Ref<CDBZkRecord>();
+}
+
+}  // namespace
+}  // namespace dbmg::test

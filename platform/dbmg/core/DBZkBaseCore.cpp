@@ -42,8 +42,14 @@ bool UUIDFromBytes(const std::vector<uint8_t>& b, DBZkUUID* u) {
 }
 
 DBZkBaseCore::~DBZkBaseCore() {
-  rowCache.Clear(this);
-  for (CDBZkRecord* r : recordPool) delete r;
+  rowCache.Clear(this, true);
+  for (CDBZkRecord* r : recordPool) {
+    // Kept records hold a row of values of their own; the base is gone, so they are freed here.
+    for (mosa::VValue* v : r->fValues) delete v;
+    r->fValues.clear();
+    r->fShape = nullptr;
+    delete r;
+  }
   for (auto& row : rowPool) for (mosa::VValue* v : row.second) delete v;
   for (CDBZkTable* t : tables) t->Release();
   for (auto& kv : fields) kv.second->Release();
@@ -177,9 +183,12 @@ bool DBZkBaseCore::RowCache::Find(int32_t recno, size_t* at) {
   return true;
 }
 
-void DBZkBaseCore::RowCache::Clear(DBZkBaseCore* core) {
-  for (size_t i = 0; i < valueRows.size(); ++i) core->GiveBackRow(shape, &valueRows[i].second);
-  valueRows.clear();
+void DBZkBaseCore::RowCache::Clear(DBZkBaseCore* core, bool rowsToo) {
+  // The rows of values stay in their places for the next read, unless asked.
+  if (rowsToo) {
+    for (size_t i = 0; i < valueRows.size(); ++i) core->GiveBackRow(shape, &valueRows[i].second);
+    valueRows.clear();
+  }
   rows.clear();
   recnos.clear();
   index.clear();
@@ -193,9 +202,15 @@ bool DBZkBaseCore::TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkC
   if (!RowCacheValid(table) || !rowCache.Find(recno, &at)) return false;
   // Taken: a second load of the same record reads the file again.
   if (rowCache.shape) {
-    values->swap(rowCache.valueRows[at].second);
+    // The record's own row (a kept record has one) takes the place of the row it gets.
+    std::vector<mosa::VValue*>& place = rowCache.valueRows[at].second;
+    const DBZkRowShape* own = *shape;
+    values->swap(place);
+    if (own != rowCache.shape) GiveBackRow(own, &place);
     *shape = rowCache.shape;
   } else {
+    GiveBackRow(*shape, values);  // a kept record's row of values
+    *shape = nullptr;
     *cells = std::move(rowCache.rows[at].second);
   }
   rowCache.recnos[at] = -1;
@@ -218,7 +233,8 @@ VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, 
     if (rc.taken >= rc.asked) rc.chunk = std::min(RowCache::kMaxChunk, rc.asked * 2);
     else if (rc.generation != dataStore->WriteGeneration()) rc.chunk = std::max<size_t>(1, rc.taken);
   }
-  rc.Clear(this);
+  const DBZkRowShape* shape = ShapeOf(*t);
+  rc.Clear(this, shape != rc.shape);
   size_t n = std::min(walk.size() - from, rc.chunk);
   std::vector<int32_t> want(walk.begin() + std::ptrdiff_t(from), walk.begin() + std::ptrdiff_t(from + n));
   rc.table = table;
@@ -226,12 +242,14 @@ VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, 
   rc.walker = walker;
   rc.walkerStamp = stamp;
   rc.walkFrom = from;
-  rc.shape = ShapeOf(*t);
+  rc.shape = shape;
   VError e = VE_OK;
   size_t filled = 0;
   if (rc.shape) {
-    rc.valueRows.resize(n);
-    for (auto& row : rc.valueRows) TakeRow(rc.shape, &row.second);
+    if (rc.valueRows.size() < n) rc.valueRows.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (rc.valueRows[i].second.empty()) TakeRow(rc.shape, &rc.valueRows[i].second);
+    }
   }
   {
     std::lock_guard<std::recursive_mutex> sg(dataStore->Mutex());
@@ -241,14 +259,13 @@ VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, 
   }
   rowsReadAhead += rc.shape ? filled : rc.rows.size();
   if (rc.shape) {
-    for (size_t i = filled; i < rc.valueRows.size(); ++i) GiveBackRow(rc.shape, &rc.valueRows[i].second);
-    rc.valueRows.resize(filled);
-    for (const auto& r : rc.valueRows) rc.recnos.push_back(r.first);
+    // Places past those filled keep their rows for later reads.
+    for (size_t i = 0; i < filled; ++i) rc.recnos.push_back(rc.valueRows[i].first);
   } else {
     for (const auto& r : rc.rows) rc.recnos.push_back(r.first);
   }
   if (e != VE_OK) {
-    rc.Clear(this);
+    rc.Clear(this, false);
     rc.generation = 0;
     rc.asked = 0;
   }
@@ -296,7 +313,7 @@ void DBZkBaseCore::TakeRow(const DBZkRowShape* shape, std::vector<mosa::VValue*>
 
 void DBZkBaseCore::GiveBackRow(const DBZkRowShape* shape, std::vector<mosa::VValue*>* row) {
   if (row->empty()) return;
-  if (rowPoolValues + row->size() > kKeepPoolValues) {
+  if (!shape || rowPoolValues + row->size() > kKeepPoolValues) {
     for (mosa::VValue* v : *row) delete v;
     row->clear();
     return;

@@ -87,7 +87,7 @@ struct DBZkBaseCore {
     size_t walkFrom = 0;                                                     // positions read (0-based)
     std::unordered_map<int32_t, size_t> index;                               // made on the first out-of-order take
     bool Find(int32_t recno, size_t* at);
-    void Clear(DBZkBaseCore* core);  // gives the rows not taken back
+    void Clear(DBZkBaseCore* core, bool rowsToo);  // rowsToo: gives the rows of values back
   } rowCache;
   uint64_t rowsReadAhead = 0;  // rows walks have read ahead, for tuning
   bool RowCacheValid(int32_t table) const {

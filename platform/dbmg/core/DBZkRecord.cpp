@@ -49,8 +49,10 @@ void CDBZkRecord::DoOnRefCountZero() const {
       std::lock_guard<std::recursive_mutex> g(c->mutex);
       if (fHoldsLock) c->Unlock(fContext, fTableNumber, fRecno);
       self->fHoldsLock = false;
-      self->DropValues(c);
+      bool keepRow = fShape && fCells.empty() && c->recordPool.size() < DBZkBaseCore::kKeepPoolRecords;
+      if (!keepRow) self->DropValues(c);
       if (c->recordPool.size() < DBZkBaseCore::kKeepPoolRecords) {
+        // Kept with its row of values: the next walked record swaps it for the row it reads.
         self->fContext = nullptr;
         self->fModified.clear();
         self->fStamps.clear();

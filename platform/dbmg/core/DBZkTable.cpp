@@ -259,6 +259,7 @@ CDBZkRecord* CDBZkTable::LoadRecordLocked(int32_t recno, bool lock, CDBZkBaseCon
   if (c->TakeCachedRow(fNumber, recno, &r->fCells, &r->fValues, &r->fShape)) {
     found = true;
   } else {
+    r->DropValues(c);  // a kept record's row: the row is read as cells
     std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
     e = c->dataStore->LoadRow(c->dataNs, *t, recno, &r->fCells, &found);
   }

@@ -1,8 +1,13 @@
 // Shared base state: catalogue persistence, record number allocation, the lock table, undo replay.
 #include "platform/dbmg/core/DBZkBaseCore.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+
+#include "platform/dbmg/core/DBZkValues.h"
+#include "platform/mosa/core/VBlob.h"
+#include "platform/mosa/core/VString.h"
 
 namespace dbmg {
 
@@ -37,6 +42,15 @@ bool UUIDFromBytes(const std::vector<uint8_t>& b, DBZkUUID* u) {
 }
 
 DBZkBaseCore::~DBZkBaseCore() {
+  rowCache.Clear(this, true);
+  for (CDBZkRecord* r : recordPool) {
+    // Kept records hold a row of values of their own; the base is gone, so they are freed here.
+    for (mosa::VValue* v : r->fValues) delete v;
+    r->fValues.clear();
+    r->fShape = nullptr;
+    delete r;
+  }
+  for (auto& row : rowPool) for (mosa::VValue* v : row.second) delete v;
   for (CDBZkTable* t : tables) t->Release();
   for (auto& kv : fields) kv.second->Release();
   for (auto& kv : indexes) kv.second->Release();
@@ -155,52 +169,174 @@ VError DBZkBaseCore::RecoverUndo() {
 }
 
 bool DBZkBaseCore::RowCache::Find(int32_t recno, size_t* at) {
-  if (cursor < rows.size() && rows[cursor].first == recno) {
+  if (cursor < recnos.size() && recnos[cursor] == recno) {
     *at = cursor;
     return true;
   }
+  if (recno < 0 || recnos.empty()) return false;
   if (index.empty()) {
-    for (size_t i = 0; i < rows.size(); ++i) index.emplace(rows[i].first, i);
+    for (size_t i = 0; i < recnos.size(); ++i) index.emplace(recnos[i], i);
   }
   auto it = index.find(recno);
-  if (it == index.end() || rows[it->second].second.empty()) return false;
+  if (it == index.end() || recnos[it->second] != recno) return false;
   *at = it->second;
   return true;
 }
 
-bool DBZkBaseCore::HasCachedRow(int32_t table, int32_t recno) const {
-  if (!dataStore || rowCache.table != table || rowCache.generation != dataStore->WriteGeneration()) return false;
-  size_t at = 0;
-  return const_cast<RowCache&>(rowCache).Find(recno, &at);
+void DBZkBaseCore::RowCache::Clear(DBZkBaseCore* core, bool rowsToo) {
+  // The rows of values stay in their places for the next read, unless asked.
+  if (rowsToo) {
+    for (size_t i = 0; i < valueRows.size(); ++i) core->GiveBackRow(shape, &valueRows[i].second);
+    valueRows.clear();
+  }
+  rows.clear();
+  recnos.clear();
+  index.clear();
+  cursor = 0;
+  taken = 0;
 }
 
-bool DBZkBaseCore::TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells) {
+bool DBZkBaseCore::TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells,
+                                 std::vector<mosa::VValue*>* values, const DBZkRowShape** shape) {
   size_t at = 0;
-  if (!dataStore || rowCache.table != table || rowCache.generation != dataStore->WriteGeneration() ||
-      !rowCache.Find(recno, &at)) {
-    return false;
+  if (!RowCacheValid(table) || !rowCache.Find(recno, &at)) return false;
+  // Taken: a second load of the same record reads the file again.
+  if (rowCache.shape) {
+    // The record's own row (a kept record has one) takes the place of the row it gets.
+    std::vector<mosa::VValue*>& place = rowCache.valueRows[at].second;
+    const DBZkRowShape* own = *shape;
+    values->swap(place);
+    if (own != rowCache.shape) GiveBackRow(own, &place);
+    *shape = rowCache.shape;
+  } else {
+    GiveBackRow(*shape, values);  // a kept record's row of values
+    *shape = nullptr;
+    *cells = std::move(rowCache.rows[at].second);
   }
-  *cells = std::move(rowCache.rows[at].second);
-  rowCache.rows[at].second.clear();  // taken: a second load reads the file again
+  rowCache.recnos[at] = -1;
   rowCache.cursor = at + 1;
+  ++rowCache.taken;
   return true;
 }
 
-VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& recnos) {
+VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, size_t from, uint64_t walker,
+                               uint32_t stamp) {
   const DBZkTableDef* t = cat.Table(table);
-  if (!t || !dataStore) return DBZkError(kErrBadArgument);
-  rowCache.rows.clear();
-  rowCache.index.clear();
-  rowCache.cursor = 0;
-  std::lock_guard<std::recursive_mutex> sg(dataStore->Mutex());
-  VError e = dataStore->LoadRows(dataNs, *t, recnos, &rowCache.rows);
-  if (e != VE_OK) {
-    rowCache.rows.clear();
-    return e;
+  if (!t || !dataStore || from >= walk.size()) return DBZkError(kErrBadArgument);
+  RowCache& rc = rowCache;
+  // Rows used up: read more next time. Rows dropped by a write before they were used (a walk that
+  // writes): read no more than were used, so that each write costs few rows read again.
+  // Another walk starts small.
+  if (rc.walker != walker || rc.table != table) {
+    rc.chunk = RowCache::kFirstChunk;
+  } else if (rc.asked > 0) {
+    if (rc.taken >= rc.asked) rc.chunk = std::min(RowCache::kMaxChunk, rc.asked * 2);
+    else if (rc.generation != dataStore->WriteGeneration()) rc.chunk = std::max<size_t>(1, rc.taken);
   }
-  rowCache.table = table;
-  rowCache.generation = dataStore->WriteGeneration();
-  return VE_OK;
+  const DBZkRowShape* shape = ShapeOf(*t);
+  rc.Clear(this, shape != rc.shape);
+  size_t n = std::min(walk.size() - from, rc.chunk);
+  std::vector<int32_t> want(walk.begin() + std::ptrdiff_t(from), walk.begin() + std::ptrdiff_t(from + n));
+  rc.table = table;
+  rc.asked = n;
+  rc.walker = walker;
+  rc.walkerStamp = stamp;
+  rc.walkFrom = from;
+  rc.shape = shape;
+  VError e = VE_OK;
+  size_t filled = 0;
+  if (rc.shape) {
+    if (rc.valueRows.size() < n) rc.valueRows.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (rc.valueRows[i].second.empty()) TakeRow(rc.shape, &rc.valueRows[i].second);
+    }
+  }
+  {
+    std::lock_guard<std::recursive_mutex> sg(dataStore->Mutex());
+    rc.generation = dataStore->WriteGeneration();
+    if (rc.shape) e = dataStore->LoadRowValues(dataNs, *t, want, &rc.valueRows, &filled);
+    else e = dataStore->LoadRows(dataNs, *t, want, &rc.rows);
+  }
+  rowsReadAhead += rc.shape ? filled : rc.rows.size();
+  if (rc.shape) {
+    // Places past those filled keep their rows for later reads.
+    for (size_t i = 0; i < filled; ++i) rc.recnos.push_back(rc.valueRows[i].first);
+  } else {
+    for (const auto& r : rc.rows) rc.recnos.push_back(r.first);
+  }
+  if (e != VE_OK) {
+    rc.Clear(this, false);
+    rc.generation = 0;
+    rc.asked = 0;
+  }
+  return e;
+}
+
+const DBZkRowShape* DBZkBaseCore::ShapeOf(const DBZkTableDef& t) {
+  std::vector<DBZkValueKind> kinds;
+  kinds.reserve(t.fields.size());
+  for (const auto& f : t.fields) {
+    DBZkValueKind k = ValueClassKind(f.kind);
+    if (k == VK_EMPTY) return nullptr;
+    kinds.push_back(k);
+  }
+  for (const auto& s : shapes) {
+    if (s->kinds == kinds) return s.get();
+  }
+  auto shape = std::make_unique<DBZkRowShape>();
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    if (kinds[k] == VK_STRING || kinds[k] == VK_BLOB) shape->sized.push_back(k);
+  }
+  shape->kinds = std::move(kinds);
+  shapes.push_back(std::move(shape));
+  return shapes.back().get();
+}
+
+void DBZkBaseCore::TakeRow(const DBZkRowShape* shape, std::vector<mosa::VValue*>* row) {
+  while (!rowPool.empty()) {
+    auto& kept = rowPool.back();
+    if (kept.first == shape) {
+      rowPoolValues -= kept.second.size();
+      row->swap(kept.second);
+      rowPool.pop_back();
+      return;
+    }
+    // Rows of another shape: walks of that table are over.
+    rowPoolValues -= kept.second.size();
+    for (mosa::VValue* v : kept.second) delete v;
+    rowPool.pop_back();
+  }
+  row->clear();
+  row->reserve(shape->kinds.size());
+  for (DBZkValueKind k : shape->kinds) row->push_back(NewValueForKind(k));
+}
+
+void DBZkBaseCore::GiveBackRow(const DBZkRowShape* shape, std::vector<mosa::VValue*>* row) {
+  if (row->empty()) return;
+  if (!shape || rowPoolValues + row->size() > kKeepPoolValues) {
+    for (mosa::VValue* v : *row) delete v;
+    row->clear();
+    return;
+  }
+  for (size_t k : shape->sized) {
+    mosa::VValue* v = (*row)[k];
+    if (shape->kinds[k] == VK_STRING) {
+      if (static_cast<mosa::VString*>(v)->GetLength() > kKeepPoolUnits) v->Clear();
+    } else if (static_cast<mosa::VBlob*>(v)->GetSize() > kKeepPoolUnits) {
+      v->Clear();
+    }
+  }
+  rowPoolValues += row->size();
+  rowPool.emplace_back(shape, std::move(*row));
+  row->clear();
+}
+
+CDBZkRecord* DBZkBaseCore::NewRecordObject(CDBZkTable* t, CDBZkBaseContext* ctx) {
+  if (recordPool.empty()) return new CDBZkRecord(t, ctx);
+  CDBZkRecord* r = recordPool.back();
+  recordPool.pop_back();
+  r->Reuse(t, ctx);
+  return r;
 }
 
 CDBZkTable* DBZkBaseCore::Table(int32_t n) {

@@ -36,6 +36,12 @@ private:
   bool fDone = false;
 };
 
+// The value classes of a table's fields, in order: rows of values of one shape fit any table of it.
+struct DBZkRowShape {
+  std::vector<DBZkValueKind> kinds;
+  std::vector<size_t> sized;  // places of texts and data
+};
+
 struct DBZkBaseCore {
   ~DBZkBaseCore();
 
@@ -61,18 +67,58 @@ struct DBZkBaseCore {
   std::map<int32_t, int32_t> nextRecno;
   std::map<std::pair<int32_t, int32_t>, DBZkLock> locks;
 
-  // Read-ahead of rows for a selection being walked; dropped by any write.
+  // Read-ahead of rows for a selection being walked; dropped by any write. Rows of tables whose
+  // fields all have a value class are read as framework values, the others as cells.
   struct RowCache {
+    static constexpr size_t kFirstChunk = 64;
+    static constexpr size_t kMaxChunk = 1024;
     int32_t table = 0;
     uint64_t generation = 0;
-    std::vector<std::pair<int32_t, std::vector<DBZkCell>>> rows;  // in read order
-    size_t cursor = 0;                                              // next expected row
-    std::unordered_map<int32_t, size_t> index;                      // made on the first out-of-order take
+    const DBZkRowShape* shape = nullptr;  // rows read as values; null: as cells
+    std::vector<std::pair<int32_t, std::vector<DBZkCell>>> rows;               // in read order
+    std::vector<std::pair<int32_t, std::vector<mosa::VValue*>>> valueRows;     // in read order
+    std::vector<int32_t> recnos;                                             // of the rows; -1 once taken
+    size_t cursor = 0;                                                       // next expected row
+    size_t taken = 0;
+    size_t asked = 0;                                                        // rows asked of the last read
+    size_t chunk = kFirstChunk;                                              // rows of the next read
+    uint64_t walker = 0;                                                     // the walked selection,
+    uint32_t walkerStamp = 0;                                                // its stamp and the
+    size_t walkFrom = 0;                                                     // positions read (0-based)
+    std::unordered_map<int32_t, size_t> index;                               // made on the first out-of-order take
     bool Find(int32_t recno, size_t* at);
+    void Clear(DBZkBaseCore* core, bool rowsToo);  // rowsToo: gives the rows of values back
   } rowCache;
-  bool TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells);
-  bool HasCachedRow(int32_t table, int32_t recno) const;
-  VError ReadAhead(int32_t table, const std::vector<int32_t>& recnos);
+  uint64_t rowsReadAhead = 0;  // rows walks have read ahead, for tuning
+  bool RowCacheValid(int32_t table) const {
+    return dataStore && rowCache.table == table && rowCache.generation == dataStore->WriteGeneration();
+  }
+  // Reads the rows of the walk's records from position from on (a chunk sized by how the walk goes).
+  VError ReadAhead(int32_t table, const std::vector<int32_t>& walk, size_t from, uint64_t walker, uint32_t stamp);
+  // Whether the read-ahead covers this position of the walk (the row is there, taken or missing).
+  bool ReadAheadCovers(int32_t table, uint64_t walker, uint32_t stamp, size_t pos) const {
+    return RowCacheValid(table) && rowCache.walker == walker && rowCache.walkerStamp == stamp &&
+           pos >= rowCache.walkFrom && pos - rowCache.walkFrom < rowCache.asked;
+  }
+  // The record's row from the read-ahead (values, with their shape, or cells), if there.
+  bool TakeCachedRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells, std::vector<mosa::VValue*>* values,
+                     const DBZkRowShape** shape);
+
+  // Rows of values and record objects that walked records left are reused by the next ones (record
+  // objects not in sanitizer builds, so that a record used after its release is still caught).
+  static constexpr size_t kKeepPoolValues = 16384;  // values of whole rows kept (a read-ahead's worth)
+  static constexpr size_t kKeepPoolRecords = 64;
+  static constexpr int32_t kKeepPoolUnits = 256;     // longer texts and data are not kept
+  std::vector<std::unique_ptr<DBZkRowShape>> shapes;
+  std::vector<std::pair<const DBZkRowShape*, std::vector<mosa::VValue*>>> rowPool;
+  size_t rowPoolValues = 0;
+  std::vector<CDBZkRecord*> recordPool;
+  // The table's shape (made once), null when a field has no value class.
+  const DBZkRowShape* ShapeOf(const DBZkTableDef& t);
+  void TakeRow(const DBZkRowShape* shape, std::vector<mosa::VValue*>* row);
+  void GiveBackRow(const DBZkRowShape* shape, std::vector<mosa::VValue*>* row);  // row is left empty
+  // A record object, reused when one is kept.
+  CDBZkRecord* NewRecordObject(CDBZkTable* t, CDBZkBaseContext* ctx);
 
   bool CatalogueWritable() const { return catStore && !catStore->IsReadOnly() && !closed; }
   VError CheckData() const;  // a writable-or-readable data space is open

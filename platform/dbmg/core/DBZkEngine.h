@@ -39,6 +39,7 @@ class CDBZkSortCriteria;
 class DBZkTriggerManager;
 class DBZkCollectionManager;
 struct DBZkRelatedRecord;
+struct DBZkRowShape;
 
 // The component's type and group under the component manager; CDBZkManager::New makes it.
 constexpr mosa::OsType kDBZkComponentType = mosa::FourCC("dbmg");
@@ -364,7 +365,10 @@ public:
 private:
   friend class CDBZkBase;
   friend struct DBZkBaseCore;
+  friend class CDBZkSelection;
   CDBZkTable(CDBZkBase* b, int32_t n) : fBase(b), fNumber(n) {}
+  // LoadRecord with the base's mutex held.
+  CDBZkRecord* LoadRecordLocked(int32_t recno, bool lock, CDBZkBaseContext* ctx, VError* err);
   CDBZkBase* fBase;
   int32_t fNumber;
   std::map<int32_t, int64_t> fOptions;
@@ -387,7 +391,14 @@ public:
 
   // The field's framework value, owned by the record and changed in place; forUpdate marks the field
   // changed (refused on a read-only record). 1091 for a kind the framework has no value class for.
-  mosa::VValue* GetFieldValue(int32_t field, bool forUpdate, VError* err = nullptr);
+  mosa::VValue* GetFieldValue(int32_t field, bool forUpdate, VError* err = nullptr) {
+    size_t i = size_t(field) - 1;  // 0 and negative numbers fall outside
+    if (!forUpdate && i < fValues.size() && fValues[i]) {
+      if (err) *err = VE_OK;
+      return fValues[i];
+    }
+    return MakeFieldValue(field, forUpdate, err);
+  }
   // Writes a new record or the changed fields. 1120 read-only, 1115 duplicate key, 1153 null in a
   // mandatory field or refused write, 1066 the record was deleted meanwhile.
   bool Save(VError* err = nullptr);
@@ -403,8 +414,22 @@ public:
   void LeaveStack() { fOnStack = false; }
   bool IsOnStack() const { return fOnStack; }
 
+protected:
+  // A record of a walk is kept by its base for the next one (not in sanitizer builds).
+  void DoOnRefCountZero() const override;
+
 private:
-  VError SyncValues();  // values handed out into the cells
+  void Reuse(CDBZkTable* t, CDBZkBaseContext* ctx);
+  mosa::VValue* MakeFieldValue(int32_t field, bool forUpdate, VError* err);
+  // Gives the cells and values back to the pools (c->mutex held when the record has a row shape).
+  void DropValues(DBZkBaseCore* c);
+  // Fields of the record: its cells, or, for a row read straight into values, its values.
+  size_t FieldCount() const { return fCells.empty() ? fValues.size() : fCells.size(); }
+  // Cells for every field of the table (null where no value stands for them yet): a record read as
+  // values gets cells, and one loaded before fields were added gets cells for them.
+  void EnsureCells(const DBZkTableDef& t);
+  VError SyncValues(const DBZkTableDef& t);  // values handed out into the cells
+  VError CurrentCells(std::vector<DBZkCell>* out) const;  // the cells with the values written in
 
 private:
   friend class CDBZkTable;
@@ -418,8 +443,11 @@ private:
   bool fReadOnly = false;
   bool fHoldsLock = false;
   bool fOnStack = false;
+  // Either cells for every field, values made from them on first access and written back at save;
+  // or no cells and a value for every field (rows read ahead), cells made when written.
   std::vector<DBZkCell> fCells;
-  std::vector<mosa::VValue*> fValues;  // made on first access; written back into fCells at save
+  std::vector<mosa::VValue*> fValues;
+  const DBZkRowShape* fShape = nullptr;  // of fValues when read straight into values
   std::vector<uint8_t> fModified;
   std::vector<int16_t> fStamps;
 };
@@ -465,6 +493,7 @@ private:
   CDBZkBase* fBase;
   std::vector<int32_t> fRecords;
   uint32_t fStamp = 1;
+  uint64_t fSerial;  // tells the walks of selections apart
 };
 
 class CDBZkSet : public mosa::IRefCountable {

@@ -19,13 +19,68 @@ CDBZkRecord::CDBZkRecord(CDBZkTable* t, CDBZkBaseContext* ctx)
 }
 
 CDBZkRecord::~CDBZkRecord() {
-  if (fHoldsLock) {
+  if (fHoldsLock || fShape) {
     DBZkBaseCore* c = fTable->GetOwner()->Core();
     std::lock_guard<std::recursive_mutex> g(c->mutex);
-    c->Unlock(fContext, fTableNumber, fRecno);
+    if (fHoldsLock) c->Unlock(fContext, fTableNumber, fRecno);
+    DropValues(c);
+  } else {
+    DropValues(nullptr);
   }
-  GiveBackRecord(std::move(fCells), fValues);
-  fContext->Release();
+  if (fContext) fContext->Release();
+}
+
+void CDBZkRecord::DropValues(DBZkBaseCore* c) {
+  if (fShape && fCells.empty() && c) c->GiveBackRow(fShape, &fValues);
+  else GiveBackRecord(std::move(fCells), fValues);
+  fValues.clear();
+  fCells.clear();
+  fShape = nullptr;
+}
+
+void CDBZkRecord::DoOnRefCountZero() const {
+#ifndef ZK_SANITIZE
+  if (fShape) {
+    auto* self = const_cast<CDBZkRecord*>(this);
+    DBZkBaseCore* c = fTable->GetOwner()->Core();
+    CDBZkBaseContext* ctx = fContext;
+    bool kept = false;
+    {
+      std::lock_guard<std::recursive_mutex> g(c->mutex);
+      if (fHoldsLock) c->Unlock(fContext, fTableNumber, fRecno);
+      self->fHoldsLock = false;
+      bool keepRow = fShape && fCells.empty() && c->recordPool.size() < DBZkBaseCore::kKeepPoolRecords;
+      if (!keepRow) self->DropValues(c);
+      if (c->recordPool.size() < DBZkBaseCore::kKeepPoolRecords) {
+        // Kept with its row of values: the next walked record swaps it for the row it reads.
+        self->fContext = nullptr;
+        self->fModified.clear();
+        self->fStamps.clear();
+        c->recordPool.push_back(self);
+        kept = true;
+      }
+    }
+    if (kept) {
+      // Last: the context may hold the last reference to the base, whose end frees the kept records.
+      ctx->Release();
+      return;
+    }
+  }
+#endif
+  delete this;
+}
+
+void CDBZkRecord::Reuse(CDBZkTable* t, CDBZkBaseContext* ctx) {
+  Retain();  // from no reference back to one
+  fTable = t;
+  fContext = ctx;
+  fContext->Retain();
+  fTableNumber = t->GetTableNumber();
+  fRecno = -3;
+  fNew = true;
+  fReadOnly = false;
+  fHoldsLock = false;
+  fOnStack = false;
 }
 
 bool CDBZkRecord::IsModified() const {
@@ -43,21 +98,28 @@ int16_t CDBZkRecord::GetFieldStamp(int32_t field) const {
 }
 
 void CDBZkRecord::TouchField(int32_t field) {
-  if (field < 1 || size_t(field) > fCells.size() || fReadOnly) return;
+  if (field < 1 || size_t(field) > FieldCount() || fReadOnly) return;
   // Flags and stamps are made on the first change: most loaded records are only read.
-  if (fModified.size() < fCells.size()) {
-    fModified.resize(fCells.size(), 0);
-    fStamps.resize(fCells.size(), 0);
+  if (fModified.size() < FieldCount()) {
+    fModified.resize(FieldCount(), 0);
+    fStamps.resize(FieldCount(), 0);
   }
   fModified[size_t(field - 1)] = 1;
   int16_t& s = fStamps[size_t(field - 1)];
   s = int16_t(uint16_t(s) + 1);  // wraps like a 16-bit counter
 }
 
-mosa::VValue* CDBZkRecord::GetFieldValue(int32_t field, bool forUpdate, VError* err) {
-  if (field < 1 || size_t(field) > fCells.size()) return Report(err, DBZkError(kErrBadArgument)), nullptr;
-  if (forUpdate && fReadOnly) return Report(err, DBZkError(kErrRecordReadOnly)), nullptr;
+mosa::VValue* CDBZkRecord::MakeFieldValue(int32_t field, bool forUpdate, VError* err) {
   size_t i = size_t(field - 1);
+  if (field >= 1 && size_t(field) > FieldCount()) {
+    // A field added to the table since the record was loaded: null until set.
+    DBZkBaseCore* c = fTable->GetOwner()->Core();
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    const DBZkTableDef* t = c->cat.Table(fTableNumber);
+    if (t && size_t(field) <= t->fields.size()) EnsureCells(*t);
+  }
+  if (field < 1 || size_t(field) > FieldCount()) return Report(err, DBZkError(kErrBadArgument)), nullptr;
+  if (forUpdate && fReadOnly) return Report(err, DBZkError(kErrRecordReadOnly)), nullptr;
   if (fValues.size() < fCells.size()) fValues.resize(fCells.size(), nullptr);
   if (!fValues[i]) {
     fValues[i] = TakeValueForKind(fCells[i].GetValueKind());
@@ -69,7 +131,40 @@ mosa::VValue* CDBZkRecord::GetFieldValue(int32_t field, bool forUpdate, VError* 
   return fValues[i];
 }
 
-VError CDBZkRecord::SyncValues() {
+void CDBZkRecord::EnsureCells(const DBZkTableDef& t) {
+  fShape = nullptr;  // the values are now given back one by one
+  if (fCells.empty() && !fValues.empty()) {
+    TakeRowCells(t, &fCells);
+  } else {
+    while (fCells.size() < t.fields.size()) fCells.emplace_back(DBZkValueKind(t.fields[fCells.size()].kind));
+  }
+  if (fCells.size() < fValues.size()) {
+    // Not expected (fields are never taken out of a table): the record keeps what it had.
+    for (size_t i = fCells.size(); i < fValues.size(); ++i) fCells.emplace_back(fValues[i]->GetValueKind());
+  }
+  if (fValues.size() < fCells.size()) fValues.resize(fCells.size(), nullptr);
+}
+
+VError CDBZkRecord::CurrentCells(std::vector<DBZkCell>* out) const {
+  *out = fCells;
+  if (out->empty() && !fValues.empty()) {
+    DBZkBaseCore* c = fTable->GetOwner()->Core();
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    const DBZkTableDef* t = c->cat.Table(fTableNumber);
+    for (size_t i = 0; i < fValues.size(); ++i) {
+      out->emplace_back(t && i < t->fields.size() ? DBZkValueKind(t->fields[i].kind) : fValues[i]->GetValueKind());
+    }
+  }
+  for (size_t i = 0; i < fValues.size() && i < out->size(); ++i) {
+    if (!fValues[i]) continue;
+    VError e = ValueIntoCell(fValues[i], &(*out)[i]);
+    if (e != VE_OK) return e;
+  }
+  return VE_OK;
+}
+
+VError CDBZkRecord::SyncValues(const DBZkTableDef& t) {
+  EnsureCells(t);
   for (size_t i = 0; i < fValues.size() && i < fCells.size(); ++i) {
     if (!fValues[i]) continue;
     VError e = ValueIntoCell(fValues[i], &fCells[i]);
@@ -93,15 +188,13 @@ bool CDBZkRecord::Save(VError* err) {
   VError e = c->CheckDataWritable();
   if (e != VE_OK) return Report(err, e), false;
   if (!IsModified()) return Report(err, VE_OK), true;
-  if ((e = SyncValues()) != VE_OK) return Report(err, e), false;
   const DBZkTableDef* t = c->cat.Table(fTableNumber);
+  if ((e = SyncValues(*t)) != VE_OK) return Report(err, e), false;
   for (const auto& f : t->fields) {
     if ((f.flags & kFieldMandatory) && size_t(f.number) <= fCells.size() && fCells[size_t(f.number - 1)].IsNull()) {
       return Report(err, DBZkError(kErrSaveFailed)), false;
     }
   }
-  // Fields added to the table since the record was loaded start null.
-  while (fCells.size() < t->fields.size()) fCells.emplace_back(DBZkValueKind(t->fields[fCells.size()].kind));
   int32_t level = fContext->GetTransactionLevel();
   int32_t recno = fRecno;
   {
@@ -148,10 +241,7 @@ CDBZkRecord* CDBZkRecord::Clone() const {
   r->fRecno = fRecno;
   r->fNew = fNew;
   r->fReadOnly = true;
-  r->fCells = fCells;
-  for (size_t i = 0; i < fValues.size() && i < r->fCells.size(); ++i) {
-    if (fValues[i]) ValueIntoCell(fValues[i], &r->fCells[i]);
-  }
+  CurrentCells(&r->fCells);
   r->fModified = fModified;
   r->fStamps = fStamps;
   return r;
@@ -163,10 +253,7 @@ CDBZkRecord* CDBZkRecord::CopyForStack() const {
   r->fNew = fNew;
   r->fReadOnly = fReadOnly;
   r->fOnStack = true;
-  r->fCells = fCells;
-  for (size_t i = 0; i < fValues.size() && i < r->fCells.size(); ++i) {
-    if (fValues[i]) ValueIntoCell(fValues[i], &r->fCells[i]);
-  }
+  CurrentCells(&r->fCells);
   r->fModified = fModified;
   r->fStamps = fStamps;
   if (fHoldsLock) {
@@ -179,7 +266,8 @@ CDBZkRecord* CDBZkRecord::CopyForStack() const {
 
 VError CDBZkRecord::HandOverTo(CDBZkRecord* dest) {
   if (!dest || dest == this || dest->fTable != fTable) return Report(nullptr, DBZkError(kErrBadArgument));
-  VError e = SyncValues();
+  std::vector<DBZkCell> cells;
+  VError e = CurrentCells(&cells);
   if (e != VE_OK) return Report(nullptr, e);
   DBZkBaseCore* c = fTable->GetOwner()->Core();
   {
@@ -194,9 +282,11 @@ VError CDBZkRecord::HandOverTo(CDBZkRecord* dest) {
       dest->fHoldsLock = fHoldsLock;
     }
   }
-  GiveBackRecord(std::move(dest->fCells), dest->fValues);
-  dest->fValues.clear();
-  dest->fCells = fCells;
+  {
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    dest->DropValues(c);
+  }
+  dest->fCells = std::move(cells);
   dest->fRecno = fRecno;
   dest->fNew = fNew;
   dest->fReadOnly = fReadOnly || (!fNew && !dest->fHoldsLock && fHoldsLock);

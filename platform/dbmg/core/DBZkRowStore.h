@@ -64,6 +64,11 @@ public:
   // Rows of several records in one read (missing ones are left out).
   virtual VError LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
                           std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) = 0;
+  // The same, decoded straight into framework values: rows holds a row of values (the fields' value
+  // classes, see ValueClassKind) for each record asked; the rows found fill the first places, in read
+  // order, with their record numbers, and filled tells how many.
+  virtual VError LoadRowValues(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                               std::vector<std::pair<int32_t, std::vector<mosa::VValue*>>>* rows, size_t* filled) = 0;
   // replace: insert or overwrite a row with this number (undo replay).
   virtual VError InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
                            const std::vector<DBZkCell>& cells, bool replace) = 0;

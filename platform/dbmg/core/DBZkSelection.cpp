@@ -9,10 +9,16 @@ namespace dbmg {
 
 namespace {
 constexpr int64_t kChunk = 500;  // records between progress calls
-constexpr size_t kReadAhead = 1024;  // rows read at once when a selection is walked
 }
 
-CDBZkSelection::CDBZkSelection(CDBZkTable* t) : fTable(t), fBase(t->GetOwner()) { fBase->Retain(); }
+namespace {
+std::atomic<uint64_t> gNextSelectionSerial{1};
+}
+
+CDBZkSelection::CDBZkSelection(CDBZkTable* t)
+    : fTable(t), fBase(t->GetOwner()), fSerial(gNextSelectionSerial.fetch_add(1, std::memory_order_relaxed)) {
+  fBase->Retain();
+}
 
 CDBZkSelection::~CDBZkSelection() { fBase->Release(); }
 
@@ -198,16 +204,13 @@ CDBZkRecord* CDBZkSelection::LoadRecordAt(int64_t pos, bool lock, CDBZkBaseConte
     return nullptr;
   }
   DBZkBaseCore* c = fBase->Core();
-  {
-    // Walking a selection: read the next rows in one backend read.
-    std::lock_guard<std::recursive_mutex> g(c->mutex);
-    if (c->CheckData() == VE_OK && !c->HasCachedRow(fTable->GetTableNumber(), r)) {
-      size_t from = size_t(pos - 1);
-      size_t to = std::min(fRecords.size(), from + kReadAhead);
-      c->ReadAhead(fTable->GetTableNumber(), std::vector<int32_t>(fRecords.begin() + from, fRecords.begin() + to));
-    }
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  // Walking a selection: the next rows are read in one backend read.
+  int32_t table = fTable->GetTableNumber();
+  if (c->CheckData() == VE_OK && !c->ReadAheadCovers(table, fSerial, fStamp, size_t(pos - 1))) {
+    c->ReadAhead(table, fRecords, size_t(pos - 1), fSerial, fStamp);
   }
-  return fTable->LoadRecord(r, lock, ctx, err);
+  return fTable->LoadRecordLocked(r, lock, ctx, err);
 }
 
 // Sets

@@ -244,17 +244,22 @@ int64_t CDBZkTable::CountRecords(CDBZkBaseContext* ctx, VError* err) {
 }
 
 CDBZkRecord* CDBZkTable::LoadRecord(int32_t recno, bool lock, CDBZkBaseContext* ctx, VError* err) {
+  std::lock_guard<std::recursive_mutex> g(fBase->Core()->mutex);
+  return LoadRecordLocked(recno, lock, ctx, err);
+}
+
+CDBZkRecord* CDBZkTable::LoadRecordLocked(int32_t recno, bool lock, CDBZkBaseContext* ctx, VError* err) {
   DBZkBaseCore* c = fBase->Core();
-  std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = CheckContext(c, fBase, ctx);
   if (e != VE_OK) return Report(err, e), nullptr;
   if (recno < 0) return Report(err, DBZkError(kErrRecordNotFound)), nullptr;
   const DBZkTableDef* t = c->cat.Table(fNumber);
-  CDBZkRecord* r = new CDBZkRecord(this, ctx);
+  CDBZkRecord* r = c->NewRecordObject(this, ctx);
   bool found = false;
-  if (c->TakeCachedRow(fNumber, recno, &r->fCells)) {
+  if (c->TakeCachedRow(fNumber, recno, &r->fCells, &r->fValues, &r->fShape)) {
     found = true;
   } else {
+    r->DropValues(c);  // a kept record's row: the row is read as cells
     std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
     e = c->dataStore->LoadRow(c->dataNs, *t, recno, &r->fCells, &found);
   }

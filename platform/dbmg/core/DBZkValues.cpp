@@ -87,6 +87,16 @@ void GiveBackRecord(std::vector<DBZkCell>&& cells, const std::vector<mosa::VValu
   p->rows.push_back(std::move(cells));
 }
 
+DBZkValueKind ValueClassKind(int16_t kind) {
+  switch (kind) {
+    case VK_TEXT: return VK_STRING;
+    case VK_IMAGE: return VK_BLOB;
+    case VK_FLOAT: return VK_EMPTY;
+    case VK_SUBTABLE_KEY: return VK_LONG8;
+    default: return IsStorableKind(kind) ? DBZkValueKind(kind) : VK_EMPTY;
+  }
+}
+
 void TakeRowCells(const DBZkTableDef& t, std::vector<DBZkCell>* cells) {
   cells->clear();
   Pools* p = ThreadPools();
@@ -104,6 +114,7 @@ void TakeRowCells(const DBZkTableDef& t, std::vector<DBZkCell>* cells) {
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value) {
   auto* v = static_cast<mosa::VValueSingle*>(value);
   if (cell.IsNull()) {
+    v->Clear();  // a reused value keeps nothing of its last use (some kinds keep their number when null)
     v->SetNull(true);
     return;
   }

@@ -19,6 +19,9 @@ mosa::VValue* TakeValueForKind(DBZkValueKind kind);
 void TakeRowCells(const DBZkTableDef& t, std::vector<DBZkCell>* cells);
 // Gives the cells and values of a released record back to the pools (small rows only), or frees them.
 void GiveBackRecord(std::vector<DBZkCell>&& cells, const std::vector<mosa::VValue*>& values);
+// The kind of the framework value class a field of this kind is read into; VK_EMPTY when the
+// framework has none (arbitrary-precision float, subtable).
+DBZkValueKind ValueClassKind(int16_t kind);
 // Sets the value from the cell (same kind family), null state included.
 void CellIntoValue(const DBZkCell& cell, mosa::VValue* value);
 // Sets the cell from any framework value, converted to the cell's kind; 1001 for a value that is

@@ -11,6 +11,9 @@
 
 #include "platform/dbmg/core/DBZkIntlManager.h"
 #include "platform/dbmg/core/DBZkValues.h"
+#include "platform/mosa/core/VBlob.h"
+#include "platform/mosa/core/VString.h"
+#include "platform/mosa/core/VUUID.h"
 
 namespace dbmg {
 
@@ -71,6 +74,77 @@ void ReadCell(sqlite3_stmt* st, int i, DBZkCell* c) {
     default: c->SetLong8(sqlite3_column_int64(st, i)); break;
   }
 }
+
+// The same into a framework value of the field's value class (see TakeRowValues); the same result
+// as ReadCell then CellIntoValue.
+void ReadValue(sqlite3_value* sv, int16_t kind, mosa::VValue* value) {
+  auto* v = static_cast<mosa::VValueSingle*>(value);
+  if (sqlite3_value_type(sv) == SQLITE_NULL) {
+    v->Clear();  // a reused value keeps nothing of its last row (some kinds keep their number when null)
+    v->SetNull(true);
+    return;
+  }
+  switch (kind) {
+    case VK_BOOLEAN: v->FromBoolean(sqlite3_value_int64(sv) != 0); break;
+    case VK_REAL: v->FromReal(sqlite3_value_double(sv)); break;
+    case VK_STRING: case VK_TEXT: {
+      const void* p = sqlite3_value_text16(sv);
+      int n = sqlite3_value_bytes16(sv);
+      // FromUniChars clears the null state.
+      static_cast<mosa::VString*>(value)->FromUniChars(static_cast<const mosa::UniChar*>(p), n / 2);
+      return;
+    }
+    case VK_BLOB: case VK_IMAGE: {
+      auto* b = static_cast<mosa::VBlob*>(value);
+      const void* p = sqlite3_value_blob(sv);
+      int n = sqlite3_value_bytes(sv);
+      b->SetSize(0);
+      if (p && n > 0) b->PutData(p, n, 0);
+      break;
+    }
+    case VK_UUID: {
+      DBZkUUID u{};
+      const void* p = sqlite3_value_blob(sv);
+      if (p && sqlite3_value_bytes(sv) == int(u.size())) std::memcpy(u.data(), p, u.size());
+      static_cast<mosa::VUUID*>(value)->FromBytes(u);
+      break;
+    }
+    default: v->FromLong8(sqlite3_value_int64(sv)); break;
+  }
+  if (v->IsNull()) v->SetNull(false);
+}
+
+// Rows read ahead through the private aggregate zk_rows(recno, fields...): the rows of a range are
+// decoded in one statement step, each straight from the values the aggregate is given, into the
+// sink the store set for that step (nothing happens when it is called without one).
+constexpr int kMaxRowsArgs = 127;  // SQLite's default limit of function arguments
+
+struct RowSink {
+  const DBZkTableDef* table;
+  const std::vector<int32_t>* recnos;  // ascending
+  size_t want = 0;
+  std::vector<std::pair<int32_t, std::vector<mosa::VValue*>>>* rows;
+  size_t* filled;
+};
+
+void RowsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* sink = static_cast<RowSink*>(static_cast<DBZkSqliteStore*>(sqlite3_user_data(ctx))->CurrentRowSink());
+  if (!sink || argc != int(sink->table->fields.size()) + 1) {
+    sqlite3_result_error(ctx, "zk_rows: bad call", -1);
+    return;
+  }
+  int32_t recno = sqlite3_value_int(argv[0]);
+  const std::vector<int32_t>& recnos = *sink->recnos;
+  while (sink->want < recnos.size() && recnos[sink->want] < recno) ++sink->want;
+  if (sink->want == recnos.size() || recnos[sink->want] != recno || *sink->filled >= sink->rows->size()) return;
+  auto& row = (*sink->rows)[(*sink->filled)++];
+  row.first = recno;
+  mosa::VValue* const* values = row.second.data();
+  const auto& fields = sink->table->fields;
+  for (size_t k = 0; k < fields.size(); ++k) ReadValue(argv[k + 1], fields[k].kind, values[k]);
+}
+
+void RowsFinal(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
 
 void BindCell(sqlite3_stmt* st, int i, const DBZkCell& c) {
   if (c.IsNull()) {
@@ -182,6 +256,8 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
   sqlite3_busy_timeout(s->fDb, 2000);
   s->InstallCollation(nullptr);
   s->InstallQueryFunctions();
+  sqlite3_create_function_v2(s->fDb, "zk_rows", -1, SQLITE_UTF16LE | SQLITE_DIRECTONLY, s.get(), nullptr, RowsStep,
+                             RowsFinal, nullptr);
   if (create) {
     if (s->Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) {
       *err = DBZkError(kErrCannotOpenFile);
@@ -586,20 +662,19 @@ VError DBZkSqliteStore::LoadRow(const std::string& ns, const DBZkTableDef& t, in
   return VE_OK;
 }
 
-VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
-                                 std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) {
+template <class RowFn>
+VError DBZkSqliteStore::StepRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                                 RowFn&& row) {
   constexpr size_t kBatch = 64;
-  out->clear();
   if (recnos.empty()) return VE_OK;
-  out->reserve(recnos.size());
+  std::string columns = "SELECT recno";
+  for (const auto& f : t.fields) columns += ", " + Column(f.number);
+  columns += " FROM " + RowTable(ns, t.number);
   // Ascending and dense (a selection of all records walked in order): one range scan.
   bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
   if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size())) {
-    std::string sql = "SELECT recno";
-    for (const auto& f : t.fields) sql += ", " + Column(f.number);
-    sql += " FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ?";
     VError err = VE_OK;
-    sqlite3_stmt* st = Prepare(sql, &err);
+    sqlite3_stmt* st = Prepare(columns + " WHERE recno BETWEEN ? AND ?", &err);
     if (!st) return err;
     StReset r{st};
     sqlite3_bind_int(st, 1, recnos.front());
@@ -610,16 +685,11 @@ VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, c
       int32_t recno = sqlite3_column_int(st, 0);
       while (want < recnos.size() && recnos[want] < recno) ++want;
       if (want == recnos.size() || recnos[want] != recno) continue;
-      std::vector<DBZkCell> cells;
-      TakeRowCells(t, &cells);
-      for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &cells[k]);
-      out->emplace_back(recno, std::move(cells));
+      row(recno, st);
     }
     return rc == SQLITE_DONE ? VE_OK : MapError(rc);
   }
-  std::string sql = "SELECT recno";
-  for (const auto& f : t.fields) sql += ", " + Column(f.number);
-  sql += " FROM " + RowTable(ns, t.number) + " WHERE recno IN (?";
+  std::string sql = columns + " WHERE recno IN (?";
   for (size_t k = 1; k < kBatch; ++k) sql += ", ?";
   sql += ")";
   VError err = VE_OK;
@@ -633,15 +703,59 @@ VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, c
       else sqlite3_bind_null(st, int(k + 1));
     }
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      std::vector<DBZkCell> cells;
-      TakeRowCells(t, &cells);
-      for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &cells[k]);
-      out->emplace_back(sqlite3_column_int(st, 0), std::move(cells));
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(sqlite3_column_int(st, 0), st);
     if (rc != SQLITE_DONE) return MapError(rc);
   }
   return VE_OK;
+}
+
+VError DBZkSqliteStore::LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                                 std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) {
+  out->clear();
+  out->reserve(recnos.size());
+  return StepRows(ns, t, recnos, [&](int32_t recno, sqlite3_stmt* st) {
+    std::vector<DBZkCell> cells;
+    TakeRowCells(t, &cells);
+    for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &cells[k]);
+    out->emplace_back(recno, std::move(cells));
+  });
+}
+
+VError DBZkSqliteStore::LoadRowValues(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                                      std::vector<std::pair<int32_t, std::vector<mosa::VValue*>>>* rows,
+                                      size_t* filled) {
+  *filled = 0;
+  if (rows->size() < recnos.size()) return DBZkError(kErrBadArgument);
+  if (recnos.empty()) return VE_OK;
+  const size_t n = t.fields.size();
+  bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
+  if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size()) &&
+      n + 1 <= size_t(kMaxRowsArgs)) {
+    // A range: every row through the aggregate, in one step.
+    std::string sql = "SELECT zk_rows(recno";
+    for (const auto& f : t.fields) sql += ", " + Column(f.number);
+    sql += ") FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ?";
+    std::lock_guard<std::recursive_mutex> g(fMutex);
+    VError err = VE_OK;
+    sqlite3_stmt* st = Prepare(sql, &err);
+    if (!st) return err;
+    StReset r{st};
+    RowSink sink{&t, &recnos, 0, rows, filled};
+    sqlite3_bind_int(st, 1, recnos.front());
+    sqlite3_bind_int(st, 2, recnos.back());
+    void* outer = fRowSink;
+    fRowSink = &sink;
+    int rc = sqlite3_step(st);
+    fRowSink = outer;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+  }
+  return StepRows(ns, t, recnos, [&](int32_t recno, sqlite3_stmt* st) {
+    if (*filled >= rows->size()) return;
+    auto& row = (*rows)[(*filled)++];
+    row.first = recno;
+    mosa::VValue* const* values = row.second.data();
+    for (size_t k = 0; k < n; ++k) ReadValue(sqlite3_column_value(st, int(k + 1)), t.fields[k].kind, values[k]);
+  });
 }
 
 VError DBZkSqliteStore::InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
@@ -700,6 +814,25 @@ VError DBZkSqliteStore::DeleteAllRows(const std::string& ns, int32_t table) {
 VError DBZkSqliteStore::RecordNumbers(const std::string& ns, int32_t table, std::vector<int32_t>* out) {
   out->clear();
   VError err = VE_OK;
+  // Without gaps, the numbers follow from the count and the span: no row needs to be read.
+  int64_t count = 0;
+  int32_t last = -1;
+  if ((err = CountRows(ns, table, &count)) != VE_OK) return err;
+  if (count == 0) return VE_OK;
+  if ((err = MaxRecordNumber(ns, table, &last)) != VE_OK) return err;
+  sqlite3_stmt* first = Prepare("SELECT recno FROM " + RowTable(ns, table) + " ORDER BY recno LIMIT 1", &err);
+  if (!first) return err;
+  {
+    StReset r{first};
+    int rc = sqlite3_step(first);
+    if (rc != SQLITE_ROW) return MapError(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    int64_t from = sqlite3_column_int64(first, 0);
+    if (from >= 0 && int64_t(last) - from + 1 == count) {
+      out->resize(size_t(count));
+      for (size_t k = 0; k < out->size(); ++k) (*out)[k] = int32_t(from + int64_t(k));
+      return VE_OK;
+    }
+  }
   sqlite3_stmt* st = Prepare("SELECT recno FROM " + RowTable(ns, table) + " ORDER BY recno", &err);
   if (!st) return err;
   StReset r{st};

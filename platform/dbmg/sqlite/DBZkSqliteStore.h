@@ -39,6 +39,8 @@ public:
                  bool* found) override;
   VError LoadRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
                   std::vector<std::pair<int32_t, std::vector<DBZkCell>>>* out) override;
+  VError LoadRowValues(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos,
+                       std::vector<std::pair<int32_t, std::vector<mosa::VValue*>>>* rows, size_t* filled) override;
   VError InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, const std::vector<DBZkCell>& cells,
                    bool replace) override;
   VError UpdateRow(const std::string& ns, const DBZkTableDef& t, int32_t recno, const std::vector<DBZkCell>& cells,
@@ -68,6 +70,9 @@ public:
   // Test and maintenance helper: runs a statement without values.
   VError Exec(const std::string& sql);
 
+  // The rows sink of the read running; zk_rows, called by SQLite inside it, takes it from here.
+  void* CurrentRowSink() const { return fRowSink; }
+
 private:
   DBZkSqliteStore() = default;
   sqlite3_stmt* Prepare(const std::string& sql, VError* err);
@@ -75,6 +80,9 @@ private:
   VError RunCached(const char* sql);  // a statement without values, prepared once
   VError MapError(int rc) const;
   bool TableExists(const std::string& name);
+  // Steps the rows of these records (recno, then the fields' columns), each given to row once.
+  template <class RowFn>
+  VError StepRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos, RowFn&& row);
   void InstallCollation(CDBZkIntlManager* intl);  // null: the root collation
   void InstallQueryFunctions();  // zk_match, zk_keyword, zk_inset
 
@@ -85,6 +93,7 @@ private:
   int fTxDepth = 0;
   uint64_t fGeneration = 1;
   CDBZkIntlManager* fIntl = nullptr;
+  void* fRowSink = nullptr;  // where zk_rows puts the rows of the read running (with fMutex held)
   std::recursive_mutex fMutex;
   std::unordered_map<std::string, sqlite3_stmt*> fStatements;
 };

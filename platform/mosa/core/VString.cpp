@@ -501,6 +501,14 @@ VString& VString::FromUniChars(const UniChar* units, int32_t n) {
     Clear();
     return *this;
   }
+  // A buffer held by nobody else and of about the right size is written over (units may lie in it).
+  if (fBuffer != nullptr && fBuffer->capacity >= n && fBuffer->capacity <= 2 * int64_t(n) + 64 &&
+      fBuffer->refs.load(std::memory_order_acquire) == 1) {
+    std::memmove(fBuffer->Units(), units, size_t(n) * sizeof(UniChar));
+    fBuffer->Units()[n] = 0;
+    fLength = n;
+    return *this;
+  }
   VStringBuffer* b = NewBuffer(n);
   if (b == nullptr) {
     Clear();

@@ -56,6 +56,36 @@ TEST(VString, CopiesShareTheBufferUntilOneChanges) {
   EXPECT_TRUE(d.EqualToUSASCIICString("abababab"));
 }
 
+// Setting units writes over a buffer of about the right size that no one else holds.
+TEST(VString, SettingUnitsReusesAnUnsharedBuffer) {
+  const std::u16string hello = u"hello world", other = u"other words";
+  VString a(hello);
+  const UniChar* buffer = a.GetCPointer();
+  a.FromUniChars(other.data(), int32_t(other.size()));
+  EXPECT_EQ(buffer, a.GetCPointer());
+  EXPECT_EQ(other, std::u16string(a.View()));
+  EXPECT_EQ(u'\0', a.GetCPointer()[a.GetLength()]);
+  // Shared: the other holder keeps its text.
+  VString b(a);
+  a.FromUniChars(hello.data(), int32_t(hello.size()));
+  EXPECT_NE(b.GetCPointer(), a.GetCPointer());
+  EXPECT_EQ(other, std::u16string(b.View()));
+  EXPECT_EQ(hello, std::u16string(a.View()));
+  // Units from the string's own buffer.
+  a.FromUniChars(a.GetCPointer() + 6, 5);
+  EXPECT_EQ(u"world", std::u16string(a.View()));
+  // A much larger buffer is not kept for a short text; a null string set from units is not null.
+  VString big(std::u16string(10000, u'x'));
+  const UniChar* large = big.GetCPointer();
+  big.FromUniChars(hello.data(), 2);
+  EXPECT_NE(large, big.GetCPointer());
+  EXPECT_EQ(u"he", std::u16string(big.View()));
+  VString null(hello);
+  null.SetNull(true);
+  null.FromUniChars(hello.data(), 2);
+  EXPECT_FALSE(null.IsNull());
+}
+
 TEST(VString, BufferSharedWithTextRecords) {
   VString s("shared");
   mosa::VInlineString rec{};

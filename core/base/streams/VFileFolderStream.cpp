@@ -111,16 +111,16 @@ VFileFolderStream::~VFileFolderStream() {
   }
 }
 
-bool VFileFolderStream::Progress(int32_t phase) {
-  if (fProgress == nullptr) return false;
+bool VArchiveProgressState::Report(int32_t phase) const {
+  if (callback == nullptr) return false;
   uint8_t cancel = 0;
-  fProgress(fUserData, phase, phase == 1 ? fDone : 0, phase == 1 ? fTotal : 0, &cancel);
+  callback(userData, phase, phase == 1 ? done : 0, phase == 1 ? total : 0, &cancel);
   return cancel != 0;
 }
 
 VError VFileFolderStream::SetProgressCallback(VArchiveProgress callback, void* userData) {
-  fProgress = callback;
-  fUserData = userData;
+  fProgress.callback = callback;
+  fProgress.userData = userData;
   return 0;
 }
 
@@ -228,8 +228,8 @@ VError VFileFolderStream::CopyFork(VFile* file, bool resourceFork, uint32_t size
     err = chain->PutData(block, n);
     if (err != 0) break;
     remaining -= uint32_t(n);
-    fDone += uint32_t(n);
-    if (Progress(1)) err = kErrRefused;
+    fProgress.done += uint32_t(n);
+    if (fProgress.Report(1)) err = kErrRefused;
   }
   VError closeErr = file->Close(true);
   if (err == 0) err = closeErr;
@@ -238,7 +238,7 @@ VError VFileFolderStream::CopyFork(VFile* file, bool resourceFork, uint32_t size
 }
 
 VError VFileFolderStream::Write() {
-  Progress(0);
+  fProgress.Report(0);
   if (fArchiveFile == nullptr) return kErrNothing;
   std::unique_ptr<VFileStreamCutter> cutter(new VFileStreamCutter(fArchiveFile, uint32_t(fPartSize)));
   if (!cutter) return kErrMemory;
@@ -286,7 +286,7 @@ VError VFileFolderStream::Write() {
     header->PutLong(int32_t(file->GetType()));
     header->PutLong(int32_t(dataSize));
     header->PutLong(int32_t(resourceSize));
-    fTotal += uint64_t(dataSize) + resourceSize;
+    fProgress.total += uint64_t(dataSize) + resourceSize;
     err = header->GetError();
   }
   VError closeErr = header->CloseWriting(true);
@@ -315,7 +315,7 @@ VError VFileFolderStream::Write() {
   VText path;
   cutter->GetFullPath(path);
   fArchivePath = PathUnits(path);
-  if (Progress(2) && err == 0) err = kErrRefused;
+  if (fProgress.Report(2) && err == 0) err = kErrRefused;
   return err;
 }
 
@@ -333,16 +333,9 @@ void VFileFolderUnStream::DestroyCutter() {
   fCutter = nullptr;
 }
 
-bool VFileFolderUnStream::Progress(int32_t phase) {
-  if (fProgress == nullptr) return false;
-  uint8_t cancel = 0;
-  fProgress(fUserData, phase, phase == 1 ? fDone : 0, phase == 1 ? fTotal : 0, &cancel);
-  return cancel != 0;
-}
-
 VError VFileFolderUnStream::SetProgressCallback(VArchiveProgress callback, void* userData) {
-  fProgress = callback;
-  fUserData = userData;
+  fProgress.callback = callback;
+  fProgress.userData = userData;
   return 0;
 }
 
@@ -480,7 +473,7 @@ VError VFileFolderUnStream::ReadHeader() {
   fTaggedNames.clear();
   fPaths.clear();
   fComponents.clear();
-  fTotal = fDone = 0;
+  fProgress.total = fProgress.done = 0;
   fEntryCount = 0;
   fCutter = new VFileStreamCutter(fArchiveFile, 0x80000000u);
   if (fCutter == nullptr) return kErrMemory;
@@ -533,7 +526,7 @@ VError VFileFolderUnStream::ReadHeader() {
     fTypes.push_back(uint32_t(header->ReadLong()));
     fDataSizes.push_back(uint32_t(header->ReadLong()));
     fResourceSizes.push_back(uint32_t(header->ReadLong()));
-    fTotal += fDataSizes.back();
+    fProgress.total += fDataSizes.back();
     err = header->GetError();
   }
   if (err == 0) fEntryCount = count;
@@ -558,8 +551,8 @@ VError VFileFolderUnStream::CopyOut(VStream* chain, VFile* file, uint32_t size, 
     if (file != nullptr) err = file->Write(block, n);
     if (err != 0) break;
     remaining -= uint32_t(n);
-    if (file != nullptr) fDone += uint32_t(n);
-    if (Progress(1)) err = kErrRefused;
+    if (file != nullptr) fProgress.done += uint32_t(n);
+    if (fProgress.Report(1)) err = kErrRefused;
   }
   return err;
 }
@@ -569,7 +562,7 @@ VError VFileFolderUnStream::ExtractAll() {
   EntryChain chain;
   VError err = chain.Build(fCutter, fInterlacing, fRedundancy, fCompressed, 0, true);
   ScopedBlock block(kReadBlock);
-  if (err == 0 && Progress(0)) err = kErrRefused;
+  if (err == 0 && fProgress.Report(0)) err = kErrRefused;
   if (err == 0) err = chain.top->OpenReading();
   bool opened = err == 0;
   if (err == 0 && block.block == nullptr) err = kErrMemory;
@@ -639,7 +632,7 @@ VError VFileFolderUnStream::ExtractAll() {
   if (opened) chain.top->CloseReading();
   chain.Destroy();
   DestroyCutter();
-  if (Progress(2) && err == 0) err = kErrRefused;
+  if (fProgress.Report(2) && err == 0) err = kErrRefused;
   return err;
 }
 

@@ -34,6 +34,16 @@ constexpr int32_t kFolderArchiveVersion = 2;
 // then); setting *cancel asks the operation to stop.
 using VArchiveProgress = void (*)(void* userData, int32_t phase, uint64_t done, uint64_t total, uint8_t* cancel);
 
+// The caller's progress call-back with the bytes done and expected.
+struct VArchiveProgressState {
+  VArchiveProgress callback = nullptr;
+  void* userData = nullptr;
+  uint64_t done = 0;
+  uint64_t total = 0;
+  // Reports the phase (phase 1 with the counts); true when the caller cancels.
+  bool Report(int32_t phase) const;
+};
+
 class VFileFolderStream : public VObject {
  public:
   VFileFolderStream();
@@ -64,7 +74,6 @@ class VFileFolderStream : public VObject {
   std::u16string EntryName(const std::u16string& name) const;
 
  private:
-  bool Progress(int32_t phase);
   VError CopyFork(VFile* file, bool resourceFork, uint32_t size, VStream* chain, uint8_t* block);
 
   uint32_t fPartCreator = 0;
@@ -84,10 +93,7 @@ class VFileFolderStream : public VObject {
   std::vector<VFile*> fResourceFiles;
   std::vector<uint32_t> fDataSizes;
   std::vector<uint32_t> fResourceSizes;
-  VArchiveProgress fProgress = nullptr;
-  void* fUserData = nullptr;
-  uint64_t fDone = 0;
-  uint64_t fTotal = 0;
+  VArchiveProgressState fProgress;
   std::u16string fArchivePath;
   VFileErrorStack fErrors;
   VPartNameBuilder fPartNameBuilder = nullptr;
@@ -121,7 +127,6 @@ class VFileFolderUnStream : public VObject {
   static constexpr int32_t kMaxLayerParameter = 1024;
 
  private:
-  bool Progress(int32_t phase);
   // Checks a recorded name; on success `components` holds the folders and the file name.
   static bool SplitEntryName(const std::u16string& name, std::vector<std::u16string>& components,
                              std::u16string* tag);
@@ -149,10 +154,7 @@ class VFileFolderUnStream : public VObject {
   int32_t fRedundancy = 0;
   int32_t fInterlacing = 0;
   VFileStreamCutter* fCutter = nullptr;
-  VArchiveProgress fProgress = nullptr;
-  void* fUserData = nullptr;
-  uint64_t fDone = 0;
-  uint64_t fTotal = 0;
+  VArchiveProgressState fProgress;
   bool fWriteResourceForks = true;
   VFileErrorStack fErrors;
   VPartNameBuilder fPartNameBuilder = nullptr;

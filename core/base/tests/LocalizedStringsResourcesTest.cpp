@@ -66,14 +66,7 @@ class LocalizedStringsResourcesTest : public TempFolderTest {
     std::string data;
   };
   ResFileRefNum CreateFile(const std::u16string& name, const std::vector<Res>& resources) {
-    HFSUniStr255 fork;
-    FSGetResourceForkName(&fork);
-    FSRef ref{};
-    EXPECT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
-                                   fork.length, fork.unicode, &ref, nullptr),
-              noErr);
-    ResFileRefNum refNum = -1;
-    EXPECT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refNum), noErr);
+    ResFileRefNum refNum = CreateResourceFile(name);
     for (const Res& r : resources) {
       Handle h = NewHandle(Size(r.data.size()));
       std::memcpy(*h, r.data.data(), r.data.size());

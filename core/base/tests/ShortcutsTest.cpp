@@ -27,14 +27,8 @@ class ShortcutsTest : public TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     ASSERT_NE(IntlInit(1033), nullptr);
-    HFSUniStr255 fork;
-    FSGetResourceForkName(&fork);
-    const std::u16string name = u"keys.rsrc";
-    FSRef ref{};
-    ASSERT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
-                                   fork.length, fork.unicode, &ref, nullptr),
-              noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &fRefNum), noErr);
+    fRefNum = CreateResourceFile(u"keys.rsrc");
+    ASSERT_NE(fRefNum, -1);
     fFile = new VMacResFile(fRefNum, false, true);
   }
   void TearDown() override {

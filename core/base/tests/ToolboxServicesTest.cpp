@@ -177,14 +177,8 @@ class PaletteTest : public TempFolderTest {
     TempFolderTest::TearDown();
   }
   void OpenFile() {
-    HFSUniStr255 fork;
-    FSGetResourceForkName(&fork);
-    const std::u16string name = u"palette";
-    FSRef ref{};
-    ASSERT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
-                                   fork.length, fork.unicode, &ref, nullptr),
-              noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &file_), noErr);
+    file_ = CreateResourceFile(u"palette");
+    ASSERT_NE(file_, -1);
   }
   // A palette of the given count with entries of the given colours (host order).
   static Handle MakePalette(int16_t count, const std::vector<RGBColor>& entries) {

@@ -55,14 +55,8 @@ class VPutFileDialogFilterTest : public TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     ASSERT_NE(IntlInit(1033), nullptr);
-    HFSUniStr255 fork;
-    FSGetResourceForkName(&fork);
-    std::u16string name = u"put.rsrc";
-    FSRef ref{};
-    ASSERT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
-                                   fork.length, fork.unicode, &ref, nullptr),
-              noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refNum_), noErr);
+    refNum_ = CreateResourceFile(u"put.rsrc");
+    ASSERT_NE(refNum_, -1);
     file_ = std::make_unique<VMacResFile>(refNum_);
   }
   void TearDown() override {

@@ -21,14 +21,8 @@ class VStringFromIndStringTest : public TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     ASSERT_NE(IntlInit(1033), nullptr);
-    HFSUniStr255 fork;
-    FSGetResourceForkName(&fork);
-    const std::u16string name = u"lists.rsrc";
-    FSRef ref{};
-    ASSERT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
-                                   fork.length, fork.unicode, &ref, nullptr),
-              noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refNum_), noErr);
+    refNum_ = CreateResourceFile(u"lists.rsrc");
+    ASSERT_NE(refNum_, -1);
     file_ = std::make_unique<VMacResFile>(refNum_, false, true);
     VStr<255> listName("Messages");
     const std::string list("\0\2\5first\6second", 15);

@@ -194,14 +194,8 @@ class VSystemResources : public TempFolderTest {
 };
 
 TEST_F(VSystemResources, MappingsLoadFromEveryFileMapOfTheChainThenAnyType) {
-  HFSUniStr255 fork;
-  FSGetResourceForkName(&fork);
-  const std::u16string name = u"maps";
-  FSRef ref{};
-  ASSERT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
-                                 fork.length, fork.unicode, &ref, nullptr),
-            noErr);
-  ASSERT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &file_), noErr);
+  file_ = CreateResourceFile(u"maps");
+  ASSERT_NE(file_, -1);
   auto add = [](const std::string& bytes, ResID id) {
     Handle h = NewHandle(Size(bytes.size()));
     std::memcpy(*h, bytes.data(), bytes.size());
@@ -231,14 +225,8 @@ TEST_F(VSystemResources, MappingsLoadFromEveryFileMapOfTheChainThenAnyType) {
 }
 
 TEST_F(VSystemResources, BooleanTextsAreItemsOfTheirStringListCutTo15) {
-  HFSUniStr255 fork;
-  FSGetResourceForkName(&fork);
-  const std::u16string name = u"strings";
-  FSRef ref{};
-  ASSERT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
-                                 fork.length, fork.unicode, &ref, nullptr),
-            noErr);
-  ASSERT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &file_), noErr);
+  file_ = CreateResourceFile(u"strings");
+  ASSERT_NE(file_, -1);
   std::string list = FileMap(2);
   list += "\x04" "Nein";
   list += "\x14" "Ja, ganz sicher wahr";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/mac/files/FileManager.h"
+#include "platform/mac/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,19 @@ class TempFolderTest : public ::testing::Test {
                                   &ref, nullptr),
               noErr);
     return ref;
+  }
+  // Creates a resource file (its fork in the sidecar) in the folder and opens it for reading and
+  // writing; answers its reference number, or -1 (with a test failure).
+  ResFileRefNum CreateResourceFile(const std::u16string& name) {
+    HFSUniStr255 fork;
+    FSGetResourceForkName(&fork);
+    FSRef ref{};
+    ResFileRefNum refNum = -1;
+    EXPECT_EQ(FSCreateResourceFile(&dirRef_, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr,
+                                   fork.length, fork.unicode, &ref, nullptr),
+              noErr);
+    EXPECT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refNum), noErr);
+    return refNum;
   }
   static OSErr Open(const FSRef& ref, bool resourceFork, SInt8 permission, SInt16* refNum) {
     HFSUniStr255 fork;

@@ -1,7 +1,7 @@
 // Look colours and fonts, the look handlers and the line-dash list.
 #include "core/base/system/LookRoutines.h"
 
-#include "core/base/system/VLookHandler.h"
+#include "core/controls/VLookHandler.h"
 
 namespace oldmosa {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/base/containers/VListOf.h"
-#include "core/base/system/VShortcut.h"
+#include "core/views/VShortcut.h"
 
 namespace oldmosa {
 

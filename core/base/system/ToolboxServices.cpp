@@ -1,7 +1,7 @@
 // Toolbox services over the platform layers and the installed toolbox host.
 #include "core/base/system/ToolboxServices.h"
 
-#include "core/base/system/FixPictPixelDepth.h"
+#include "core/graphics/FixPictPixelDepth.h"
 #include "core/base/system/ToolboxHost.h"
 #include "platform/mac/events/KeyboardState.h"
 #include "platform/mac/controls/ThemeDrawingState.h"

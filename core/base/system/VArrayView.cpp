@@ -5,12 +5,12 @@
 #include <climits>
 
 #include "core/base/strings/VUniString.h"
-#include "core/base/system/VClic.h"
-#include "core/base/system/VKeySwitch.h"
-#include "core/base/system/VPainter.h"
-#include "core/base/system/VRect.h"
-#include "core/base/system/VScrollBar.h"
-#include "core/base/system/VViewScroller.h"
+#include "core/views/VClic.h"
+#include "core/views/VKeySwitch.h"
+#include "core/graphics/VPainter.h"
+#include "core/graphics/VRect.h"
+#include "core/views/VScrollBar.h"
+#include "core/views/VViewScroller.h"
 #include "core/base/values/VArrayString.h"
 #include "core/base/values/VArrayValue.h"
 

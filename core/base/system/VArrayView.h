@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/base/containers/VListOf.h"
-#include "core/base/system/VScrolledView.h"
+#include "core/views/VScrolledView.h"
 
 namespace oldmosa {
 

@@ -1,7 +1,7 @@
 // Check list.
 #include "core/base/system/VCheckList.h"
 
-#include "core/base/system/VKeySwitch.h"
+#include "core/views/VKeySwitch.h"
 #include "core/base/values/VArrayValue.h"
 
 namespace oldmosa {

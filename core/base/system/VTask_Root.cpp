@@ -1,7 +1,7 @@
 // Task root: windows and message queue of a cooperative task; frame messages; tip delay.
 #include "core/base/system/VTask_Root.h"
 
-#include "core/base/system/VWindow.h"
+#include "core/views/VWindow.h"
 #include "platform/mac/events/MacEvents.h"
 
 #include <vector>

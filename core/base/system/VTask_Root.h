@@ -6,6 +6,7 @@
 
 #include "core/base/containers/VListOf.h"
 #include "core/base/memory/VObject.h"
+#include "core/views/VTip.h"
 
 namespace oldmosa {
 
@@ -95,16 +96,6 @@ class VMessage : public VObject {
   uint8_t fParam3 = 0;
   uint8_t fAnswer = 0;
   uint8_t fAnswered = 0;
-};
-
-// State of the tool-tip machinery; set to 0 when the pointer leaves the object whose tip shows.
-class VTip : public VObject {
- public:
-  void SetState(int32_t value) { fState = value; }
-  int32_t GetState() const { return fState; }
-
- private:
-  int32_t fState = 0;
 };
 
 // Ticks before the tip of a control is shown.

@@ -1,7 +1,7 @@
 // The window registry and the chains of library windows sharing one system window.
 #include "core/base/system/VWindowChain.h"
 
-#include "core/base/system/VWindow.h"
+#include "core/views/VWindow.h"
 
 namespace oldmosa {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/system/VLookHandler.h"
-#include "core/base/system/VPoint.h"
+#include "core/controls/VLookHandler.h"
+#include "core/graphics/VPoint.h"
 
 namespace oldmosa {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/system/VTask.h"
+#include "core/views/VTask.h"
 #include "core/base/system/VTask_Root.h"
-#include "core/base/system/VWindow.h"
+#include "core/views/VWindow.h"
 #include "core/base/values/EngineHostLink.h"
 #include "platform/mosa/ipc/VTask.h"
 #include "platform/wm/WindowServer.h"

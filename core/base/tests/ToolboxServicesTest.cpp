@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/system/ClassicColors.h"
-#include "core/base/system/FixPictPixelDepth.h"
+#include "core/graphics/FixPictPixelDepth.h"
 #include "core/base/system/TokenItems.h"
 #include "core/base/system/ToolboxHost.h"
 #include "platform/mac/memory/MacMemory.h"

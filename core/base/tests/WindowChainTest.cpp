@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/system/VWindow.h"
+#include "core/views/VWindow.h"
 #include "core/base/system/VWindowChain.h"
 #include "platform/wm/WindowServer.h"
 

@@ -5,19 +5,6 @@
 
 namespace oldmosa {
 
-namespace {
-HostPictureAdopter gAdopter = nullptr;
-}  // namespace
-
-VFrameworkPicture::~VFrameworkPicture() = default;
-
-void SetHostPictureAdopter(HostPictureAdopter adopter) { gAdopter = adopter; }
-
-VFrameworkPicture* AdoptHostPicture(intptr_t hostPicture) {
-  if (hostPicture == 0 || gAdopter == nullptr) return nullptr;
-  return gAdopter(hostPicture);
-}
-
 VImageData::~VImageData() = default;
 bool VImageData::IsConvertible() const { return false; }
 int32_t VImageData::GetValueKind() const { return kValueKind_ImageData; }

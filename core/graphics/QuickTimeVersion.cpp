@@ -1,0 +1,25 @@
+// The QuickTime version, kept after the first question.
+#include "core/graphics/QuickTimeVersion.h"
+
+namespace oldmosa {
+
+namespace {
+QuickTimeVersionSource gSource = nullptr;
+bool gKnown = false;
+int32_t gVersion = 0;
+}  // namespace
+
+int32_t QuickTimeVersion() {
+  if (!gKnown) {
+    gVersion = gSource != nullptr ? gSource() : 0;
+    gKnown = true;
+  }
+  return gVersion;
+}
+
+void SetQuickTimeVersionSource(QuickTimeVersionSource source) {
+  gSource = source;
+  gKnown = false;
+}
+
+}  // namespace oldmosa

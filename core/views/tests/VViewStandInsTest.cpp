@@ -1,0 +1,190 @@
+// The frames, scrolled views and painter that the older views draw and scroll with.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/base/strings/VUniString.h"
+#include "core/base/system/LookRoutines.h"
+#include "core/views/VClic.h"
+#include "core/views/VKeySwitch.h"
+#include "core/graphics/VPainter.h"
+#include "core/graphics/VRect.h"
+#include "core/views/VScrollBar.h"
+#include "core/views/VScrolledView.h"
+#include "core/views/VViewScroller.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/TextEngine.h"
+
+namespace oldmosa {
+namespace {
+
+class Catcher : public VView {
+ public:
+  Catcher() : VView(nullptr) {}
+  bool HandleMessage(VFrame* sender, int32_t message, void* parameter) override {
+    got.push_back({sender, message, intptr_t(parameter)});
+    return true;
+  }
+  struct Got {
+    VFrame* sender;
+    int32_t message;
+    intptr_t parameter;
+  };
+  std::vector<Got> got;
+};
+
+struct Port {
+  Port(int16_t width, int16_t height) {
+    Rect bounds{0, 0, height, width};
+    EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  }
+  ~Port() { DisposeGWorld(world); }
+  uint32_t At(int32_t x, int32_t y) const { return GetPortCanvas(world)->pixelAt(x, y) & 0xFFFFFF; }
+  GWorldPtr world = nullptr;
+};
+
+TEST(VFrame, PassesMessagesUpAndSendsItsActiveState) {
+  Catcher parent;
+  auto* frame = new VFrame(&parent);
+  EXPECT_EQ(parent.GetChildCount(), 1);
+  frame->SetActive(true);
+  ASSERT_EQ(parent.got.size(), 1u);
+  EXPECT_EQ(parent.got[0].sender, frame);
+  EXPECT_EQ(parent.got[0].message, kMessageActiveChanged);
+  EXPECT_EQ(parent.got[0].parameter, 1);
+  EXPECT_TRUE(frame->IsActive());
+  VFrame orphan(nullptr);
+  EXPECT_FALSE(orphan.HandleMessage(&orphan, 5, nullptr));
+  EXPECT_EQ(orphan.Click(VClic(1, 1)), 0);
+  EXPECT_EQ(orphan.KeyDown(VKeySwitch(kKeyTypeReturn)), 1);
+  EXPECT_TRUE(orphan.IsVisible());
+  orphan.SetHidden(true);
+  EXPECT_FALSE(orphan.IsVisible());
+  delete frame;
+  EXPECT_EQ(parent.GetChildCount(), 0);
+}
+
+// A view that records the order of its own steps.
+class StepView : public VView {
+ public:
+  StepView(VView* parent, int id, std::vector<int>& log) : VView(parent), id_(id), log_(log) {}
+ protected:
+  int32_t VisitOwnStep(bool) override {
+    log_.push_back(id_);
+    return id_;
+  }
+ private:
+  int id_;
+  std::vector<int>& log_;
+};
+
+TEST(VView, VisitsTheVisibleTreeInOrderAndSkipsHiddenBranches) {
+  std::vector<int> log;
+  StepView root(nullptr, 1, log);
+  auto* a = new StepView(&root, 2, log);
+  new StepView(a, 3, log);
+  auto* hidden = new StepView(&root, 4, log);
+  new StepView(hidden, 5, log);
+  new StepView(&root, 6, log);
+  hidden->SetHidden(true);
+  EXPECT_EQ(root.VisitVisibleTree(false), 1);
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 6}));
+  root.SetHidden(true);
+  log.clear();
+  EXPECT_EQ(root.VisitVisibleTree(false), 0);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(VScrolledView, ScrollsWithinTheContentAndTellsTheScroller) {
+  VView root(nullptr);
+  auto* scroller = new VViewScroller(&root, false, true);
+  scroller->SetSize(115, 50, false);
+  auto* view = new VScrolledView(scroller);
+  EXPECT_EQ(view->GetWidth(), 100);
+  view->SetContentHeight(200, true, 0);
+  VScrollBar* bar = scroller->GetVerticalScrollBar();
+  EXPECT_EQ(bar->GetMaximum(), 150);
+  struct Case {
+    int32_t y, expected;
+  };
+  for (const Case& c : {Case{60, 60}, Case{-10, 0}, Case{500, 150}}) {
+    view->ScrollTo(0, c.y, true, 0);
+    EXPECT_EQ(view->GetScrollY(), c.expected);
+    EXPECT_EQ(bar->GetValue(), c.expected);
+  }
+  // No move, no redraw.
+  view->ClearRefresh();
+  view->ScrollTo(0, 150, true, 0);
+  EXPECT_EQ(view->GetRefreshCount(), 0);
+  // A smaller content pulls the position back in.
+  view->SetContentHeight(80, true, 0);
+  EXPECT_EQ(view->GetScrollY(), 30);
+  // Fit to width: the content width follows the view and cannot scroll sideways.
+  view->SetContentWidth(400, true, 0);
+  view->ScrollTo(300, 30, true, 0);
+  EXPECT_EQ(view->GetScrollX(), 300);
+  view->SetFitToWidth(true, true);
+  EXPECT_EQ(view->GetScrollX(), 0);
+  view->SetContentWidth(500, true, 0);
+  EXPECT_EQ(view->GetContentWidth(), -1);
+  EXPECT_EQ(view->GetEffectiveContentWidth(), 100);
+  view->Refresh(3);
+  EXPECT_EQ(view->GetLastRefreshMode(), 3);
+}
+
+TEST(VPainter, OriginsClipsAndTheLookLessBox) {
+  Port port(60, 40);
+  {
+    VPainter painter(port.world);
+    painter.PushOrigin(10, 10);
+    painter.PushClip(0, 0, 20, 20);
+    painter.PushOrigin(-5, -5);  // drawing at (5, 5) lands on the clip's corner
+    painter.SetFillColor(0x0000FF);
+    painter.FillRect(0, 0, 100, 100);
+    painter.PopOrigin();
+    painter.PopClip();
+    // Without a look a box is filled with colour 0 and framed with colour 10.
+    VStr<31> label("x");
+    painter.DrawLookBox(13, 1, 30, 0, 10, 10, &label, 0);
+    painter.PopOrigin();
+    painter.PopOrigin();  // one pop too many changes nothing
+    EXPECT_EQ(painter.GetOriginX(), 0);
+  }
+  // The port's colour and clip are as they were.
+  EXPECT_EQ(GetPortCanvas(port.world)->fore, (gfx::RGB16{0, 0, 0}));
+  EXPECT_EQ(GetPortCanvas(port.world)->clip().bounds(), (gfx::IntRect{-32767, -32767, 32767, 32767}));
+  EXPECT_EQ(port.At(9, 9), 0xFFFFFFu);
+  EXPECT_EQ(port.At(10, 10), 0xFF0000u);  // red, packed 0x0000FF
+  EXPECT_EQ(port.At(29, 29), 0xFF0000u);
+  EXPECT_EQ(port.At(30, 30), 0xFFFFFFu);
+  EXPECT_EQ(port.At(40, 10), 0x000000u);  // the box's frame
+  EXPECT_EQ(GetBuiltInLookColor(15), 0xFF0FFFu);
+  EXPECT_EQ(GetBuiltInLookColor(27), 0xFFFFFFFFu);
+  EXPECT_EQ(GetBuiltInLookColor(5), 0x808080u);
+}
+
+TEST(VPainter, DrawsFarDownAScrolledContent) {
+  // 5000 rows of 14 pixels: the content is far taller than 16-bit port coordinates reach.
+  Port port(50, 28);
+  GetPortCanvas(port.world)->engine = &gfx::fixedMetricsTextEngine();
+  gfx::Recorder recorder;
+  GetPortCanvas(port.world)->recorder = &recorder;
+  {
+    VPainter painter(port.world);
+    painter.PushOrigin(0, -69972);
+    VStr<31> text("last");
+    VRect cell(0, 69986, 50, 14);
+    painter.DrawLookBox(3, 0, cell.GetLeft(), cell.GetTop(), cell.GetWidth(), cell.GetHeight(), &text, 0);
+  }
+  GetPortCanvas(port.world)->recorder = nullptr;
+  bool found = false;
+  for (const std::string& line : recorder.calls()) {
+    if (line.rfind("text \"last\" at (2,", 0) == 0) found = true;
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(port.At(0, 14), 0x000000u);  // the frame's top edge at y 14
+}
+
+}  // namespace
+}  // namespace oldmosa

@@ -614,7 +614,7 @@ bool WriteClassicFile(const fs::path& folder, const std::string& name, bool appe
     ToMac(r.name, nameBytes);
     uint8_t pname[256];
     pname[0] = uint8_t(nameBytes.size());
-    std::memcpy(pname + 1, nameBytes.data(), nameBytes.size());
+    if (!nameBytes.empty()) std::memcpy(pname + 1, nameBytes.data(), nameBytes.size());
     AddResource(h, r.type, r.id, pname);
     if (ResError() != noErr) {
       std::fprintf(stderr, "rescompile: cannot add '%s' %d to %s (%d)\n", r.typeText.c_str(), int(r.id), name.c_str(),

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/base/text-conversion/LocalizedStrings.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/resources/ResourceManager.h"
 
@@ -19,11 +20,13 @@ public:
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr) return;
     if (FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &fRefNum) != noErr) fRefNum = -1;
     if (fRefNum != -1 && asApplication) LMSetCurApRefNum(fRefNum);
+    ResetIndexedStringCache();
   }
   ~ScopedResourceFile() {
     if (fRefNum != -1) CloseResFile(fRefNum);
     if (fAsApplication) LMSetCurApRefNum(fSavedApp);
     if (fSavedCurrent != fRefNum) UseResFile(fSavedCurrent);
+    ResetIndexedStringCache();
   }
   ScopedResourceFile(const ScopedResourceFile&) = delete;
   ScopedResourceFile& operator=(const ScopedResourceFile&) = delete;

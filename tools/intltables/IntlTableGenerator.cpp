@@ -2,11 +2,13 @@
 //
 // Usage: intltablegen <Resources folder>
 //   <Resources>/Language Support/mac_NN_<name>.ucvt  one converter file per converter index
-//   <Resources>/Intl Tables/<TYPE>_<id>.rsrc         language table 'XDLC', name list 'XDLN',
-//                                                    case tables 'uprn' 'upra' 'lwrn' 'lwra',
-//                                                    character sets 'uset' 0-3, string list 'STR#' 9004
-// Converter files and the string list are big-endian; the other tables are written in host
-// byte order, the order in which the program reads them.
+//   <Resources>/ClassLibrary.rsrc                    the class library's resource file (made
+//                                                    afresh, data fork): language table 'XDLC',
+//                                                    name list 'XDLN', case tables 'uprn' 'upra'
+//                                                    'lwrn' 'lwra', character sets 'uset' 0-3
+// The resource compiler then adds the class library's authored resources to that file.
+// Converter files are big-endian; the tables are written in host byte order, the order in
+// which the program reads them.
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
@@ -22,6 +24,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/mac/files/FileManager.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/resources/ResourceManager.h"
 
 namespace fs = std::filesystem;
 
@@ -411,6 +417,49 @@ std::vector<uint16_t> CaseMap(bool upper, bool variant, bool turkic) {
   return map;
 }
 
+// The class library's resource file, made afresh through the Resource Manager.
+class ClassicFile {
+ public:
+  explicit ClassicFile(const fs::path& folder) {
+    std::error_code ec;
+    fs::remove(folder / "ClassLibrary.rsrc", ec);
+    FSRef folderRef{}, fileRef{};
+    std::string f = folder.string();
+    const std::u16string name = u"ClassLibrary.rsrc";
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(f.c_str()), &folderRef, nullptr) != noErr) return;
+    if (FSCreateResourceFile(&folderRef, name.size(), reinterpret_cast<const UniChar*>(name.data()), 0, nullptr, 0,
+                             nullptr, &fileRef, nullptr) != noErr)
+      return;
+    if (FSOpenResourceFile(&fileRef, 0, nullptr, fsRdWrPerm, &fRef) != noErr) fRef = -1;
+  }
+  bool IsOpen() const { return fRef != -1; }
+  bool Add(const char* type, int id, const Bytes& b) {
+    Handle h = NewHandle(Size(b.size()));
+    if (h == nullptr) return false;
+    if (!b.empty()) std::memcpy(*h, b.data(), b.size());
+    UseResFile(fRef);
+    const uint8_t noName[1] = {0};
+    AddResource(h, ResType(uint32_t(uint8_t(type[0])) << 24 | uint32_t(uint8_t(type[1])) << 16 |
+                           uint32_t(uint8_t(type[2])) << 8 | uint8_t(type[3])),
+                ResID(id), noName);
+    if (ResError() != noErr) {
+      DisposeHandle(h);
+      return false;
+    }
+    return true;
+  }
+  bool Close() {
+    UpdateResFile(fRef);
+    bool ok = ResError() == noErr;
+    CloseResFile(fRef);
+    fRef = -1;
+    return ok;
+  }
+
+ private:
+  ResFileRefNum fRef = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -420,18 +469,18 @@ int main(int argc, char** argv) {
   }
   fs::path resources(argv[1]);
   fs::path support = resources / "Language Support";
-  fs::path tables = resources / "Intl Tables";
   std::error_code ec;
   fs::create_directories(support, ec);
-  fs::create_directories(tables, ec);
+  fs::remove_all(resources / "Intl Tables", ec);  // the former loose tables
   bool ok = true;
   for (const ConverterSource& s : kConverters) ok = WriteConverter(support, s) && ok;
 
-  auto put = [&](const char* type, int id, const Bytes& b) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s_%d.rsrc", type, id);
-    ok = WriteFile(tables / name, b) && ok;
-  };
+  ClassicFile file(resources);
+  if (!file.IsOpen()) {
+    std::fprintf(stderr, "intltablegen: cannot make the class library's resource file\n");
+    return 1;
+  }
+  auto put = [&](const char* type, int id, const Bytes& b) { ok = file.Add(type, id, b) && ok; };
   std::vector<LanguageRow> rows = LanguageRows();
   put("XDLC", 128, LanguageTable(rows));
   put("XDLN", 128, LanguageNames(rows));
@@ -442,17 +491,10 @@ int main(int argc, char** argv) {
     put("lwrn", id, CaseTable(CaseMap(false, false, turkic)));
     put("lwra", id, CaseTable(CaseMap(false, true, turkic)));
   }
-  // String list 9004 of the class library: item 3 is the default spelling language (American English).
-  Bytes list;
-  PutBE16(list, 3);
-  for (const char* item : {"", "", "65792"}) {
-    list.push_back(uint8_t(std::strlen(item)));
-    list.insert(list.end(), item, item + std::strlen(item));
-  }
-  put("STR#", 9004, list);
   put("uset", 0, CharacterSet(IsLetter));
   put("uset", 1, CharacterSet(IsDigit));
   put("uset", 2, CharacterSet(IsLineBreak));
   put("uset", 3, CharacterSet(IsPunct));
+  ok = file.Close() && ok;
   return ok ? 0 : 1;
 }

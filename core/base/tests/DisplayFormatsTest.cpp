@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/base/tests/ApplicationResources.h"
 #include "core/base/text-conversion/DisplayFormats.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "core/base/text-conversion/TextConversionSettings.h"
@@ -25,6 +26,7 @@ std::string Apply(const char* number, const char* format, const double* value = 
 
 class DisplayFormatsTest : public ::testing::Test {
 protected:
+  test::ScopedResourceFile fApplicationFile;  // the time words of list 149
   void SetUp() override { ResetTextConversionSettings(); }
   void TearDown() override {
     ResetTextConversionSettings();

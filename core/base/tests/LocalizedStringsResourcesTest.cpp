@@ -119,7 +119,7 @@ TEST_F(LocalizedStringsResourcesTest, WithoutApplicationFileTheChainServes) {
   LMSetCurApRefNum(-1);
   UseResFile(other_);
   EXPECT_EQ(Item(601, 1), "elsewhere");  // GetIndString over the current chain
-  EXPECT_EQ(Item(149, 7), ":");          // the built-in list
+  EXPECT_EQ(Item(149, 7), "");           // no list of that id in the chain
   uint8_t buf[256];
   GetIndString(buf, 600, 3);
   EXPECT_EQ(PStringBytes(buf), "gamma");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/strings/VSharedUniText.h"
+#include "core/base/tests/ApplicationResources.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -83,8 +84,10 @@ TEST_F(LocalizedStringsTest, PurgedListIsReloaded) {
   DisposeHandle(old);
 }
 
-TEST_F(LocalizedStringsTest, BuiltInTimeWordsServeWithoutResources) {
+TEST_F(LocalizedStringsTest, TimeWordsComeFromTheApplicationFile) {
   SetIndexedStringListLoader(nullptr);
+  test::ScopedResourceFile app;
+  ASSERT_NE(app.RefNum(), -1);
   EXPECT_EQ(Item(149, 7), ":");
   EXPECT_EQ(Item(149, 10), "PM");
   EXPECT_EQ(Item(149, 11), "");

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/mac/memory/MacMemory.h"
+#include "core/base/tests/ApplicationResources.h"
 #include "core/base/streams/VHandleStream.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/text-conversion/TextConversionSettings.h"
@@ -163,6 +164,7 @@ TEST(ScalarValues, DateArithmetic) {
 }
 
 TEST(ScalarValues, ISOForms) {
+  test::ScopedResourceFile application;  // the time words of list 149
   VDate date(VDayMonthYear{9, 7, 2004});
   VStr<255> text;
   date.ToISOString(text);

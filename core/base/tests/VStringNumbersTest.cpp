@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "core/base/tests/ApplicationResources.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/TextConversionSettings.h"
@@ -25,6 +26,7 @@ int16_t CenturyHost(int16_t selector, void* block) {
 
 class StringNumbers : public ::testing::Test {
  protected:
+  test::ScopedResourceFile fApplicationFile;  // the time words of list 149
   void SetUp() override {
     ResetTextConversionSettings();
     ResetIndexedStringCache();

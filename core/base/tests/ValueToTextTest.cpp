@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "core/base/tests/ApplicationResources.h"
 #include "core/base/text-conversion/DecimalRecord.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
@@ -17,6 +18,7 @@ namespace {
 
 class ValueToTextTest : public ::testing::Test {
 protected:
+  test::ScopedResourceFile fApplicationFile;  // the time words of list 149
   void SetUp() override {
     ResetTextConversionSettings();
     ResetDefaultCentury();

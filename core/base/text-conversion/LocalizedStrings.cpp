@@ -32,28 +32,6 @@ struct IndexedStringCache {
 };
 IndexedStringCache gCache;
 
-// Built-in lists: texts in the Mac code page (ASCII here).
-const std::map<int16_t, std::vector<const char*>>& BuiltInTexts() {
-  static const std::map<int16_t, std::vector<const char*>> texts = {
-      {149, {" hour ", " minute ", " second ", " hours ", " minutes ", " seconds ", ":", " AM", " PM", "PM"}},
-  };
-  return texts;
-}
-
-// 'STR#' layout: 16-bit big-endian count, then length-prefixed strings.
-Handle MakeStringList(const std::vector<const char*>& items) {
-  std::vector<uint8_t> bytes{uint8_t(items.size() >> 8), uint8_t(items.size() & 0xFF)};
-  for (const char* s : items) {
-    size_t n = std::strlen(s);
-    if (n > 255) n = 255;
-    bytes.push_back(uint8_t(n));
-    bytes.insert(bytes.end(), s, s + n);
-  }
-  Handle h = NewHandle(Size(bytes.size()));
-  if (h != nullptr && *h != nullptr) std::memcpy(*h, bytes.data(), bytes.size());
-  return h;
-}
-
 }  // namespace
 
 ILocalizationManager* GetLocalizationManager() { return gLocalizationManager; }
@@ -61,18 +39,6 @@ void SetLocalizationManager(ILocalizationManager* manager) { gLocalizationManage
 void SetIndexedStringListLoader(IndexedStringListLoader loader) {
   gListLoader = loader;
   ResetIndexedStringCache();
-}
-
-Handle GetBuiltInStringList(int16_t listId) {
-  // Kept for the whole program, like a resource of the application's own file.
-  static auto* handles = new std::map<int16_t, Handle>;
-  auto found = handles->find(listId);
-  if (found != handles->end()) return found->second;
-  auto texts = BuiltInTexts().find(listId);
-  if (texts == BuiltInTexts().end()) return nullptr;
-  Handle h = MakeStringList(texts->second);
-  (*handles)[listId] = h;
-  return h;
 }
 
 void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars) {
@@ -155,7 +121,6 @@ void GetIndexedPString(uint8_t* dest, int16_t listId, int16_t item) {
     bool owned = false;
     Handle h = gListLoader != nullptr ? gListLoader(listId) : nullptr;
     if (h == nullptr && (h = LoadApplicationStringList(listId)) != nullptr) owned = true;
-    if (h == nullptr) h = GetBuiltInStringList(listId);
     gCache.hasList = true;
     gCache.listId = listId;
     gCache.handle = h;

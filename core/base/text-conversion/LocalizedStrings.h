@@ -25,13 +25,9 @@ void SetLocalizationManager(ILocalizationManager* manager);
 
 // Loads 'STR#' id in place of the application's own resource file (null when absent); the
 // caller keeps the handle in the string-list cache and never releases it. Without a loader the
-// list comes from the application's resource file (LMGetCurApRefNum), else from the built-in
-// lists below.
+// list comes from the application's resource file (LMGetCurApRefNum).
 using IndexedStringListLoader = Handle (*)(int16_t listId);
 void SetIndexedStringListLoader(IndexedStringListLoader loader);
-// The built-in 'STR#' lists the conversions need before any resource file is open (list 149:
-// the time words, separator and marks); null for other ids. The handle is kept for the program.
-Handle GetBuiltInStringList(int16_t listId);
 
 // Item n (from 1) of a list in the 'STR#' layout, at most maxChars characters; empty when the
 // list is null, purged, damaged or shorter.

@@ -13,7 +13,7 @@ namespace {
 using namespace oldmosa;
 
 struct Setup {
-  IntlTableFolder folder{std::string(ZK_APP_RESOURCES_DIR) + "/Intl Tables"};
+  IntlResourceFile folder{std::string(ZK_APP_RESOURCES_DIR) + "/ClassLibrary.rsrc"};
   Setup() {
     GetIntlEnvironment().applicationFile = std::string(ZK_APP_RESOURCES_DIR) + "/../MacOS/zkapp";
     GetIntlEnvironment().resources = &folder;

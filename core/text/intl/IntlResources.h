@@ -14,7 +14,6 @@ constexpr uint32_t IntlResType(const char* s) {
 }
 
 // Source of the language, case and character-set tables ('XDLC', 'XDLN', 'uprn', 'uset', ...).
-// Stands in for the resource chain until the resource manager exists.
 class IntlResourceSource {
 public:
   virtual ~IntlResourceSource() = default;
@@ -22,14 +21,21 @@ public:
   virtual bool GetResource(uint32_t type, int16_t id, std::vector<uint8_t>& out) = 0;
 };
 
-// Tables as files "<TYPE>_<id>.rsrc" in one folder (what the table generator writes).
-class IntlTableFolder : public IntlResourceSource {
+// Tables of a classic resource file (the class library's "ClassLibrary.rsrc"), read through the
+// Resource Manager. The file is opened read-only, or shared when it is open already; the
+// current resource file is restored after every call.
+class IntlResourceFile : public IntlResourceSource {
 public:
-  explicit IntlTableFolder(std::string folder) : fFolder(std::move(folder)) {}
+  explicit IntlResourceFile(const std::string& path);
+  ~IntlResourceFile() override;
+  IntlResourceFile(const IntlResourceFile&) = delete;
+  IntlResourceFile& operator=(const IntlResourceFile&) = delete;
+  bool IsOpen() const { return fRefNum != -1; }
   bool GetResource(uint32_t type, int16_t id, std::vector<uint8_t>& out) override;
 
 private:
-  std::string fFolder;
+  int16_t fRefNum = -1;
+  bool fOwned = false;  // opened here, closed by the destructor
 };
 
 // Process-wide settings of the layer, set by the start-up code (or tests) before IntlInit.

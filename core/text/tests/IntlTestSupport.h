@@ -18,7 +18,7 @@ inline std::string ResourcesDir() { return ZK_APP_RESOURCES_DIR; }
 // The generated tables, with single resources added or removed on top.
 class OverlaySource : public IntlResourceSource {
 public:
-  OverlaySource() : fFolder(ResourcesDir() + "/Intl Tables") {}
+  OverlaySource() : fFile(ResourcesDir() + "/ClassLibrary.rsrc") {}
   bool GetResource(uint32_t type, int16_t id, std::vector<uint8_t>& out) override {
     auto key = std::make_pair(type, id);
     if (fHidden.count(key)) return false;
@@ -27,13 +27,13 @@ public:
       out = it->second;
       return true;
     }
-    return fFolder.GetResource(type, id, out);
+    return fFile.GetResource(type, id, out);
   }
   std::map<std::pair<uint32_t, int16_t>, std::vector<uint8_t>> fExtra;
   std::map<std::pair<uint32_t, int16_t>, bool> fHidden;
 
 private:
-  IntlTableFolder fFolder;
+  IntlResourceFile fFile;
 };
 
 // Points the layer at the generated data (or at another application folder) for one test.

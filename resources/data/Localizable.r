@@ -1,0 +1,38 @@
+# XLIFF keys and ordered groups of the application's localisation (en.lproj/zkapp.xlf).
+
+# Progress titles of the resource-folder cache and its synchronisation.
+key AppCommonCheckingFolders "Checking folders"
+key AppCommonCheckingFiles "Checking files"
+key AppCommonDownloadingFiles "Downloading files"
+key AppCommonDownloadingBytes "Downloading"
+key AppCommonDecompressingFiles "Decompressing files"
+key AppCommonBuildresCache "The server is preparing the resources"
+key AppCommonUploading "Uploading "
+
+# The question asked before the resources are updated from the server.
+key ConfirmUpdateResources "The server holds newer resources. Update them now?"
+key CommonYes "Yes"
+key CommonNo "No"
+
+# Language errors above 9000, and the synchronisation failure ({folder_name} is the folder).
+key Error9500 "The operation is not supported in this context."
+key Error9980 "The XSL transformation failed."
+key Error-10517 "The {folder_name} folder could not be synchronised with the server."
+
+# Names of the database methods 1 to 14, in order.
+group DatabaseMethodNames
+  "On Startup"
+  "On Exit"
+  "On Web Connection"
+  "On Web Authentication"
+  "On Server Startup"
+  "On Server Shutdown"
+  "On Server Open Connection"
+  "On Server Close Connection"
+  "On Backup Startup"
+  "On Backup Shutdown"
+  "On Drop"
+  "On SQL Authentication"
+  "On Host Database Event"
+  "On System Event"
+end

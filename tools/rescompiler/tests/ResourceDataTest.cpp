@@ -1,0 +1,362 @@
+// The compiled resources of the package read back through the program's readers, and the
+// compiler's refusals of bad sources.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/base/containers/VListOf.h"
+#include "core/base/files/VFileDialogFilter.h"
+#include "core/base/resources/VMacResFile.h"
+#include "core/base/system/Shortcuts.h"
+#include "core/base/system/VShortcut.h"
+#include "core/base/system/VSystem.h"
+#include "core/base/tests/ApplicationResources.h"
+#include "core/base/text-conversion/LocalizedStrings.h"
+#include "core/base/text-conversion/PStringText.h"
+#include "core/base/values/VArrayNumeric.h"
+#include "core/text/tests/IntlTestSupport.h"
+#include "platform/mac/resources/ResourceManager.h"
+#include "platform/mac/script/TextUtilities.h"
+
+namespace oldmosa {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Utf8(const mosa::VString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.GetLength(); ++i) {
+    char32_t c = s[i];
+    if (c < 0x80) out.push_back(char(c));
+    else if (c < 0x800) { out.push_back(char(0xC0 | c >> 6)); out.push_back(char(0x80 | (c & 0x3F))); }
+    else { out.push_back(char(0xE0 | c >> 12)); out.push_back(char(0x80 | (c >> 6 & 0x3F))); out.push_back(char(0x80 | (c & 0x3F))); }
+  }
+  return out;
+}
+
+mosa::VString FromUtf8(const std::string& s) {
+  mosa::VString v;
+  v.FromCString(s.c_str());
+  return v;
+}
+
+std::string Unescape(std::string s) {
+  static const std::vector<std::pair<std::string, std::string>> entities = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#10;", "\n"}, {"&#9;", "\t"}, {"&#13;", "\r"}, {"&amp;", "&"}};
+  for (auto& [from, to] : entities)
+    for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+  return s;
+}
+
+// Reads the compiled XLIFF by its documented convention; stands in for the application's
+// localisation manager during these tests.
+class XliffReader : public ILocalizationManager {
+ public:
+  explicit XliffReader(const std::string& path) {
+    std::string x = ReadText(path);
+    std::regex group(R"re(<group restype="(x-zk-[a-z]+)"(?: resname="([^"]*)")?>([\s\S]*?)</group>)re");
+    std::regex unit(R"re(<trans-unit id="([^"]*)"(?: resname="([^"]*)")?><source>[^<]*</source><target>([^<]*)</target></trans-unit>)re");
+    for (std::sregex_iterator g(x.begin(), x.end(), group), end; g != end; ++g) {
+      std::string kind = (*g)[1], name = Unescape((*g)[2]), body = (*g)[3];
+      for (std::sregex_iterator u(body.begin(), body.end(), unit); u != end; ++u) {
+        std::string text = Unescape((*u)[3]);
+        if (kind == "x-zk-strsharp") lists[std::atoi(name.c_str())][std::atoi(std::string((*u)[2]).c_str())] = text;
+        else if (kind == "x-zk-ordered") groups[name].push_back(text);
+        else if (kind == "x-zk-keys") keys[Unescape((*u)[2])] = text;
+      }
+    }
+  }
+  bool LocalizeSTRSharp(int16_t listId, int16_t item, mosa::VString& out) override {
+    auto l = lists.find(listId);
+    if (l == lists.end()) return false;
+    auto i = l->second.find(item);
+    if (i == l->second.end()) return false;
+    out = FromUtf8(i->second);
+    return true;
+  }
+  bool LocalizeStringWithKey(const mosa::VString& key, mosa::VString& out) override {
+    auto k = keys.find(Utf8(key));
+    if (k == keys.end()) return false;
+    out = FromUtf8(k->second);
+    return true;
+  }
+  std::map<int, std::map<int, std::string>> lists;
+  std::map<std::string, std::vector<std::string>> groups;
+  std::map<std::string, std::string> keys;
+};
+
+std::string Resources() { return ZK_APP_RESOURCES_DIR; }
+
+uint32_t Code(const char* s) {
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
+}
+
+// Every (list, items) the program's code asks for in the class library and the resources
+// layer; items given as ranges.
+struct ListUse {
+  int16_t list;
+  std::vector<std::pair<int16_t, int16_t>> ranges;
+};
+const std::vector<ListUse> kListUses = {
+    {149, {{1, 10}}},
+    {56, {{5, 7}}},
+    {9000, {{2, 31}, {33, 35}, {37, 37}}},
+    {9002, {{1, 4}}},
+    {9003, {{1, 2}}},
+    {9004, {{3, 3}}},
+    {4, {{1, 1}}},
+    {34, {{1, 12}}},
+    {104, {{1, 31}, {33, 39}}},
+    {404, {{1, 8}}},
+    {10132, {{2, 18}}},
+    {872, {{3, 4}, {8, 10}}},
+    {22, {{19, 24}, {33, 34}, {37, 38}, {40, 41}}},
+    {29, {{1, 1}}},
+    {35, {{1, 1}, {5, 5}}},
+    {50, {{7, 9}}},
+    {90, {{1, 13}, {19, 19}, {21, 28}, {47, 54}}},
+    {91, {{1, 1}}},
+    {92, {{1, 1}, {6, 8}}},
+    {93, {{1, 1}}},
+    {94, {{1, 1}}},
+    {100, {{11, 11}}},
+    {142, {{3, 5}}},
+    {143, {{2, 2}, {5, 5}}},
+    {159, {{1, 1}}},
+    {306, {{3, 5}}},
+    {659, {{6, 6}}},
+    {852, {{4, 4}, {10, 13}, {29, 29}}},
+    {868, {{1, 3}}},
+    {1095, {{1, 1}}},
+    {8007, {{1, 3}}},
+    {8010, {{1, 10}}},
+    {8011, {{1, 7}, {9, 10}, {15, 18}, {20, 23}}},
+    {8013, {{1, 1}}},
+    {8014, {{1, 1}}},
+    {8022, {{1, 1}}},
+};
+const std::vector<const char*> kKeys = {
+    "AppCommonCheckingFolders", "AppCommonCheckingFiles", "AppCommonDownloadingFiles", "AppCommonDownloadingBytes",
+    "AppCommonDecompressingFiles", "AppCommonBuildresCache", "AppCommonUploading", "ConfirmUpdateResources",
+    "CommonYes", "CommonNo", "Error9500", "Error-10517"};
+
+class ResourceDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetIndexedStringCache(); }
+  void TearDown() override {
+    SetLocalizationManager(nullptr);
+    ResetIndexedStringCache();
+  }
+  test::IntlEnvironmentScope fIntl;
+};
+
+TEST_F(ResourceDataTest, EveryNamedListItemAndKeyIsLocalised) {
+  ASSERT_NE(IntlInit(1033), nullptr);
+  XliffReader xliff(Resources() + "/en.lproj/zkapp.xlf");
+  SetLocalizationManager(&xliff);
+  for (const ListUse& use : kListUses)
+    for (auto [first, last] : use.ranges)
+      for (int16_t item = first; item <= last; ++item) {
+        mosa::VString text;
+        GetLocalizedSTRString(use.list, item, text);
+        EXPECT_NE(Utf8(text).rfind("STR# ", 0), 0u) << "list " << use.list << " item " << item;
+        EXPECT_FALSE(text.IsEmpty()) << "list " << use.list << " item " << item;
+      }
+  for (const char* key : kKeys) {
+    std::string text = Utf8(LocalizeXliffKey(FromUtf8(key)));
+    EXPECT_NE(text.rfind(":xliff:", 0), 0u) << key;
+  }
+  EXPECT_NE(Utf8(LocalizeXliffKey(FromUtf8("Error-10517"))).find("{folder_name}"), std::string::npos);
+  ASSERT_EQ(xliff.groups["DatabaseMethodNames"].size(), 14u);
+  std::set<std::string> methods(xliff.groups["DatabaseMethodNames"].begin(), xliff.groups["DatabaseMethodNames"].end());
+  EXPECT_EQ(methods.size(), 14u);
+  // A missing entry still shows its fallback: the check above can fail.
+  mosa::VString missing;
+  GetLocalizedSTRString(306, 99, missing);
+  EXPECT_EQ(Utf8(missing), "STR# 306,99");
+}
+
+TEST_F(ResourceDataTest, ClassicListsMatchTheirXliffEntries) {
+  ASSERT_NE(IntlInit(1033), nullptr);
+  XliffReader xliff(Resources() + "/en.lproj/zkapp.xlf");
+  test::ScopedResourceFile app;
+  test::ScopedResourceFile library("ClassLibrary.rsrc", false);
+  ASSERT_NE(app.RefNum(), -1);
+  ASSERT_NE(library.RefNum(), -1);
+  VMacResFile appFile(app.RefNum()), libraryFile(library.RefNum());
+  const ResFileRefNum saved = CurResFile();
+  for (auto& [list, items] : xliff.lists) {
+    const bool inApp = appFile.HasResource(MacFourCC("STR#"), int16_t(list));
+    ASSERT_TRUE(inApp || libraryFile.HasResource(MacFourCC("STR#"), int16_t(list))) << list;
+    UseResFile(inApp ? app.RefNum() : library.RefNum());
+    for (auto& [item, text] : items) {
+      uint8_t classic[256];
+      GetIndString(classic, int16_t(list), int16_t(item));
+      EXPECT_EQ(Utf8(PStringToVString(classic)), text) << "list " << list << " item " << item;
+    }
+  }
+  UseResFile(saved);
+  // Without a localisation manager the lists come from the application's own file.
+  mosa::VString text;
+  GetLocalizedSTRString(149, 7, text);
+  EXPECT_EQ(Utf8(text), ":");
+  GetLocalizedSTRString(104, 39, text);
+  EXPECT_EQ(Utf8(text), "\u25CA");
+  // Keywords and terms fit their slots and the rule keywords are distinct.
+  std::set<std::string> keywords;
+  for (int item = 2; item <= 18; ++item) keywords.insert(xliff.lists[10132][item]);
+  EXPECT_EQ(keywords.size(), 17u);
+  for (auto& [item, term] : xliff.lists[104]) {
+    uint8_t buf[256];
+    GetIndexedPString(buf, 104, int16_t(item));
+    EXPECT_LE(buf[0], 3) << item;
+  }
+}
+
+// (type, id) lines of the sources, by classic file.
+std::map<std::string, std::set<std::pair<uint32_t, int16_t>>> AuthoredResources() {
+  std::map<std::string, std::set<std::pair<uint32_t, int16_t>>> out;
+  std::regex file(R"re(^file "([^"]+)")re"), resource(R"re(^'(.{4})' (-?[0-9]+))re");
+  for (const auto& entry : fs::directory_iterator(ZK_RESOURCE_DATA_DIR)) {
+    if (entry.path().extension() != ".r") continue;
+    std::ifstream in(entry.path());
+    std::string line, current;
+    std::smatch m;
+    while (std::getline(in, line)) {
+      if (std::regex_search(line, m, file)) current = m[1];
+      else if (std::regex_search(line, m, resource))
+        out[current].insert({Code(std::string(m[1]).c_str()), int16_t(std::stoi(m[2]))});
+    }
+  }
+  return out;
+}
+
+std::set<std::pair<uint32_t, int16_t>> Listed(VResourceFile& file) {
+  std::set<std::pair<uint32_t, int16_t>> out;
+  std::unique_ptr<VArrayLong> types(file.GetTypes());
+  if (types == nullptr) return out;
+  for (int32_t t = 1; t <= types->GetCount(); ++t) {
+    std::unique_ptr<VArrayWord> ids(file.GetResourceIDs(uint32_t(types->GetLong(t))));
+    for (int32_t i = 1; ids != nullptr && i <= ids->GetCount(); ++i)
+      out.insert({uint32_t(types->GetLong(t)), ids->GetWord(i)});
+  }
+  return out;
+}
+
+TEST_F(ResourceDataTest, FilesHoldExactlyTheAuthoredResources) {
+  auto authored = AuthoredResources();
+  ASSERT_EQ(authored.size(), 2u);
+  // The class library's file also holds the generated international tables.
+  auto& library = authored["ClassLibrary.rsrc"];
+  library.insert({MacFourCC("XDLC"), 128});
+  library.insert({MacFourCC("XDLN"), 128});
+  for (int16_t id : {0, 1055, 1068})
+    for (const char* t : {"uprn", "upra", "lwrn", "lwra"}) library.insert({Code(t), id});
+  for (int16_t id = 0; id <= 3; ++id) library.insert({MacFourCC("uset"), id});
+  for (auto& [name, expected] : authored) {
+    test::ScopedResourceFile opened(name, false);
+    ASSERT_NE(opened.RefNum(), -1) << name;
+    VMacResFile file(opened.RefNum());
+    EXPECT_EQ(Listed(file), expected) << name;
+  }
+}
+
+TEST_F(ResourceDataTest, LandedReadersTakeTheCompiledRecords) {
+  ASSERT_NE(IntlInit(1033), nullptr);
+  test::ScopedResourceFile app;
+  ASSERT_NE(app.RefNum(), -1);
+  VMacResFile file(app.RefNum());
+
+  VArrayListPtrOf<VShortcut> shortcuts;
+  LoadShortcuts(&shortcuts, &file, 128);
+  ASSERT_EQ(shortcuts.GetCount(), 6);
+  std::set<int32_t> commands;
+  for (int32_t i = 1; i <= shortcuts.GetCount(); ++i) commands.insert(shortcuts.GetAt(i)->GetCommand());
+  shortcuts.RemoveAll(false);
+  EXPECT_EQ(commands, (std::set<int32_t>{1, 2, 3, 4, 5, 7}));
+
+  UseResFile(app.RefNum());
+  VSystem system;
+  system.LoadFileTypeMappings();
+  const std::vector<std::pair<const char*, const char*>> mapped = {
+      {"a.txt", "TEXT"}, {"a.csv", "CSV "}, {"a.xml", "XML "}, {"a.html", "HTML"}, {"a.json", "JSON"},
+      {"a.pdf", "PDF "}, {"a.png", "PNG "}, {"a.jpg", "JPEG"}, {"a.gif", "GIF "}, {"a.tif", "TIFF"},
+      {"a.bmp", "BMP "}, {"a.svg", "SVG "}, {"a.zka", "ZKAR"}};
+  for (auto [name, type] : mapped)
+    EXPECT_EQ(system.GetTypeOfExtension(VSystem::GetExtensionCode(name)), Code(type)) << name;
+
+  VPutFileDialogFilter put(&file, 128, false);
+  ASSERT_EQ(put.CountFilters(), 4);
+  EXPECT_NE(put.GetFilter(1), nullptr);
+}
+
+// Runs the compiler on one source; answers its exit status and what it wrote to stderr.
+int Compile(const std::string& source, std::string& messages) {
+  std::string dir = std::string(ZK_TEST_BINARY_DIR) + "/bad-source";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir + "/out");
+  std::ofstream(dir + "/bad.r") << source;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    std::string out = dir + "/out", src = dir + "/bad.r";
+    execl(ZK_RESCOMPILE, ZK_RESCOMPILE, out.c_str(), src.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  char buf[512];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) messages.append(buf, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ResourceCompilerTest, RefusesBadSourcesWithTheLine) {
+  const std::string longText(256, 'x');
+  struct Case {
+    std::string source;
+    std::string expected;
+  } cases[] = {
+      {"file \"a.rsrc\"\n'STR#' 5\n  \"one\"\nend\n\n'STR#' 5\n  \"two\"\nend\n", "bad.r:6: error: duplicate resource 'STR#' 5"},
+      {"file \"a.rsrc\"\n'STR#' 5\n  \"" + longText + "\"\nend\n", "bad.r:3: error: string of 256 bytes, at most 255"},
+      {"file \"a.rsrc\"\n'XKEY' 1\n  record command=1 colour=2\nend\n", "bad.r:3: error: unknown field colour"},
+      {"key A \"x\"\nkey A \"y\"\n", "bad.r:2: error: duplicate key A"},
+      {"file \"a.rsrc\"\n'ABCD' 1\nend\n", "bad.r:2: error: unknown resource type 'ABCD'"},
+      {"file \"a.rsrc\"\n'STR ' 1\n  \"a\"\n", "bad.r:3: error: missing end"},
+  };
+  for (const Case& c : cases) {
+    std::string messages;
+    EXPECT_EQ(Compile(c.source, messages), 1) << c.source;
+    EXPECT_NE(messages.find(c.expected), std::string::npos) << messages;
+  }
+  std::string messages;
+  EXPECT_EQ(Compile("file \"a.rsrc\"\n'STR#' 5\n  \"" + std::string(255, 'x') + "\"\nend\n", messages), 0) << messages;
+}
+
+}  // namespace
+}  // namespace oldmosa

@@ -23,6 +23,13 @@ class ValuesTest : public ::testing::Test {
   oldmosa::test::IntlEnvironmentScope fScope;
 };
 
+// Makes a Japanese (two-byte) manager current.
+inline bool UseTwoByteScript() {
+  oldmosa::IntlDeinit();
+  oldmosa::VIntlMgr* mgr = oldmosa::IntlInit(1041);
+  return mgr != nullptr && mgr->fConverterData != nullptr && mgr->fConverterData->IsDoubleByte();
+}
+
 inline Handle HandleOf(const std::string& bytes) {
   Handle h = NewHandle(Size(bytes.size()));
   if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());

@@ -54,6 +54,7 @@ struct DBZkBaseCore {
   std::string structurePath;
   std::string dataPath;
   DBZkCatalogue cat;
+  DBZkCatalogue saved;  // the catalogue as the structure file holds it
   DBZkUUID uuid{};
   DBZkUUID dataUUID{};
   CDBZkIntlManager* intl = nullptr;        // retained
@@ -124,8 +125,18 @@ struct DBZkBaseCore {
   VError CheckData() const;  // a writable-or-readable data space is open
   VError CheckDataWritable() const;
 
+  // Writes the catalogue (one transaction) and, for a changed table, its row table in the data file.
+  // Over two files the structure file keeps the change pending, with the catalogue before it, until
+  // the data file has it; on failure both are left as they were.
   VError SaveCatalogue(int32_t changedTable);
   VError ApplyCatalogueToData();
+  // At the opening of a data file: a pending change is finished when the data file takes it, else
+  // dropped (the catalogue before it comes back); then the catalogue is applied to the data file.
+  VError ApplyCatalogueFinishingChange();
+  // Catalogue objects of tables, fields, indexes and relations no longer in the catalogue go.
+  void DropObjectsNotInCatalogue();
+  std::string PendingNs() const { return catNs + "prev"; }
+  std::string PendingKey() const { return catNs + ".pending"; }
   VError LoadNextRecordNumbers();
   VError AllocRecno(int32_t table, int32_t* out);
   int32_t NextRecno(int32_t table) const;

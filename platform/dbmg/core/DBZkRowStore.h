@@ -38,6 +38,8 @@ public:
   virtual ~DBZkRowStore() = default;
 
   virtual bool IsReadOnly() const = 0;
+  // The most fields a table may have (the backend's column limit, read at run time).
+  virtual int32_t MaxFieldsPerTable() const = 0;
   virtual std::recursive_mutex& Mutex() = 0;
   // Collation "zk"; rebuilds text indexes built with another one. When they cannot be rebuilt
   // (values equal under the new collation in a unique index) the previous collation stays.
@@ -53,6 +55,7 @@ public:
   virtual VError SetMeta(const std::string& key, const std::vector<uint8_t>& value) = 0;
 
   virtual VError ReadCatalogue(const std::string& ns, DBZkCatalogue* out) = 0;
+  // In one backend transaction; rows equal to those stored are left alone.
   virtual VError WriteCatalogue(const std::string& ns, const DBZkCatalogue& cat) = 0;
 
   // Data space: bookkeeping tables, then one row table per catalogue table (missing columns added).

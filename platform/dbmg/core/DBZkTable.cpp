@@ -124,6 +124,10 @@ CDBZkField* CDBZkTable::AddField(const std::u16string& name, DBZkValueKind kind,
   mgr->Release();
   if (e != VE_OK) return Report(err, e), nullptr;
   DBZkTableDef* t = c->cat.Table(fNumber);
+  // Refused before anything is written when a file could not hold it.
+  int32_t most = c->catStore->MaxFieldsPerTable();
+  if (c->dataStore && c->dataStore->MaxFieldsPerTable() < most) most = c->dataStore->MaxFieldsPerTable();
+  if (int64_t(t->fields.size()) >= most) return Report(err, DBZkError(kErrTooManyFields)), nullptr;
   DBZkFieldDef f;
   f.number = int32_t(t->fields.size()) + 1;
   f.name = name;
@@ -187,9 +191,7 @@ CDBZkIndex* CDBZkTable::CreateIndexOnMultipleFields(const std::vector<CDBZkField
   c->cat.indexes.push_back(i);
   VError e = c->SaveCatalogue(fNumber);
   if (e != VE_OK) {
-    c->cat.indexes.pop_back();
-    // The catalogue may already hold it when only the data side failed (duplicate values).
-    c->catStore->WriteCatalogue(c->catNs, c->cat);
+    c->cat.indexes.pop_back();  // SaveCatalogue left both files as they were
     return Report(err, e), nullptr;
   }
   fBase->AddCatalogueObjects(fNumber);

@@ -1,4 +1,10 @@
 // The SQLite row store: one file (WAL), a statement cache, the "zk" collation, one writer per file.
+//
+// One writer per file: the writer holds an open-file-description lock on a byte of the file itself far
+// past any byte SQLite locks, so the same file reached through a link or another spelling of its path
+// is the same lock, from another process as from this one. The descriptors that hold these locks are
+// kept per file (device and inode) for as long as any store of this process has the file open: closing
+// a descriptor of a file drops every POSIX lock the process holds on it, SQLite's included.
 #pragma once
 
 #include <memory>
@@ -14,10 +20,22 @@ namespace dbmg {
 
 class DBZkSqliteStore final : public DBZkRowStore {
 public:
-  // Opens (or creates) the file. A writable store takes the file's lock ("<path>.lock"); a second
-  // writer fails with 1011. Missing file or not a SQLite file: 1024; not writable: 1014.
-  static std::unique_ptr<DBZkSqliteStore> Open(const std::string& path, bool create, bool writable, VError* err);
+  // Opens (or creates) the file. A writable store takes the file's writer lock; a second writer fails
+  // with 1011. Missing file or not a SQLite file: 1024; not writable: 1014. An existing file opened
+  // writable is first open read-only: the caller checks it, then calls BecomeWritable, so that a file
+  // it refuses is left as it was. A probe (ReadFileInfo) reads a file no one has open without any
+  // lock or side file; a long-lived read-only store reads beside a writer.
+  static std::unique_ptr<DBZkSqliteStore> Open(const std::string& path, bool create, bool writable, VError* err,
+                                                bool probe = false);
   ~DBZkSqliteStore() override;
+  // Reopens a checked file for writing (WAL, the engine's metadata table). No-op when writable.
+  VError BecomeWritable();
+  int32_t MaxFieldsPerTable() const override;
+
+  // Test seam: the process kills itself (SIGKILL) as its n-th backend statement from now starts, on any
+  // store opened after the first call (0 disarms; counting goes on). StatementsRun counts them.
+  static void KillAtStatement(int64_t n);
+  static int64_t StatementsRun();
 
   const std::string& GetPath() const { return fPath; }
   bool IsReadOnly() const override { return !fWritable; }
@@ -79,6 +97,9 @@ private:
   VError StepDone(sqlite3_stmt* st);
   VError RunCached(const char* sql);  // a statement without values, prepared once
   VError MapError(int rc) const;
+  VError SetUpConnection(bool create);
+  VError WriteCatalogueRows(const std::string& ns, const DBZkCatalogue& cat);  // settings, collation and functions of a new connection
+  void CloseConnection();
   bool TableExists(const std::string& name);
   // Steps the rows of these records (recno, then the fields' columns), each given to row once.
   template <class RowFn>
@@ -88,8 +109,11 @@ private:
 
   std::string fPath;
   bool fWritable = false;
+  bool fWantsWriting = false;  // open writable, still read-only until checked
+  bool fHoldsWriterLock = false;
+  bool fRegistered = false;
+  uint64_t fDevice = 0, fInode = 0;
   sqlite3* fDb = nullptr;
-  int fLockFd = -1;
   int fTxDepth = 0;
   uint64_t fGeneration = 1;
   CDBZkIntlManager* fIntl = nullptr;

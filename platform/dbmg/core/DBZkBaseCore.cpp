@@ -257,6 +257,35 @@ VError DBZkBaseCore::RecoverUndo() {
   return tx.Commit();
 }
 
+VError DBZkBaseCore::FindFirstByKey(const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                                    const std::vector<DBZkCell>& key, int32_t* recno, bool* found) {
+  if (keyRow.held) keyRow.wanted = false;  // the last row was not loaded
+  keyRow.held = false;
+  keyRow.table = t.number;
+  keyRow.recno = -1;
+  std::lock_guard<std::recursive_mutex> g(dataStore->Mutex());
+  keyRow.generation = dataStore->WriteGeneration();
+  VError e = dataStore->FindFirstRow(dataNs, t, fields, key, recno, keyRow.wanted ? &keyRow.cells : nullptr, found);
+  if (e == VE_OK && *found) {
+    keyRow.recno = *recno;
+    keyRow.held = keyRow.wanted;
+  }
+  return e;
+}
+
+bool DBZkBaseCore::TakeKeyRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells) {
+  if (keyRow.table != table || keyRow.recno != recno || recno < 0) return false;
+  keyRow.recno = -1;
+  keyRow.wanted = true;  // loads follow lookups
+  if (!keyRow.held || !dataStore || keyRow.generation != dataStore->WriteGeneration()) {
+    keyRow.held = false;
+    return false;
+  }
+  keyRow.held = false;
+  cells->swap(keyRow.cells);
+  return true;
+}
+
 bool DBZkBaseCore::RowCache::Find(int32_t recno, size_t* at) {
   if (cursor < recnos.size() && recnos[cursor] == recno) {
     *at = cursor;

@@ -90,6 +90,21 @@ struct DBZkBaseCore {
     bool Find(int32_t recno, size_t* at);
     void Clear(DBZkBaseCore* core, bool rowsToo);  // rowsToo: gives the rows of values back
   } rowCache;
+  // The row of the record an index lookup found, read by the same statement, for the load that usually
+  // follows. Lookups read it while loads take it; a lookup whose row was not taken stops reading them
+  // until a load asks for the record a lookup found.
+  struct KeyRow {
+    int32_t table = 0;
+    int32_t recno = -1;
+    uint64_t generation = 0;
+    bool held = false;    // cells hold the row
+    bool wanted = true;   // read the row with the next lookup
+    std::vector<DBZkCell> cells;
+  } keyRow;
+  // The record and row of a lookup (cells null: the record number only, as decided by keyRow.wanted).
+  VError FindFirstByKey(const DBZkTableDef& t, const std::vector<int32_t>& fields, const std::vector<DBZkCell>& key,
+                        int32_t* recno, bool* found);
+  bool TakeKeyRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells);
   uint64_t rowsReadAhead = 0;  // rows walks have read ahead, for tuning
   bool RowCacheValid(int32_t table) const {
     return dataStore && rowCache.table == table && rowCache.generation == dataStore->WriteGeneration();

@@ -85,6 +85,10 @@ public:
   // Record numbers whose fields equal the key (text by the collation), ascending.
   virtual VError FindEqual(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
                            const std::vector<DBZkCell>& key, std::vector<int32_t>* out) = 0;
+  // The first record (lowest number) whose fields equal the key, with its row (cells not null), in one read.
+  virtual VError FindFirstRow(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                              const std::vector<DBZkCell>& key, int32_t* recno, std::vector<DBZkCell>* cells,
+                              bool* found) = 0;
   virtual VError RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) = 0;
   // (recno, value) of one field for every row, ascending record numbers.
   virtual VError ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,

@@ -262,8 +262,13 @@ CDBZkRecord* CDBZkTable::LoadRecordLocked(int32_t recno, bool lock, CDBZkBaseCon
     found = true;
   } else {
     r->DropValues(c);  // a kept record's row: the row is read as cells
-    std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
-    e = c->dataStore->LoadRow(c->dataNs, *t, recno, &r->fCells, &found);
+    // The row an index lookup just read, else from the file.
+    if (c->TakeKeyRow(fNumber, recno, &r->fCells)) {
+      found = true;
+    } else {
+      std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
+      e = c->dataStore->LoadRow(c->dataNs, *t, recno, &r->fCells, &found);
+    }
   }
   if (e != VE_OK || !found) {
     r->Release();
@@ -548,6 +553,15 @@ int32_t CDBZkIndex::FindKey(const std::vector<const mosa::VValue*>& values, VErr
       exactFields.push_back(idx->fields[k]);
       exactKey.push_back(key[k]);
     }
+  }
+  if (!within && wild.empty()) {
+    // The first record of the key, and its row for the load that usually follows, in one read.
+    int32_t recno = -1;
+    bool hit = false;
+    e = c->FindFirstByKey(*t, exactFields, exactKey, &recno, &hit);
+    if (e != VE_OK) return Report(err, e), -1;
+    Report(err, VE_OK);
+    return hit ? recno : -1;
   }
   std::vector<int32_t> found;
   {

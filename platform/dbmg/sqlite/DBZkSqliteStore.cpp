@@ -404,6 +404,7 @@ int32_t DBZkSqliteStore::MaxFieldsPerTable() const {
 void DBZkSqliteStore::CloseConnection() {
   for (auto& kv : fStatements) sqlite3_finalize(kv.second);
   fStatements.clear();
+  fKeyedStatements.clear();
   if (fDb) sqlite3_close_v2(fDb);
   fDb = nullptr;
 }
@@ -468,6 +469,15 @@ sqlite3_stmt* DBZkSqliteStore::Prepare(const std::string& sql, VError* err) {
     return nullptr;
   }
   fStatements.emplace(sql, st);
+  return st;
+}
+
+template <class BuildFn>
+sqlite3_stmt* DBZkSqliteStore::PrepareKeyed(const StatementKey& key, BuildFn&& build, VError* err) {
+  auto it = fKeyedStatements.find(key);
+  if (it != fKeyedStatements.end()) return it->second;
+  sqlite3_stmt* st = Prepare(build(), err);
+  if (st) fKeyedStatements.emplace(key, st);
   return st;
 }
 
@@ -866,12 +876,15 @@ VError DBZkSqliteStore::ApplyTable(const std::string& ns, const DBZkTableDef& t,
 VError DBZkSqliteStore::LoadRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
                                 std::vector<DBZkCell>* cells, bool* found) {
   *found = false;
-  std::string sql = "SELECT ";
-  for (size_t k = 0; k < t.fields.size(); ++k) sql += (k ? ", " : "") + Column(t.fields[k].number);
-  if (t.fields.empty()) sql += "recno";
-  sql += " FROM " + RowTable(ns, t.number) + " WHERE recno=?";
+  auto build = [&] {
+    std::string sql = "SELECT ";
+    for (size_t k = 0; k < t.fields.size(); ++k) sql += (k ? ", " : "") + Column(t.fields[k].number);
+    if (t.fields.empty()) sql += "recno";
+    return sql + " FROM " + RowTable(ns, t.number) + " WHERE recno=?";
+  };
   VError err = VE_OK;
-  sqlite3_stmt* st = Prepare(sql, &err);
+  sqlite3_stmt* st = ns.size() == 1 ? PrepareKeyed({1, t.number, int32_t(t.fields.size()), 0, ns[0]}, build, &err)
+                                    : Prepare(build(), &err);
   if (!st) return err;
   StReset r{st};
   sqlite3_bind_int(st, 1, recno);
@@ -1108,6 +1121,49 @@ VError DBZkSqliteStore::FindEqual(const std::string& ns, const DBZkTableDef& t, 
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int(st, 0));
   return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
+VError DBZkSqliteStore::FindFirstRow(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                                     const std::vector<DBZkCell>& key, int32_t* recno, std::vector<DBZkCell>* cells,
+                                     bool* found) {
+  *found = false;
+  if (fields.empty() || fields.size() != key.size()) return DBZkError(kErrBadArgument);
+  for (int32_t f : fields) if (!t.Field(f)) return DBZkError(kErrBadArgument);
+  // The index gives the key's records in record number order: the first one is the row wanted.
+  // Without cells, the record number only (the index alone answers).
+  const bool row = cells != nullptr;
+  auto build = [&] {
+    std::string sql = "SELECT recno";
+    if (row) for (const auto& f : t.fields) sql += ", " + Column(f.number);
+    sql += " FROM " + RowTable(ns, t.number) + " WHERE ";
+    for (size_t k = 0; k < fields.size(); ++k) {
+      sql += (k ? " AND " : "") + Column(fields[k]) + (key[k].IsNull() ? " IS NULL" : "=?");
+    }
+    return sql + " ORDER BY recno LIMIT 1";
+  };
+  VError err = VE_OK;
+  sqlite3_stmt* st = nullptr;
+  if (fields.size() == 1 && ns.size() == 1) {
+    st = PrepareKeyed({row ? 2 : 3, t.number, row ? int32_t(t.fields.size()) : 0,
+                       fields[0] * 2 + (key[0].IsNull() ? 1 : 0), ns[0]},
+                      build, &err);
+  } else {
+    st = Prepare(build(), &err);
+  }
+  if (!st) return err;
+  StReset r{st};
+  int i = 1;
+  for (const auto& c : key) if (!c.IsNull()) BindCell(st, i++, c);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return VE_OK;
+  if (rc != SQLITE_ROW) return MapError(sqlite3_extended_errcode(fDb));
+  *recno = sqlite3_column_int(st, 0);
+  if (row) {
+    TakeRowCells(t, cells);
+    for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &(*cells)[k]);
+  }
+  *found = true;
+  return VE_OK;
 }
 
 VError DBZkSqliteStore::RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) {

@@ -70,6 +70,9 @@ public:
   VError MaxRecordNumber(const std::string& ns, int32_t table, int32_t* out) override;
   VError FindEqual(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
                    const std::vector<DBZkCell>& key, std::vector<int32_t>* out) override;
+  VError FindFirstRow(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                      const std::vector<DBZkCell>& key, int32_t* recno, std::vector<DBZkCell>* cells,
+                      bool* found) override;
   VError RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) override;
   VError ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
                     std::vector<std::pair<int32_t, DBZkCell>>* out) override;
@@ -94,6 +97,24 @@ public:
 private:
   DBZkSqliteStore() = default;
   sqlite3_stmt* Prepare(const std::string& sql, VError* err);
+  // Statements of the hot paths, found by what they do rather than by their text: the text is
+  // built only the first time.
+  struct StatementKey {
+    int32_t op, table, a, b;
+    char ns;
+    bool operator==(const StatementKey& o) const {
+      return op == o.op && table == o.table && a == o.a && b == o.b && ns == o.ns;
+    }
+  };
+  struct StatementKeyHash {
+    size_t operator()(const StatementKey& k) const {
+      uint64_t h = uint64_t(uint32_t(k.op)) * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(k.table)) << 20 ^
+                   uint64_t(uint32_t(k.a)) << 40 ^ uint64_t(uint32_t(k.b)) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(uint8_t(k.ns));
+      return size_t(h ^ (h >> 29));
+    }
+  };
+  template <class BuildFn>
+  sqlite3_stmt* PrepareKeyed(const StatementKey& key, BuildFn&& build, VError* err);
   VError StepDone(sqlite3_stmt* st);
   VError RunCached(const char* sql);  // a statement without values, prepared once
   VError MapError(int rc) const;
@@ -120,6 +141,7 @@ private:
   void* fRowSink = nullptr;  // where zk_rows puts the rows of the read running (with fMutex held)
   std::recursive_mutex fMutex;
   std::unordered_map<std::string, sqlite3_stmt*> fStatements;
+  std::unordered_map<StatementKey, sqlite3_stmt*, StatementKeyHash> fKeyedStatements;  // owned by fStatements
 };
 
 // Quotes an SQL identifier, doubling quotes inside.

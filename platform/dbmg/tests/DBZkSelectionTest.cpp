@@ -198,6 +198,8 @@ TEST_F(Selections, ARecordLoadedAfterAKeyLookupIsTheRecordAsStoredNow) {
   EXPECT_EQ(p2, idx->FindKey({&apple}, &err, ctx.Get(), nullptr)) << "the first of the key is the next one";
   EXPECT_EQ(2, rank(p2));
   EXPECT_EQ(-1, rank(p1));
+  // Lookups whose rows are never loaded, up to the base's end.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(p2, idx->FindKey({&apple}, &err, ctx.Get(), nullptr));
 }
 
 TEST(IntlManager, WildcardMatching) {

@@ -40,6 +40,15 @@ bool BytesToUni(VIntlMgr* mgr, Table t, const uint8_t*& src, char16_t*& dst, con
   const uint8_t* table = TableOf(mgr, t);
   IntlBytesToUniProc proc = mgr ? mgr->fBytesToUni : nullptr;
   const uint8_t* end = src + std::max<int32_t>(length, 0);
+  VIntlConverterData* cd = table && proc ? mgr->fConverterData : nullptr;
+  if (const char16_t* map = cd && proc == cd->GetBytesToUniProc() ? cd->GetSingleByteMap(t) : nullptr) {
+    // One unit per byte: a lookup per byte, as far as both buffers go.
+    const ptrdiff_t n = std::max<ptrdiff_t>(std::min<ptrdiff_t>(end - src, dstEnd - dst), 0);
+    for (ptrdiff_t i = 0; i < n; ++i) dst[i] = map[src[i]];
+    src += n;
+    dst += n;
+    return src >= end;
+  }
   while (src < end) {
     if (dst >= dstEnd) return false;
     if (table && proc) proc(table, src, end, dst);
@@ -53,13 +62,16 @@ struct UnitConverter {
   IntlUniToBytesProc proc = nullptr;
   bool windows = false;
   int32_t maxOut = 1;  // longest output of one unit other than a line separator
+  const uint8_t* unitBytes = nullptr;  // single-byte file: the byte of each unit, 0 where none
 
   UnitConverter(VIntlMgr* mgr, bool win) : windows(win) {
     mgr = Resolve(mgr);
-    table = TableOf(mgr, win ? VIntlConverterData::kUniToWin : VIntlConverterData::kUniToMac);
+    const Table t = win ? VIntlConverterData::kUniToWin : VIntlConverterData::kUniToMac;
+    table = TableOf(mgr, t);
     proc = mgr ? mgr->fUniToBytes : nullptr;
     VIntlConverterData* cd = mgr ? mgr->fConverterData : nullptr;
     if (cd && table && !cd->IsSingleByte()) maxOut = cd->MaxBytesPerUnit();
+    if (cd && table && proc && proc == cd->GetUniToBytesProc()) unitBytes = cd->GetUnitByteMap(t);
   }
 
   int32_t MaxOut(char16_t u) const { return IsLineSeparator(u) ? (windows ? 2 : 1) : maxOut; }
@@ -101,6 +113,25 @@ bool UniToBytes(VIntlMgr* mgr, bool win, const char16_t*& src, uint8_t*& dst, co
                 int32_t count, bool untilNull) {
   UnitConverter conv(mgr, win);
   const char16_t* end = untilNull ? nullptr : src + std::max<int32_t>(count, 0);
+  if (conv.unitBytes && !untilNull) {
+    // A lookup per unit as far as both buffers go; line separators take the general way.
+    const uint8_t* map = conv.unitBytes;
+    while (src < end) {
+      if (dst >= dstEnd) return false;
+      const ptrdiff_t n = std::min<ptrdiff_t>(end - src, dstEnd - dst);
+      ptrdiff_t i = 0;
+      for (; i < n; ++i) {
+        const char16_t u = src[i];
+        if (IsLineSeparator(u)) break;
+        const uint8_t b = map[u];
+        dst[i] = (b == 0 && u != 0) ? uint8_t('?') : b;
+      }
+      src += i;
+      dst += i;
+      if (i < n && !conv.ConvertInto(src, dst, dstEnd)) return false;
+    }
+    return true;
+  }
   for (;;) {
     if (untilNull ? *src == 0 : src >= end) return true;
     if (dst >= dstEnd) return false;

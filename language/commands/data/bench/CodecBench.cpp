@@ -173,12 +173,22 @@ void BM_MixedLZSS(benchmark::State& state) {
   });
 }
 
+// zlib with one stream reset for each block (as LZSS keeps its working memory between calls).
 void BM_MixedZlib(benchmark::State& state) {
-  const int level = int(state.range(1));
-  RunMixed(state, [level](const uint8_t* in, uint8_t* out, size_t room) {
-    uLongf n = uLongf(room);
-    return compress2(out, &n, in, uLong(kBlock), level) == Z_OK ? long(n) : -1L;
+  z_stream z{};
+  if (deflateInit(&z, int(state.range(1))) != Z_OK) {
+    state.SkipWithError("deflateInit failed");
+    return;
+  }
+  RunMixed(state, [&z](const uint8_t* in, uint8_t* out, size_t room) {
+    deflateReset(&z);
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(kBlock);
+    z.next_out = out;
+    z.avail_out = uInt(room);
+    return deflate(&z, Z_FINISH) == Z_STREAM_END ? long(room - z.avail_out) : -1L;
   });
+  deflateEnd(&z);
 }
 
 // Every block must come back as it was (checked once, outside the timing).

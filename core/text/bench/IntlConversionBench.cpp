@@ -1,8 +1,9 @@
 // Throughput of the code-page conversions beside ICU's converters on megabytes of real text of
-// each code page (both directions, output checked equal), and of comparison.
+// each code page (both directions, output checked equal to ICU's), and of comparison.
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -139,6 +140,15 @@ size_t IcuToBytes(UConverter* c, const std::u16string& in, std::vector<uint8_t>&
   return size_t(dst - reinterpret_cast<char*>(out.data()));
 }
 
+// The timed loops convert the text in pieces of kPiece bytes (or units) into one reused
+// buffer, as the program converts its text; the whole text is checked once against ICU's.
+constexpr size_t kPiece = 64 * 1024;
+
+template <class Convert>
+void InPieces(size_t total, Convert convert) {
+  for (size_t at = 0; at < total; at += kPiece) convert(at, std::min(kPiece, total - at));
+}
+
 // ---- bytes -> UTF-16 ----
 
 void BM_BytesToUnicode(benchmark::State& state) {
@@ -146,11 +156,18 @@ void BM_BytesToUnicode(benchmark::State& state) {
   const CodePage& p = kPages[state.range(0)];
   const PageText& t = Text(int(state.range(0)));
   VIntlMgr* mgr = GetIntlMgr(p.lcid);
-  std::u16string out(t.bytes.size(), u'\0');
-  if (!OursToUnicode(p, mgr, t.bytes, out) || out != t.units) state.SkipWithError("output differs from ICU's");
+  std::u16string whole(t.bytes.size(), u'\0');
+  if (!OursToUnicode(p, mgr, t.bytes, whole) || whole != t.units) state.SkipWithError("output differs from ICU's");
+  std::u16string out(kPiece, u'\0');
   for (auto _ : state) {
-    out.resize(t.bytes.size());
-    benchmark::DoNotOptimize(OursToUnicode(p, mgr, t.bytes, out));
+    InPieces(t.bytes.size(), [&](size_t at, size_t n) {
+      const uint8_t* src = t.bytes.data() + at;
+      char16_t* dst = out.data();
+      if (p.windows) IntlWinBytesToUnicode(mgr, src, dst, out.data() + out.size(), int32_t(n));
+      else IntlBytesToUnicode(mgr, src, dst, out.data() + out.size(), int32_t(n));
+      benchmark::DoNotOptimize(dst);
+      benchmark::ClobberMemory();
+    });
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes.size()));
   state.SetLabel(p.name);
@@ -160,8 +177,20 @@ void BM_BytesToUnicode(benchmark::State& state) {
 void BM_IcuBytesToUnicode(benchmark::State& state) {
   const CodePage& p = kPages[state.range(0)];
   const PageText& t = Text(int(state.range(0)));
-  std::u16string out(t.bytes.size(), u'\0');
-  for (auto _ : state) benchmark::DoNotOptimize(IcuToUnicode(t.icu, t.bytes, out));
+  std::u16string whole(t.bytes.size(), u'\0');
+  if (IcuToUnicode(t.icu, t.bytes, whole) != t.units.size()) state.SkipWithError("ICU failed");
+  std::u16string out(kPiece, u'\0');
+  for (auto _ : state) {
+    InPieces(t.bytes.size(), [&](size_t at, size_t n) {
+      UErrorCode e = U_ZERO_ERROR;
+      ucnv_resetToUnicode(t.icu);
+      UChar* dst = reinterpret_cast<UChar*>(out.data());
+      const char* src = reinterpret_cast<const char*>(t.bytes.data() + at);
+      ucnv_toUnicode(t.icu, &dst, dst + out.size(), &src, src + n, nullptr, true, &e);
+      benchmark::DoNotOptimize(dst);
+      benchmark::ClobberMemory();
+    });
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes.size()));
   state.SetLabel(p.name);
 }
@@ -173,11 +202,18 @@ void BM_UnicodeToBytes(benchmark::State& state) {
   const CodePage& p = kPages[state.range(0)];
   const PageText& t = Text(int(state.range(0)));
   VIntlMgr* mgr = GetIntlMgr(p.lcid);
-  std::vector<uint8_t> out(t.units.size() * 2);
-  if (!OursToBytes(p, mgr, t.units, out) || out != t.bytes) state.SkipWithError("output differs from ICU's");
+  std::vector<uint8_t> whole(t.units.size() * 2);
+  if (!OursToBytes(p, mgr, t.units, whole) || whole != t.bytes) state.SkipWithError("output differs from ICU's");
+  std::vector<uint8_t> out(2 * kPiece);
   for (auto _ : state) {
-    out.resize(t.units.size() * 2);
-    benchmark::DoNotOptimize(OursToBytes(p, mgr, t.units, out));
+    InPieces(t.units.size(), [&](size_t at, size_t n) {
+      const char16_t* src = t.units.data() + at;
+      uint8_t* dst = out.data();
+      if (p.windows) IntlUnicodeToWinBytes(mgr, src, dst, out.data() + out.size(), int32_t(n));
+      else IntlUnicodeToBytes(mgr, src, dst, out.data() + out.size(), int32_t(n));
+      benchmark::DoNotOptimize(dst);
+      benchmark::ClobberMemory();
+    });
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes.size()));
   state.SetLabel(p.name);
@@ -187,8 +223,20 @@ void BM_UnicodeToBytes(benchmark::State& state) {
 void BM_IcuUnicodeToBytes(benchmark::State& state) {
   const CodePage& p = kPages[state.range(0)];
   const PageText& t = Text(int(state.range(0)));
-  std::vector<uint8_t> out(t.units.size() * 2);
-  for (auto _ : state) benchmark::DoNotOptimize(IcuToBytes(t.icu, t.units, out));
+  std::vector<uint8_t> whole(t.units.size() * 2);
+  if (IcuToBytes(t.icu, t.units, whole) != t.bytes.size()) state.SkipWithError("ICU failed");
+  std::vector<uint8_t> out(2 * kPiece);
+  for (auto _ : state) {
+    InPieces(t.units.size(), [&](size_t at, size_t n) {
+      UErrorCode e = U_ZERO_ERROR;
+      ucnv_resetFromUnicode(t.icu);
+      char* dst = reinterpret_cast<char*>(out.data());
+      const UChar* src = reinterpret_cast<const UChar*>(t.units.data() + at);
+      ucnv_fromUnicode(t.icu, &dst, dst + out.size(), &src, src + n, nullptr, true, &e);
+      benchmark::DoNotOptimize(dst);
+      benchmark::ClobberMemory();
+    });
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.bytes.size()));
   state.SetLabel(p.name);
 }

@@ -4,6 +4,7 @@
 #include <unicode/unorm2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -44,7 +45,21 @@ bool BytesToUni(VIntlMgr* mgr, Table t, const uint8_t*& src, char16_t*& dst, con
   if (const char16_t* map = cd && proc == cd->GetBytesToUniProc() ? cd->GetSingleByteMap(t) : nullptr) {
     // One unit per byte: a lookup per byte, as far as both buffers go.
     const ptrdiff_t n = std::max<ptrdiff_t>(std::min<ptrdiff_t>(end - src, dstEnd - dst), 0);
-    for (ptrdiff_t i = 0; i < n; ++i) dst[i] = map[src[i]];
+    ptrdiff_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes a step: one load, eight lookups, two stores.
+      for (; i + 8 <= n; i += 8) {
+        uint64_t b;
+        std::memcpy(&b, src + i, 8);
+        const uint64_t lo = uint64_t(map[b & 0xFF]) | uint64_t(map[(b >> 8) & 0xFF]) << 16 |
+                            uint64_t(map[(b >> 16) & 0xFF]) << 32 | uint64_t(map[(b >> 24) & 0xFF]) << 48;
+        const uint64_t hi = uint64_t(map[(b >> 32) & 0xFF]) | uint64_t(map[(b >> 40) & 0xFF]) << 16 |
+                            uint64_t(map[(b >> 48) & 0xFF]) << 32 | uint64_t(map[b >> 56]) << 48;
+        std::memcpy(dst + i, &lo, 8);
+        std::memcpy(dst + i + 4, &hi, 8);
+      }
+    }
+    for (; i < n; ++i) dst[i] = map[src[i]];
     src += n;
     dst += n;
     return src >= end;

@@ -158,6 +158,33 @@ VIntlConverterData::VIntlConverterData(int32_t index) : fIndex(index), fMapAddre
   std::string path = FindConverterFile(index);
   if (!path.empty()) LoadConverterFile(path);
   if (!fFromFile) LoadConverterResources();
+  MakeSingleByteMaps();
+}
+
+void VIntlConverterData::MakeSingleByteMaps() {
+  const Table tables[2] = {kMacToUni, kWinToUni};
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t* table = fTables[tables[i]];
+    if (!table) continue;
+    if (fFromFile) {
+      if (fFormat != 1) continue;
+      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = char16_t(BE16(table + kTableHeader + 2 * b));
+    } else {
+      if (Host16(table) != 1) continue;
+      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = b < 0x80 ? char16_t(b) : char16_t(Host16(table + 2 + 2 * b));
+    }
+    fHasSingleByteMap[i] = true;
+  }
+}
+
+const char16_t* VIntlConverterData::GetSingleByteMap(Table t) const {
+  const int i = t == kMacToUni ? 0 : t == kWinToUni ? 1 : -1;
+  return i >= 0 && fHasSingleByteMap[i] ? fSingleByteMaps[i] : nullptr;
+}
+
+const uint8_t* VIntlConverterData::GetUnitByteMap(Table t) const {
+  if (!fFromFile || fFormat != 1 || (t != kUniToMac && t != kUniToWin) || !fTables[t]) return nullptr;
+  return fTables[t] + kTableHeader;
 }
 
 VIntlConverterData::~VIntlConverterData() { UnmapFile(); }

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/files/VFile.h"
@@ -280,6 +282,54 @@ TEST_F(VFileFolderStreamTest, LinksBelowTheDestinationAreNotFollowed) {
   EXPECT_FALSE(Exists(Path("outside/deeper")));
   EXPECT_EQ(ReadFile(Path("outside/target")), "keep");
   EXPECT_FALSE(Exists(Path("dest/f")));
+}
+
+// A thread swaps a folder of the destination for a link to a folder outside, and back, as
+// fast as it can while the archive is expanded: no file may ever land outside.
+TEST_F(VFileFolderStreamTest, FolderSwappedForALinkDuringExtractionNeverLeadsOut) {
+  std::vector<RawEntry> entries;
+  for (int i = 0; i < 150; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "./sub/f%03d", i);
+    std::u16string units;
+    for (const char* p = name; *p; ++p) units += char16_t(*p);
+    entries.push_back({units, "data " + std::to_string(i)});
+  }
+  WriteRawArchive("race", entries, false);
+  fs::create_directories(Path("outside"));
+  const std::string sub = Path("dest/sub"), aside = Path("dest/aside"), outside = Path("outside");
+  int refused = 0, completed = 0;
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(Path("dest"));
+    fs::create_directories(sub);
+    // The names are checked first; the swapping starts when the files are being written.
+    VFileFolderUnStream reader(true);
+    ASSERT_EQ(reader.SetArchiveFile(Colon("race"), true), 0);
+    VText dest = Colon("dest");
+    ASSERT_EQ(reader.SetDestinationFolder(dest), 0);
+    ASSERT_EQ(reader.ReadHeader(), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      while (!stop.load()) {
+        if (::rename(sub.c_str(), aside.c_str()) == 0) {
+          if (::symlink(outside.c_str(), sub.c_str()) == 0) {
+            std::this_thread::yield();
+            ::unlink(sub.c_str());
+          }
+          ::rename(aside.c_str(), sub.c_str());
+        }
+        std::this_thread::yield();
+      }
+    });
+    VError err = reader.ExtractAll();
+    stop = true;
+    swapper.join();
+    (err == 0 ? completed : refused) += 1;
+    ASSERT_TRUE(fs::is_empty(outside)) << "a file was written through the link";
+  }
+  // Rounds end either way (a link met is refused); none may leave the destination.
+  EXPECT_EQ(completed + refused, 25);
 }
 
 TEST_F(VFileFolderStreamTest, DamagedHeadersAndFailedWritesAreErrors) {

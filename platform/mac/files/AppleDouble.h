@@ -58,9 +58,6 @@ std::string MacEncodeAppleDouble(const MacAppleDouble& sidecar);
 OSErr MacReadSidecar(const std::string& filePath, MacAppleDouble* out);
 // Writes it through a temporary file and a rename; an empty record removes the sidecar.
 OSErr MacWriteSidecar(const std::string& filePath, const MacAppleDouble& sidecar);
-// The same for the file `fileName` of the folder open as dirFd, following no link and never
-// leaving that folder (see OpenBeneath.h).
-OSErr MacWriteSidecarAt(int dirFd, const std::string& fileName, const MacAppleDouble& sidecar);
 
 // Host errno to a toolbox code (ENOENT fnfErr, EEXIST dupFNErr, EACCES afpAccessDenied...).
 OSErr MacErrnoToOSErr(int error);

@@ -11,6 +11,7 @@
 
 #include "platform/mac/MacTrace.h"
 #include "platform/mac/files/ColonPath.h"
+#include "platform/mac/files/OpenBeneath.h"
 
 #include <algorithm>
 #include <cerrno>

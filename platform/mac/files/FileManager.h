@@ -409,8 +409,3 @@ OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRe
 // The user's home folder that FSFindFolder starts from (the account's, from the password
 // database); tests point it at a temporary folder. An empty path restores the default.
 void MacSetHomeFolder(const std::string& path);
-
-// The stored (sidecar) Finder information of a new file of that name with type, creator and
-// Finder flags, as FSCreateFileUnicode records it; false when it says no more than the name
-// does, so that no sidecar is needed for it.
-bool MacNewFileFinderInfo(const std::string& name, OSType type, OSType creator, UInt16 finderFlags, UInt8 stored[32]);

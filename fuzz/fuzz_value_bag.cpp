@@ -2,6 +2,7 @@
 // The first byte chooses the form (0 stream, 1 JSON, 2 XML value); what was read is written
 // back in every form, so the values read are used too.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ zkfuzz::Seeds MakeSeeds() {
   VValueBag* bag = MakeBag();
   seeds.push_back({"stream-le", Stream(*bag, false)});
   seeds.push_back({"stream-be", Stream(*bag, true)});
+  // A time at the smallest stamp (it once overflowed the day arithmetic of the text forms).
+  VValueBag* edge = new VValueBag();
+  VTime least;
+  least.FromStamp(std::numeric_limits<int64_t>::min());
+  edge->SetTime("t", least);
+  seeds.push_back({"stream-time-least", Stream(*edge, false)});
+  edge->Release();
   VString json;
   bag->GetJSONString(json);
   seeds.push_back({"json", Text(1, json.ToUTF8())});

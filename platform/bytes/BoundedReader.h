@@ -57,6 +57,9 @@ class BoundedReader {
   explicit BoundedReader(std::span<const uint8_t> bytes) : BoundedReader(bytes.data(), bytes.size()) {}
   explicit BoundedReader(const std::vector<uint8_t>& bytes) : BoundedReader(bytes.data(), bytes.size()) {}
   explicit BoundedReader(const std::string& bytes) : BoundedReader(bytes.data(), bytes.size()) {}
+  // The reader does not own its bytes: a temporary would be gone before the first read.
+  BoundedReader(std::vector<uint8_t>&&) = delete;
+  BoundedReader(std::string&&) = delete;
 
   bool ok() const { return !failed_; }
   bool failed() const { return failed_; }

@@ -71,9 +71,10 @@ TEST(BoundedReader, SubSpansAreBoundedOnTheirOwn) {
   BoundedReader at = r.SubAt(2, 3);
   EXPECT_EQ(at.U8At(2), 'c');
   EXPECT_EQ(r.offset(), 5u);
-  BoundedReader p(std::vector<uint8_t>{3, 'x', 'y', 'z'});
+  const std::vector<uint8_t> whole{3, 'x', 'y', 'z'}, cut{4, 'x'};
+  BoundedReader p(whole);
   EXPECT_EQ(p.PString(), "xyz");
-  BoundedReader q(std::vector<uint8_t>{4, 'x'});
+  BoundedReader q(cut);
   EXPECT_EQ(q.PString(), "");
   EXPECT_TRUE(q.failed());
   BoundedReader empty(nullptr, 10);

@@ -260,11 +260,11 @@ TEST(VValueBagStream, TimesAtTheEndsOfTheStampReadAndDump) {
     bag.SetTime("t", t);
     VValueBag back;
     ASSERT_EQ(ReadBag(WriteBag(bag), back), VE_OK);
-    VTime read;
-    ASSERT_TRUE(back.GetTime("t", read));
-    EXPECT_EQ(read.GetStamp(), stamp);
+    const auto* read = dynamic_cast<const VTime*>(back.GetAttribute("t"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetStamp(), stamp);
     int32_t y, mo, d, h, mi, sec, ms;
-    read.GetUTCTime(y, mo, d, h, mi, sec, ms);
+    read->GetUTCTime(y, mo, d, h, mi, sec, ms);
     EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && ms >= 0 && ms < 1000);
     VString xml, json;
     back.DumpXML(xml, VString("bag"), false);

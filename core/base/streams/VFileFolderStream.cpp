@@ -592,7 +592,12 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
   return true;
 }
 
-bool IsLinkError(int error) { return error == ELOOP || error == EXDEV || error == EMLINK; }
+// Whether an open of `name` in dirFd failed on a link (the errno alone does not tell for folders).
+bool FailedOnLink(int dirFd, const std::string& name, int error) {
+  if (error == ELOOP || error == EXDEV) return true;
+  struct stat st;
+  return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
 
 }  // namespace
 
@@ -644,9 +649,12 @@ VError VFileFolderUnStream::ExtractAll() {
     // The entry's folders, one component at a time from the destination.
     ScopedFd folder(::fcntl(destination.fd, F_DUPFD_CLOEXEC, 0));
     for (size_t c = 0; c + 1 < components.size() && folder.fd >= 0; ++c) {
-      int next = MacOpenOrMakeFolderBeneath(folder.fd, PathUnitsToUTF8(components[c]));
+      const std::string component = PathUnitsToUTF8(components[c]);
+      int next = MacOpenOrMakeFolderBeneath(folder.fd, component);
       if (next < 0) {
-        err = IsLinkError(errno) ? RefuseName(fNamesAsRead[size_t(i)]) : RefusePath(path, kErrCreateRefused, errno);
+        const int error = errno;
+        err = FailedOnLink(folder.fd, component, error) ? RefuseName(fNamesAsRead[size_t(i)])
+                                                        : RefusePath(path, kErrCreateRefused, error);
         break;
       }
       folder.Reset(next);
@@ -664,8 +672,9 @@ VError VFileFolderUnStream::ExtractAll() {
     }
     ScopedFd file(MacOpenBeneath(folder.fd, name, O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (file.fd < 0) {
-      err = IsLinkError(errno) || errno == EEXIST ? RefuseName(fNamesAsRead[size_t(i)])
-                                                  : RefusePath(path, kErrCreateRefused, errno);
+      const int error = errno;
+      err = error == EEXIST || FailedOnLink(folder.fd, name, error) ? RefuseName(fNamesAsRead[size_t(i)])
+                                                                    : RefusePath(path, kErrCreateRefused, error);
       break;
     }
     int writeError = 0;

@@ -76,7 +76,7 @@ TEST_F(OpenBeneath, MakesMissingFoldersButNotThroughLinks) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   errno = 0;
   EXPECT_LT(MacOpenOrMakeFolderBeneath(dirFd_, "folderlink"), 0);
-  EXPECT_TRUE(errno == ELOOP || errno == EXDEV) << errno;
+  EXPECT_TRUE(errno == ELOOP || errno == EXDEV || errno == ENOTDIR) << errno;
   EXPECT_LT(MacOpenOrMakeFolderBeneath(dirFd_, "plain"), 0);
   EXPECT_EQ(errno, ENOTDIR);
   // A sidecar written beside a file of the held folder replaces a link of its name.

@@ -32,6 +32,7 @@ struct alignas(16) PtrHeader {
 
 thread_local OSErr tMemError = noErr;
 std::atomic<int32_t> gFailAfter{-1};
+std::atomic<int64_t> gLiveHandles{0};
 
 // Consumes one allocation of the test budget; false when it must fail.
 bool AllocationAllowed() {
@@ -82,6 +83,7 @@ Handle MakeHandle(Size size, bool clear) {
   r->capacity = size;
   r->magic = kHandleMagic;
   r->state = 0;
+  gLiveHandles.fetch_add(1, std::memory_order_relaxed);
   tMemError = noErr;
   return &r->master;
 }
@@ -129,6 +131,7 @@ void DisposeHandle(Handle h) {
   std::free(r->master);
   r->magic = 0;
   std::free(r);
+  gLiveHandles.fetch_sub(1, std::memory_order_relaxed);
   tMemError = noErr;
 }
 
@@ -276,3 +279,5 @@ void DebugStr(ConstStr255Param message) {
 }
 
 void MacMemorySetFailAfter(int32_t count) { gFailAfter.store(count < 0 ? -1 : count); }
+
+int64_t MacMemoryLiveHandles() { return gLiveHandles.load(std::memory_order_relaxed); }

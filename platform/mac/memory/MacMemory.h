@@ -59,3 +59,6 @@ void DebugStr(ConstStr255Param message);
 // fails with memFullErr until reset with -1 (the default). Lets tests reach the
 // out-of-memory paths of their callers.
 void MacMemorySetFailAfter(int32_t count);
+// Test hook: handles made and not yet disposed of, in the whole process. Lets tests show
+// that a caller freed what it owned.
+int64_t MacMemoryLiveHandles();

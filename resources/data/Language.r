@@ -140,3 +140,13 @@ end
   "A formula cannot hold a control keyword."
   "An opening brace is missing."
 end
+
+# Spellings, in plain characters, of the language's characters that keyboards lack: the first
+# entry whose characters match is read as the character of its result byte (Mac code page).
+# No spelling here is an operator: "<=" and ">=" stay comparisons, "->" a dereference.
+'w2mT' 128 "Transcriptions"
+  record result=0xD7 length=2 chars="<>"  # the interprocess mark
+  record result=0xB2 length=2 chars="[["  # opening character reference
+  record result=0xB3 length=2 chars="]]"  # closing character reference
+  record result=0xA0 length=1 chars="?"   # the time literal mark
+end

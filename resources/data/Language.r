@@ -126,19 +126,18 @@ end
   "comment"
 end
 
-# Messages of the formula editor's balance check.
+# Messages of the formula editor's balance check, by the rule that found the fault.
 'STR#' 872 "Formula balance"
-  "The formula is correct."
-  "The formula is empty."
-  "A closing parenthesis is missing."
-  "An opening parenthesis is missing."
-  "A closing bracket is missing."
-  "An opening bracket is missing."
+  "An opening brace is missing."
   "A closing brace is missing."
-  "A formula cannot call a method that is not allowed."
+  "An opening parenthesis is missing."
+  "A closing parenthesis is missing."
+  "An opening character reference bracket is missing."
+  "A closing character reference bracket is missing."
+  "A formula cannot hold a comment."
+  "The formula holds text that cannot be understood."
   "A formula cannot assign a value."
   "A formula cannot hold a control keyword."
-  "An opening brace is missing."
 end
 
 # Spellings, in plain characters, of the language's characters that keyboards lack: the first

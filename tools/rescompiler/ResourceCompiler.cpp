@@ -732,6 +732,15 @@ void CheckDuplicates(const Program& p) {
       Fail(r.at, "duplicate resource '" + r.typeText + "' " + std::to_string(r.id) + " in " + r.file +
                      " (first at " + it->second.file + ":" + std::to_string(it->second.line) + ")");
   }
+  // Resources are also found by name: a name is given once per type and file.
+  std::map<std::tuple<std::string, uint32_t, std::string>, Where> names;
+  for (const Resource& r : p.resources) {
+    if (r.name.empty()) continue;
+    auto [it, fresh] = names.emplace(std::make_tuple(r.file, r.type, r.name), r.at);
+    if (!fresh)
+      Fail(r.at, "resource name \"" + r.name + "\" of '" + r.typeText + "' used twice in " + r.file + " (first at " +
+                     it->second.file + ":" + std::to_string(it->second.line) + ")");
+  }
   // The XLIFF holds every string list once, whatever classic file it lies in.
   std::map<int16_t, Where> lists;
   for (const Resource& r : p.resources) {

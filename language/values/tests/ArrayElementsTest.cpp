@@ -453,6 +453,14 @@ TEST_F(ValuesTest, TextArraysToUnicodeAndBack) {
   EXPECT_EQ(ElementAt(GetArrayRowCell(view, 1), 1), "33:r");
   EXPECT_EQ(ElementAt(GetArrayRowCell(grid, 1), 1), "2:r");
   ClearValueCell(view);
+  // Rows that cannot be converted never leave the copy sharing a row with the original.
+  view = grid;
+  MacMemorySetFailAfter(1);  // the copy of the rows only
+  EXPECT_EQ(ConvertValueCellText(true, view, false, &changed), kValueMemoryShort);
+  MacMemorySetFailAfter(-1);
+  for (int32_t i = 0; i <= 1; ++i) EXPECT_NE(GetArrayRowCell(view, i).array.block, GetArrayRowCell(grid, i).array.block);
+  ClearValueCell(view);
+  EXPECT_EQ(ElementAt(GetArrayRowCell(grid, 1), 1), "2:r");
   ClearValueCell(grid);
   ClearValueCell(texts);
   ClearValueCell(original);

@@ -175,6 +175,26 @@ int16_t StringArrayWidth(Handle block) {
   return w;
 }
 
+uint8_t* ArrayElementAddress(const ValueCell& array, int32_t i) {
+  if (!IsBlockArrayKind(array.Kind()) || array.Kind() == kValueBooleanArray || array.array.block == nullptr)
+    return nullptr;
+  int32_t header, size;
+  BlockLayout(array.Kind(), array.array.block, header, size);
+  return ElementAt(array.array.block, header, size, i);
+}
+
+ValueCell GetArrayRowCell(const ValueCell& array, int32_t i) { return CellOfRow(RowAt(array.array.block, i)); }
+
+void SetArrayRowCell(ValueCell& array, int32_t i, const ValueCell& row) {
+  ArrayHeader r = row.array;
+  r.kind = row.Kind();
+  SetRowAt(array.array.block, i, r);
+}
+
+int32_t ArrayBlockBytes(int32_t header, int32_t elementSize, int64_t elements) {
+  return BlockBytes(header, elementSize, elements);
+}
+
 int32_t BooleanArrayBlockSize(int32_t n) { return std::max(4, 2 * ((n + 16) / 16)); }
 
 int16_t GrowArrayHandle(Handle block, int32_t size) {

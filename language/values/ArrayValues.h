@@ -38,5 +38,14 @@ bool GetBooleanBit(Handle block, int32_t element);
 bool DuplicateValueCell(const ValueCell& source, ValueCell& target);
 bool AssignSameKindValue(const ValueCell& source, ValueCell& target);
 
+// Address of element i (0..count) of a one-dimensional array other than a boolean one, or of
+// row i of a two-dimensional array; null without a block. Valid until the block moves.
+uint8_t* ArrayElementAddress(const ValueCell& array, int32_t i);
+// Row i of a two-dimensional array as a cell (a view: nothing duplicated), and back.
+ValueCell GetArrayRowCell(const ValueCell& array, int32_t i);
+void SetArrayRowCell(ValueCell& array, int32_t i, const ValueCell& row);
+// Bytes of a block of header + elementSize x elements, or -1 beyond 32 bits.
+int32_t ArrayBlockBytes(int32_t header, int32_t elementSize, int64_t elements);
+
 // Element width of a string array block (its first two bytes), 0 without a block.
 int16_t StringArrayWidth(Handle block);

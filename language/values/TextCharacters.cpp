@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "core/base/memory/HandleRoutines.h"
+#include "core/base/strings/ClassicTextBridge.h"
+#include "core/base/strings/VUniString.h"
+#include "language/values/ArrayElements.h"
 #include "language/values/ValueStorage.h"
 #include "platform/mac/memory/MacMemory.h"
 
@@ -37,29 +40,6 @@ void MakeOneUnit(ValueCell& out, mosa::UniChar unit) {
   mosa::VString s;
   s.FromUniChar(unit);
   SetUnicodeTextValue(s, out);
-}
-
-// The framework string back into a classic cell of its own kind, cut to fit.
-bool StoreIntoClassicCell(const mosa::VString& s, ValueCell& cell) {
-  switch (cell.Kind()) {
-    case kValueString:
-      VStringToPascalString(s, cell.str.chars, 256);
-      return true;
-    case kValueFixedString: {
-      int32_t m = std::clamp<int32_t>(cell.fixed.maxLength, 0, 255);
-      VStringToPascalString(s, cell.fixed.chars, m + 1);
-      return true;
-    }
-    case kValueText: {
-      Handle h = nullptr;
-      if (VStringToTextHandle(s, &h) != 0) return false;
-      if (cell.text.handle != nullptr) oldmosa::DisposeHandleKeepError(cell.text.handle);
-      SetTextFromHandle(h, TextOf(cell));
-      return true;
-    }
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -159,7 +139,11 @@ int16_t SetCharacterAt(ValueCell& cell, int32_t position, const ValueCell& chara
       mosa::VString one;
       one.FromUniChar(c.GetUniChar(1));
       text.Replace(one, position, 1);
-      return StoreIntoClassicCell(text, cell) ? 0 : kValueMemoryShort;
+      ValueCell converted;
+      SetUnicodeTextValue(text, converted);
+      bool ok = ConvertIntoTypedCell(converted, cell, false, true);
+      ClearValueCell(converted);
+      return ok ? 0 : kValueMemoryShort;
     }
     uint8_t p[16];
     TextCellToPascalString(character, p, 16, true);
@@ -276,5 +260,28 @@ bool DuplicateTextStorage(int16_t sourceLength, Handle sourceHandle, TextRef tar
   Size n = GetHandleSize(copy);
   target.handle = copy;
   target.length = n <= kMaxClassicTextBytes ? int16_t(n) : int16_t(-1);
+  return true;
+}
+
+bool SetClassicValueFromTextCell(const ValueCell& cell, oldmosa::VValue& value) {
+  if (cell.Kind() == kValueUnicode) {
+    const mosa::VInlineString& u = cell.uni.value;
+    oldmosa::SetClassicValueFromUniBlock(value, u.fString, u.fString != nullptr ? u.fLength : 0);
+    return true;
+  }
+  if (!IsClassic(cell.Kind())) {
+    value.Clear();
+    return false;
+  }
+  int32_t count;
+  const uint8_t* bytes = ClassicBytes(cell, count);
+  if (bytes == nullptr || count <= 0) {
+    value.Clear();
+    return true;
+  }
+  oldmosa::VText classic;
+  classic.FromBlock(bytes, 0, count, oldmosa::kCharSet_Mac, nullptr);
+  classic.SetNull(false, oldmosa::kCurrentElement);
+  value.FromString(classic, oldmosa::kCurrentElement);
   return true;
 }

@@ -108,6 +108,8 @@ struct alignas(8) ValueCell {
     struct { uint8_t kind, spare; int16_t unused1; int32_t unused2; mosa::VPicture* picture; } picture;
     struct { uint8_t kind, spare; int16_t unused1; int32_t unused2; Handle handle; } pointer;
     struct { uint8_t kind, spare; int16_t unused; int32_t size; Handle handle; } blob;
+    // A picture in the older plug-in form: its byte size and a Mac picture handle.
+    struct { uint8_t kind, spare; int16_t unused; int32_t size; Handle handle; } macPicture;
     struct { uint8_t kind, spare; int16_t unused1; int32_t unused2; mosa::VInlineString value; } uni;
     ArrayHeader array;
   };
@@ -124,6 +126,7 @@ struct alignas(8) ValueCell {
 };
 static_assert(sizeof(ValueCell) == kValueCellSize);
 static_assert(offsetof(ValueCell, text.handle) == 8 && offsetof(ValueCell, uni.value) == 8);
+static_assert(offsetof(ValueCell, macPicture.handle) == offsetof(ValueCell, picture.picture));
 static_assert(offsetof(ValueCell, fixed.chars) == 4 && offsetof(ValueCell, str.chars) == 2);
 
 // Kind predicates.

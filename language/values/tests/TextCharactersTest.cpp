@@ -1,6 +1,8 @@
 // Text and characters of value cells.
 #include <gtest/gtest.h>
 
+#include "core/base/strings/ClassicTextBridge.h"
+#include "core/base/strings/VUniString.h"
 #include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/tests/ValuesTestSupport.h"
@@ -84,4 +86,57 @@ TEST_F(ValuesTest, TextFormsOfCells) {
   EXPECT_TRUE(CopyTextStorage(TextRef{length, copy}, 0, nullptr));
   EXPECT_EQ(copy, nullptr);
   DisposeHandle(big);
+}
+
+TEST_F(ValuesTest, UnicodeModeCharactersKeepTheCellsKind) {
+  // A string and a fixed string take the replaced text back in their own kind.
+  ValueCell fixed;
+  InitValueCell(kValueFixedString, 4, fixed);
+  std::memcpy(fixed.fixed.chars, "\x04" "abcd", 5);
+  ValueCell s;
+  InitValueCell(kValueString, 0, s);
+  std::memcpy(s.str.chars, "\x02" "xy", 3);
+  ValueCell e;
+  SetUnicodeTextValue(mosa::VString(u"\u00e9"), e);
+  ASSERT_EQ(SetCharacterAt(fixed, 2, e, true), 0);
+  EXPECT_EQ(fixed.Kind(), kValueFixedString);
+  EXPECT_EQ(fixed.fixed.maxLength, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(fixed.fixed.chars + 1), fixed.fixed.chars[0]), "a\x8e" "cd");
+  ASSERT_EQ(SetCharacterAt(s, 1, e, true), 0);
+  EXPECT_EQ(s.Kind(), kValueString);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(s.str.chars + 1), s.str.chars[0]), "\x8e" "y");
+  ClearValueCell(e);
+}
+
+TEST_F(ValuesTest, ClassicValuesFromTextCells) {
+  oldmosa::VText value;
+  ValueCell t = Text("caf\x8e");
+  ASSERT_TRUE(SetClassicValueFromTextCell(t, value));
+  mosa::VString out;
+  oldmosa::VStringFromClassicText(value, out);
+  EXPECT_EQ(out.ToUTF8(), "caf\u00e9");
+  ClearValueCell(t);
+
+  ValueCell uni;
+  SetUnicodeTextValue(mosa::VString(u"\u20ac1"), uni);
+  ASSERT_TRUE(SetClassicValueFromTextCell(uni, value));
+  oldmosa::VStringFromClassicText(value, out);
+  EXPECT_EQ(out.ToUTF8(), "\u20ac1");
+  ClearValueCell(uni);
+
+  ValueCell empty = Text("");
+  ASSERT_TRUE(SetClassicValueFromTextCell(empty, value));
+  EXPECT_EQ(value.GetLength(), 0);
+
+  ValueCell number;
+  InitValueCell(kValueLong, 0, number);
+  SetClassicValueFromTextCell(uni, value);
+  EXPECT_FALSE(SetClassicValueFromTextCell(number, value));
+  EXPECT_EQ(value.GetLength(), 0);
+
+  // The library's bridge: a missing block clears the value.
+  oldmosa::SetClassicValueFromUniBlock(value, u"ab", 2);
+  EXPECT_EQ(value.GetLength(), 2);
+  oldmosa::SetClassicValueFromUniBlock(value, nullptr, 5);
+  EXPECT_EQ(value.GetLength(), 0);
 }

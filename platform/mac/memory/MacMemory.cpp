@@ -24,6 +24,37 @@ struct MasterRecord {
   SInt8 state;
 };
 
+// Header in front of every handle's data block: the way back from the data to its handle
+// (RecoverHandle). 16 bytes keep the data aligned.
+struct alignas(16) BlockHeader {
+  MasterRecord* owner;
+  uint32_t magic;
+};
+constexpr uint32_t kBlockMagic = 0x424C4B48;  // "BLKH"
+
+char* AllocBlock(Size size, bool clear, MasterRecord* owner) {
+  size_t total = sizeof(BlockHeader) + size_t(size > 0 ? size : 1);
+  BlockHeader* hd = static_cast<BlockHeader*>(clear ? std::calloc(total, 1) : std::malloc(total));
+  if (hd == nullptr) return nullptr;
+  hd->owner = owner;
+  hd->magic = kBlockMagic;
+  return reinterpret_cast<char*>(hd + 1);
+}
+
+BlockHeader* BlockHeaderOf(char* data) { return reinterpret_cast<BlockHeader*>(data) - 1; }
+
+void FreeBlock(char* data) {
+  BlockHeader* hd = BlockHeaderOf(data);
+  hd->magic = 0;
+  std::free(hd);
+}
+
+// Null on failure (the old block stays).
+char* GrowBlock(char* data, Size newSize) {
+  BlockHeader* hd = static_cast<BlockHeader*>(std::realloc(BlockHeaderOf(data), sizeof(BlockHeader) + size_t(newSize)));
+  return hd == nullptr ? nullptr : reinterpret_cast<char*>(hd + 1);
+}
+
 // Header in front of every NewPtr block (16 bytes keep the data aligned).
 struct alignas(16) PtrHeader {
   Size size;
@@ -70,11 +101,9 @@ Handle MakeHandle(Size size, bool clear) {
     return nullptr;
   }
   MasterRecord* r = static_cast<MasterRecord*>(std::malloc(sizeof(MasterRecord)));
-  char* block = static_cast<char*>(clear ? std::calloc(size_t(size > 0 ? size : 1), 1)
-                                         : std::malloc(size_t(size > 0 ? size : 1)));
+  char* block = r != nullptr ? AllocBlock(size, clear, r) : nullptr;
   if (r == nullptr || block == nullptr) {
     std::free(r);
-    std::free(block);
     tMemError = memFullErr;
     return nullptr;
   }
@@ -128,7 +157,7 @@ void DisposeHandle(Handle h) {
     return;
   }
   MasterRecord* r = RecordOf(h);
-  std::free(r->master);
+  FreeBlock(r->master);
   r->magic = 0;
   std::free(r);
   gLiveHandles.fetch_sub(1, std::memory_order_relaxed);
@@ -165,7 +194,7 @@ void SetHandleSize(Handle h, Size newSize) {
     tMemError = memFullErr;
     return;
   }
-  char* grown = static_cast<char*>(std::realloc(r->master, size_t(newSize)));
+  char* grown = GrowBlock(r->master, newSize);
   if (grown == nullptr) {
     tMemError = memFullErr;
     return;
@@ -212,6 +241,21 @@ void HSetState(Handle h, SInt8 state) {
   }
   RecordOf(h)->state = state;
   tMemError = noErr;
+}
+
+Handle RecoverHandle(Ptr p) {
+  if (p == nullptr) {
+    tMemError = nilHandleErr;
+    return nullptr;
+  }
+  BlockHeader* hd = BlockHeaderOf(p);
+  if (hd->magic != kBlockMagic || hd->owner == nullptr || hd->owner->magic != kHandleMagic ||
+      hd->owner->master != p) {
+    tMemError = memWZErr;
+    return nullptr;
+  }
+  tMemError = noErr;
+  return &hd->owner->master;
 }
 
 OSErr HandToHand(Handle* h) {

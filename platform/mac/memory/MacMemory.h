@@ -36,6 +36,11 @@ void HUnlock(Handle h);
 SInt8 HGetState(Handle h);
 void HSetState(Handle h, SInt8 state);
 
+// The handle whose data starts at p (the master pointer's value); null and memWZErr for any
+// other block. Not emulated: p must point into a live block of this layer (a handle's data
+// or a NewPtr block); any other address is not checked before its header is read.
+Handle RecoverHandle(Ptr p);
+
 // Replaces *h by a new handle holding a copy of its bytes; returns the error.
 // On failure *h is left as it was.
 OSErr HandToHand(Handle* h);

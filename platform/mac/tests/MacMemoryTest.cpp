@@ -164,4 +164,23 @@ TEST(MacMemory, TraceLogsCallsOnlyWhenSwitchedOn) {
   EXPECT_EQ(log.find("DisposeHandle"), std::string::npos);
 }
 
+TEST(MacMemory, RecoverHandleFindsTheHandleOfItsDataAcrossGrowth) {
+  Handle empty = NewHandle(0);
+  Handle h = NewHandle(8);
+  EXPECT_EQ(RecoverHandle(*h), h);
+  EXPECT_EQ(RecoverHandle(*empty), empty);
+  SetHandleSize(h, 100000);  // moves the block
+  ASSERT_EQ(MemError(), noErr);
+  EXPECT_EQ(RecoverHandle(*h), h);
+  EXPECT_EQ(MemError(), noErr);
+  Ptr p = NewPtr(16);
+  EXPECT_EQ(RecoverHandle(p), nullptr);  // a pointer block is no handle's data
+  EXPECT_EQ(MemError(), memWZErr);
+  EXPECT_EQ(RecoverHandle(nullptr), nullptr);
+  EXPECT_EQ(MemError(), nilHandleErr);
+  DisposePtr(p);
+  DisposeHandle(h);
+  DisposeHandle(empty);
+}
+
 }  // namespace

@@ -110,6 +110,8 @@ class IDialogContextRuntime {
   virtual void SetDialogLongArray(VDialogContext* context, const char* name, const std::vector<int32_t>& elements) {}
   virtual void SetDialogObjectEnabled(VDialogContext* context, const char* object, bool enabled) {}
   virtual void SetDialogObjectVisible(VDialogContext* context, const char* object, bool visible) {}
+  // Sends an internal event (36: the standard editing commands) to the dialog's form.
+  virtual void SendDialogFormEvent(VDialogContext* context, int32_t event) {}
   // Selects characters start to end (from 0) of a text object and colours its text (RGBA).
   virtual void SetDialogTextSelection(VDialogContext* context, const char* object, int32_t start, int32_t end,
                                       uint32_t rgba) {}

@@ -65,6 +65,12 @@ class ILanguageErrorHost {
   virtual std::string GetBundleParentFolder() { return std::string(); }
   // Headless: the break is only logged.
   virtual void BreakIntoDebugger();
+  // ---- Notifications
+  // The name of the database's method of that number (empty when none).
+  virtual void GetMethodName(int32_t number, mosa::VString& name) { name.Clear(); }
+  // The system notification (empty title; urgent is flag 512). Headless: logged.
+  virtual void DisplayNotification(const mosa::VString& text, bool urgent);
+  virtual void RequestUserAttention(bool urgent) {}
 };
 
 ILanguageErrorHost& GetLanguageErrorHost();

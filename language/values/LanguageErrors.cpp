@@ -7,6 +7,7 @@
 
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
+#include "core/base/text-conversion/PStringText.h"
 #include "language/values/LanguageErrorHandler.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueText.h"
@@ -399,4 +400,31 @@ VError ThrowODBCError(ILanguageCalcBlock* block, int32_t nativeCode, const VStri
                       mosa::OsType component, const VString& action) {
   return ThrowLanguageError(block, new VErrorZk_odbc(mosa::MakeVError(component, code), nativeCode, message, action),
                             false);
+}
+
+VError ThrowErrorWithPStrings(ILanguageCalcBlock* block, int16_t code, const uint8_t* action, const uint8_t* parameter,
+                              const uint8_t* secondAction) {
+  auto text = [](const uint8_t* p) { return p != nullptr ? oldmosa::PStringToVString(p) : VString(); };
+  return RaiseGeneric(block, code, text(action), text(parameter), text(secondAction));
+}
+
+VError ThrowErrorWithPString(ILanguageCalcBlock* block, int16_t code, const uint8_t* action) {
+  return ThrowErrorWithPStrings(block, code, action, nullptr, nullptr);
+}
+
+VError ThrowErrorWithCString(ILanguageCalcBlock* block, int16_t code, const char* action) {
+  VString text;
+  if (action != nullptr) text.FromUTF8(action);
+  return RaiseGeneric(block, code, text, VString(), VString());
+}
+
+VError ThrowXSLError(ILanguageCalcBlock* block, const VString* message, int16_t messageItem, int32_t line,
+                     int32_t column) {
+  VString text = message != nullptr ? *message : Item(1095, messageItem);
+  if (line > 0) {
+    std::string where = "Line : " + std::to_string(line) + ", Column : " + std::to_string(column);
+    VString action(where.c_str());
+    return RaiseGeneric(block, 9980, action, Cut(text, 255), action);
+  }
+  return RaiseGeneric(block, 9980, VString("XSL Error"), text, VString());
 }

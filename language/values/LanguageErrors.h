@@ -143,6 +143,17 @@ mosa::VError ThrowErrorFromList93WithText(ILanguageCalcBlock* block, int16_t ite
 mosa::VError ThrowErrorWithMessage(ILanguageCalcBlock* block, int16_t code, const mosa::VString& action);
 mosa::VError ThrowGenericError(ILanguageCalcBlock* block, int16_t code);
 mosa::VError ThrowErrorWithBag(ILanguageCalcBlock* block, int16_t code, const mosa::VValueBag& bag);
+// Length-prefixed texts of the Mac code page: action, parameter, second action.
+mosa::VError ThrowErrorWithPStrings(ILanguageCalcBlock* block, int16_t code, const uint8_t* action,
+                                    const uint8_t* parameter, const uint8_t* secondAction);
+mosa::VError ThrowErrorWithPString(ILanguageCalcBlock* block, int16_t code, const uint8_t* action);
+// A zero-terminated UTF-8 action text.
+mosa::VError ThrowErrorWithCString(ILanguageCalcBlock* block, int16_t code, const char* action);
+// Code 9980. With a line (above 0): action "Line : %d, Column : %d", parameter the message (at
+// most 255 characters), second action the same line text; without: action "XSL Error". The
+// message is the given one, else item messageItem of list 1095.
+mosa::VError ThrowXSLError(ILanguageCalcBlock* block, const mosa::VString* message, int16_t messageItem,
+                           int32_t line, int32_t column);
 // Action = item of list 91; parameter = item 1 of list 92 and the path or text (at most 255
 // characters in all); the code becomes the language's last error.
 mosa::VError ThrowErrorWithFile(ILanguageCalcBlock* block, int16_t item, int16_t code, const mosa::VString& path);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/base/memory/HandleRoutines.h"
+#include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
@@ -156,4 +157,20 @@ int16_t FindRelationField(IRelationStructure& structure, int16_t table, int16_t 
     if (FindRelationField(structure, related, target, manual, visited) != -1) return field;
   }
   return -1;
+}
+
+bool IsValidFieldNumber(const oldmosa::VDBZkTableProxy* proxy, int32_t field) {
+  return proxy != nullptr && field >= 1 && field <= proxy->CountFieldSlots() && proxy->IsFieldDefined(field);
+}
+
+bool HitTestMask(Point point, const DialogMask& mask, Point origin) {
+  if (mask.bits == nullptr || mask.rowBytes <= 0) return false;
+  int32_t left = int32_t(mask.bounds.left) + origin.h;
+  int32_t top = int32_t(mask.bounds.top) + origin.v;
+  int32_t width = int32_t(mask.bounds.right) - mask.bounds.left;
+  int32_t height = int32_t(mask.bounds.bottom) - mask.bounds.top;
+  int32_t x = int32_t(point.h) - left;
+  int32_t y = int32_t(point.v) - top;
+  if (x < 0 || y < 0 || x >= width || y >= height || x >= int32_t(mask.rowBytes) * 8) return false;
+  return (mask.bits[size_t(y) * size_t(mask.rowBytes) + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
 }

@@ -76,6 +76,21 @@ bool FindStandardSizeName(const uint8_t* data, int32_t size, int16_t width, int1
 // bytes and a terminating zero (UTF-8).
 void GetStandardSizeName(int16_t width, int16_t height, char* dest, int32_t size);
 
+namespace oldmosa {
+class VDBZkTableProxy;
+}
+// True when the proxy exists and field n (from 1 to the field count) is defined.
+bool IsValidFieldNumber(const oldmosa::VDBZkTableProxy* proxy, int32_t field);
+
+// A one-bit-per-pixel mask over a rectangle; rows of rowBytes bytes, bit 7 the leftmost pixel.
+struct DialogMask {
+  Rect bounds{};
+  int16_t rowBytes = 0;
+  const uint8_t* bits = nullptr;
+};
+// Whether the point falls inside the mask's rectangle moved to the origin and on a set bit.
+bool HitTestMask(Point point, const DialogMask& mask, Point origin);
+
 // The relations of the database's tables as FindRelationField walks them.
 class IRelationStructure {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/system/HeadlessDialogs.h"
+#include "core/base/system/StructureServices.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "language/values/tests/ValuesTestSupport.h"
 #include "platform/mosa/ui/VAlert.h"
@@ -164,6 +165,27 @@ TEST_F(ADialZkTest, StandardSizeWithinFive) {
   char out[64];
   GetStandardSizeName(612, 792, out, sizeof out);
   EXPECT_EQ(std::string(out), "STR# 852,29");
+}
+
+TEST_F(ADialZkTest, FieldNumbersAndMasks) {
+  oldmosa::VDBZkTableProxy proxy;
+  proxy.AppendField(mosa::VString("a"));
+  proxy.AppendDeletedField();
+  proxy.AppendField(mosa::VString("c"));
+  const bool expected[] = {false, true, false, true, false};
+  for (int32_t f = 0; f <= 4; ++f) EXPECT_EQ(IsValidFieldNumber(&proxy, f), expected[f]) << f;
+  EXPECT_FALSE(IsValidFieldNumber(nullptr, 1));
+
+  // A 10 x 2 mask: row 0 has pixels 0 and 9, row 1 pixel 7.
+  const uint8_t bits[] = {0x80, 0x40, 0x01, 0x00};
+  DialogMask mask{Rect{5, 10, 7, 20}, 2, bits};
+  Point origin{100, 200};  // v, h
+  struct Case {
+    int16_t v, h;
+    bool hit;
+  } cases[] = {{105, 210, true},  {105, 219, true}, {106, 217, true}, {105, 211, false},
+               {106, 210, false}, {107, 210, false}, {105, 220, false}, {104, 210, false}};
+  for (const Case& c : cases) EXPECT_EQ(HitTestMask(Point{c.v, c.h}, mask, origin), c.hit) << c.v << "," << c.h;
 }
 
 class Relations : public IRelationStructure {

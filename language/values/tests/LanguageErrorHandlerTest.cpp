@@ -14,6 +14,8 @@
 #include "core/base/system/HeadlessDialogs.h"
 #include "core/base/system/ZkDialog.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
+#include "core/base/system/ToolboxHost.h"
+#include "language/values/ErrorNotifications.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/LanguageErrors.h"
 #include "language/values/tests/ValuesTestSupport.h"
@@ -30,6 +32,10 @@ using mosa::VString;
 class FixedLocalizer : public oldmosa::ILocalizationManager {
  public:
   bool LocalizeSTRSharp(int16_t listId, int16_t item, VString& out) override {
+    if (listId == 100 && item == 11) {
+      out.FromUTF8("Error in ^1: ^0 (^0)");
+      return true;
+    }
     out.FromUTF8("[" + std::to_string(listId) + "," + std::to_string(item) + "]");
     return true;
   }
@@ -73,6 +79,13 @@ class FakeHost : public ILanguageErrorHost {
     return true;
   }
   std::string GetBundleParentFolder() override { return bundleFolder; }
+  void GetMethodName(int32_t number, VString& name) override { name.FromUTF8(number == 7 ? "OnStartup" : ""); }
+  void DisplayNotification(const VString& text, bool urgent) override {
+    notifications.push_back((urgent ? "!" : "") + text.ToUTF8());
+  }
+  void RequestUserAttention(bool urgent) override { ++attention; }
+  std::vector<std::string> notifications;
+  int attention = 0;
 
   bool suppress = false, web = false, hasForms = true;
   std::vector<std::string> documents;
@@ -335,6 +348,59 @@ TEST_F(LanguageErrorHandlerTest, WebProcessGetsTheErrorDocumentAndAborts) {
   size_t frames = 0;
   for (size_t at = xml.find("<frame "); at != std::string::npos; at = xml.find("<frame ", at + 1)) ++frames;
   EXPECT_EQ(frames, 2u);
+}
+
+// Errors raised outside a method are dealt with at once; inside one they wait.
+TEST_F(LanguageErrorHandlerTest, RaisingOutsideAMethodHandlesAtOnce) {
+  ThrowGenericError(nullptr, 43);
+  EXPECT_EQ(runtime_.opened, std::vector<std::string>{"ErrorRuntime"});
+  EXPECT_TRUE(ContextEmpty());
+  Raise(43);
+  EXPECT_FALSE(ContextEmpty());
+  EXPECT_EQ(runtime_.opened.size(), 1u);
+}
+
+TEST_F(LanguageErrorHandlerTest, ErrorDialogAllowedUnlessHandledOrSuppressed) {
+  class Block : public ILanguageCalcBlock {
+   public:
+    explicit Block(ILanguageErrorContext* c) : fContext(c) {}
+    ILanguageErrorContext* GetLanguageContext() override { return fContext; }
+    ILanguageErrorContext* fContext;
+  };
+  class HandledContext : public ILanguageErrorContext {
+   public:
+    bool HasErrorMethodEnabled() override { return true; }
+  } handled;
+  Block plain(&context_), withMethod(&handled);
+  EXPECT_TRUE(CanShowErrorDialog(&plain));
+  EXPECT_TRUE(CanShowErrorDialog(nullptr));
+  EXPECT_FALSE(CanShowErrorDialog(&withMethod));
+  host_.suppress = true;
+  EXPECT_FALSE(CanShowErrorDialog(&plain));
+}
+
+TEST_F(LanguageErrorHandlerTest, Notifications) {
+  ShowSystemNotification(VString(), true);
+  EXPECT_TRUE(host_.notifications.empty());
+  ShowMethodErrorNotification(7, 0);
+  EXPECT_TRUE(host_.notifications.empty());
+  struct Case {
+    int32_t method, code;
+    const char* text;
+  } cases[] = {{7, 1005, "!Error in OnStartup: [35,5] (^0)"},
+               {7, 1000, "!Error in OnStartup: [29,1000] (^0)"},
+               {7, 12, "!Error in OnStartup: [29,12] (^0)"},
+               {3, -20004, "!Error in : [159,4] (^0)"},
+               {3, -20000, "!Error in : -20000 (^0)"}};
+  for (const Case& c : cases) {
+    host_.notifications.clear();
+    ShowMethodErrorNotification(c.method, c.code);
+    EXPECT_EQ(host_.notifications, std::vector<std::string>{c.text}) << c.code;
+  }
+  host_.notifications.clear();
+  ShowLocalizedNotification(90, 9, false);
+  EXPECT_EQ(host_.notifications, std::vector<std::string>{"[90,9]"});
+  EXPECT_EQ(host_.attention, 0);
 }
 
 // ---- Error log

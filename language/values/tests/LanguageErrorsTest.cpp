@@ -165,6 +165,25 @@ TEST_F(LanguageErrorsTest, RaisedErrorsCarryTheirTexts) {
   EXPECT_EQ(stack.front()->GetNumber(), -43);
 }
 
+TEST_F(LanguageErrorsTest, TextAndXSLRaises) {
+  const uint8_t action[] = {4, 'S', 'a', 'v', 0x8E};  // Mac Roman e-acute
+  const uint8_t parameter[] = {2, 'p', '1'};
+  ThrowErrorWithPStrings(&block_, 43, action, parameter, nullptr);
+  EXPECT_EQ(Action(Last()), "Sav\xC3\xA9");
+  EXPECT_EQ(Description(Last()), "[90,9] (p1)");
+  ThrowErrorWithCString(&block_, 43, "Opening");
+  EXPECT_EQ(Action(Last()), "Opening");
+
+  VString message("Unexpected tag");
+  ThrowXSLError(&block_, &message, 0, 12, 4);
+  EXPECT_EQ(Last()->GetNumber(), 9980);
+  EXPECT_EQ(Action(Last()), "Line : 12, Column : 4\nLine : 12, Column : 4");
+  EXPECT_EQ(Description(Last()), "[35,8980] (Unexpected tag)");
+  ThrowXSLError(&block_, nullptr, 3, 0, 0);
+  EXPECT_EQ(Action(Last()), "XSL Error");
+  EXPECT_EQ(Description(Last()), "[35,8980] ([1095,3])");
+}
+
 TEST_F(LanguageErrorsTest, BagPlaceholdersFillTheMessage) {
   localizer_.texts[{35, 8501}] = "Field {field} of {table} is missing";
   mosa::VValueBag bag;

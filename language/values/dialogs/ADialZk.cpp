@@ -104,21 +104,21 @@ void ADialZk::RouteModelessMenuChoice(int16_t menu, int16_t item, uint16_t modif
 // ---- Standard sizes
 
 bool FindStandardSizeName(const uint8_t* data, int32_t size, int16_t width, int16_t height, std::string& name) {
+  // 'SCD#': a 16-bit count, then per paper size its width, height (16-bit) and a 32-byte
+  // Pascal name; big-endian.
+  constexpr int32_t kEntry = 4 + 32;
   if (data == nullptr || size < 2) return false;
   auto word = [&](int32_t at) { return int16_t(uint16_t(data[at]) << 8 | data[at + 1]); };
-  int32_t count = word(0);
-  int32_t at = 2;
-  for (int32_t i = 0; i < count; ++i) {
-    if (at + 5 > size) return false;
-    int16_t w = word(at);
-    int16_t h = word(at + 2);
-    int32_t length = data[at + 4];
-    if (at + 5 + length > size) return false;
+  const int32_t count = word(0);
+  for (int32_t i = 0, at = 2; i < count; ++i, at += kEntry) {
+    if (at + kEntry > size) return false;
+    const int16_t w = word(at);
+    const int16_t h = word(at + 2);
     if (std::abs(w - width) <= 5 && std::abs(h - height) <= 5) {
+      const int32_t length = std::min<int32_t>(data[at + 4], 31);
       name.assign(reinterpret_cast<const char*>(data + at + 5), size_t(length));
       return true;
     }
-    at += 5 + length;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "language/values/dialogs/ADialZk.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -138,8 +139,10 @@ std::vector<uint8_t> SizeTable(std::initializer_list<std::tuple<int16_t, int16_t
   std::vector<uint8_t> data = {0, uint8_t(entries.size())};
   for (const auto& [w, h, name] : entries) {
     data.insert(data.end(), {uint8_t(uint16_t(w) >> 8), uint8_t(w), uint8_t(uint16_t(h) >> 8), uint8_t(h)});
-    data.push_back(uint8_t(name.size()));
-    data.insert(data.end(), name.begin(), name.end());
+    std::vector<uint8_t> field(32, 0);
+    field[0] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), field.begin() + 1);
+    data.insert(data.end(), field.begin(), field.end());
   }
   return data;
 }

@@ -40,6 +40,14 @@ constexpr Rect kOkBounds = {120, 300, 140, 380};
 constexpr Rect kCancelBounds = {120, 210, 140, 290};
 constexpr Rect kCheckBounds = {120, 20, 136, 180};
 
+std::vector<FormObject> ErrorButtons() {
+  return {{"bContinue", EObjectKind::kAcceptButton, kOkBounds},
+          {"bAbort", EObjectKind::kCancelButton, kCancelBounds},
+          {"bTrace", EObjectKind::kAcceptButton, {120, 120, 140, 200}},
+          {"bEdit", EObjectKind::kAcceptButton, {120, 20, 140, 100}},
+          {"bDebug", EObjectKind::kAcceptButton, {90, 20, 110, 100}}};
+}
+
 const std::vector<FormDescription>& Forms() {
   static const std::vector<FormDescription> forms = {
       {"attention", {"mess0", "mess1"}, nullptr,
@@ -53,6 +61,9 @@ const std::vector<FormDescription>& Forms() {
       {"NoIconQuickAlert", {"mess0"}, nullptr, {{"bOK", EObjectKind::kAcceptButton, kOkBounds}}},
       {"daccord", {"mess0"}, nullptr,
        {{"bOK", EObjectKind::kAcceptButton, kOkBounds}, {"bCancel", EObjectKind::kCancelButton, kCancelBounds}}},
+      // The run-time error dialogs: Return continues, Escape aborts.
+      {"ErrorRuntime", {"Mess1", "Mess2"}, nullptr, ErrorButtons()},
+      {"s_mess", {"Mess1", "Mess2"}, nullptr, ErrorButtons()},
   };
   return forms;
 }
@@ -75,7 +86,7 @@ Rect ContentBounds() {
 class HeadlessForm {
  public:
   explicit HeadlessForm(const FormDescription& form) : fForm(form) {
-    for (const FormObject& object : form.objects) fObjects.push_back({object, true});
+    for (const FormObject& object : form.objects) fObjects.push_back({object, true, true});
   }
   ~HeadlessForm() { CloseWindow(); }
 
@@ -93,6 +104,10 @@ class HeadlessForm {
   void SetVisible(const std::string& name, bool visible) {
     for (Object& object : fObjects)
       if (name == object.object.name) object.visible = visible;
+  }
+  void SetEnabled(const std::string& name, bool enabled) {
+    for (Object& object : fObjects)
+      if (name == object.object.name) object.enabled = enabled;
   }
   void SetTitle(const mosa::VString& title) {
     fTitle = title;
@@ -139,7 +154,8 @@ class HeadlessForm {
       GetWindowBounds(fWindow, kWindowContentRgn, &content);
       Point local{int16_t(event.where.v - content.top), int16_t(event.where.h - content.left)};
       for (const Object& object : fObjects)
-        if (object.visible && PtInRect(local, &object.object.bounds)) return Hit(&object.object, hit, cancelled);
+        if (object.visible && object.enabled && PtInRect(local, &object.object.bounds))
+          return Hit(&object.object, hit, cancelled);
       return false;
     }
     uint8_t c = uint8_t(event.message & charCodeMask);
@@ -160,6 +176,7 @@ class HeadlessForm {
   struct Object {
     FormObject object;
     bool visible;
+    bool enabled;
   };
 
   // The user reads the texts once the dialog runs: they go to the log (the entry's text never does).
@@ -311,6 +328,8 @@ class HeadlessDialogContext : public VDialogContext {
   explicit HeadlessDialogContext(WindowRef parent) : fParent(parent) {}
   WindowRef fParent;
   std::map<std::string, mosa::VString> fVariables;
+  std::map<std::string, bool> fVisible;
+  std::map<std::string, bool> fEnabled;
   std::unique_ptr<HeadlessForm> fForm;
 };
 
@@ -349,6 +368,8 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     if (form == nullptr) return false;
     context->fForm = std::make_unique<HeadlessForm>(*form);
     for (const auto& [name, text] : context->fVariables) context->fForm->SetText(name, text);
+    for (const auto& [name, visible] : context->fVisible) context->fForm->SetVisible(name, visible);
+    for (const auto& [name, enabled] : context->fEnabled) context->fForm->SetEnabled(name, enabled);
     context->fForm->OpenWindow(context->fParent);
     return true;
   }
@@ -363,6 +384,18 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     return ended;
   }
   void DisposeDialogContext(VDialogContext* context) override { delete context; }
+  void SetDialogObjectEnabled(VDialogContext* record, const char* object, bool enabled) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (context == nullptr || object == nullptr) return;
+    context->fEnabled[object] = enabled;
+    if (context->fForm) context->fForm->SetEnabled(object, enabled);
+  }
+  void SetDialogObjectVisible(VDialogContext* record, const char* object, bool visible) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (context == nullptr || object == nullptr) return;
+    context->fVisible[object] = visible;
+    if (context->fForm) context->fForm->SetVisible(object, visible);
+  }
 
  private:
   static HeadlessDialogContext* Headless(VDialogContext* context) {

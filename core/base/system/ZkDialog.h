@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/core/VString.h"
@@ -100,6 +101,20 @@ class IDialogContextRuntime {
   virtual bool RunModalDialogStep(VDialogContext* context, uint8_t* hitName, int16_t* cancelled) = 0;
   // Disposes of the context with its window; nothing for null.
   virtual void DisposeDialogContext(VDialogContext* context) = 0;
+  // Typed variables, arrays and object states of the dialog's process; a runtime without them
+  // ignores them.
+  virtual void SetDialogLongVariable(VDialogContext* context, const char* name, int32_t value) {}
+  virtual void SetDialogBooleanVariable(VDialogContext* context, const char* name, bool value) {}
+  virtual void SetDialogTextArray(VDialogContext* context, const char* name,
+                                  const std::vector<mosa::VString>& elements) {}
+  virtual void SetDialogLongArray(VDialogContext* context, const char* name, const std::vector<int32_t>& elements) {}
+  virtual void SetDialogObjectEnabled(VDialogContext* context, const char* object, bool enabled) {}
+  virtual void SetDialogObjectVisible(VDialogContext* context, const char* object, bool visible) {}
+  // Sends an internal event (36: the standard editing commands) to the dialog's form.
+  virtual void SendDialogFormEvent(VDialogContext* context, int32_t event) {}
+  // Selects characters start to end (from 0) of a text object and colours its text (RGBA).
+  virtual void SetDialogTextSelection(VDialogContext* context, const char* object, int32_t start, int32_t end,
+                                      uint32_t rgba) {}
 };
 
 // The installed runtime (the headless one until the language runtime installs its own).

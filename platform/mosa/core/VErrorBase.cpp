@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/mosa/core/VValueBag.h"
+
 namespace mosa {
 
 namespace {
@@ -43,7 +45,15 @@ VErrorBase::VErrorBase(VError error, VNativeError native) : fError(error), fNati
   fTaskName = VErrorTaskContext::GetCurrent()->GetTaskName();
 }
 
-VErrorBase::~VErrorBase() = default;
+VErrorBase::~VErrorBase() {
+  if (fBag != nullptr) fBag->Release();
+}
+
+void VErrorBase::SetBag(const VValueBag* bag) {
+  VValueBag* copy = bag != nullptr ? bag->Clone() : nullptr;
+  if (fBag != nullptr) fBag->Release();
+  fBag = copy;
+}
 
 VString& VErrorBase::DebugDump(VString& out) const { return DumpToString(out); }
 

@@ -11,6 +11,8 @@
 
 namespace mosa {
 
+class VValueBag;
+
 using VNativeError = int32_t;  // the operating system's own number (OSErr, errno), 0 for none
 
 // One error: a 64-bit code (component signature high, number low) and an optional native code.
@@ -39,6 +41,10 @@ public:
   OsType GetComponent() const { return ComponentFromVError(fError); }
   int32_t GetNumber() const { return NumberFromVError(fError); }
   void SetLocation(const VString& location) { fLocation = location; }
+  // The parameters of the message's "{key}" placeholders; null when none were given.
+  const VValueBag* GetBag() const { return fBag; }
+  // Keeps a copy of the bag's attributes and elements (null forgets the bag).
+  void SetBag(const VValueBag* bag);
 
   // Localisers by component signature; the registry keeps a reference. Null unregisters.
   static void RegisterLocalizer(OsType component, ILocalizer* localizer);
@@ -50,6 +56,7 @@ private:
   VNativeError fNativeError;
   VString fLocation;
   VString fTaskName;
+  VValueBag* fBag = nullptr;
 };
 
 // An ordered list of errors (oldest first), each retained.

@@ -162,10 +162,10 @@ void VIntlConverterData::MakeSingleByteMaps() {
     if (!table) continue;
     if (fFromFile) {
       if (fFormat != 1) continue;
-      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = char16_t(BE16(table + kTableHeader + 2 * b));
+      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = char16_t(LoadBE16(table + kTableHeader + 2 * b));
     } else {
-      if (Host16(table) != 1) continue;
-      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = b < 0x80 ? char16_t(b) : char16_t(Host16(table + 2 + 2 * b));
+      if (LoadHost16(table) != 1) continue;
+      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = b < 0x80 ? char16_t(b) : char16_t(LoadHost16(table + 2 + 2 * b));
     }
     fHasSingleByteMap[i] = true;
   }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/system/FixPictPixelDepth.h"
+#include "core/graphics/FixPictPixelDepth.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/mac/quickdraw/QuickDraw.h"

@@ -18,6 +18,7 @@
 #include "core/base/streams/VCompressStream.h"
 #include "core/base/streams/VInterlacingStream.h"
 #include "core/base/streams/VRedundancyStream.h"
+#include "platform/bytes/BoundedReader.h"
 #include "platform/mac/files/AppleDouble.h"
 #include "platform/mac/files/ColonPath.h"
 #include "platform/mac/files/FileManager.h"
@@ -85,10 +86,38 @@ struct EntryChain {
   }
 };
 
+// The header's records and the entry markers are read whole from the stream, then parsed by a
+// bounded reader. The archive is in the writer's host order; an archive whose magic reads
+// byte-reversed is read reversed (big-endian here) throughout.
+struct Record {
+  std::vector<uint8_t> bytes;
+  zk::BoundedReader reader;
+  bool swapped = false;
+
+  explicit Record(bool isSwapped = false) : swapped(isSwapped) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+
+  // The next n bytes of the stream; a short read is the end of the data.
+  VError Read(VStream* stream, int32_t n) {
+    bytes.assign(size_t(n), 0);
+    int32_t count = n;
+    stream->GetData(bytes.data(), count);
+    reader = zk::BoundedReader(bytes);
+    VError err = stream->GetError();
+    if (err == 0 && count != n) err = kErrEndOfData;
+    if (err != 0) reader.Fail();
+    return err;
+  }
+  uint32_t Long() { return swapped ? reader.BE32() : reader.Host32(); }
+  uint16_t Word() { return swapped ? reader.BE16() : reader.Host16(); }
+};
+
 // Reads a 32-bit entry marker; a byte-reversed one turns the stream to reversed reading.
 VError ReadMarker(VStream* stream) {
-  uint32_t marker = uint32_t(stream->ReadLong());
-  if (stream->GetError() != 0) return stream->GetError();
+  Record record;
+  if (VError err = record.Read(stream, 4); err != 0) return err;
+  uint32_t marker = record.Long();
   if (marker == kSwappedEntryMarker) {
     stream->SetByteOrders(-2, -3);
     return 0;
@@ -437,29 +466,25 @@ VError VFileFolderUnStream::RefuseName(const std::u16string& name) {
   return kErrBadData;
 }
 
-VError VFileFolderUnStream::ReadName(VStream* stream, std::u16string& name) {
+VError VFileFolderUnStream::ReadName(VStream* stream, bool swapped, std::u16string& name) {
   name.clear();
-  int32_t length = stream->ReadLong();
-  if (stream->GetError() != 0) return stream->GetError();
+  Record record(swapped);
+  VError err = record.Read(stream, 4);
+  if (err != 0) return err;
+  int32_t length = int32_t(record.Long());
   if (length <= 0 || length > kMaxNameUnits) return kErrBadData;
-  int32_t set = stream->ReadLong();
-  if (stream->GetError() != 0) return stream->GetError();
+  if ((err = record.Read(stream, 4)) != 0) return err;
+  int32_t set = int32_t(record.Long());
+  // The name's units and a terminating one.
   if (set == kCharSet_Unicode) {
-    std::vector<int16_t> units(size_t(length) + 1);
-    int32_t count = length + 1;
-    stream->GetWords(units.data(), count);
-    if (stream->GetError() != 0) return stream->GetError();
-    if (count != length + 1) return kErrEndOfData;
-    for (int32_t i = 0; i < length; ++i) name += char16_t(uint16_t(units[size_t(i)]));
+    if ((err = record.Read(stream, (length + 1) * 2)) != 0) return err;
+    for (int32_t i = 0; i < length; ++i) name += char16_t(record.Word());
     return 0;
   }
   if (set != kCharSet_Mac && set != kCharSet_Ansi) return kErrBadData;
-  std::string bytes(size_t(length) + 1, '\0');
-  int32_t count = length + 1;
-  stream->GetData(bytes.data(), count);
-  if (stream->GetError() != 0) return stream->GetError();
-  if (count != length + 1) return kErrEndOfData;
-  bytes.resize(size_t(length));
+  if ((err = record.Read(stream, length + 1)) != 0) return err;
+  auto units = record.reader.Bytes(size_t(length));
+  std::string bytes(reinterpret_cast<const char*>(units.data()), units.size());
   if (bytes.find('\0') != std::string::npos) {
     name.assign(1, u'\0');  // refused with the other bad names
     return 0;
@@ -490,21 +515,24 @@ VError VFileFolderUnStream::ReadHeader() {
   std::unique_ptr<VCompressStream> header(new VCompressStream(fCutter, 0, true));
   if (!header) return kErrMemory;
   VError err = header->OpenReading();
+  Record record;
+  if (err == 0) err = record.Read(header.get(), 4);
   if (err == 0) {
-    uint32_t magic = uint32_t(header->ReadLong());
-    if (header->GetError() == 0 && magic == kSwappedArchiveMagic)
-      header->SetByteOrders(-2, -3);
-    else if (header->GetError() == 0 && magic != kFolderArchiveMagic)
+    uint32_t magic = record.Long();
+    if (magic == kSwappedArchiveMagic)
+      record.swapped = true;
+    else if (magic != kFolderArchiveMagic)
       err = kErrBadData;
-    if (err == 0 && header->ReadLong() != fVersion && header->GetError() == 0) err = kErrBadData;
   }
+  if (err == 0) err = record.Read(header.get(), 4);
+  if (err == 0 && int32_t(record.Long()) != fVersion) err = kErrBadData;
   int32_t count = 0;
+  if (err == 0) err = record.Read(header.get(), 13);
   if (err == 0) {
-    fCompressed = header->ReadByte() != 0;
-    fRedundancy = header->ReadLong();
-    fInterlacing = header->ReadLong();
-    count = header->ReadLong();
-    err = header->GetError();
+    fCompressed = record.reader.U8() != 0;
+    fRedundancy = int32_t(record.Long());
+    fInterlacing = int32_t(record.Long());
+    count = int32_t(record.Long());
     // Counts that decide allocations are checked before any layer is built.
     if (err == 0 && (count < 0 || fRedundancy < 0 || fRedundancy > kMaxLayerParameter || fInterlacing < 0 ||
                      fInterlacing > kMaxLayerParameter))
@@ -512,7 +540,7 @@ VError VFileFolderUnStream::ReadHeader() {
   }
   for (int32_t i = 0; i < count && err == 0; ++i) {
     std::u16string name;
-    err = ReadName(header.get(), name);
+    err = ReadName(header.get(), record.swapped, name);
     if (err == kErrBadData) err = RefuseName(name);
     if (err != 0) break;
     std::vector<std::u16string> components;
@@ -530,12 +558,12 @@ VError VFileFolderUnStream::ReadHeader() {
     }
     fPaths.push_back(path);
     fComponents.push_back(components);
-    fCreators.push_back(uint32_t(header->ReadLong()));
-    fTypes.push_back(uint32_t(header->ReadLong()));
-    fDataSizes.push_back(uint32_t(header->ReadLong()));
-    fResourceSizes.push_back(uint32_t(header->ReadLong()));
+    if ((err = record.Read(header.get(), 16)) != 0) break;
+    fCreators.push_back(record.Long());
+    fTypes.push_back(record.Long());
+    fDataSizes.push_back(record.Long());
+    fResourceSizes.push_back(record.Long());
     fProgress.total += fDataSizes.back();
-    err = header->GetError();
   }
   if (err == 0) fEntryCount = count;
   VError closeErr = header->CloseReading();

@@ -134,7 +134,7 @@ class VFileFolderUnStream : public VObject {
   // True when no existing item on the way from the destination to the entry is a link.
   bool StaysInDestination(const std::vector<std::u16string>& components) const;
   VError RefuseName(const std::u16string& name);
-  VError ReadName(VStream* stream, std::u16string& name);
+  VError ReadName(VStream* stream, bool swapped, std::u16string& name);
   // Reads size bytes of the chain, handing each block to the sink (none: skipped).
   VError CopyOut(VStream* chain, const std::function<bool(const uint8_t*, int32_t)>& sink, uint32_t size,
                  uint8_t* block);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/bytes/BoundedReader.h"
 #include "platform/mosa/core/VBoolean.h"
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VReal.h"
@@ -268,12 +269,44 @@ VError PutKey(VStream* s, std::string_view key) {
   return s->PutData(key.data(), int64_t(key.size()));
 }
 
+// The fixed-size records of the form (counts, key lengths, kinds and flags, the index) are read
+// whole from the stream, then parsed by a bounded reader; the form is little-endian.
+class StRecord {
+public:
+  StRecord() = default;
+  StRecord(const StRecord&) = delete;
+  StRecord& operator=(const StRecord&) = delete;
+  VError Read(VStream* s, size_t n) {
+    fBytes.assign(n, 0);
+    VError e = n == 0 ? VE_OK : s->GetExactly(fBytes.data(), int64_t(n));
+    fReader = zk::BoundedReader(fBytes);
+    if (e != VE_OK) fReader.Fail();
+    return e;
+  }
+  zk::BoundedReader& operator*() { return fReader; }
+  zk::BoundedReader* operator->() { return &fReader; }
+
+private:
+  std::vector<uint8_t> fBytes;
+  zk::BoundedReader fReader;
+};
+
+VError GetCount(VStream* s, uint32_t& count) {
+  StRecord r;
+  VError e = r.Read(s, 4);
+  count = r->LE32();
+  return e;
+}
+
 VError GetKey(VStream* s, std::string& key) {
-  uint16_t n = 0;
-  VError e = s->Get(n);
+  StRecord r;
+  VError e = r.Read(s, 2);
   if (e != VE_OK) return e;
-  key.resize(n);
-  return n == 0 ? VE_OK : s->GetExactly(key.data(), n);
+  const size_t n = r->LE16();
+  if ((e = r.Read(s, n)) != VE_OK) return e;
+  auto bytes = r->Bytes(n);
+  key.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return VE_OK;
 }
 
 // Kinds a bag may hold: the single values of the framework.
@@ -330,16 +363,17 @@ class VValueBagStreamReader {
 public:
   static VError GetAttributes(VStream* s, VValueBag::Dictionary& d) {
     uint32_t count = 0;
-    VError e = s->Get(count);
+    VError e = GetCount(s, count);
     if (e != VE_OK) return e;
     if (count > uint32_t(std::numeric_limits<int32_t>::max())) return s->SetError(VE_MOSA_STREAM_BAD_DATA);
     std::vector<uint32_t> hashes;
     // Entries are added as they are read: a damaged count ends at the end of the data.
     for (uint32_t i = 0; i < count; ++i) {
       std::string key;
-      int16_t kind = 0;
-      uint8_t flags = 0;
-      if ((e = GetKey(s, key)) != VE_OK || (e = s->Get(kind)) != VE_OK || (e = s->Get(flags)) != VE_OK) return e;
+      StRecord r;
+      if ((e = GetKey(s, key)) != VE_OK || (e = r.Read(s, 3)) != VE_OK) return e;
+      const int16_t kind = int16_t(r->LE16());
+      const uint8_t flags = r->U8();
       if (!IsBagValueKind(kind) || (flags & ~1u) != 0) return s->SetError(VE_MOSA_STREAM_BAD_DATA);
       std::unique_ptr<VValue> raw(VValueInfo::NewValue(ValueKind(kind)));
       auto* v = dynamic_cast<VValueSingle*>(raw.get());
@@ -356,14 +390,20 @@ public:
       raw.release();
       d.ReplaceOrAppendAdopted(k, v);
     }
-    uint8_t withIndex = 0;
-    if ((e = s->Get(withIndex)) != VE_OK) return e;
+    StRecord r;
+    if ((e = r.Read(s, 1)) != VE_OK) return e;
+    const uint8_t withIndex = r->U8();
     if (withIndex > 1) return s->SetError(VE_MOSA_STREAM_BAD_DATA);
-    for (int32_t i = 1; withIndex && i <= d.GetCount(); ++i) {
-      uint32_t h = 0;
-      if ((e = s->Get(h)) != VE_OK) return e;
+    if (withIndex == 0) return VE_OK;
+    // One hash per entry: the entries were read, so the index's size is known and checked.
+    const auto size = zk::CheckedMul(size_t(d.GetCount()), 4);
+    if (!size) return s->SetError(VE_MOSA_STREAM_BAD_DATA);
+    if ((e = r.Read(s, *size)) != VE_OK) return e;
+    for (int32_t i = 1; i <= d.GetCount(); ++i) {
+      const uint32_t h = r->LE32();
       std::string_view k = d.GetNthKey(i);
-      if (h != StPackedDictionaryKey::GetHashCode(k.data(), k.size())) return s->SetError(VE_MOSA_STREAM_BAD_DATA);
+      if (!r->ok() || h != StPackedDictionaryKey::GetHashCode(k.data(), k.size()))
+        return s->SetError(VE_MOSA_STREAM_BAD_DATA);
     }
     return VE_OK;
   }
@@ -373,12 +413,12 @@ public:
     VError e = GetAttributes(s, bag.fAttributes);
     if (e != VE_OK) return e;
     uint32_t names = 0;
-    if ((e = s->Get(names)) != VE_OK) return e;
+    if ((e = GetCount(s, names)) != VE_OK) return e;
     if (names > uint32_t(std::numeric_limits<int32_t>::max())) return s->SetError(VE_MOSA_STREAM_BAD_DATA);
     for (uint32_t n = 0; n < names; ++n) {
       std::string key;
       uint32_t count = 0;
-      if ((e = GetKey(s, key)) != VE_OK || (e = s->Get(count)) != VE_OK) return e;
+      if ((e = GetKey(s, key)) != VE_OK || (e = GetCount(s, count)) != VE_OK) return e;
       if (count == 0 || count > uint32_t(std::numeric_limits<int32_t>::max()) || bag.FindElements(key) >= 0)
         return s->SetError(VE_MOSA_STREAM_BAD_DATA);
       for (uint32_t i = 0; i < count; ++i) {
@@ -420,12 +460,12 @@ VError VValueBag::WriteToStream(VStream* stream, int32_t) const {
 VError VValueBag::ReadFromStream(VStream* stream, int32_t) {
   if (stream == nullptr) return VE_MOSA_INVALID_PARAMETER;
   StLittleEndian le(stream);
-  char signature[4] = {};
-  uint16_t version = 0;
-  VError e = stream->GetExactly(signature, 4);
-  if (e == VE_OK) e = stream->Get(version);
+  StRecord r;
+  VError e = r.Read(stream, 6);
   if (e != VE_OK) return e;
-  if (std::memcmp(signature, kBagSignature, 4) != 0 || version != kStreamVersion)
+  auto signature = r->Bytes(4);
+  const uint16_t version = r->LE16();
+  if (std::memcmp(signature.data(), kBagSignature, 4) != 0 || version != kStreamVersion)
     return stream->SetError(VE_MOSA_STREAM_BAD_DATA);
   VValueBag bag;
   e = VValueBagStreamReader::GetBody(stream, bag, 0);

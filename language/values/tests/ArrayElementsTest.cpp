@@ -17,15 +17,14 @@
 
 using values_test::HandleOf;
 using values_test::ValuesTest;
+using values_test::Bool;
+using values_test::Long;
+using values_test::Long8;
+using values_test::Real;
+using values_test::Text;
 
 namespace {
 
-ValueCell Text(const std::string& bytes) {
-  ValueCell c;
-  InitValueCell(kValueText, 0, c);
-  SetTextFromBlocks(bytes.data(), nullptr, int32_t(bytes.size()), 0, TextOf(c));
-  return c;
-}
 ValueCell Uni(const char* utf8) {
   ValueCell c;
   mosa::VString s;
@@ -39,30 +38,6 @@ ValueCell PString(const std::string& s, uint8_t kind = kValueString, int16_t max
   uint8_t* chars = kind == kValueString ? c.str.chars : c.fixed.chars;
   chars[0] = uint8_t(s.size());
   std::memcpy(chars + 1, s.data(), s.size());
-  return c;
-}
-ValueCell Real(double v) {
-  ValueCell c;
-  InitValueCell(kValueReal, 0, c);
-  c.real.value = v;
-  return c;
-}
-ValueCell Long(int32_t v, uint8_t kind = kValueLong) {
-  ValueCell c;
-  InitValueCell(kind, 0, c);
-  c.longint.value = v;
-  return c;
-}
-ValueCell Long8(int64_t v) {
-  ValueCell c;
-  InitValueCell(kValueLong8, 0, c);
-  c.long8.value = v;
-  return c;
-}
-ValueCell Bool(bool v) {
-  ValueCell c;
-  InitValueCell(kValueBoolean, 0, c);
-  c.boolean.value = v;
   return c;
 }
 ValueCell Date(int16_t d, int16_t m, int16_t y) {

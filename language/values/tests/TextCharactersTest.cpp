@@ -10,14 +10,9 @@
 using values_test::BytesOf;
 using values_test::HandleOf;
 using values_test::ValuesTest;
+using values_test::Text;
 
 namespace {
-ValueCell Text(const std::string& bytes) {
-  ValueCell c;
-  InitValueCell(kValueText, 0, c);
-  SetTextFromBlocks(bytes.data(), nullptr, int32_t(bytes.size()), 0, TextOf(c));
-  return c;
-}
 }  // namespace
 
 TEST_F(ValuesTest, CharactersOfTexts) {

@@ -14,6 +14,9 @@
 using values_test::BytesOf;
 using values_test::HandleOf;
 using values_test::ValuesTest;
+using values_test::Long;
+using values_test::Long8;
+using values_test::Real;
 
 TEST_F(ValuesTest, HandlesStoredAsTextAreCutAt32000) {
   struct Case {
@@ -193,26 +196,6 @@ TEST_F(ValuesTest, UnicodeValuesShareTheStringsBuffer) {
   EXPECT_EQ(s.ToUTF8(), "text");
 }
 
-namespace {
-ValueCell Real(double d) {
-  ValueCell c;
-  InitValueCell(kValueReal, 0, c);
-  c.real.value = d;
-  return c;
-}
-ValueCell Long8(int64_t v) {
-  ValueCell c;
-  InitValueCell(kValueLong8, 0, c);
-  c.long8.value = v;
-  return c;
-}
-ValueCell Long(int32_t v) {
-  ValueCell c;
-  InitValueCell(kValueLong, 0, c);
-  c.longint.value = v;
-  return c;
-}
-}  // namespace
 
 TEST_F(ValuesTest, NumericViews) {
   struct LongCase {

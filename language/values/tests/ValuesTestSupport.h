@@ -9,6 +9,7 @@
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
 #include "language/values/ValueStorage.h"
+#include "language/values/ValueText.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace values_test {
@@ -39,6 +40,38 @@ inline Handle HandleOf(const std::string& bytes) {
 inline std::string BytesOf(Handle h) {
   if (h == nullptr) return {};
   return std::string(*h, size_t(GetHandleSize(h)));
+}
+
+// Cells of one kind holding a value.
+inline ValueCell Text(const std::string& bytes) {
+  ValueCell c;
+  InitValueCell(kValueText, 0, c);
+  SetTextFromBlocks(bytes.data(), nullptr, int32_t(bytes.size()), 0, TextOf(c));
+  return c;
+}
+inline ValueCell Real(double v) {
+  ValueCell c;
+  InitValueCell(kValueReal, 0, c);
+  c.real.value = v;
+  return c;
+}
+inline ValueCell Long(int32_t v, uint8_t kind = kValueLong) {
+  ValueCell c;
+  InitValueCell(kind, 0, c);
+  c.longint.value = v;
+  return c;
+}
+inline ValueCell Long8(int64_t v) {
+  ValueCell c;
+  InitValueCell(kValueLong8, 0, c);
+  c.long8.value = v;
+  return c;
+}
+inline ValueCell Bool(bool v) {
+  ValueCell c;
+  InitValueCell(kValueBoolean, 0, c);
+  c.boolean.value = v;
+  return c;
 }
 
 }  // namespace values_test

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -61,6 +63,23 @@ PtrHeader* HeaderOf(Ptr p) {
   return hd;
 }
 
+// Live blocks by address, for RecoverHandle.
+std::mutex gBlocksMutex;
+std::unordered_map<const char*, MasterRecord*>& Blocks() {
+  static auto* blocks = new std::unordered_map<const char*, MasterRecord*>;
+  return *blocks;
+}
+void NoteBlock(const char* block, MasterRecord* r) {
+  std::lock_guard<std::mutex> lock(gBlocksMutex);
+  Blocks()[block] = r;
+}
+// Forgets the block unless another handle took its address meanwhile.
+void ForgetBlock(const char* block, MasterRecord* r) {
+  std::lock_guard<std::mutex> lock(gBlocksMutex);
+  auto it = Blocks().find(block);
+  if (it != Blocks().end() && it->second == r) Blocks().erase(it);
+}
+
 bool SizeAcceptable(Size size) { return size >= 0 && size <= kMacMaxBlockSize; }
 
 Handle MakeHandle(Size size, bool clear) {
@@ -82,6 +101,7 @@ Handle MakeHandle(Size size, bool clear) {
   r->capacity = size;
   r->magic = kHandleMagic;
   r->state = 0;
+  NoteBlock(block, r);
   tMemError = noErr;
   return &r->master;
 }
@@ -126,6 +146,7 @@ void DisposeHandle(Handle h) {
     return;
   }
   MasterRecord* r = RecordOf(h);
+  ForgetBlock(r->master, r);
   std::free(r->master);
   r->magic = 0;
   std::free(r);
@@ -166,6 +187,10 @@ void SetHandleSize(Handle h, Size newSize) {
   if (grown == nullptr) {
     tMemError = memFullErr;
     return;
+  }
+  if (grown != r->master) {
+    ForgetBlock(r->master, r);
+    NoteBlock(grown, r);
   }
   r->master = grown;
   r->size = newSize;
@@ -224,6 +249,17 @@ OSErr HandToHand(Handle* h) {
   *h = copy;
   tMemError = noErr;
   return noErr;
+}
+
+Handle RecoverHandle(Ptr p) {
+  MasterRecord* r = nullptr;
+  if (p != nullptr) {
+    std::lock_guard<std::mutex> lock(gBlocksMutex);
+    auto it = Blocks().find(p);
+    if (it != Blocks().end()) r = it->second;
+  }
+  tMemError = r != nullptr ? noErr : memWZErr;
+  return r != nullptr ? &r->master : nullptr;
 }
 
 Ptr NewPtr(Size size) {

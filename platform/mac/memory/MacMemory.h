@@ -40,6 +40,10 @@ void HSetState(Handle h, SInt8 state);
 // On failure *h is left as it was.
 OSErr HandToHand(Handle* h);
 
+// The handle whose master pointer is p (the block's start); null and memWZErr when p is not the
+// block of a live handle.
+Handle RecoverHandle(Ptr p);
+
 // Non-relocatable blocks.
 Ptr NewPtr(Size size);
 Ptr NewPtrClear(Size size);

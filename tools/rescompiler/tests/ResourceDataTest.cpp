@@ -20,7 +20,7 @@
 #include "core/base/files/VFileDialogFilter.h"
 #include "core/base/resources/VMacResFile.h"
 #include "core/base/system/Shortcuts.h"
-#include "core/base/system/VShortcut.h"
+#include "core/views/VShortcut.h"
 #include "core/base/system/VSystem.h"
 #include "core/base/tests/ApplicationResources.h"
 #include "core/base/text-conversion/LocalizedStrings.h"

@@ -5,6 +5,7 @@
 
 #include "core/graphics/VPoint.h"
 #include "core/graphics/VRect.h"
+#include "core/views/VFrame.h"
 
 namespace oldmosa {
 
@@ -64,6 +65,10 @@ void VShape::SetCoords(int32_t left, int32_t top, int32_t width, int32_t height)
 }
 
 void VShape::SetFromShape(const VShape& other) { SetCoords(other.fLeft, other.fTop, other.fWidth, other.fHeight); }
+
+void VShape::SetFromFrame(const VFrame& frame) {
+  SetCoords(frame.GetLeft(), frame.GetTop(), frame.GetWidth(), frame.GetHeight());
+}
 
 void VShape::IntersectWith(const VShape& rect) {
   const int64_t left = std::max<int64_t>(fLeft, rect.fLeft);

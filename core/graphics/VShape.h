@@ -9,6 +9,7 @@
 
 namespace oldmosa {
 
+class VFrame;
 class VPoint;
 class VRect;
 
@@ -37,6 +38,8 @@ class VShape : public VObject {
   // SetPosTo then SetSizeTo, through the virtual operations.
   void SetCoords(int32_t left, int32_t top, int32_t width, int32_t height);
   void SetFromShape(const VShape& other);
+  // SetCoords with the frame's position and size.
+  void SetFromFrame(const VFrame& frame);
   // The intersection with the rectangle, or (0, 0, 0, 0) when it is empty.
   void IntersectWith(const VShape& rect);
   bool IsEqual(const VShape& other) const;

@@ -14,6 +14,7 @@
 #include "core/graphics/VPolygon.h"
 #include "core/graphics/VRect.h"
 #include "core/graphics/VRegion.h"
+#include "core/views/VFrame.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa {
@@ -75,6 +76,16 @@ TEST(Shapes, ToQDRectClipsToTheSixteenBitPlane) {
   }
   VRect packed = VRect::FromQDPoints(uint32_t(20) << 16 | 10, uint32_t(70) << 16 | 40);
   EXPECT_TRUE(packed.IsEqual(VRect(20, 10, 50, 30)));
+}
+
+TEST(Shapes, FromAFramesPositionAndSize) {
+  VFrame frame(nullptr);
+  frame.SetPosition(5, -6);
+  frame.SetSize(70, 80, false);
+  VRegion region(VRect(0, 0, 10, 10));
+  region.SetFromFrame(frame);  // through the region's own setters: moved, then mapped
+  EXPECT_TRUE(region.IsEqual(VRect(5, -6, 70, 80)));
+  EXPECT_EQ(region.GetOriginX(), 5);
 }
 
 TEST(Shapes, PointSettersGoThroughSetPosTo) {

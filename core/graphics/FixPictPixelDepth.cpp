@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/bytes/BoundedReader.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa {
@@ -24,8 +25,6 @@ constexpr uint16_t kDirectBitsRect = 0x009A;
 constexpr size_t kPixelSizeOffset = 34;
 constexpr uint16_t kMaximumDepth = 8;
 
-uint16_t ReadBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
 }  // namespace
 
 void FixPictPixelDepth(Handle picture) {
@@ -35,18 +34,16 @@ void FixPictPixelDepth(Handle picture) {
   SInt8 state = HGetState(picture);
   HLock(picture);
   uint8_t* bytes = reinterpret_cast<uint8_t*>(*picture);
-  if (ReadBE16(bytes + 12) == kVersion2 && ReadBE16(bytes + kFirstOpcode) == kClipRegion) {
-    size_t regionAt = kFirstOpcode + 2;
-    size_t regionSize = ReadBE16(bytes + regionAt);
+  zk::BoundedReader rd(bytes, size);
+  if (rd.BE16At(12) == kVersion2 && rd.BE16At(kFirstOpcode) == kClipRegion) {
+    const size_t regionAt = kFirstOpcode + 2;
+    const size_t regionSize = rd.BE16At(regionAt);
     size_t next = regionAt + regionSize;
     next += next & 1;
-    if (regionSize >= 10 && next + 2 <= size && ReadBE16(bytes + next) == kDirectBitsRect &&
-        next + kPixelSizeOffset + 2 <= size) {
-      uint8_t* depth = bytes + next + kPixelSizeOffset;
-      if (ReadBE16(depth) > kMaximumDepth) {
-        depth[0] = 0;
-        depth[1] = uint8_t(kMaximumDepth);
-      }
+    const size_t depthAt = next + kPixelSizeOffset;
+    if (regionSize >= 10 && rd.BE16At(next) == kDirectBitsRect && rd.BE16At(depthAt) > kMaximumDepth && rd.ok()) {
+      bytes[depthAt] = 0;
+      bytes[depthAt + 1] = uint8_t(kMaximumDepth);
     }
   }
   HSetState(picture, state);

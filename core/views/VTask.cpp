@@ -132,7 +132,7 @@ VTask_Root* VTask::Abort() {
 }
 
 void VTask::HostTaskCall() {
-  VHostCallBlock block;
+  PluginCallBlock block;
   block.handle = reinterpret_cast<intptr_t>(fEngineTask);
   CallOlderHost(-87, block);
 }
@@ -141,7 +141,7 @@ void VTask::ShowHideWindows(bool show) {
   for (auto* node = fWindows.GetFirstNode(); node != nullptr; node = node->fNext) {
     auto* window = dynamic_cast<VWindow*>(node->fElement);
     if (window == nullptr || !window->IsVisible()) continue;
-    VHostCallBlock block;
+    PluginCallBlock block;
     block.handle = reinterpret_cast<intptr_t>(window->GetWindowRef());
     CallOlderHost(show ? -688 : -689, block);
   }

@@ -1,6 +1,8 @@
 // Region algebra on banded span lists, and the flattened QuickDraw record.
 #include "platform/gfx/Region.h"
 
+#include "platform/bytes/BoundedReader.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -271,10 +273,9 @@ void put16(std::vector<uint8_t>& out, int32_t v, ByteOrder order) {
   }
 }
 
-int32_t get16(const uint8_t* p, ByteOrder order) {
-  const uint16_t u = order == ByteOrder::kBig ? static_cast<uint16_t>(p[0] << 8 | p[1])
-                                              : static_cast<uint16_t>(p[1] << 8 | p[0]);
-  return static_cast<int16_t>(u);
+// The next signed 16-bit field in the record's order.
+int32_t get16(zk::BoundedReader& rd, ByteOrder order) {
+  return static_cast<int16_t>(order == ByteOrder::kBig ? rd.BE16() : rd.LE16());
 }
 
 bool fits16(int32_t v) { return v >= -32768 && v <= 32767; }
@@ -329,16 +330,18 @@ std::optional<std::vector<uint8_t>> Region::flatten(ByteOrder order) const {
 
 std::optional<Region> Region::unflatten(const uint8_t* bytes, size_t length, ByteOrder order) {
   if (!bytes || length < 10) return std::nullopt;
-  const size_t size = static_cast<uint16_t>(get16(bytes, order));
+  zk::BoundedReader whole(bytes, length);
+  const size_t size = static_cast<uint16_t>(get16(whole, order));
   if (size < 10 || size > length) return std::nullopt;
-  const IntRect bb{get16(bytes + 4, order), get16(bytes + 2, order), get16(bytes + 8, order), get16(bytes + 6, order)};
+  // The record is read within its own size.
+  zk::BoundedReader rd(bytes, size);
+  rd.Skip(2);
+  IntRect bb;
+  bb.top = get16(rd, order), bb.left = get16(rd, order), bb.bottom = get16(rd, order), bb.right = get16(rd, order);
   if (size == 10) return bb.empty() ? Region() : Region(bb);
-  size_t pos = 10;
   auto read = [&](int32_t& v) {
-    if (pos + 2 > size) return false;
-    v = get16(bytes + pos, order);
-    pos += 2;
-    return true;
+    v = get16(rd, order);
+    return rd.ok();
   };
   Region out;
   std::vector<int32_t> row;  // current row's edges
@@ -371,7 +374,7 @@ std::optional<Region> Region::unflatten(const uint8_t* bytes, size_t length, Byt
     rowTop = y;
     lastY = y;
   }
-  if (!row.empty() || pos != size) return std::nullopt;
+  if (!row.empty() || !rd.AtEnd()) return std::nullopt;
   if (!(out.bounds() == bb)) return std::nullopt;
   return out;
 }

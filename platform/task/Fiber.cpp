@@ -1,5 +1,8 @@
-// Fibers: ucontext switching, stack mapping and the sanitizer annotations of each switch.
+// Fibers: user-space context switching (Boost.Context's fcontext, no signal-mask system
+// calls), stack mapping and the sanitizer annotations of each switch.
 #include "platform/task/Fiber.h"
+
+#include <boost/context/detail/fcontext.hpp>
 
 #include <cxxabi.h>
 #include <pthread.h>
@@ -25,6 +28,8 @@
 namespace zk::task {
 
 namespace {
+
+namespace fctx = boost::context::detail;
 
 std::atomic<int64_t> gMappedStacks{0};
 
@@ -87,7 +92,6 @@ struct Fiber::Impl {
   struct Thread {
     Fiber* root = nullptr;
     Fiber* current = nullptr;
-    Fiber* starting = nullptr;    // the fiber whose first switch is under way
     uintptr_t rootAsanBottom = 0;  // the thread stack as the sanitizer sees it
     size_t rootAsanSize = 0;
     uintptr_t rootLow = 0;        // lowest usable address of the thread stack
@@ -124,11 +128,11 @@ struct Fiber::Impl {
     return t.rootLow;
   }
 
-  // First code run on a fiber's stack.
-  static void Entry() {
+  // First code run on a fiber's stack; `from` is where the root goes on.
+  static void Entry(fctx::transfer_t from) {
     Thread& t = Get();
-    Fiber* self = t.starting;
-    t.starting = nullptr;
+    Fiber* self = static_cast<Fiber*>(from.data);
+    t.root->fSwitchContext = from.fctx;
     AsanFinishSwitch(nullptr, &t.rootAsanBottom, &t.rootAsanSize);
     try {
       if (!self->fAbortRequested) self->fProc(self->fArg);
@@ -139,10 +143,11 @@ struct Fiber::Impl {
       std::abort();
     }
     self->fState = FiberState::kFinished;
+    self->fSwitchContext = nullptr;
     // Last switch away: the sanitizer may drop this stack's fake frames.
     AsanStartSwitch(nullptr, t.rootAsanBottom, t.rootAsanSize);
-    setcontext(&t.root->fUContext);
-    std::abort();  // setcontext does not return
+    fctx::jump_fcontext(t.root->fSwitchContext, nullptr);
+    std::abort();  // a finished fiber is never switched to again
   }
 };
 
@@ -175,11 +180,8 @@ std::unique_ptr<Fiber> Fiber::Create(Procedure proc, void* arg, size_t stackSize
   f->fValgrindId = VALGRIND_STACK_REGISTER(f->fStackLow, f->fStackHigh);
 #endif
 
-  if (getcontext(&f->fUContext) != 0) return nullptr;  // the destructor unmaps
-  f->fUContext.uc_stack.ss_sp = reinterpret_cast<void*>(f->fStackLow);
-  f->fUContext.uc_stack.ss_size = size;
-  f->fUContext.uc_link = nullptr;
-  makecontext(&f->fUContext, &Impl::Entry, 0);
+  f->fSwitchContext = fctx::make_fcontext(reinterpret_cast<void*>(f->fStackHigh), size, &Impl::Entry);
+  if (f->fSwitchContext == nullptr) return nullptr;  // the destructor unmaps
   return f;
 }
 
@@ -230,7 +232,6 @@ bool Fiber::Resume() {
     ReleaseStack();
     return true;
   }
-  if (fState == FiberState::kCreated) t.starting = this;
   fState = FiberState::kRunning;
   t.current = this;
 
@@ -241,8 +242,10 @@ bool Fiber::Resume() {
 
   void* fake = nullptr;
   AsanStartSwitch(&fake, fStackLow, fStackHigh - fStackLow);
-  swapcontext(&t.root->fUContext, &fUContext);
+  // The fiber answers with where it goes on (unused once it has finished).
+  const fctx::transfer_t back = fctx::jump_fcontext(fSwitchContext, this);
   AsanFinishSwitch(fake, nullptr, nullptr);
+  if (fState != FiberState::kFinished) fSwitchContext = back.fctx;
 
   fEhCaught = eh->caughtExceptions;
   fEhUncaught = eh->uncaughtExceptions;
@@ -265,7 +268,8 @@ bool Fiber::YieldToRoot() {
 
   void* fake = nullptr;
   AsanStartSwitch(&fake, t.rootAsanBottom, t.rootAsanSize);
-  swapcontext(&self->fUContext, &t.root->fUContext);
+  const fctx::transfer_t back = fctx::jump_fcontext(t.root->fSwitchContext, nullptr);
+  t.root->fSwitchContext = back.fctx;
   AsanFinishSwitch(fake, nullptr, nullptr);
 
   // A destructor that yields while the fiber unwinds gets no second FiberUnwind.

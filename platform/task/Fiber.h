@@ -1,12 +1,10 @@
-// Cooperative fibers on ucontext: own mmap'd stack with a guard page, star switching.
+// Cooperative fibers: own mmap'd stack with a guard page, star switching without system calls.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include <ucontext.h>
 
 namespace zk::task {
 
@@ -96,7 +94,7 @@ private:
   Procedure fProc = nullptr;
   void* fArg = nullptr;
   void* fContext = nullptr;
-  ucontext_t fUContext{};
+  void* fSwitchContext = nullptr;  // where the fiber (or the root) goes on when switched to
   Fiber* fOwnerRoot = nullptr;  // root fiber of the thread that made it
   uintptr_t fMapping = 0;      // start of the mapping (the guard page)
   size_t fMappingSize = 0;

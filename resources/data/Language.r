@@ -126,17 +126,26 @@ end
   "comment"
 end
 
-# Messages of the formula editor's balance check.
+# Messages of the formula editor's balance check, by the rule that found the fault.
 'STR#' 872 "Formula balance"
-  "The formula is correct."
-  "The formula is empty."
-  "A closing parenthesis is missing."
-  "An opening parenthesis is missing."
-  "A closing bracket is missing."
-  "An opening bracket is missing."
+  "An opening brace is missing."
   "A closing brace is missing."
-  "A formula cannot call a method that is not allowed."
+  "An opening parenthesis is missing."
+  "A closing parenthesis is missing."
+  "An opening character reference bracket is missing."
+  "A closing character reference bracket is missing."
+  "A formula cannot hold a comment."
+  "The formula holds text that cannot be understood."
   "A formula cannot assign a value."
   "A formula cannot hold a control keyword."
-  "An opening brace is missing."
+end
+
+# Spellings, in plain characters, of the language's characters that keyboards lack: the first
+# entry whose characters match is read as the character of its result byte (Mac code page).
+# No spelling here is an operator: "<=" and ">=" stay comparisons, "->" a dereference.
+'w2mT' 128 "Transcriptions"
+  record result=0xD7 length=2 chars="<>"  # the interprocess mark
+  record result=0xB2 length=2 chars="[["  # opening character reference
+  record result=0xB3 length=2 chars="]]"  # closing character reference
+  record result=0xA0 length=1 chars="?"   # the time literal mark
 end

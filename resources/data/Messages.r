@@ -85,38 +85,39 @@ end
   "Undefined"
 end
 
-# Messages of operating-system errors by code.
+# Messages of operating-system errors; item 1 is the prefix of an error number. The code each
+# item answers is given beside it (the codes are read without their sign).
 'STR#' 90 "OS errors"
   "Error "
-  "Disk full."
-  "Too many files are open."
-  "The file cannot be found."
-  "The file is locked."
-  "The disk is locked."
-  "The file is open already."
-  "The file exists already."
-  "The file or folder cannot be found."
-  "End of file reached."
-  "The position is before the start of the file."
-  "The path name is not valid."
-  "The volume cannot be found."
-  19 "Not enough memory."
-  21 "The resource cannot be found."
-  22 "The resource file is damaged."
-  23 "The file is busy."
-  24 "Access to the file is not allowed."
-  25 "The network connection was lost."
-  26 "The network connection was refused."
-  27 "The server cannot be reached."
-  28 "The request timed out."
-  47 "The file is too large."
-  48 "The name is too long."
-  49 "The disk cannot be written."
-  50 "The folder is not empty."
-  51 "The item is a folder."
-  52 "The item is not a folder."
-  53 "The file was moved."
-  54 "The volume is busy."
+  "The folder is full."                             # 33
+  "The disk is full."                               # 34
+  "An input or output error occurred."              # 36
+  "The name is not valid."                          # 37
+  "The end of the file was reached."                # 39
+  "The position is before the start of the file."   # 40
+  "Too many files are open."                        # 42
+  "The file or folder cannot be found."             # 43
+  "The disk or volume is locked."                   # 44, 46
+  "The file is locked."                             # 45
+  "The file is busy or already open."               # 47, 49
+  "A file of that name exists already."             # 48
+  19 "The operation cannot be completed."           # 1000
+  21 "The device cannot do this."                   # 17
+  22 "The operation was aborted."                   # 27
+  23 "Not enough memory."                           # 108
+  24 "The operation was cancelled."                 # 128
+  25 "The connection was closed."                   # 4100
+  26 "The device does not answer."                  # 4101
+  27 "No printer is chosen."                        # 8150
+  28 "The printer does not answer."                 # 8151
+  47 "The hardware needed is missing."              # 200
+  48 "Not enough hardware is available."            # 201
+  49 "The volume cannot be found."                  # 35
+  50 "The file is not open."                        # 38
+  51 "The file reference is not valid."             # 51
+  52 "Access to the file is not allowed."           # 54
+  53 "The folder cannot be found."                  # 120
+  54 "The server volume was disconnected."          # 124
 end
 
 # Actions of language errors.
@@ -313,10 +314,15 @@ end
   "The form list is used twice: "
 end
 
-'STR#' 8012 "Verify summary"
-  "The verification found no problem."
-  "The verification found problems."
-  "The repair is done."
+# Token check failures of method code, by the checker's error number; the log puts the line
+# number in front.
+'STR#' 8012 "Verify code"
+  "The method's code cannot be read."
+  "The method's code holds an unknown token."
+  "The method's code names a missing command."
+  "The method's code names a missing table or field."
+  "The method's code has a block that is not closed."
+  "The method's code is damaged."
 end
 
 'STR#' 8013 "Verify menus"
@@ -329,4 +335,86 @@ end
 
 'STR#' 8022 "Verify tips"
   "The tip is not valid: "
+end
+
+# Standard paper sizes in points (width, height), for the size names of the page set-up;
+# a size matching none is item 29 of list 852.
+'SCD#' 852 "Paper sizes"
+  record width=612 height=792 name="US Letter"
+  record width=612 height=1008 name="US Legal"
+  record width=792 height=1224 name="Tabloid"
+  record width=522 height=756 name="Executive"
+  record width=595 height=842 name="A4"
+  record width=842 height=1191 name="A3"
+  record width=420 height=595 name="A5"
+  record width=499 height=709 name="B5"
+  record width=297 height=684 name="Envelope #10"
+  record width=312 height=624 name="Envelope DL"
+  record width=459 height=649 name="Envelope C5"
+end
+
+# Display formats offered in the format menus: dates (item n names date format n), numbers
+# (list 82 when the database follows the regional settings, whose separators replace '.' and
+# ','), pictures, times (item n names time format n) and texts.
+'STR#' 73 "Date formats"
+  "System date short"
+  "System date abbreviated"
+  "System date long"
+  "Internal date short special"
+  "Internal date long"
+  "Internal date abbreviated"
+  "Internal date short"
+  "ISO Date"
+  "ISO Date GMT"
+  "Date RFC 1123"
+end
+
+'STR#' 74 "Number formats"
+  "###,##0"
+  "###,##0.00"
+  "0"
+  "0.00"
+  "0.0%"
+  "$###,##0.00"
+  "###,##0.00;(###,##0.00)"
+end
+
+'STR#' 82 "Regional number formats"
+  "###,##0"
+  "###,##0.00"
+  "0"
+  "0.00"
+  "0.0%"
+  "###,##0.00;-###,##0.00"
+end
+
+'STR#' 75 "Picture formats"
+  "Truncated (centered)"
+  "Scaled to fit"
+  "On background"
+  "Truncated (non-centered)"
+  "Scaled to fit (proportional)"
+  "Scaled to fit (prop. centered)"
+  "Replicated"
+end
+
+'STR#' 148 "Time formats"
+  "HH:MM:SS"
+  "HH:MM"
+  "Hour Min Sec"
+  "Hour Min"
+  "HH:MM AM/PM"
+  "MM SS"
+  "Min Sec"
+  "ISO Time"
+  "System time short"
+  "System time long abbreviated"
+  "System time long"
+end
+
+'STR#' 156 "Text formats"
+  "(###) ###-####"
+  "###-##-####"
+  "##/##/####"
+  "#####-####"
 end

@@ -9,6 +9,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -37,20 +38,23 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- Resource layouts
 
-enum class Kind { Int8, Int16, Int32, Code, Text, Raw };
+enum class Kind { Int8, Int16, Int32, Code, Text, Raw, Chars };
 struct Field {
   const char* name;
   Kind kind;
-  int size;  // bytes; Text: whole field size with its length byte (0: as long as the text)
+  int size;  // bytes; Text: whole field size with its length byte (0: as long as the text);
+             // Chars: characters without length byte, padded with zero bytes
 };
 // A layout: head fields, an optional 16-bit record count, fields after the count, records.
 struct Layout {
   const char* type;
   bool bigEndian;  // false: host order, the order in which the program's reader takes it
   std::vector<Field> head;
-  bool counted;
+  bool counted;  // records with their 16-bit count
   std::vector<Field> afterCount;
   std::vector<Field> record;
+  bool uncounted = false;  // records without a count
+  int fixedSize = 0;       // when set: the resource is padded with zero bytes to this size
 };
 
 const std::vector<Layout>& Layouts() {
@@ -69,8 +73,13 @@ const std::vector<Layout>& Layouts() {
        {{"red", Kind::Int16, 2}, {"green", Kind::Int16, 2}, {"blue", Kind::Int16, 2}, {"usage", Kind::Int16, 2},
         {"tolerance", Kind::Int16, 2}, {"reserved", Kind::Raw, 6}}},
       {"PAT#", true, {}, true, {}, {{"bits", Kind::Raw, 8}}},
-      {"CURS", true, {{"data", Kind::Raw, 32}, {"mask", Kind::Raw, 32}, {"hotv", Kind::Int16, 2}, {"hoth", Kind::Int16, 2}},
-       false, {}, {}},
+      // Standard paper sizes in points: the first entry within 5 points of a page names it.
+      {"SCD#", true, {}, true, {}, {{"width", Kind::Int16, 2}, {"height", Kind::Int16, 2}, {"name", Kind::Text, 32}}},
+      // Transcriptions of the code lexer: 6-byte entries (result byte, reserved byte, length,
+      // up to three characters), the table ending at the first entry whose result is 0.
+      {"w2mT", true, {}, false, {},
+       {{"result", Kind::Int8, 1}, {"reserved", Kind::Int8, 1}, {"length", Kind::Int8, 1}, {"chars", Kind::Chars, 3}},
+       true, 256},
       // Format characters: ten single bytes.
       {"COM#", true, {{"chars", Kind::Raw, 10}}, false, {}, {}},
       {"XMNU", true, {{"title", Kind::Text, 32}, {"command", Kind::Int32, 4}}, true, {},
@@ -284,6 +293,17 @@ bool PutField(Bytes& b, const Field& f, const std::map<std::string, Token>& valu
       if (f.size != 0) b.insert(b.end(), size_t(f.size) - 1 - mac.size(), 0);
       return true;
     }
+    case Kind::Chars: {
+      Bytes mac;
+      if (t != nullptr && !ToMac(t->text, mac)) { Fail(at, std::string("field ") + f.name + ": not convertible"); return false; }
+      if (mac.size() > size_t(f.size)) {
+        Fail(at, std::string("field ") + f.name + ": at most " + std::to_string(f.size) + " characters");
+        return false;
+      }
+      b.insert(b.end(), mac.begin(), mac.end());
+      b.insert(b.end(), size_t(f.size) - mac.size(), 0);
+      return true;
+    }
     case Kind::Raw: {
       std::string hex = t != nullptr ? t->text : std::string();
       if (hex.size() != (t != nullptr ? size_t(f.size) * 2 : 0)) {
@@ -341,7 +361,7 @@ class Parser {
   }
 
  private:
-  enum class Mode { Top, List, Text, Fields, Group };
+  enum class Mode { Top, List, Text, Fields, Group, Image };
 
   void Line(const Where& at, const std::vector<Token>& toks) {
     const Token& first = toks[0];
@@ -357,6 +377,7 @@ class Parser {
       case Mode::Text: return TextLine(at, toks);
       case Mode::Fields: return FieldLine(at, toks);
       case Mode::Group: return GroupLine(at, toks);
+      case Mode::Image: return ImageLine(at, toks);
     }
   }
 
@@ -411,6 +432,11 @@ class Parser {
         fMode = Mode::List;
       } else if (first.text == "STR ") {
         fMode = Mode::Text;
+      } else if (first.text == "CURS" || first.text == "cicn") {
+        fImage = Image();
+        if (first.text == "CURS") fImage.colours = {{'.', {}}, {'k', {0, 0, 0}}, {'w', {0xFFFF, 0xFFFF, 0xFFFF}}};
+        else fImage.colours = {{'.', {}}};
+        fMode = Mode::Image;
       } else if ((fLayout = FindLayout(first.text)) != nullptr) {
         fMode = Mode::Fields;
       } else {
@@ -461,13 +487,159 @@ class Parser {
       fHeadAt = at;
       return;
     }
-    if (first.quote == 0 && first.key.empty() && first.text == "record" && fLayout->counted) {
+    if (first.quote == 0 && first.key.empty() && first.text == "record" &&
+        (fLayout->counted || fLayout->uncounted)) {
       std::map<std::string, Token> values;
       if (!Values(toks, 1, fLayout->record, values, at)) return;
       fRecords.push_back({at, values});
       return;
     }
-    Fail(at, "unknown field line " + first.text + (fLayout->counted ? " (head or record)" : " (head)"));
+    Fail(at, "unknown field line " + first.text + (fLayout->counted || fLayout->uncounted ? " (head or record)" : " (head)"));
+  }
+
+  // Image resources: pixel rows of one character per pixel ('.' transparent), colours by
+  // character ('CURS': 'k' black and 'w' white; 'cicn': "colour C red green blue" lines),
+  // the hot spot of a cursor ("hotspot v h").
+  void ImageLine(const Where& at, const std::vector<Token>& toks) {
+    const bool cursor = fResource.typeText == "CURS";
+    const Token& first = toks[0];
+    if (first.quote == '"') {
+      if (toks.size() != 1) { Fail(at, "a pixel row is one quoted text"); return; }
+      if (!fImage.rows.empty() && first.text.size() != fImage.rows[0].size()) {
+        Fail(at, "pixel row of " + std::to_string(first.text.size()) + " pixels, the first has " +
+                     std::to_string(fImage.rows[0].size()));
+        return;
+      }
+      for (char c : first.text)
+        if (fImage.colours.count(c) == 0) { Fail(at, std::string("pixel '") + c + "' has no colour"); return; }
+      if (first.text.empty() || first.text.size() > 64) { Fail(at, "a pixel row has 1 to 64 pixels"); return; }
+      fImage.rows.push_back(first.text);
+      return;
+    }
+    if (first.quote == 0 && first.key.empty() && first.text == "hotspot" && cursor) {
+      auto v = toks.size() == 3 ? Number(toks[1].text) : std::nullopt;
+      auto h = toks.size() == 3 ? Number(toks[2].text) : std::nullopt;
+      if (!v || !h || *v < 0 || *v > 15 || *h < 0 || *h > 15) { Fail(at, "hotspot takes v and h from 0 to 15"); return; }
+      fImage.hotV = int(*v);
+      fImage.hotH = int(*h);
+      return;
+    }
+    if (first.quote == 0 && first.key.empty() && first.text == "colour" && !cursor) {
+      if (toks.size() != 5 || toks[1].quote != 0 || toks[1].text.size() != 1 || toks[1].text[0] == '.') {
+        Fail(at, "colour takes one character (not '.') and red, green, blue");
+        return;
+      }
+      std::array<uint16_t, 3> rgb{};
+      for (int i = 0; i < 3; ++i) {
+        auto n = Number(toks[size_t(2 + i)].text);
+        if (!n || *n < 0 || *n > 0xFFFF) { Fail(at, "colour components are 0 to 0xFFFF"); return; }
+        rgb[size_t(i)] = uint16_t(*n);
+      }
+      if (!fImage.colours.emplace(toks[1].text[0], rgb).second) { Fail(at, "colour " + toks[1].text + " given twice"); return; }
+      fImage.order.push_back(toks[1].text[0]);
+      return;
+    }
+    Fail(at, "unknown image line " + first.text);
+  }
+
+  // 'CURS': 16 rows of data bits, 16 rows of mask bits, hot spot v and h (68 bytes).
+  bool BuildCursor(Bytes& b) {
+    if (fImage.rows.size() != 16 || fImage.rows[0].size() != 16) {
+      Fail(fResource.at, "a cursor has 16 rows of 16 pixels");
+      return false;
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (const std::string& row : fImage.rows) {
+        uint16_t bits = 0;
+        for (int x = 0; x < 16; ++x) {
+          const char c = row[size_t(x)];
+          if (pass == 0 ? c == 'k' : c != '.') bits = uint16_t(bits | 0x8000 >> x);
+        }
+        Put(b, bits, 2, true);
+      }
+    Put(b, uint64_t(fImage.hotV), 2, true);
+    Put(b, uint64_t(fImage.hotH), 2, true);
+    return true;
+  }
+
+  // 'cicn' as stored: pixel map (50 bytes), mask and one-bit bit maps (14 each), the icon data
+  // handle (4), mask bits, one-bit icon bits, colour table, then the indexed pixels.
+  bool BuildColourIcon(Bytes& b) {
+    if (fImage.rows.empty()) { Fail(fResource.at, "a colour icon needs its pixel rows"); return false; }
+    if (fImage.order.empty()) { Fail(fResource.at, "a colour icon needs a colour"); return false; }
+    if (fImage.order.size() > 256) { Fail(fResource.at, "a colour icon has at most 256 colours"); return false; }
+    const int w = int(fImage.rows[0].size()), h = int(fImage.rows.size());
+    if (h > 64) { Fail(fResource.at, "a colour icon has at most 64 rows"); return false; }
+    const int count = int(fImage.order.size());
+    const int depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+    const int bitRowBytes = (w + 15) / 16 * 2, pixRowBytes = (w * depth + 15) / 16 * 2;
+    std::map<char, int> index;
+    for (int i = 0; i < count; ++i) index[fImage.order[size_t(i)]] = i;
+    auto bounds = [&] {
+      Put(b, 0, 2, true);
+      Put(b, 0, 2, true);
+      Put(b, uint64_t(h), 2, true);
+      Put(b, uint64_t(w), 2, true);
+    };
+    // Pixel map.
+    Put(b, 0, 4, true);
+    Put(b, uint64_t(0x8000 | pixRowBytes), 2, true);
+    bounds();
+    Put(b, 0, 2, true);           // version
+    Put(b, 0, 2, true);           // pack type
+    Put(b, 0, 4, true);           // pack size
+    Put(b, 0x00480000, 4, true);  // 72 dpi
+    Put(b, 0x00480000, 4, true);
+    Put(b, 0, 2, true);  // indexed
+    Put(b, uint64_t(depth), 2, true);
+    Put(b, 1, 2, true);
+    Put(b, uint64_t(depth), 2, true);
+    Put(b, 0, 4, true);  // plane bytes
+    Put(b, 0, 4, true);  // colour table handle
+    Put(b, 0, 4, true);  // reserved
+    // Mask and one-bit icon bit maps, the icon data handle.
+    for (int map = 0; map < 2; ++map) {
+      Put(b, 0, 4, true);
+      Put(b, uint64_t(bitRowBytes), 2, true);
+      bounds();
+    }
+    Put(b, 0, 4, true);
+    // Mask bits (opaque pixels), then the one-bit form (opaque pixels darker than mid-grey).
+    for (int pass = 0; pass < 2; ++pass)
+      for (const std::string& row : fImage.rows) {
+        Bytes bits(size_t(bitRowBytes), 0);
+        for (int x = 0; x < w; ++x) {
+          const char c = row[size_t(x)];
+          bool set = c != '.';
+          if (pass == 1 && set) {
+            const auto& rgb = fImage.colours[c];
+            set = 299L * rgb[0] + 587L * rgb[1] + 114L * rgb[2] < 1000L * 0x8000;
+          }
+          if (set) bits[size_t(x / 8)] = uint8_t(bits[size_t(x / 8)] | 0x80 >> (x % 8));
+        }
+        b.insert(b.end(), bits.begin(), bits.end());
+      }
+    // Colour table: seed, flags, entry count - 1, entries (value, red, green, blue).
+    Put(b, 0, 4, true);
+    Put(b, 0, 2, true);
+    Put(b, uint64_t(count - 1), 2, true);
+    for (int i = 0; i < count; ++i) {
+      const auto& rgb = fImage.colours[fImage.order[size_t(i)]];
+      Put(b, uint64_t(i), 2, true);
+      for (uint16_t c : rgb) Put(b, c, 2, true);
+    }
+    // Indexed pixels, most significant bits first; transparent pixels take index 0.
+    for (const std::string& row : fImage.rows) {
+      Bytes pixels(size_t(pixRowBytes), 0);
+      for (int x = 0; x < w; ++x) {
+        const char c = row[size_t(x)];
+        const int v = c == '.' ? 0 : index[c];
+        const int bit = x * depth;
+        pixels[size_t(bit / 8)] = uint8_t(pixels[size_t(bit / 8)] | v << (8 - depth - bit % 8));
+      }
+      b.insert(b.end(), pixels.begin(), pixels.end());
+    }
+    return true;
   }
 
   void GroupLine(const Where& at, const std::vector<Token>& toks) {
@@ -493,6 +665,11 @@ class Parser {
         fProgram.resources.push_back(fResource);
         return;
       }
+      case Mode::Image: {
+        const bool ok = fResource.typeText == "CURS" ? BuildCursor(fResource.data) : BuildColourIcon(fResource.data);
+        if (ok) fProgram.resources.push_back(fResource);
+        return;
+      }
       case Mode::Text:
         if (!fTextSet) { Fail(at, "a 'STR ' resource needs its text"); return; }
         fProgram.resources.push_back(fResource);
@@ -509,6 +686,15 @@ class Parser {
         for (const Field& f : fLayout->afterCount) ok = PutField(b, f, head, big, headAt) && ok;
         for (auto& [rat, values] : fRecords)
           for (const Field& f : fLayout->record) ok = PutField(b, f, values, big, rat) && ok;
+        if (ok && fLayout->fixedSize > 0) {
+          if (b.size() > size_t(fLayout->fixedSize)) {
+            Fail(fResource.at, "'" + fResource.typeText + "' of " + std::to_string(b.size()) + " bytes, at most " +
+                                   std::to_string(fLayout->fixedSize));
+            ok = false;
+          } else {
+            b.resize(size_t(fLayout->fixedSize), 0);
+          }
+        }
         if (ok) fProgram.resources.push_back(fResource);
         return;
       }
@@ -528,6 +714,12 @@ class Parser {
   Where fHeadAt;
   std::vector<std::pair<Where, std::map<std::string, Token>>> fRecords;
   XliffGroup fGroup;
+  struct Image {
+    std::map<char, std::array<uint16_t, 3>> colours;
+    std::vector<char> order;  // colour characters in table order
+    std::vector<std::string> rows;
+    int hotV = 0, hotH = 0;
+  } fImage;
 };
 
 // ---- Checks
@@ -539,6 +731,15 @@ void CheckDuplicates(const Program& p) {
     if (!fresh)
       Fail(r.at, "duplicate resource '" + r.typeText + "' " + std::to_string(r.id) + " in " + r.file +
                      " (first at " + it->second.file + ":" + std::to_string(it->second.line) + ")");
+  }
+  // Resources are also found by name: a name is given once per type and file.
+  std::map<std::tuple<std::string, uint32_t, std::string>, Where> names;
+  for (const Resource& r : p.resources) {
+    if (r.name.empty()) continue;
+    auto [it, fresh] = names.emplace(std::make_tuple(r.file, r.type, r.name), r.at);
+    if (!fresh)
+      Fail(r.at, "resource name \"" + r.name + "\" of '" + r.typeText + "' used twice in " + r.file + " (first at " +
+                     it->second.file + ":" + std::to_string(it->second.line) + ")");
   }
   // The XLIFF holds every string list once, whatever classic file it lies in.
   std::map<int16_t, Where> lists;

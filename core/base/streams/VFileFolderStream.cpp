@@ -1,19 +1,27 @@
 // Folder archive writer and reader; the reader checks every name before it writes anything.
 #include "core/base/streams/VFileFolderStream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/base/files/VFile.h"
+#include "core/base/files/VFileTypeRegistry.h"
 #include "core/base/files/VFolder.h"
 #include "core/base/memory/VMemoryMgr.h"
 #include "core/base/streams/VCompressStream.h"
 #include "core/base/streams/VInterlacingStream.h"
 #include "core/base/streams/VRedundancyStream.h"
+#include "platform/mac/files/AppleDouble.h"
 #include "platform/mac/files/ColonPath.h"
+#include "platform/mac/files/FileManager.h"
+#include "platform/mac/files/OpenBeneath.h"
 
 namespace oldmosa {
 
@@ -539,7 +547,8 @@ VError VFileFolderUnStream::ReadHeader() {
   return err;
 }
 
-VError VFileFolderUnStream::CopyOut(VStream* chain, VFile* file, uint32_t size, uint8_t* block) {
+VError VFileFolderUnStream::CopyOut(VStream* chain, const std::function<bool(const uint8_t*, int32_t)>& sink,
+                                    uint32_t size, uint8_t* block) {
   uint32_t remaining = size;
   VError err = 0;
   while (err == 0 && remaining > 0) {
@@ -548,17 +557,75 @@ VError VFileFolderUnStream::CopyOut(VStream* chain, VFile* file, uint32_t size, 
     err = chain->GetData(block, n);
     if (err == 0 && n != wanted) err = kErrEndOfData;
     if (err != 0) break;
-    if (file != nullptr) err = file->Write(block, n);
+    if (sink && !sink(block, n)) err = kErrArchiveCopy;
     if (err != 0) break;
     remaining -= uint32_t(n);
-    if (file != nullptr) fProgress.done += uint32_t(n);
+    if (sink) fProgress.done += uint32_t(n);
     if (fProgress.Report(1)) err = kErrRefused;
   }
   return err;
 }
 
+namespace {
+
+// A descriptor closed when it goes.
+struct ScopedFd {
+  int fd = -1;
+  explicit ScopedFd(int f = -1) : fd(f) {}
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  ~ScopedFd() { Reset(-1); }
+  void Reset(int f) {
+    if (fd >= 0) ::close(fd);
+    fd = f;
+  }
+};
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, bytes, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+// Whether an open of `name` in dirFd failed on a link (the errno alone does not tell for folders).
+bool FailedOnLink(int dirFd, const std::string& name, int error) {
+  if (error == ELOOP || error == EXDEV) return true;
+  struct stat st;
+  return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+// Records a failed system call on an entry's path.
+VError VFileFolderUnStream::RefusePath(const std::u16string& path, VError err, int error) {
+  auto* record = new VFileError;
+  if (record != nullptr) {
+    record->SetError(int32_t(err));
+    record->SetSystemError(MacErrnoToOSErr(error));
+    record->SetMessage(TextOf(path));
+    fErrors.Push(record);
+  }
+  return err;
+}
+
+// Everything is created relative to the destination folder opened once: each folder of an
+// entry is opened from its parent's descriptor and the file from its folder's, none of them
+// through a link (see OpenBeneath.h), so a folder swapped for a link while this runs cannot
+// send anything out of the destination.
 VError VFileFolderUnStream::ExtractAll() {
   if (fCutter == nullptr) return kErrNothing;
+  ScopedFd destination;
+  if (!fDestination.empty()) {
+    std::string posix;
+    if (MacColonToPOSIXPath(PathUnitsToUTF8(fDestination), &posix) != noErr) return kErrNothing;
+    destination.Reset(::open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (destination.fd < 0) return RefusePath(fDestination, kErrNothing, errno);
+  }
   EntryChain chain;
   VError err = chain.Build(fCutter, fInterlacing, fRedundancy, fCompressed, 0, true);
   ScopedBlock block(kReadBlock);
@@ -570,63 +637,100 @@ VError VFileFolderUnStream::ExtractAll() {
     err = ReadMarker(chain.top);
     if (err != 0) break;
     const std::u16string& path = fPaths[size_t(i)];
-    std::unique_ptr<VFile> file;
-    if (!path.empty() && !fDestination.empty()) {
-      // Checked again just before writing: nothing may lead out of the destination.
-      if (!StaysInDestination(fComponents[size_t(i)])) {
-        err = RefuseName(fNamesAsRead[size_t(i)]);
-        break;
-      }
-      if (fComponents[size_t(i)].size() > 1) {
-        VFolder* folder = MakeFolderPath(TextOf(path.substr(0, path.rfind(u':'))));
-        if (folder == nullptr) {
-          err = kErrMemory;
-          auto* record = new VFileError;
-          if (record != nullptr) {
-            record->SetError(int32_t(err));
-            record->SetMessage(TextOf(path));
-            fErrors.Push(record);
-          }
-          break;
-        }
-        delete folder;
-      }
-      file.reset(new VFile(TextOf(path), fTypes[size_t(i)], fCreators[size_t(i)]));
-      if (!file) {
-        err = kErrMemory;
-        break;
-      }
-      err = file->Create(true);
-      if (err == 0) err = file->Close(true);
-      if (err == 0) err = file->Open(2, false);
-      if (err == 0) {
-        err = CopyOut(chain.top, file.get(), fDataSizes[size_t(i)], block.block);
-        VError closeErr = file->Close(true);
-        if (err == 0) err = closeErr;
-      }
-      if (err == 0 && fResourceSizes[size_t(i)] != 0) {
-        err = ReadMarker(chain.top);
-        if (err == 0 && fWriteResourceForks) {
-          err = file->Open(2, true);
-          if (err == 0) {
-            err = CopyOut(chain.top, file.get(), fResourceSizes[size_t(i)], block.block);
-            VError closeErr = file->Close(true);
-            if (err == 0) err = closeErr;
-          }
-        } else if (err == 0) {
-          err = CopyOut(chain.top, nullptr, fResourceSizes[size_t(i)], block.block);
-        }
-      }
-      if (err != 0) {
-        PushLastRecord(chain.top->GetErrorStack(), fErrors);
-        PushLastRecord(file->GetErrors(), fErrors);
-      }
-    } else {
+    const std::vector<std::u16string>& components = fComponents[size_t(i)];
+    if (path.empty() || destination.fd < 0) {
       err = CopyOut(chain.top, nullptr, fDataSizes[size_t(i)], block.block);
       if (err == 0 && fResourceSizes[size_t(i)] != 0) {
         err = ReadMarker(chain.top);
         if (err == 0) err = CopyOut(chain.top, nullptr, fResourceSizes[size_t(i)], block.block);
       }
+      continue;
+    }
+    // The entry's folders, one component at a time from the destination.
+    ScopedFd folder(::fcntl(destination.fd, F_DUPFD_CLOEXEC, 0));
+    for (size_t c = 0; c + 1 < components.size() && folder.fd >= 0; ++c) {
+      const std::string component = PathUnitsToUTF8(components[c]);
+      int next = MacOpenOrMakeFolderBeneath(folder.fd, component);
+      if (next < 0) {
+        const int error = errno;
+        err = FailedOnLink(folder.fd, component, error) ? RefuseName(fNamesAsRead[size_t(i)])
+                                                        : RefusePath(path, kErrCreateRefused, error);
+        break;
+      }
+      folder.Reset(next);
+    }
+    if (err == 0 && folder.fd < 0) err = RefusePath(path, kErrMemory, errno);
+    if (err != 0) break;
+    const std::string name = PathUnitsToUTF8(components.back());
+    // A file of that name is replaced (a link of that name is removed, never followed).
+    struct stat st;
+    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(st.st_mode) || ::unlinkat(folder.fd, name.c_str(), 0) != 0) {
+        err = RefusePath(path, kErrRemoveFailed, S_ISDIR(st.st_mode) ? EISDIR : errno);
+        break;
+      }
+    }
+    ScopedFd file(MacOpenBeneath(folder.fd, name, O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (file.fd < 0) {
+      const int error = errno;
+      err = error == EEXIST || FailedOnLink(folder.fd, name, error) ? RefuseName(fNamesAsRead[size_t(i)])
+                                                                    : RefusePath(path, kErrCreateRefused, error);
+      break;
+    }
+    int writeError = 0;
+    err = CopyOut(
+        chain.top,
+        [&](const uint8_t* bytes, int32_t n) {
+          if (WriteAll(file.fd, bytes, size_t(n))) return true;
+          writeError = errno;
+          return false;
+        },
+        fDataSizes[size_t(i)], block.block);
+    if (::close(file.fd) != 0 && err == 0) {
+      err = kErrCloseFailed;
+      writeError = errno;
+    }
+    file.fd = -1;
+    // Type, creator and the resource fork go to the sidecar beside the file.
+    MacAppleDouble sidecar;
+    uint32_t macType = fTypes[size_t(i)];
+    bool stationery = false;
+    if (VFileTypeRegistry* registry = GetFileTypeRegistry()) {
+      if (uint32_t m = registry->GetMacType(macType); m != 0) macType = m;
+      stationery = registry->IsStationery(fTypes[size_t(i)]);
+    }
+    sidecar.hasFinderInfo = MacNewFileFinderInfo(name, macType, fCreators[size_t(i)],
+                                                 stationery ? kIsStationery : 0, sidecar.finderInfo);
+    if (err == 0 && fResourceSizes[size_t(i)] != 0) {
+      err = ReadMarker(chain.top);
+      if (err == 0 && fWriteResourceForks) {
+        err = CopyOut(
+            chain.top,
+            [&](const uint8_t* bytes, int32_t n) {
+              sidecar.resourceFork.append(reinterpret_cast<const char*>(bytes), size_t(n));
+              return true;
+            },
+            fResourceSizes[size_t(i)], block.block);
+      } else if (err == 0) {
+        err = CopyOut(chain.top, nullptr, fResourceSizes[size_t(i)], block.block);
+      }
+    }
+    if (err == 0) {
+      OSErr sidecarErr = MacWriteSidecarAt(folder.fd, name, sidecar);
+      if (sidecarErr != noErr) {
+        auto* record = new VFileError;
+        if (record != nullptr) {
+          record->SetError(kErrArchiveCopy);
+          record->SetSystemError(sidecarErr);
+          record->SetMessage(TextOf(path));
+          fErrors.Push(record);
+        }
+        err = kErrArchiveCopy;
+      }
+    }
+    if (err != 0) {
+      PushLastRecord(chain.top->GetErrorStack(), fErrors);
+      if (writeError != 0) RefusePath(path, err, writeError);
     }
   }
   if (opened) chain.top->CloseReading();

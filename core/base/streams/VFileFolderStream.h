@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,10 @@ class VFileFolderUnStream : public VObject {
   bool StaysInDestination(const std::vector<std::u16string>& components) const;
   VError RefuseName(const std::u16string& name);
   VError ReadName(VStream* stream, std::u16string& name);
-  VError CopyOut(VStream* chain, VFile* file, uint32_t size, uint8_t* block);
+  // Reads size bytes of the chain, handing each block to the sink (none: skipped).
+  VError CopyOut(VStream* chain, const std::function<bool(const uint8_t*, int32_t)>& sink, uint32_t size,
+                 uint8_t* block);
+  VError RefusePath(const std::u16string& path, VError err, int error);
   void DestroyCutter();
 
   int32_t fVersion = kFolderArchiveVersion;

@@ -16,12 +16,16 @@ void VStringFromClassicText(const VString& text, mosa::VString& out) {
 }
 
 void SetClassicValueFromVString(VValue& value, const mosa::VString& text) {
-  if (text.IsEmpty()) {
+  SetClassicValueFromUniBlock(value, text.View().data(), text.GetLength());
+}
+
+void SetClassicValueFromUniBlock(VValue& value, const mosa::UniChar* units, int32_t count) {
+  if (units == nullptr || count <= 0) {
     value.Clear();
     return;
   }
   VText classic;
-  classic.FromUniChars(text.View().data(), 0, text.GetLength(), nullptr);
+  classic.FromUniChars(units, 0, count, nullptr);
   classic.SetNull(false, kCurrentElement);
   value.FromString(classic, kCurrentElement);
 }

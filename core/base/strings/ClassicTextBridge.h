@@ -12,5 +12,7 @@ class VValue;
 void VStringFromClassicText(const VString& text, mosa::VString& out);
 // Sets the value from the framework string (through its FromString); an empty string clears it.
 void SetClassicValueFromVString(VValue& value, const mosa::VString& text);
+// The same from count UTF-16 units; a null block (or no units) clears the value.
+void SetClassicValueFromUniBlock(VValue& value, const mosa::UniChar* units, int32_t count);
 
 }  // namespace oldmosa

@@ -1,8 +1,7 @@
 // Classic colour numbers and the cached application palette.
 #include "core/base/system/ClassicColors.h"
 
-#include <cstring>
-
+#include "platform/bytes/BoundedReader.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 
@@ -29,12 +28,6 @@ Handle Palette() {
   return gPalette;
 }
 
-uint16_t ReadU16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 // The packed colour of a classic number; background numbers 0 and 1 are exchanged first.
 uint32_t ClassicColor(int16_t code, bool background) {
   if (background && (code == 0 || code == 1)) code = int16_t(1 - code);
@@ -54,17 +47,19 @@ uint32_t PackRGBColor(const RGBColor& color) {
 uint32_t GetPaletteColor(int32_t index) {
   Handle palette = Palette();
   if (palette == nullptr || *palette == nullptr) return 0;
-  size_t size = size_t(GetHandleSize(palette));
-  if (size < kHeaderSize) return 0;
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*palette);
-  int32_t count = int16_t(ReadU16(bytes));
-  int32_t stored = int32_t((size - kHeaderSize) / kEntrySize);
+  zk::BoundedReader rd(*palette, size_t(GetHandleSize(palette)));
+  if (rd.size() < kHeaderSize) return 0;
+  int32_t count = int16_t(rd.Host16At(0));
+  int32_t stored = int32_t((rd.size() - kHeaderSize) / kEntrySize);
   if (count > stored) count = stored;
   if (count <= 0) return 0;
   if (index < 0 || index >= count) index = count - 1;
-  const uint8_t* entry = bytes + kHeaderSize + size_t(index) * kEntrySize;
-  RGBColor color{ReadU16(entry), ReadU16(entry + 2), ReadU16(entry + 4)};
-  return PackRGBColor(color);
+  rd.Seek(kHeaderSize + size_t(index) * kEntrySize);
+  RGBColor color;
+  color.red = rd.Host16();
+  color.green = rd.Host16();
+  color.blue = rd.Host16();
+  return rd.ok() ? PackRGBColor(color) : 0;
 }
 
 void SetDrawingSpecColors(int16_t foreground, int16_t background, VZkDrawingSpec& spec) {

@@ -9,7 +9,7 @@
 #include "core/text/TextEngineServices.h"
 #include "core/controls/VBlockPool.h"
 #include "core/views/VCursor.h"
-#include "core/base/system/VEngine.h"
+#include "core/views/VEngine.h"
 #include "core/controls/VLookHandler.h"
 #include "core/base/system/VSystem.h"
 #include "core/views/VTip.h"
@@ -31,15 +31,15 @@ void DeleteAndClear(T*& object) {
 
 }  // namespace
 
-void InitLibrary(const VLibraryInitRecord* record, int32_t keyboard, intptr_t engineArgument, bool quickTime) {
+void InitLibrary(const PluginInitParams* initBlock, int32_t keyboard, IEngineDelegate* delegate, bool quickTime) {
   // A second start-up would orphan every object of the first one.
   if (gBlockPool != nullptr) return;
-  SetHostEntries(record != nullptr ? record->olderEntry : nullptr, record != nullptr ? record->newerEntry : nullptr);
+  SetHostEntries(initBlock != nullptr ? initBlock->callZk : nullptr, initBlock != nullptr ? initBlock->callZkEx : nullptr);
   gBlockPool = new VBlockPool;
   gMemoryMgr = new VMemoryMgr_Mac;
   VIntlMgr* intl = CreateIntlManager(keyboard);
   gCurrentConverter = intl != nullptr ? intl->GetConverterData() : nullptr;
-  gEngine = NewEngine(record, engineArgument);
+  gEngine = NewEngine(initBlock, delegate);
   gSystem = new VSystem;
   gSystem->LoadFileTypeMappings();
   FinishIntlSetUp(intl);

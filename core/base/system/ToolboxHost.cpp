@@ -1,13 +1,17 @@
 // The default toolbox host and its installation.
 #include "core/base/system/ToolboxHost.h"
 
-#include <cstring>
-
 namespace oldmosa {
 
+namespace {
+ValueCellFieldsCopier gValueCellCopier = nullptr;
+}  // namespace
+
+void SetValueCellFieldsCopier(ValueCellFieldsCopier copier) { gValueCellCopier = copier; }
+
 void IToolboxHost::CopyValueCellFields(const uint8_t* source, uint8_t* destination, int32_t size) {
-  if (source == nullptr || destination == nullptr || size <= 0) return;
-  std::memmove(destination, source, size_t(size));
+  if (source == nullptr || destination == nullptr || size <= 0 || gValueCellCopier == nullptr) return;
+  gValueCellCopier(source, destination, size);
 }
 
 namespace {

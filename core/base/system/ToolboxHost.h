@@ -46,7 +46,7 @@ class IToolboxHost {
   virtual void SetLanguageLastError(int16_t error) { fLastError = error; }
   virtual int16_t GetLanguageLastError() { return fLastError; }
   // Copies a value cell of tokenised code (at most size bytes) without duplicating what it
-  // references. Default: the cell's bytes.
+  // references. Default: the language values' copier when installed, else nothing.
   virtual void CopyValueCellFields(const uint8_t* source, uint8_t* destination, int32_t size);
   // Lets a pending debugger request of the current process start.
   virtual void ProcessPendingDebugRequest() {}
@@ -89,6 +89,10 @@ class IToolboxHost {
  private:
   int16_t fLastError = 0;
 };
+
+// The language values' field copier of a value cell held in size bytes (installed at start-up).
+using ValueCellFieldsCopier = void (*)(const uint8_t* source, uint8_t* destination, int32_t size);
+void SetValueCellFieldsCopier(ValueCellFieldsCopier copier);
 
 IToolboxHost& GetToolboxHost();
 // Installs a host (null restores the default); the caller keeps ownership.

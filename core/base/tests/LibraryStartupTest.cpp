@@ -15,7 +15,9 @@
 #include "core/text/TextEngineServices.h"
 #include "core/controls/VBlockPool.h"
 #include "core/views/VCursor.h"
-#include "core/base/system/VEngine.h"
+#include "core/views/VDesignResFile.h"
+#include "core/views/VEngine.h"
+#include "core/views/tests/RecordingEngineDelegate.h"
 #include "core/controls/VLookHandler.h"
 #include "core/base/system/VSystem.h"
 #include "core/views/VTip.h"
@@ -40,6 +42,8 @@ std::vector<std::string> SetPointers() {
   note("intl manager", GetCurrentIntlMgr());
   note("converter", gCurrentConverter);
   note("engine", gEngine);
+  note("dialog list", gDialogList);
+  note("resource context", gResourceContext);
   note("system", gSystem);
   note("cursor", gCursor);
   note("tip", gTip);
@@ -50,10 +54,10 @@ std::vector<std::string> SetPointers() {
   return set;
 }
 
-int16_t OlderEntry(int16_t, void*) { return 0; }
+int16_t OlderEntry(int16_t, PluginCallBlock*) { return 0; }
 // Answers the clipboard request with a reference of its own.
-int16_t NewerEntry(int16_t selector, void* block) {
-  if (selector == -664) static_cast<VHostCallBlockEx*>(block)->word1060 = 0x5150;
+int16_t NewerEntry(int16_t selector, PluginCallBlockEx* block) {
+  if (selector == -664) block->pointer1 = 0x5150;
   return 0;
 }
 
@@ -74,7 +78,7 @@ class NotingEngine : public VEngine {
   }
 };
 
-VEngine* MakeEngine(const VLibraryInitRecord* record, intptr_t argument) {
+VEngine* MakeEngine(const PluginInitParams* record, IEngineDelegate* argument) {
   gEvents.push_back(std::string("engine memory=") + (gMemoryMgr != nullptr ? "1" : "0") +
                     " intl=" + (GetCurrentIntlMgr() != nullptr ? "1" : "0") +
                     " system=" + (gSystem != nullptr ? "1" : "0"));
@@ -146,20 +150,28 @@ TEST_F(LibraryStartupTest, ShutdownWithoutStartUpChangesNothing) {
 }
 
 TEST_F(LibraryStartupTest, StartsAndStopsTwiceLeavingEveryPointerNull) {
-  VLibraryInitRecord record;
-  record.olderEntry = &OlderEntry;
-  record.newerEntry = &NewerEntry;
+  PluginInitParams record;
+  record.callZk = &OlderEntry;
+  record.callZkEx = &NewerEntry;
+  test::RecordingEngineDelegate delegate;
+  delegate.firstFile = 4;
+  delegate.secondFile = 9;
   const std::vector<std::string> all = {"older entry", "newer entry", "block pool", "memory manager",
-                                        "intl manager", "converter", "engine", "system", "cursor", "tip",
+                                        "intl manager", "converter", "engine", "dialog list",
+                                        "resource context", "system", "cursor", "tip",
                                         "clipboard", "look handlers"};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    InitLibrary(&record, 1033, 77, false);
+    InitLibrary(&record, 1033, &delegate, false);
     EXPECT_EQ(SetPointers(), all);
     EXPECT_EQ(GetOlderHostEntry(), &OlderEntry);
     EXPECT_EQ(GetNewerHostEntry(), &NewerEntry);
-    EXPECT_EQ(gEngine->GetInitRecord(), &record);
-    EXPECT_EQ(gEngine->GetEngineArgument(), 77);
+    // The engine took the delegate and made its design resource file from the delegate's numbers.
+    EXPECT_EQ(gEngine->GetDelegate(), &delegate);
+    ASSERT_NE(gEngine->GetDesignResFile(), nullptr);
+    EXPECT_EQ(gEngine->GetDesignResFile()->GetFirstFile(), 4);
+    EXPECT_EQ(gEngine->GetDesignResFile()->GetSecondFile(), 9);
+    EXPECT_NE(gDialogList, nullptr);
     EXPECT_EQ(gBlockPool->CountBlocks(), 1);
     // The host entries were in place when the clipboard was made.
     EXPECT_EQ(gClipScrap->GetReference(), 0x5150);

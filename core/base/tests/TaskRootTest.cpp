@@ -253,8 +253,8 @@ struct HostCall {
   intptr_t handle;
 };
 std::vector<HostCall> gHostCalls;
-int16_t RecordHost(int16_t selector, void* block) {
-  gHostCalls.push_back({selector, static_cast<oldmosa::VHostCallBlock*>(block)->handle});
+int16_t RecordHost(int16_t selector, PluginCallBlock* block) {
+  gHostCalls.push_back({selector, block->handle});
   return 0;
 }
 

@@ -2,15 +2,20 @@
 // are refused before anything is written; failures and cancels are never success.
 #include "core/base/streams/VFileFolderStream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/files/VFile.h"
@@ -280,6 +285,60 @@ TEST_F(VFileFolderStreamTest, LinksBelowTheDestinationAreNotFollowed) {
   EXPECT_FALSE(Exists(Path("outside/deeper")));
   EXPECT_EQ(ReadFile(Path("outside/target")), "keep");
   EXPECT_FALSE(Exists(Path("dest/f")));
+}
+
+// A thread swaps a folder of the destination for a link to a folder outside, and back, as
+// fast as it can while the archive is expanded (an atomic exchange of the two names, so the
+// folder is never missing): no file or folder may ever land outside.
+TEST_F(VFileFolderStreamTest, FolderSwappedForALinkDuringExtractionNeverLeadsOut) {
+  std::vector<RawEntry> entries;
+  for (int i = 0; i < 150; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "./sub/d%03d/f", i);
+    std::u16string units;
+    for (const char* p = name; *p; ++p) units += char16_t(*p);
+    entries.push_back({units, "data " + std::to_string(i)});
+  }
+  WriteRawArchive("race", entries, false);
+  fs::create_directories(Path("outside"));
+  const std::string sub = Path("dest/sub"), swap = Path("dest/swap"), outside = Path("outside");
+  constexpr int kRounds = 100;
+  int swaps = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(Path("dest"));
+    fs::create_directories(sub);
+    ASSERT_EQ(::symlink(outside.c_str(), swap.c_str()), 0);
+    // The names are checked first; the swapping starts when the files are being written.
+    VFileFolderUnStream reader(true);
+    ASSERT_EQ(reader.SetArchiveFile(Colon("race"), true), 0);
+    VText dest = Colon("dest");
+    ASSERT_EQ(reader.SetDestinationFolder(dest), 0);
+    ASSERT_EQ(reader.ReadHeader(), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      std::minstd_rand rng{uint32_t(round)};
+      auto spin = [&](int microseconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+        while (std::chrono::steady_clock::now() < until && !stop.load()) {
+        }
+      };
+      // Short spells of the link between longer ones of the folder: the writer passes its
+      // checks and then meets the link.
+      while (!stop.load()) {
+        spin(20 + int(rng() % 200));
+        if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) != 0) continue;
+        ++swaps;
+        spin(2 + int(rng() % 30));
+        ::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+      }
+    });
+    reader.ExtractAll();  // refused when it meets the link, complete when it never does
+    stop = true;
+    swapper.join();
+    ASSERT_TRUE(fs::is_empty(outside)) << "written through the link";
+  }
+  EXPECT_GT(swaps, kRounds);
 }
 
 TEST_F(VFileFolderStreamTest, DamagedHeadersAndFailedWritesAreErrors) {

@@ -33,8 +33,8 @@ struct FakeHost {
 };
 FakeHost* gHost = nullptr;
 
-int16_t OlderEntry(int16_t selector, void* data) {
-  auto& block = *static_cast<VHostCallBlock*>(data);
+int16_t OlderEntry(int16_t selector, PluginCallBlock* data) {
+  auto& block = *data;
   ++gHost->calls[selector];
   switch (selector) {
     case -255: block.param2 = gHost->freeStack; break;
@@ -43,18 +43,18 @@ int16_t OlderEntry(int16_t selector, void* data) {
       gHost->order.push_back(selector);
       break;
     case -91: block.param1 = 7; break;
-    case -89: gHost->sleeps.emplace_back(block.param1, block.param2); break;
+    case -89: gHost->sleeps.emplace_back(PluginWord32(block.param1), PluginWord32(block.param2)); break;
     default: break;
   }
   return 0;
 }
 
-int16_t NewerEntry(int16_t selector, void* data) {
-  auto& block = *static_cast<VHostCallBlockEx*>(data);
+int16_t NewerEntry(int16_t selector, PluginCallBlockEx* data) {
+  auto& block = *data;
   ++gHost->calls[selector];
   if (selector == -663) {
     gHost->order.push_back(selector);
-    reinterpret_cast<void (*)(void*)>(block.word1060)(reinterpret_cast<void*>(block.word1064));
+    reinterpret_cast<void (*)(void*)>(block.pointer1)(reinterpret_cast<void*>(block.pointer2));
   }
   return 0;
 }

@@ -109,31 +109,30 @@ std::map<std::u16string, std::string> sBoard;
 intptr_t sHostPicture = 0;
 int sBoardToken = 0;
 
-int16_t PictureHost(int16_t selector, void* raw) {
-  auto* block = static_cast<VHostCallBlockEx*>(raw);
+int16_t PictureHost(int16_t selector, PluginCallBlockEx* block) {
   if (selector < 0) selector = int16_t(-selector);
   if (selector == 664) {
-    block->word1060 = reinterpret_cast<intptr_t>(&sBoardToken);
+    block->pointer1 = reinterpret_cast<intptr_t>(&sBoardToken);
     return 0;
   }
-  std::u16string kind(block->value);
+  std::u16string kind(block->uName);
   switch (selector) {
     case 621:
-      block->older.param2 = sBoard.count(kind) != 0;
+      block->oldBlock.param2 = sBoard.count(kind) != 0;
       break;
     case 624: {
-      const auto* bytes = reinterpret_cast<const char*>(block->older.handle);
-      sBoard[kind].assign(bytes, bytes + block->older.param2);
+      const auto* bytes = reinterpret_cast<const char*>(block->oldBlock.handle);
+      sBoard[kind].assign(bytes, bytes + block->oldBlock.param2);
       break;
     }
     case 646:
-      sHostPicture = block->hostObject;
+      sHostPicture = block->picture;
       break;
     case 638:
-      block->hostObject = sHostPicture;
+      block->picture = sHostPicture;
       break;
     default:
-      block->older.error = -1;
+      block->oldBlock.error = -1;
   }
   return 0;
 }

@@ -194,8 +194,7 @@ TEST(ScalarValues, HourParts) {
 
 // A host whose time parser answers 3723 for any text, and records the text it received.
 std::string sTimeText;
-int16_t TimeHost(int16_t selector, void* block) {
-  auto* b = static_cast<VHostCallBlock*>(block);
+int16_t TimeHost(int16_t selector, PluginCallBlock* b) {
   if (selector == 61 && b->param1 == 11) {
     sTimeText.assign(reinterpret_cast<const char*>(b->string + 1), b->string[0]);
     b->longValue = 3723;

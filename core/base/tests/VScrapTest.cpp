@@ -23,42 +23,41 @@ struct MemoryPasteboard {
 MemoryPasteboard sBoard;
 int sPutCalls = 0;
 
-int16_t PasteboardHost(int16_t selector, void* raw) {
-  auto* block = static_cast<VHostCallBlockEx*>(raw);
+int16_t PasteboardHost(int16_t selector, PluginCallBlockEx* block) {
   if (selector < 0) selector = int16_t(-selector);
   if (selector == 664) {
-    block->word1060 = reinterpret_cast<intptr_t>(&sBoard);
+    block->pointer1 = reinterpret_cast<intptr_t>(&sBoard);
     return 0;
   }
-  auto* board = reinterpret_cast<MemoryPasteboard*>(block->word1060);
+  auto* board = reinterpret_cast<MemoryPasteboard*>(block->pointer1);
   if (board != &sBoard) {
-    block->older.error = -1;
+    block->oldBlock.error = -1;
     return 0;
   }
-  std::u16string kind(block->value);
+  std::u16string kind(block->uName);
   auto found = board->data.find(kind);
   switch (selector) {
     case 621:
-      block->older.param2 = found != board->data.end();
+      block->oldBlock.param2 = found != board->data.end();
       break;
     case 623:
-      block->older.param2 = found != board->data.end() ? int32_t(found->second.size()) : 0;
+      block->oldBlock.param2 = found != board->data.end() ? int32_t(found->second.size()) : 0;
       break;
     case 622:
       if (found != board->data.end()) {
         Handle h = NewHandle(int32_t(found->second.size()));
         if (!found->second.empty()) std::memcpy(*h, found->second.data(), found->second.size());
-        block->older.handle = reinterpret_cast<intptr_t>(h);
+        block->oldBlock.handle = reinterpret_cast<intptr_t>(h);
       }
       break;
     case 624: {
       ++sPutCalls;
-      const auto* bytes = reinterpret_cast<const uint8_t*>(block->older.handle);
-      board->data[kind].assign(bytes, bytes + block->older.param2);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(block->oldBlock.handle);
+      board->data[kind].assign(bytes, bytes + block->oldBlock.param2);
       break;
     }
     default:
-      block->older.error = -1;
+      block->oldBlock.error = -1;
   }
   return 0;
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "core/base/resources/VDesignResFile.h"
 #include "core/base/resources/VMacResFile.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/tests/StringTestSupport.h"
@@ -68,18 +67,6 @@ TEST_F(VStringFromIndStringTest, ByIdAndByName) {
     EXPECT_EQ(Text(s), "") << c.id << " " << c.item;
     EXPECT_FALSE(s.IsNull(-1));
   }
-}
-
-TEST_F(VStringFromIndStringTest, DesignFileIsAWritableMacSetFile) {
-  VDesignResFile design(refNum_);
-  VResourceFile_rw* rw = &design;
-  EXPECT_EQ(rw->GetCharSet(), 0);
-  const std::string data("xyz");
-  EXPECT_EQ(rw->AddResource(MacFourCC("DATA"), 9, nullptr, data.data(), 3), 9);
-  EXPECT_TRUE(file_->HasResource(MacFourCC("DATA"), 9));
-  VText s;
-  s.FromIndString(design, 200, 1, nullptr);
-  EXPECT_EQ(Text(s), "first");
 }
 
 }  // namespace

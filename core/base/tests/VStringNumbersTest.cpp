@@ -15,8 +15,7 @@ namespace oldmosa {
 namespace {
 
 // A host that answers the century request with pivot 30, century 19.
-int16_t CenturyHost(int16_t selector, void* block) {
-  auto* b = static_cast<VHostCallBlock*>(block);
+int16_t CenturyHost(int16_t selector, PluginCallBlock* b) {
   if (selector == 531) {
     b->param1 = 30;
     b->param2 = 19;

@@ -13,45 +13,45 @@ namespace oldmosa {
 
 namespace {
 
-VHostEntry sOlderEntry = nullptr;
-VHostEntry sNewerEntry = nullptr;
+PluginCallProc sOlderEntry = nullptr;
+PluginCallProcEx sNewerEntry = nullptr;
 VPublicScrapProvider sScrapProvider = nullptr;
 VEngineBusyDelegate sBusyDelegate;
 bool sHasBusyDelegate = false;
 
 // Kind name as the newer block's zero-terminated UTF-16 value string.
-void PutValueString(VHostCallBlockEx& block, const VString& text) {
+void PutValueString(PluginCallBlockEx& block, const VString& text) {
   int32_t n = std::min<int32_t>(text.GetLength(), 254);
-  for (int32_t i = 0; i < n; ++i) block.value[i] = text.GetUniChar(i + 1);
-  block.value[n] = 0;
+  for (int32_t i = 0; i < n; ++i) block.uName[i] = text.GetUniChar(i + 1);
+  block.uName[n] = 0;
 }
 
 }  // namespace
 
-void SetHostEntries(VHostEntry older, VHostEntry newer) {
+void SetHostEntries(PluginCallProc older, PluginCallProcEx newer) {
   sOlderEntry = older;
   sNewerEntry = newer;
 }
 
-VHostEntry GetOlderHostEntry() { return sOlderEntry; }
-VHostEntry GetNewerHostEntry() { return sNewerEntry; }
+PluginCallProc GetOlderHostEntry() { return sOlderEntry; }
+PluginCallProcEx GetNewerHostEntry() { return sNewerEntry; }
 
-bool CallOlderHost(int16_t selector, VHostCallBlock& block) {
+bool CallOlderHost(int16_t selector, PluginCallBlock& block) {
   if (sOlderEntry == nullptr) return false;
   block.error = 0;
   sOlderEntry(selector, &block);
   return true;
 }
 
-bool CallNewerHost(int16_t selector, VHostCallBlockEx& block) {
+bool CallNewerHost(int16_t selector, PluginCallBlockEx& block) {
   if (sNewerEntry == nullptr) return false;
-  block.older.error = 0;
+  block.oldBlock.error = 0;
   sNewerEntry(selector, &block);
   return true;
 }
 
 int32_t ParseTimeText(void*, const VString& text) {
-  VHostCallBlock block;
+  PluginCallBlock block;
   block.param1 = 11;
   // The string field holds 80 characters; a longer text is cut there.
   uint8_t whole[256] = {};
@@ -65,10 +65,10 @@ int32_t ParseTimeText(void*, const VString& text) {
 }
 
 void GetCenturySettings(void*, int32_t* pivot, int32_t* baseCentury) {
-  VHostCallBlock block;
+  PluginCallBlock block;
   CallOlderHost(531, block);
-  if (pivot != nullptr) *pivot = block.param1;
-  if (baseCentury != nullptr) *baseCentury = block.param2;
+  if (pivot != nullptr) *pivot = PluginWord32(block.param1);
+  if (baseCentury != nullptr) *baseCentury = PluginWord32(block.param2);
 }
 
 void SetPublicScrapProvider(VPublicScrapProvider provider) { sScrapProvider = provider; }
@@ -80,70 +80,70 @@ bool EngineScrapCreate(intptr_t* reference) {
     *reference = sScrapProvider();
     return true;
   }
-  VHostCallBlockEx block;
-  if (!CallNewerHost(-664, block) || block.older.error != 0) return false;
-  *reference = block.word1060;
+  PluginCallBlockEx block;
+  if (!CallNewerHost(-664, block) || block.oldBlock.error != 0) return false;
+  *reference = block.pointer1;
   return true;
 }
 
 bool EngineScrapHasKind(intptr_t reference, const VString& kind) {
-  VHostCallBlockEx block;
+  PluginCallBlockEx block;
   PutValueString(block, kind);
-  block.word1060 = reference;
-  block.older.param2 = 0;
+  block.pointer1 = reference;
+  block.oldBlock.param2 = 0;
   if (!CallNewerHost(-621, block)) return false;
-  return block.older.param2 != 0;
+  return PluginWord32(block.oldBlock.param2) != 0;
 }
 
 Handle EngineScrapGetData(intptr_t reference, const VString& kind) {
-  VHostCallBlockEx block;
+  PluginCallBlockEx block;
   PutValueString(block, kind);
-  block.word1060 = reference;
-  block.older.handle = 0;
+  block.pointer1 = reference;
+  block.oldBlock.handle = 0;
   if (!CallNewerHost(-622, block)) return nullptr;
-  return reinterpret_cast<Handle>(block.older.handle);
+  return reinterpret_cast<Handle>(block.oldBlock.handle);
 }
 
 int32_t EngineScrapGetDataSize(intptr_t reference, const VString& kind) {
-  VHostCallBlockEx block;
+  PluginCallBlockEx block;
   PutValueString(block, kind);
-  block.word1060 = reference;
-  block.older.param2 = 0;
+  block.pointer1 = reference;
+  block.oldBlock.param2 = 0;
   if (!CallNewerHost(-623, block)) return 0;
-  return block.older.param2;
+  return PluginWord32(block.oldBlock.param2);
 }
 
 bool EngineScrapPutData(intptr_t reference, const VString& kind, const void* data, int32_t length) {
   if (length < 0 || (data == nullptr && length > 0)) return false;
-  VHostCallBlockEx block;
+  PluginCallBlockEx block;
   PutValueString(block, kind);
-  block.word1060 = reference;
-  block.older.handle = reinterpret_cast<intptr_t>(data);
-  block.older.param2 = length;
+  block.pointer1 = reference;
+  block.oldBlock.handle = reinterpret_cast<intptr_t>(data);
+  block.oldBlock.param2 = length;
   if (!CallNewerHost(-624, block)) return false;
-  return block.older.error == 0;
+  return block.oldBlock.error == 0;
 }
 
 bool EngineScrapPutPicture(intptr_t reference, intptr_t hostPicture) {
   if (hostPicture == 0) return false;
-  VHostCallBlockEx block;
-  block.word1060 = reference;
-  block.hostObject = hostPicture;
+  PluginCallBlockEx block;
+  block.pointer1 = reference;
+  block.picture = hostPicture;
   if (!CallNewerHost(-646, block)) return false;
-  return block.older.error == 0;
+  return block.oldBlock.error == 0;
 }
 
 intptr_t EngineScrapGetPicture(intptr_t reference) {
-  VHostCallBlockEx block;
-  block.word1060 = reference;
+  PluginCallBlockEx block;
+  block.pointer1 = reference;
   if (!CallNewerHost(-638, block)) return 0;
-  return block.hostObject;
+  return block.picture;
 }
 
 int32_t EngineCheckFreeStack(int32_t bytes) {
-  VHostCallBlock block;
+  PluginCallBlock block;
   block.param1 = bytes;
-  if (CallOlderHost(-255, block)) return block.param2;
+  if (CallOlderHost(-255, block)) return PluginWord32(block.param2);
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
   void* base = nullptr;
@@ -158,31 +158,31 @@ int32_t EngineCheckFreeStack(int32_t bytes) {
 }
 
 void EnterDialogBracket() {
-  VHostCallBlock block;
+  PluginCallBlock block;
   CallOlderHost(-147, block);
 }
 
 void LeaveDialogBracket() {
-  VHostCallBlock block;
+  PluginCallBlock block;
   CallOlderHost(-148, block);
 }
 
 void EngineRunInMainProcess(void (*procedure)(void*), void* data) {
   if (procedure == nullptr) return;
-  VHostCallBlockEx block;
-  block.word1060 = reinterpret_cast<intptr_t>(procedure);
-  block.word1064 = reinterpret_cast<intptr_t>(data);
+  PluginCallBlockEx block;
+  block.pointer1 = reinterpret_cast<intptr_t>(procedure);
+  block.pointer2 = reinterpret_cast<intptr_t>(data);
   if (!CallNewerHost(-663, block)) procedure(data);
 }
 
 int32_t EngineGetCurrentProcess() {
-  VHostCallBlock block;
+  PluginCallBlock block;
   if (!CallOlderHost(-91, block)) return 0;
-  return block.param1;
+  return PluginWord32(block.param1);
 }
 
 void EnginePutProcessToSleep(int32_t ticks, int32_t process) {
-  VHostCallBlock block;
+  PluginCallBlock block;
   block.param1 = process != 0 ? process : EngineGetCurrentProcess();
   block.param2 = ticks;
   if (!CallOlderHost(-89, block) && ticks > 0) Delay(UInt32(ticks), nullptr);

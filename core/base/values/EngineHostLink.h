@@ -6,60 +6,26 @@
 #include <cstdint>
 
 #include "platform/mac/MacTypes.h"
+#include "plugins/api/PluginCallBlock.h"
 
 namespace oldmosa {
 
 class VString;
 
-// Older call block as the library fills and reads it. Numbers are native; handles, pointers
-// and host objects are pointer-sized (the 64-bit form of the plug-in call blocks).
-struct VHostCallBlock {
-  int16_t tableNumber = 0;
-  int16_t fieldNumber = 0;
-  int32_t recordNumber = 0;
-  uint8_t flagA = 0;
-  uint8_t flagB = 0;
-  uint8_t name[256] = {};      // length-prefixed, Mac set
-  intptr_t handle = 0;         // a handle or pointer, in or out
-  int16_t error = 0;           // written by the host
-  int32_t param1 = 0;
-  int32_t param2 = 0;
-  int32_t param3 = 0;
-  int32_t param4 = 0;
-  double real = 0.0;
-  int16_t dateDay = 0;
-  int16_t dateMonth = 0;
-  int16_t dateYear = 0;
-  int32_t longValue = 0;
-  int16_t shortValue = 0;
-  uint8_t string[81] = {};     // length-prefixed, at most 80 characters, Mac set
-  uint8_t clearOldValue = 0;
-};
-
-// Newer call block: UTF-16 strings, host objects and the older block.
-struct VHostCallBlockEx {
-  char16_t value[255] = {};    // zero-terminated, at most 254 units
-  char16_t name[255] = {};
-  intptr_t unistring[4] = {};
-  intptr_t hostObject = 0;     // a host picture or pasteboard
-  intptr_t word1060 = 0;
-  intptr_t word1064 = 0;
-  intptr_t word1068 = 0;
-  VHostCallBlock older;
-};
-
-// A host entry: the selector (the library sends most of them negative; the entry takes the
-// number without its sign) and the block. Answers the language error raised during the call.
-using VHostEntry = int16_t (*)(int16_t selector, void* block);
+// The library calls the host with the plug-in call blocks (plugins/api/PluginCallBlock.h)
+// through the two entries of its init block: words 3 (older block) and 5 (newer block).
+// The entry takes the selector without its sign and answers the language error raised during
+// the call.
 
 // Installed by the application at start-up from words 3 and 5 of its init block; null clears.
-void SetHostEntries(VHostEntry older, VHostEntry newer);
-VHostEntry GetOlderHostEntry();
-VHostEntry GetNewerHostEntry();
+void SetHostEntries(PluginCallProc older, PluginCallProcEx newer);
+PluginCallProc GetOlderHostEntry();
+PluginCallProcEx GetNewerHostEntry();
 
-// Sends a zeroed-by-the-caller block through an entry; false when the entry is not installed.
-bool CallOlderHost(int16_t selector, VHostCallBlock& block);
-bool CallNewerHost(int16_t selector, VHostCallBlockEx& block);
+// Sends a block, zeroed by the caller save the fields the request names, through an entry;
+// false when the entry is not installed.
+bool CallOlderHost(int16_t selector, PluginCallBlock& block);
+bool CallNewerHost(int16_t selector, PluginCallBlockEx& block);
 
 // The engine's time parser (request 61, kind 11): seconds since midnight, 0 when the host
 // does not answer. The context is the engine's and is not read here.

@@ -17,8 +17,19 @@ inline int64_t TruncRealToLong8(double d) {
   return static_cast<int64_t>(d);
 }
 
+// Rounds to the nearest integer, halves to the even neighbour (2.5 gives 2, -3.5 gives -4); a
+// real outside the 32-bit range, or no number, gives INT32_MIN as truncation does.
+inline int32_t RoundRealToLong(double d) {
+  double r = std::nearbyint(d);  // default rounding direction: to nearest, ties to even
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
+  return static_cast<int32_t>(r);
+}
+
 // Low 16 bits of a 32-bit value, as signed.
 inline int16_t LowWord(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+
+// Rounded as RoundRealToLong, then its low 16 bits as signed (40000.0 gives -25536).
+inline int16_t RoundRealToShort(const double* d) { return LowWord(RoundRealToLong(*d)); }
 
 // A 64-bit value from its halves, without overflow.
 inline int64_t JoinLong8(uint32_t low, int32_t high) {

@@ -4,6 +4,7 @@
 #include <unicode/unorm2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +41,29 @@ bool BytesToUni(VIntlMgr* mgr, Table t, const uint8_t*& src, char16_t*& dst, con
   const uint8_t* table = TableOf(mgr, t);
   IntlBytesToUniProc proc = mgr ? mgr->fBytesToUni : nullptr;
   const uint8_t* end = src + std::max<int32_t>(length, 0);
+  VIntlConverterData* cd = table && proc ? mgr->fConverterData : nullptr;
+  if (const char16_t* map = cd && proc == cd->GetBytesToUniProc() ? cd->GetSingleByteMap(t) : nullptr) {
+    // One unit per byte: a lookup per byte, as far as both buffers go.
+    const ptrdiff_t n = std::max<ptrdiff_t>(std::min<ptrdiff_t>(end - src, dstEnd - dst), 0);
+    ptrdiff_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes a step: one load, eight lookups, two stores.
+      for (; i + 8 <= n; i += 8) {
+        uint64_t b;
+        std::memcpy(&b, src + i, 8);
+        const uint64_t lo = uint64_t(map[b & 0xFF]) | uint64_t(map[(b >> 8) & 0xFF]) << 16 |
+                            uint64_t(map[(b >> 16) & 0xFF]) << 32 | uint64_t(map[(b >> 24) & 0xFF]) << 48;
+        const uint64_t hi = uint64_t(map[(b >> 32) & 0xFF]) | uint64_t(map[(b >> 40) & 0xFF]) << 16 |
+                            uint64_t(map[(b >> 48) & 0xFF]) << 32 | uint64_t(map[b >> 56]) << 48;
+        std::memcpy(dst + i, &lo, 8);
+        std::memcpy(dst + i + 4, &hi, 8);
+      }
+    }
+    for (; i < n; ++i) dst[i] = map[src[i]];
+    src += n;
+    dst += n;
+    return src >= end;
+  }
   while (src < end) {
     if (dst >= dstEnd) return false;
     if (table && proc) proc(table, src, end, dst);
@@ -53,13 +77,16 @@ struct UnitConverter {
   IntlUniToBytesProc proc = nullptr;
   bool windows = false;
   int32_t maxOut = 1;  // longest output of one unit other than a line separator
+  const uint8_t* unitBytes = nullptr;  // single-byte file: the byte of each unit, 0 where none
 
   UnitConverter(VIntlMgr* mgr, bool win) : windows(win) {
     mgr = Resolve(mgr);
-    table = TableOf(mgr, win ? VIntlConverterData::kUniToWin : VIntlConverterData::kUniToMac);
+    const Table t = win ? VIntlConverterData::kUniToWin : VIntlConverterData::kUniToMac;
+    table = TableOf(mgr, t);
     proc = mgr ? mgr->fUniToBytes : nullptr;
     VIntlConverterData* cd = mgr ? mgr->fConverterData : nullptr;
     if (cd && table && !cd->IsSingleByte()) maxOut = cd->MaxBytesPerUnit();
+    if (cd && table && proc && proc == cd->GetUniToBytesProc()) unitBytes = cd->GetUnitByteMap(t);
   }
 
   int32_t MaxOut(char16_t u) const { return IsLineSeparator(u) ? (windows ? 2 : 1) : maxOut; }
@@ -101,6 +128,25 @@ bool UniToBytes(VIntlMgr* mgr, bool win, const char16_t*& src, uint8_t*& dst, co
                 int32_t count, bool untilNull) {
   UnitConverter conv(mgr, win);
   const char16_t* end = untilNull ? nullptr : src + std::max<int32_t>(count, 0);
+  if (conv.unitBytes && !untilNull) {
+    // A lookup per unit as far as both buffers go; line separators take the general way.
+    const uint8_t* map = conv.unitBytes;
+    while (src < end) {
+      if (dst >= dstEnd) return false;
+      const ptrdiff_t n = std::min<ptrdiff_t>(end - src, dstEnd - dst);
+      ptrdiff_t i = 0;
+      for (; i < n; ++i) {
+        const char16_t u = src[i];
+        if (IsLineSeparator(u)) break;
+        const uint8_t b = map[u];
+        dst[i] = (b == 0 && u != 0) ? uint8_t('?') : b;
+      }
+      src += i;
+      dst += i;
+      if (i < n && !conv.ConvertInto(src, dst, dstEnd)) return false;
+    }
+    return true;
+  }
   for (;;) {
     if (untilNull ? *src == 0 : src >= end) return true;
     if (dst >= dstEnd) return false;

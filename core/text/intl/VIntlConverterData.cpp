@@ -11,21 +11,16 @@
 #include <cstring>
 
 #include "core/text/intl/IntlResources.h"
+#include "platform/bytes/BoundedReader.h"
 
 namespace oldmosa {
 
 namespace {
 
-inline uint16_t BE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-inline uint32_t BE32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+// Tables are checked whole when loaded; the routines below read inside them unchecked.
+using zk::LoadBE16;
 // Resource tables keep the byte order in which they are stored.
-inline uint16_t Host16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using zk::LoadHost16;
 inline int32_t FieldSize(int32_t n) { return (n + 1) & ~1; }
 
 constexpr size_t kHeaderSize = 44;
@@ -39,11 +34,13 @@ struct Header {
 };
 
 // Offsets in the header are in file order: Mac->UTF-16, UTF-16->Mac, Windows->UTF-16, UTF-16->Windows.
-Header ReadHeader(const uint8_t* p) {
+Header ReadHeader(zk::BoundedReader rd) {
   Header h;
-  h.signature = BE32(p);
-  h.index = BE32(p + 8);
-  for (int i = 0; i < 4; ++i) h.offsets[i] = BE32(p + 12 + 4 * i);
+  h.signature = rd.BE32();
+  rd.Skip(4);
+  h.index = rd.BE32();
+  for (int i = 0; i < 4; ++i) h.offsets[i] = rd.BE32();
+  if (!rd.ok()) h = Header();
   return h;
 }
 
@@ -68,7 +65,7 @@ void CollectCandidates(const std::string& folder, int32_t index, std::vector<std
     ssize_t n = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? pread(fd, buf, kHeaderSize, 0) : -1;
     close(fd);
     if (n != ssize_t(kHeaderSize)) continue;
-    Header h = ReadHeader(buf);
+    Header h = ReadHeader(zk::BoundedReader(buf, size_t(n)));
     if (h.signature == kUCVT && int32_t(h.index) == index) names.push_back(path);
   }
 }
@@ -127,29 +124,26 @@ int32_t LcidToConverterIndex(int32_t lcid) {
 // ---- checking resource tables ----
 
 bool IsValidBytesToUniResource(const std::vector<uint8_t>& t) {
-  if (t.size() < 2) return false;
-  int32_t n = Host16(t.data());
-  if (n < 1 || n > kIntlMaxTableBytes) return false;
-  if (n == 1) return t.size() >= 2 + 512;
-  if (t.size() < 4) return false;
-  size_t count = Host16(t.data() + 2);
-  return t.size() >= 4 + count * size_t(2 + FieldSize(n));
+  zk::BoundedReader rd(t);
+  int32_t n = rd.Host16();
+  if (!rd.ok() || n < 1 || n > kIntlMaxTableBytes) return false;
+  if (n == 1) return rd.Skip(512);
+  size_t count = rd.Host16();
+  rd.Array(count, size_t(2 + FieldSize(n)));
+  return rd.ok();
 }
 
 bool IsValidUniToBytesResource(const std::vector<uint8_t>& t) {
-  if (t.size() < 4) return false;
-  int32_t n = Host16(t.data());
-  if (n < 1 || n > kIntlMaxTableBytes) return false;
-  size_t ranges = Host16(t.data() + 2);
-  size_t pos = 4;
+  zk::BoundedReader rd(t);
+  int32_t n = rd.Host16();
+  size_t ranges = rd.Host16();
+  if (!rd.ok() || n < 1 || n > kIntlMaxTableBytes) return false;
   for (size_t r = 0; r < ranges; ++r) {
-    if (pos + 4 > t.size()) return false;
-    uint16_t first = Host16(t.data() + pos), last = Host16(t.data() + pos + 2);
-    if (last < first) return false;
-    pos += 4 + size_t(last - first + 1) * size_t(FieldSize(n));
-    if (pos > t.size()) return false;
+    uint16_t first = rd.Host16(), last = rd.Host16();
+    if (!rd.ok() || last < first) return false;
+    rd.Array(size_t(last - first + 1), size_t(FieldSize(n)));
   }
-  return true;
+  return rd.ok();
 }
 
 // ---- loading ----
@@ -158,6 +152,33 @@ VIntlConverterData::VIntlConverterData(int32_t index) : fIndex(index), fMapAddre
   std::string path = FindConverterFile(index);
   if (!path.empty()) LoadConverterFile(path);
   if (!fFromFile) LoadConverterResources();
+  MakeSingleByteMaps();
+}
+
+void VIntlConverterData::MakeSingleByteMaps() {
+  const Table tables[2] = {kMacToUni, kWinToUni};
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t* table = fTables[tables[i]];
+    if (!table) continue;
+    if (fFromFile) {
+      if (fFormat != 1) continue;
+      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = char16_t(LoadBE16(table + kTableHeader + 2 * b));
+    } else {
+      if (LoadHost16(table) != 1) continue;
+      for (int b = 0; b < 256; ++b) fSingleByteMaps[i][b] = b < 0x80 ? char16_t(b) : char16_t(LoadHost16(table + 2 + 2 * b));
+    }
+    fHasSingleByteMap[i] = true;
+  }
+}
+
+const char16_t* VIntlConverterData::GetSingleByteMap(Table t) const {
+  const int i = t == kMacToUni ? 0 : t == kWinToUni ? 1 : -1;
+  return i >= 0 && fHasSingleByteMap[i] ? fSingleByteMaps[i] : nullptr;
+}
+
+const uint8_t* VIntlConverterData::GetUnitByteMap(Table t) const {
+  if (!fFromFile || fFormat != 1 || (t != kUniToMac && t != kUniToWin) || !fTables[t]) return nullptr;
+  return fTables[t] + kTableHeader;
 }
 
 VIntlConverterData::~VIntlConverterData() { UnmapFile(); }
@@ -204,11 +225,12 @@ bool VIntlConverterData::LoadConverterFile(const std::string& path) {
     return false;
   }
   const uint8_t* base = static_cast<const uint8_t*>(fMapAddress);
-  Header h = ReadHeader(base);
+  zk::BoundedReader file(base, fMapLength);
+  Header h = ReadHeader(file);
   // Every offset and table size is checked against the file before a table is used.
-  auto fits = [&](uint32_t off, size_t size) { return off <= fMapLength && fMapLength - off >= size; };
+  auto fits = [&](uint32_t off, size_t size) { return zk::RangeFits(off, size, fMapLength); };
   int16_t format = 0;
-  if (h.signature == kUCVT && fits(h.offsets[1], kTableHeader)) format = int16_t(BE16(base + h.offsets[1] + 8));
+  if (h.signature == kUCVT && fits(h.offsets[1], kTableHeader)) format = int16_t(file.BE16At(h.offsets[1] + 8));
   bool ok = (format == 1 || format == 2) && fits(h.offsets[0], BytesToUniSize(format)) &&
             fits(h.offsets[1], UniToBytesSize(format)) && fits(h.offsets[2], BytesToUniSize(format)) &&
             fits(h.offsets[3], UniToBytesSize(format));
@@ -245,19 +267,19 @@ void VIntlConverterData::LoadConverterResources() {
 
 bool VIntlConverterData::IsDoubleByte() const {
   if (fFromFile) return fFormat == 2;
-  return fTables[kUniToMac] != nullptr && Host16(fTables[kUniToMac]) == 2;
+  return fTables[kUniToMac] != nullptr && LoadHost16(fTables[kUniToMac]) == 2;
 }
 
 bool VIntlConverterData::IsSingleByte() const {
   if (fFromFile) return fFormat == 1;
-  return fTables[kUniToMac] != nullptr && Host16(fTables[kUniToMac]) == 1;
+  return fTables[kUniToMac] != nullptr && LoadHost16(fTables[kUniToMac]) == 1;
 }
 
 int32_t VIntlConverterData::MaxBytesPerUnit() const {
   if (fFromFile) return fFormat == 2 ? 2 : 1;
   int32_t n = 1;
   for (Table t : {kUniToMac, kUniToWin})
-    if (fTables[t]) n = std::max<int32_t>(n, Host16(fTables[t]));
+    if (fTables[t]) n = std::max<int32_t>(n, LoadHost16(fTables[t]));
   return n;
 }
 
@@ -274,7 +296,7 @@ IntlUniToBytesProc VIntlConverterData::GetUniToBytesProc() const {
 // ---- per-character routines ----
 
 void SingleByteToUni(const uint8_t* table, const uint8_t*& src, const uint8_t*, char16_t*& dst) {
-  *dst++ = char16_t(BE16(table + kTableHeader + 2 * size_t(*src++)));
+  *dst++ = char16_t(LoadBE16(table + kTableHeader + 2 * size_t(*src++)));
 }
 
 void DoubleByteToUni(const uint8_t* table, const uint8_t*& src, const uint8_t* srcEnd, char16_t*& dst) {
@@ -292,7 +314,7 @@ void DoubleByteToUni(const uint8_t* table, const uint8_t*& src, const uint8_t* s
   } else {
     ++src;
   }
-  *dst++ = char16_t(BE16(table + 524 + 2 * size_t(code)));
+  *dst++ = char16_t(LoadBE16(table + 524 + 2 * size_t(code)));
 }
 
 void TableBytesToUni(const uint8_t* table, const uint8_t*& src, const uint8_t* srcEnd, char16_t*& dst) {
@@ -302,14 +324,14 @@ void TableBytesToUni(const uint8_t* table, const uint8_t*& src, const uint8_t* s
     ++src;
     return;
   }
-  int32_t n = Host16(table);
+  int32_t n = LoadHost16(table);
   if (n == 1) {
-    *dst++ = char16_t(Host16(table + 2 + 2 * size_t(b)));
+    *dst++ = char16_t(LoadHost16(table + 2 + 2 * size_t(b)));
     ++src;
     return;
   }
   // Entries are sorted by byte sequence; an entry's sequence ends at a zero byte or after N bytes.
-  int32_t count = Host16(table + 2);
+  int32_t count = LoadHost16(table + 2);
   int32_t entrySize = 2 + FieldSize(n);
   const uint8_t* entries = table + 4;
   int32_t lo = 0, hi = count;  // search [lo, hi)
@@ -326,7 +348,7 @@ void TableBytesToUni(const uint8_t* table, const uint8_t*& src, const uint8_t* s
       }
     }
     if (cmp == 0) {
-      *dst++ = char16_t(Host16(seq - 2));
+      *dst++ = char16_t(LoadHost16(seq - 2));
       src += std::max<int32_t>(len, 1);
       return;
     }
@@ -348,7 +370,7 @@ void UniToDoubleByte(const uint8_t* table, const char16_t*& src, uint8_t*& dst) 
     *dst++ = uint8_t(u);
     return;
   }
-  uint16_t v = BE16(table + kTableHeader + 2 * size_t(u));
+  uint16_t v = LoadBE16(table + kTableHeader + 2 * size_t(u));
   if (v == 0) {
     *dst++ = '?';
   } else if (v < 256) {
@@ -365,12 +387,12 @@ void UniToTableBytes(const uint8_t* table, const char16_t*& src, uint8_t*& dst) 
     *dst++ = uint8_t(u);
     return;
   }
-  int32_t n = Host16(table);
-  int32_t ranges = Host16(table + 2);
+  int32_t n = LoadHost16(table);
+  int32_t ranges = LoadHost16(table + 2);
   int32_t field = FieldSize(n);
   const uint8_t* p = table + 4;
   for (int32_t r = 0; r < ranges; ++r) {
-    uint16_t first = Host16(p), last = Host16(p + 2);
+    uint16_t first = LoadHost16(p), last = LoadHost16(p + 2);
     if (u < first) return;
     if (u <= last) {
       const uint8_t* seq = p + 4 + size_t(u - first) * size_t(field);

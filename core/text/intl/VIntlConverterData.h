@@ -62,6 +62,12 @@ public:
   const uint8_t* GetTable(Table t) const { return fTables[t]; }
   IntlBytesToUniProc GetBytesToUniProc() const;
   IntlUniToBytesProc GetUniToBytesProc() const;
+  // For a single-byte table: UTF-16 of each byte (kMacToUni, kWinToUni), as the table's routine
+  // converts it; null otherwise.
+  const char16_t* GetSingleByteMap(Table t) const;
+  // For a single-byte converter file: the byte of each UTF-16 unit, 0 where none (kUniToMac,
+  // kUniToWin); null otherwise.
+  const uint8_t* GetUnitByteMap(Table t) const;
 
   bool fFromResources = false;
   bool fFromFile = false;
@@ -75,11 +81,14 @@ private:
   bool LoadConverterFile(const std::string& path);
   void LoadConverterResources();
   void UnmapFile();
+  void MakeSingleByteMaps();
 
   void* fMapAddress;
   size_t fMapLength = 0;
   int fMapFd = -1;
   std::vector<uint8_t> fResourceCopies[4];
+  char16_t fSingleByteMaps[2][256] = {};  // Mac, Windows
+  bool fHasSingleByteMap[2] = {};
 };
 
 // Checks the layout of a resource table; false when a count or length does not fit.

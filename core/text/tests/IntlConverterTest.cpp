@@ -154,6 +154,76 @@ TEST_F(ConverterFileTest, EveryConverterRoundTripsItsLanguage) {
   }
 }
 
+TEST_F(ConverterFileTest, SingleBytePagesConvertAsTheirCharacterRoutines) {
+  // Whole buffers give what the per-character routines give, for every byte and every unit.
+  Bytes allBytes(256);
+  for (int b = 0; b < 256; ++b) allBytes[size_t(b)] = uint8_t(b);
+  std::u16string allUnits(65535, u'\0');
+  for (size_t u = 0; u < allUnits.size(); ++u) allUnits[u] = char16_t(u + 1);
+  for (int32_t lcid : {1033, 1049, 1032}) {
+    VIntlMgr* mgr = GetIntlMgr(lcid);
+    VIntlConverterData* cd = mgr->fConverterData;
+    ASSERT_TRUE(cd && cd->IsSingleByte()) << lcid;
+    for (bool win : {false, true}) {
+      SCOPED_TRACE(testing::Message() << lcid << (win ? " windows" : " mac"));
+      const uint8_t* toUni = cd->GetTable(win ? VIntlConverterData::kWinToUni : VIntlConverterData::kMacToUni);
+      std::u16string expected;
+      for (uint8_t b : allBytes) {
+        const uint8_t* src = &b;
+        char16_t u = 0, *dst = &u;
+        SingleByteToUni(toUni, src, src + 1, dst);
+        expected.push_back(u);
+      }
+      EXPECT_EQ(FromMac(mgr, allBytes, win), expected);
+
+      const uint8_t* fromUni = cd->GetTable(win ? VIntlConverterData::kUniToWin : VIntlConverterData::kUniToMac);
+      Bytes expectedBytes;
+      for (char16_t u : allUnits) {
+        if (u == 0x2028 || u == 0x2029) {
+          expectedBytes.push_back(0x0D);
+          if (win) expectedBytes.push_back(0x0A);
+          continue;
+        }
+        const char16_t* src = &u;
+        uint8_t b = 0, *dst = &b;
+        UniToSingleByte(fromUni, src, dst);
+        expectedBytes.push_back(b);
+      }
+      bool ok = false;
+      EXPECT_EQ(ToMac(mgr, allUnits, allUnits.size() + 2, win, &ok), expectedBytes);
+      EXPECT_TRUE(ok);
+    }
+    mgr->Release();
+  }
+}
+
+TEST_F(ConverterFileTest, SingleBytePagesStopAtTheEndOfEitherBuffer) {
+  VIntlMgr* mgr = GetIntlMgr(1033);
+  const Bytes text = {'c', 'a', 'f', 0x8E, ' ', 'o', 'k'};  // "café ok" in Mac Roman
+  for (size_t room = 0; room <= text.size() + 1; ++room) {
+    std::u16string out(room, u'\0');
+    const uint8_t* src = text.data();
+    char16_t* dst = out.data();
+    const bool done = IntlBytesToUnicode(mgr, src, dst, out.data() + room, int32_t(text.size()));
+    const size_t n = std::min(room, text.size());
+    EXPECT_EQ(done, room >= text.size()) << room;
+    EXPECT_EQ(size_t(src - text.data()), n) << room;
+    EXPECT_EQ(std::u16string(out.data(), dst), std::u16string(u"café ok").substr(0, n)) << room;
+  }
+  // A line separator needs two bytes in the Windows set: with one left, nothing is written.
+  for (size_t room = 0; room <= 5; ++room) {
+    bool ok = true;
+    size_t consumed = 0;
+    const Bytes out = ToMac(mgr, u"ab\u2028c", room, true, &ok, &consumed);
+    const Bytes full = {'a', 'b', 0x0D, 0x0A, 'c'};
+    const size_t written = room < 4 ? std::min<size_t>(room, 2) : room;
+    EXPECT_EQ(out, Bytes(full.begin(), full.begin() + long(written))) << room;
+    EXPECT_EQ(consumed, room < 2 ? room : room < 4 ? 2u : room == 4 ? 3u : 4u) << room;
+    EXPECT_EQ(ok, room >= 5) << room;
+  }
+  mgr->Release();
+}
+
 TEST_F(ConverterFileTest, FullDestinationStopsBeforeACharacter) {
   VIntlMgr* ja = GetIntlMgr(1041);
   Bytes sjis = {'a', 0x82, 0xA0, 'b'};  // a, hiragana a, b
@@ -314,6 +384,28 @@ TEST_F(ResourceConverterTest, EveryEntryIsFoundAndUnmappedGivesNothing) {
   EXPECT_EQ(ToMac(mgr, u"a\u3042", 2, false, &ok, &consumed), Bytes({'a'}));
   EXPECT_FALSE(ok);
   EXPECT_EQ(consumed, 1u);
+}
+
+TEST_F(ResourceConverterTest, OneByteTableConvertsAsItsCharacterRoutine) {
+  Bytes table;
+  PutHost16(table, 1);
+  for (int b = 0; b < 256; ++b) PutHost16(table, uint16_t(0x0400 + b));  // ASCII stays ASCII all the same
+  fScope.fSource.fExtra[{IntlResType("macu"), 6}] = table;
+  VIntlMgr* mgr = GetIntlMgr(1037);
+  ASSERT_TRUE(mgr->fConverterData && mgr->fConverterData->fFromResources);
+  Bytes all(256);
+  std::u16string expected;
+  for (int b = 0; b < 256; ++b) {
+    all[size_t(b)] = uint8_t(b);
+    const uint8_t* src = &all[size_t(b)];
+    char16_t u = 0, *dst = &u;
+    TableBytesToUni(table.data(), src, src + 1, dst);
+    expected.push_back(u);
+  }
+  EXPECT_EQ(expected[0x41], u'A');
+  EXPECT_EQ(expected[0x80], u'\u0480');
+  EXPECT_EQ(FromMac(mgr, all), expected);
+  mgr->Release();
 }
 
 TEST_F(ResourceConverterTest, DamagedTablesCountAsMissing) {

@@ -7,16 +7,23 @@
 //                                                                      per record in the same commit
 //   FullScan_Engine               / FullScan_Plain                     every record, every field
 //   SelectSortRead_Engine         / SelectSortRead_Plain               sorted by the text field
-// "Insert_Plain_OneTransaction" is plain SQLite's best case, shown for reference: the engine never
-// leaves a SQLite transaction open between its calls, so every save is its own commit.
+//   IndexedLookup_Engine          / IndexedLookup_Plain                100,000 random keys of an indexed
+//                                                                      field, each to its whole record
+//   KeyToRecordNumber_Engine      / KeyToRecordNumber_Plain            the same keys to record numbers
+//   Insert_Engine_InTransaction   / Insert_Plain_OneTransaction        bulk insert inside one transaction
+// "Insert_Plain_OneTransaction" is also plain SQLite's best case: the engine never leaves a SQLite
+// transaction open between its calls, so every save is its own commit (with an undo-log row inside an
+// engine transaction).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VString.h"
 
 namespace {
@@ -54,12 +61,12 @@ struct Engine {
   CDBZkBase* base = nullptr;
   CDBZkTable* table = nullptr;
   CDBZkBaseContext* ctx = nullptr;
-  Engine() {
+  explicit Engine(bool indexed = false) {
     VError err = VE_OK;
     base = mgr->CreateBase(dir.path + "/b.ZkB", 0, nullptr, &err);
     table = base->CreateTable(u"T", &err);
     for (auto [n, k] : {std::pair{u"num", VK_LONG}, {u"name", VK_STRING}, {u"amount", VK_REAL}}) {
-      CDBZkField* f = table->AddField(n, k, 0, 0, &err);
+      CDBZkField* f = table->AddField(n, k, 0, indexed && k == VK_LONG ? kFieldIndexed : 0, &err);
       f->Release();
     }
     base->CreateData(dir.path + "/b.ZkD", 0);
@@ -106,15 +113,16 @@ struct Plain {
   Folder dir;
   sqlite3* db = nullptr;
   CDBZkIntlManager* intl = CDBZkIntlManager::New("root");
-  Plain() {
+  explicit Plain(bool indexed = false) {
     sqlite3_open((dir.path + "/p.db").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                 "PRAGMA wal_autocheckpoint=16384; PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr);
     sqlite3_create_collation(db, "zk", SQLITE_UTF16LE, intl, Collate);
     sqlite3_exec(db, "CREATE TABLE t(recno INTEGER PRIMARY KEY, num INTEGER, name TEXT COLLATE zk, amount REAL);"
                  "CREATE TABLE undo(seq INTEGER PRIMARY KEY, ctx INTEGER, lvl INTEGER, tbl INTEGER, recno INTEGER, "
                  "op INTEGER, before BLOB)",
                  nullptr, nullptr, nullptr);
+    if (indexed) sqlite3_exec(db, "CREATE INDEX t_num ON t(num)", nullptr, nullptr, nullptr);
   }
   ~Plain() {
     sqlite3_close(db);
@@ -258,6 +266,101 @@ void BM_SelectSortRead_Plain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(p.Query("SELECT recno, num, name, amount FROM t ORDER BY name"));
 }
 
+// The keys looked up: 100,000 drawn at random among those stored.
+std::vector<int> RandomKeys() {
+  std::vector<int> keys(kRecords);
+  uint64_t x = 88172645463325252ull;
+  for (int& k : keys) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    k = int(x % uint64_t(kRecords));
+  }
+  return keys;
+}
+
+void BM_IndexedLookup_Engine(benchmark::State& state) {
+  Engine e(true);
+  e.Load();
+  const std::vector<int> keys = RandomKeys();
+  VError err = VE_OK;
+  CDBZkField* num = e.table->RetainField(1, &err);
+  CDBZkIndex* index = num->RetainIndex(1, e.ctx);
+  if (!index) abort();
+  for (auto _ : state) {
+    double sum = 0;
+    for (int k : keys) {
+      mosa::VLong key(k);
+      int32_t recno = index->FindKey({&key}, &err, e.ctx, nullptr);
+      CDBZkRecord* r = e.table->LoadRecord(recno, false, e.ctx, &err);
+      if (!r) abort();
+      sum += double(V(r->GetFieldValue(1, false))->GetLong8()) + V(r->GetFieldValue(3, false))->GetReal() +
+             double(static_cast<mosa::VString*>(r->GetFieldValue(2, false))->GetLength());
+      r->Release();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  index->Release();
+  num->Release();
+}
+void BM_IndexedLookup_Plain(benchmark::State& state) {
+  Plain p(true);
+  p.Load(Plain::kOneTransaction);
+  const std::vector<int> keys = RandomKeys();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(p.db, "SELECT recno, num, name, amount FROM t WHERE num=?", -1, &st, nullptr);
+  for (auto _ : state) {
+    double sum = 0;
+    for (int k : keys) {
+      sqlite3_bind_int64(st, 1, k);
+      if (sqlite3_step(st) != SQLITE_ROW) abort();
+      std::u16string name(static_cast<const char16_t*>(sqlite3_column_text16(st, 2)),
+                          size_t(sqlite3_column_bytes16(st, 2)) / 2);
+      sum += double(sqlite3_column_int64(st, 1)) + sqlite3_column_double(st, 3) + double(name.size());
+      sqlite3_reset(st);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(st);
+}
+
+void BM_KeyToRecordNumber_Engine(benchmark::State& state) {
+  Engine e(true);
+  e.Load();
+  const std::vector<int> keys = RandomKeys();
+  VError err = VE_OK;
+  CDBZkField* num = e.table->RetainField(1, &err);
+  CDBZkIndex* index = num->RetainIndex(1, e.ctx);
+  if (!index) abort();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (int k : keys) {
+      mosa::VLong key(k);
+      sum += index->FindKey({&key}, &err, e.ctx, nullptr);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  index->Release();
+  num->Release();
+}
+void BM_KeyToRecordNumber_Plain(benchmark::State& state) {
+  Plain p(true);
+  p.Load(Plain::kOneTransaction);
+  const std::vector<int> keys = RandomKeys();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(p.db, "SELECT recno FROM t WHERE num=? ORDER BY recno LIMIT 1", -1, &st, nullptr);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (int k : keys) {
+      sqlite3_bind_int64(st, 1, k);
+      if (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_int(st, 0);
+      sqlite3_reset(st);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(st);
+}
+
 BENCHMARK(BM_Insert_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert_Engine_InTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert_Plain_PerRowCommit)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -267,5 +370,9 @@ BENCHMARK(BM_FullScan_Engine)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FullScan_Plain)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SelectSortRead_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectSortRead_Plain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexedLookup_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IndexedLookup_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeyToRecordNumber_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeyToRecordNumber_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

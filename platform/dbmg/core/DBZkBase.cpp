@@ -176,7 +176,10 @@ VError CDBZkBase::OpenData(const std::string& path, bool writable) {
   if (fCore->structureBase || fCore->closed) return DBZkError(kErrNotSupported);
   if (fCore->dataStore) return DBZkError(kErrFileInUse);
   VError e = VE_OK;
-  std::shared_ptr<DBZkRowStore> store(DBZkSqliteStore::Open(path, false, writable, &e).release());
+  // Read-only until the checks pass: a refused file is left as it was.
+  std::unique_ptr<DBZkSqliteStore> sqlite = DBZkSqliteStore::Open(path, false, writable, &e);
+  DBZkSqliteStore* checked = sqlite.get();
+  std::shared_ptr<DBZkRowStore> store(sqlite.release());
   if (!store) return e;
   std::vector<uint8_t> b;
   bool found = false;
@@ -194,12 +197,13 @@ VError CDBZkBase::OpenData(const std::string& path, bool writable) {
     return DBZkError(kErrDataDamaged);
   }
   if (sid != fCore->uuid) return DBZkError(kErrDataOfOtherStructure);
+  if (writable && (e = checked->BecomeWritable()) != VE_OK) return e;
   if ((e = store->SetIntlManager(fCore->intl)) != VE_OK) return e;
   fCore->dataStore = store;
   fCore->dataNs = "d";
   fCore->dataPath = path;
   fCore->dataUUID = id;
-  e = fCore->ApplyCatalogueToData();
+  e = fCore->ApplyCatalogueFinishingChange();
   if (e == VE_OK) e = fCore->LoadNextRecordNumbers();
   if (e == VE_OK) e = fCore->RecoverUndo();
   if (e == VE_OK) e = fCore->LoadNextRecordNumbers();

@@ -70,23 +70,112 @@ VError DBZkBaseCore::CheckDataWritable() const {
 }
 
 VError DBZkBaseCore::SaveCatalogue(int32_t changedTable) {
+  const DBZkTableDef* t = cat.Table(changedTable);
+  bool dataSide = t && dataStore && !dataStore->IsReadOnly();
+  if (!dataSide || dataStore == catStore) {
+    // One file: the catalogue and the row table change in one transaction.
+    DBZkStoreTxn tx(catStore.get());
+    VError e = tx.Error();
+    if (e == VE_OK) e = catStore->WriteCatalogue(catNs, cat);
+    if (e == VE_OK && dataSide) e = dataStore->ApplyTable(dataNs, *t, cat.IndexesOf(t->number));
+    if (e == VE_OK) e = tx.Commit();
+    if (e == VE_OK) saved = cat;
+    return e;
+  }
+  const std::vector<uint8_t> kPending = BytesOf("1");
   {
     DBZkStoreTxn tx(catStore.get());
-    if (tx.Error() != VE_OK) return tx.Error();
-    VError e = catStore->WriteCatalogue(catNs, cat);
+    VError e = tx.Error();
+    if (e == VE_OK) e = catStore->WriteCatalogue(PendingNs(), saved);
+    if (e == VE_OK) e = catStore->SetMeta(PendingKey(), kPending);
+    if (e == VE_OK) e = catStore->WriteCatalogue(catNs, cat);
+    if (e == VE_OK) e = tx.Commit();
     if (e != VE_OK) return e;
-    if ((e = tx.Commit()) != VE_OK) return e;
   }
-  if (dataStore && !dataStore->IsReadOnly()) {
-    const DBZkTableDef* t = cat.Table(changedTable);
-    if (t) {
-      DBZkStoreTxn tx(dataStore.get());
-      VError e = dataStore->ApplyTable(dataNs, *t, cat.IndexesOf(t->number));
-      if (e != VE_OK) return e;
-      return tx.Commit();
+  VError e = VE_OK;
+  {
+    DBZkStoreTxn tx(dataStore.get());
+    e = tx.Error();
+    if (e == VE_OK) e = dataStore->ApplyTable(dataNs, *t, cat.IndexesOf(t->number));
+    if (e == VE_OK) e = tx.Commit();
+  }
+  DBZkStoreTxn tx(catStore.get());
+  VError ce = tx.Error();
+  // Refused by the data file: the structure file takes the catalogue back.
+  if (ce == VE_OK && e != VE_OK) ce = catStore->WriteCatalogue(catNs, saved);
+  if (ce == VE_OK) ce = catStore->SetMeta(PendingKey(), {});
+  if (ce == VE_OK) ce = tx.Commit();
+  // A pending mark that stays is settled at the next opening.
+  if (e == VE_OK) saved = cat;
+  return e;
+}
+
+VError DBZkBaseCore::ApplyCatalogueFinishingChange() {
+  if (!dataStore || dataStore->IsReadOnly() || !catStore || catStore == dataStore) return ApplyCatalogueToData();
+  std::vector<uint8_t> b;
+  bool pending = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(catStore->Mutex());
+    VError e = catStore->GetMeta(PendingKey(), &b, &pending);
+    if (e != VE_OK) return e;
+  }
+  if (!pending || b.empty()) return ApplyCatalogueToData();
+  auto clearMark = [&](const DBZkCatalogue* restore) -> VError {
+    if (!CatalogueWritable()) return VE_OK;  // settled in memory only, for this opening
+    DBZkStoreTxn tx(catStore.get());
+    VError e = tx.Error();
+    if (e == VE_OK && restore) e = catStore->WriteCatalogue(catNs, *restore);
+    if (e == VE_OK) e = catStore->SetMeta(PendingKey(), {});
+    return e == VE_OK ? tx.Commit() : e;
+  };
+  if (ApplyCatalogueToData() == VE_OK) return clearMark(nullptr);
+  DBZkCatalogue previous;
+  {
+    std::lock_guard<std::recursive_mutex> g(catStore->Mutex());
+    if (catStore->ReadCatalogue(PendingNs(), &previous) != VE_OK) return DBZkError(kErrDataDamaged);
+  }
+  VError e = clearMark(&previous);
+  if (e != VE_OK) return e;
+  cat = previous;
+  saved = previous;
+  DropObjectsNotInCatalogue();
+  return ApplyCatalogueToData();
+}
+
+void DBZkBaseCore::DropObjectsNotInCatalogue() {
+  while (tables.size() > cat.tables.size()) {
+    tables.back()->Release();
+    tables.pop_back();
+  }
+  for (auto it = fields.begin(); it != fields.end();) {
+    const DBZkTableDef* t = cat.Table(it->first.first);
+    if (t && t->Field(it->first.second)) {
+      ++it;
+      continue;
     }
+    it->second->Release();
+    it = fields.erase(it);
   }
-  return VE_OK;
+  auto present = [](const auto& defs, int32_t n) {
+    for (const auto& d : defs) if (d.number == n) return true;
+    return false;
+  };
+  for (auto it = indexes.begin(); it != indexes.end();) {
+    if (present(cat.indexes, it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->Release();
+    it = indexes.erase(it);
+  }
+  for (auto it = relations.begin(); it != relations.end();) {
+    if (present(cat.relations, it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->Release();
+    it = relations.erase(it);
+  }
 }
 
 VError DBZkBaseCore::ApplyCatalogueToData() {
@@ -166,6 +255,35 @@ VError DBZkBaseCore::RecoverUndo() {
   if ((e = ApplyUndo(entries)) != VE_OK) return e;
   if ((e = dataStore->DeleteUndo(dataNs, -1, -1)) != VE_OK) return e;
   return tx.Commit();
+}
+
+VError DBZkBaseCore::FindFirstByKey(const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                                    const std::vector<DBZkCell>& key, int32_t* recno, bool* found) {
+  if (keyRow.held) keyRow.wanted = false;  // the last row was not loaded
+  keyRow.held = false;
+  keyRow.table = t.number;
+  keyRow.recno = -1;
+  std::lock_guard<std::recursive_mutex> g(dataStore->Mutex());
+  keyRow.generation = dataStore->WriteGeneration();
+  VError e = dataStore->FindFirstRow(dataNs, t, fields, key, recno, keyRow.wanted ? &keyRow.cells : nullptr, found);
+  if (e == VE_OK && *found) {
+    keyRow.recno = *recno;
+    keyRow.held = keyRow.wanted;
+  }
+  return e;
+}
+
+bool DBZkBaseCore::TakeKeyRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells) {
+  if (keyRow.table != table || keyRow.recno != recno || recno < 0) return false;
+  keyRow.recno = -1;
+  keyRow.wanted = true;  // loads follow lookups
+  if (!keyRow.held || !dataStore || keyRow.generation != dataStore->WriteGeneration()) {
+    keyRow.held = false;
+    return false;
+  }
+  keyRow.held = false;
+  cells->swap(keyRow.cells);
+  return true;
 }
 
 bool DBZkBaseCore::RowCache::Find(int32_t recno, size_t* at) {

@@ -54,6 +54,7 @@ struct DBZkBaseCore {
   std::string structurePath;
   std::string dataPath;
   DBZkCatalogue cat;
+  DBZkCatalogue saved;  // the catalogue as the structure file holds it
   DBZkUUID uuid{};
   DBZkUUID dataUUID{};
   CDBZkIntlManager* intl = nullptr;        // retained
@@ -89,6 +90,21 @@ struct DBZkBaseCore {
     bool Find(int32_t recno, size_t* at);
     void Clear(DBZkBaseCore* core, bool rowsToo);  // rowsToo: gives the rows of values back
   } rowCache;
+  // The row of the record an index lookup found, read by the same statement, for the load that usually
+  // follows. Lookups read it while loads take it; a lookup whose row was not taken stops reading them
+  // until a load asks for the record a lookup found.
+  struct KeyRow {
+    int32_t table = 0;
+    int32_t recno = -1;
+    uint64_t generation = 0;
+    bool held = false;    // cells hold the row
+    bool wanted = true;   // read the row with the next lookup
+    std::vector<DBZkCell> cells;
+  } keyRow;
+  // The record and row of a lookup (cells null: the record number only, as decided by keyRow.wanted).
+  VError FindFirstByKey(const DBZkTableDef& t, const std::vector<int32_t>& fields, const std::vector<DBZkCell>& key,
+                        int32_t* recno, bool* found);
+  bool TakeKeyRow(int32_t table, int32_t recno, std::vector<DBZkCell>* cells);
   uint64_t rowsReadAhead = 0;  // rows walks have read ahead, for tuning
   bool RowCacheValid(int32_t table) const {
     return dataStore && rowCache.table == table && rowCache.generation == dataStore->WriteGeneration();
@@ -124,8 +140,18 @@ struct DBZkBaseCore {
   VError CheckData() const;  // a writable-or-readable data space is open
   VError CheckDataWritable() const;
 
+  // Writes the catalogue (one transaction) and, for a changed table, its row table in the data file.
+  // Over two files the structure file keeps the change pending, with the catalogue before it, until
+  // the data file has it; on failure both are left as they were.
   VError SaveCatalogue(int32_t changedTable);
   VError ApplyCatalogueToData();
+  // At the opening of a data file: a pending change is finished when the data file takes it, else
+  // dropped (the catalogue before it comes back); then the catalogue is applied to the data file.
+  VError ApplyCatalogueFinishingChange();
+  // Catalogue objects of tables, fields, indexes and relations no longer in the catalogue go.
+  void DropObjectsNotInCatalogue();
+  std::string PendingNs() const { return catNs + "prev"; }
+  std::string PendingKey() const { return catNs + ".pending"; }
   VError LoadNextRecordNumbers();
   VError AllocRecno(int32_t table, int32_t* out);
   int32_t NextRecno(int32_t table) const;

@@ -81,7 +81,10 @@ CDBZkBase* CDBZkManager::CreateBase(const std::string& path, int32_t, CDBZkIntlM
 CDBZkBase* CDBZkManager::OpenBase(const std::string& path, int32_t options, VError* err, bool writable) {
   if (options == kOpenReadOnly) writable = false;
   VError e = VE_OK;
-  std::shared_ptr<DBZkRowStore> store(DBZkSqliteStore::Open(path, false, writable, &e).release());
+  // Read-only until the checks pass: a refused file is left as it was.
+  std::unique_ptr<DBZkSqliteStore> sqlite = DBZkSqliteStore::Open(path, false, writable, &e);
+  DBZkSqliteStore* checked = sqlite.get();
+  std::shared_ptr<DBZkRowStore> store(sqlite.release());
   if (!store) {
     Fail(err, e);
     return nullptr;
@@ -96,6 +99,10 @@ CDBZkBase* CDBZkManager::OpenBase(const std::string& path, int32_t options, VErr
   if (store->GetMeta(kMetaVersion, &b, &found) != VE_OK || !found || !VersionFromBytes(b, &version) ||
       (version >> 32) > (kDBZkEngineVersion >> 32)) {
     Fail(err, DBZkError(kErrCannotOpenFile));
+    return nullptr;
+  }
+  if (writable && (e = checked->BecomeWritable()) != VE_OK) {
+    Fail(err, e);
     return nullptr;
   }
   store->GetMeta(kMetaIntl, &b, &found);
@@ -117,7 +124,7 @@ VError CDBZkManager::ReadFileInfo(const std::string& path, mosa::VValueBag** inf
   if (info) *info = nullptr;
   const VError unreadable = DBZkError(kErrFileInfoUnreadable);
   VError e = VE_OK;
-  auto store = DBZkSqliteStore::Open(path, false, false, &e);
+  auto store = DBZkSqliteStore::Open(path, false, false, &e, true);
   if (!store) return unreadable;
   std::vector<uint8_t> b;
   bool found = false;
@@ -236,6 +243,8 @@ CDBZkBase* MakeBases(std::shared_ptr<DBZkRowStore> store, const std::string& pat
 
   VError e = store->ReadCatalogue("zk", &core->cat);
   if (e == VE_OK) e = store->ReadCatalogue("s", &score->cat);
+  core->saved = core->cat;
+  score->saved = score->cat;
   if (e == VE_OK) e = score->ApplyCatalogueToData();
   if (e == VE_OK) e = score->LoadNextRecordNumbers();
   if (e == VE_OK) e = score->RecoverUndo();

@@ -1,6 +1,7 @@
 // Row images of the undo log: encoding and checked decoding.
 #include <cstring>
 
+#include "platform/bytes/BoundedReader.h"
 #include "platform/dbmg/core/DBZkRowStore.h"
 
 namespace dbmg {
@@ -41,38 +42,17 @@ std::vector<uint8_t> EncodeRowImage(const DBZkTableDef& t, const std::vector<DBZ
   return out;
 }
 
-namespace {
-struct Reader {
-  const std::vector<uint8_t>& b;
-  size_t pos = 0;
-  bool Need(size_t n) const { return n <= b.size() && pos <= b.size() - n; }
-  bool U8(uint8_t* v) { if (!Need(1)) return false; *v = b[pos++]; return true; }
-  bool U32(uint32_t* v) {
-    if (!Need(4)) return false;
-    *v = uint32_t(b[pos]) | uint32_t(b[pos + 1]) << 8 | uint32_t(b[pos + 2]) << 16 | uint32_t(b[pos + 3]) << 24;
-    pos += 4;
-    return true;
-  }
-  bool U64(uint64_t* v) {
-    uint32_t lo, hi;
-    if (!U32(&lo) || !U32(&hi)) return false;
-    *v = uint64_t(lo) | uint64_t(hi) << 32;
-    return true;
-  }
-};
-}  // namespace
-
 VError DecodeRowImage(const DBZkTableDef& t, const std::vector<uint8_t>& image, std::vector<DBZkCell>* cells) {
   const VError bad = DBZkError(kErrDataDamaged);
-  Reader r{image};
-  uint32_t count;
-  if (!r.U32(&count)) return bad;
+  zk::BoundedReader r(image);
+  uint32_t count = r.LE32();
+  if (!r.ok()) return bad;
   cells->clear();
   for (const auto& f : t.fields) cells->emplace_back(DBZkValueKind(f.kind));
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t field;
-    uint8_t isNull;
-    if (!r.U32(&field) || !r.U8(&isNull)) return bad;
+    uint32_t field = r.LE32();
+    uint8_t isNull = r.U8();
+    if (!r.ok()) return bad;
     DBZkCell scratch(VK_LONG8);
     const DBZkFieldDef* def = t.Field(int32_t(field));
     // A field that left the catalogue since: decode and drop its value.
@@ -82,40 +62,38 @@ VError DecodeRowImage(const DBZkTableDef& t, const std::vector<uint8_t>& image, 
     if (isNull) { c.SetNull(); continue; }
     switch (kind) {
       case VK_REAL: {
-        uint64_t bits;
-        if (!r.U64(&bits)) return bad;
+        uint64_t bits = r.LE64();
+        if (!r.ok()) return bad;
         double d;
         std::memcpy(&d, &bits, 8);
         c.SetReal(d);
         break;
       }
       case VK_FLOAT: case VK_STRING: case VK_TEXT: {
-        uint32_t n;
-        if (!r.U32(&n) || n > (image.size() / 2) || !r.Need(size_t(n) * 2)) return bad;
+        uint32_t n = r.LE32();
+        auto units = r.Array(n, 2);
+        if (!r.ok()) return bad;
         std::u16string s(n, u'\0');
-        for (uint32_t k = 0; k < n; ++k) {
-          s[k] = char16_t(image[r.pos] | (image[r.pos + 1] << 8));
-          r.pos += 2;
-        }
+        for (uint32_t k = 0; k < n; ++k) s[k] = char16_t(units[2 * k] | (units[2 * k + 1] << 8));
         c.SetString(s);
         break;
       }
       case VK_BLOB: case VK_IMAGE: case VK_UUID: {
-        uint32_t n;
-        if (!r.U32(&n) || !r.Need(n)) return bad;
-        c.FromData(image.data() + r.pos, n);
-        r.pos += n;
+        uint32_t n = r.LE32();
+        auto bytes = r.Bytes(n);
+        if (!r.ok()) return bad;
+        c.FromData(bytes.data(), n);
         break;
       }
       default: {
-        uint64_t v;
-        if (!r.U64(&v)) return bad;
+        uint64_t v = r.LE64();
+        if (!r.ok()) return bad;
         c.SetLong8(int64_t(v));
         break;
       }
     }
   }
-  return r.pos == image.size() ? VE_OK : bad;
+  return r.AtEnd() ? VE_OK : bad;
 }
 
 }  // namespace dbmg

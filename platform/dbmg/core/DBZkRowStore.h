@@ -38,6 +38,8 @@ public:
   virtual ~DBZkRowStore() = default;
 
   virtual bool IsReadOnly() const = 0;
+  // The most fields a table may have (the backend's column limit, read at run time).
+  virtual int32_t MaxFieldsPerTable() const = 0;
   virtual std::recursive_mutex& Mutex() = 0;
   // Collation "zk"; rebuilds text indexes built with another one. When they cannot be rebuilt
   // (values equal under the new collation in a unique index) the previous collation stays.
@@ -53,6 +55,7 @@ public:
   virtual VError SetMeta(const std::string& key, const std::vector<uint8_t>& value) = 0;
 
   virtual VError ReadCatalogue(const std::string& ns, DBZkCatalogue* out) = 0;
+  // In one backend transaction; rows equal to those stored are left alone.
   virtual VError WriteCatalogue(const std::string& ns, const DBZkCatalogue& cat) = 0;
 
   // Data space: bookkeeping tables, then one row table per catalogue table (missing columns added).
@@ -82,6 +85,10 @@ public:
   // Record numbers whose fields equal the key (text by the collation), ascending.
   virtual VError FindEqual(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
                            const std::vector<DBZkCell>& key, std::vector<int32_t>* out) = 0;
+  // The first record (lowest number) whose fields equal the key, with its row (cells not null), in one read.
+  virtual VError FindFirstRow(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                              const std::vector<DBZkCell>& key, int32_t* recno, std::vector<DBZkCell>* cells,
+                              bool* found) = 0;
   virtual VError RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) = 0;
   // (recno, value) of one field for every row, ascending record numbers.
   virtual VError ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,

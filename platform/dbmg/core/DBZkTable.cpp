@@ -124,6 +124,10 @@ CDBZkField* CDBZkTable::AddField(const std::u16string& name, DBZkValueKind kind,
   mgr->Release();
   if (e != VE_OK) return Report(err, e), nullptr;
   DBZkTableDef* t = c->cat.Table(fNumber);
+  // Refused before anything is written when a file could not hold it.
+  int32_t most = c->catStore->MaxFieldsPerTable();
+  if (c->dataStore && c->dataStore->MaxFieldsPerTable() < most) most = c->dataStore->MaxFieldsPerTable();
+  if (int64_t(t->fields.size()) >= most) return Report(err, DBZkError(kErrTooManyFields)), nullptr;
   DBZkFieldDef f;
   f.number = int32_t(t->fields.size()) + 1;
   f.name = name;
@@ -187,9 +191,7 @@ CDBZkIndex* CDBZkTable::CreateIndexOnMultipleFields(const std::vector<CDBZkField
   c->cat.indexes.push_back(i);
   VError e = c->SaveCatalogue(fNumber);
   if (e != VE_OK) {
-    c->cat.indexes.pop_back();
-    // The catalogue may already hold it when only the data side failed (duplicate values).
-    c->catStore->WriteCatalogue(c->catNs, c->cat);
+    c->cat.indexes.pop_back();  // SaveCatalogue left both files as they were
     return Report(err, e), nullptr;
   }
   fBase->AddCatalogueObjects(fNumber);
@@ -260,8 +262,13 @@ CDBZkRecord* CDBZkTable::LoadRecordLocked(int32_t recno, bool lock, CDBZkBaseCon
     found = true;
   } else {
     r->DropValues(c);  // a kept record's row: the row is read as cells
-    std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
-    e = c->dataStore->LoadRow(c->dataNs, *t, recno, &r->fCells, &found);
+    // The row an index lookup just read, else from the file.
+    if (c->TakeKeyRow(fNumber, recno, &r->fCells)) {
+      found = true;
+    } else {
+      std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
+      e = c->dataStore->LoadRow(c->dataNs, *t, recno, &r->fCells, &found);
+    }
   }
   if (e != VE_OK || !found) {
     r->Release();
@@ -546,6 +553,15 @@ int32_t CDBZkIndex::FindKey(const std::vector<const mosa::VValue*>& values, VErr
       exactFields.push_back(idx->fields[k]);
       exactKey.push_back(key[k]);
     }
+  }
+  if (!within && wild.empty()) {
+    // The first record of the key, and its row for the load that usually follows, in one read.
+    int32_t recno = -1;
+    bool hit = false;
+    e = c->FindFirstByKey(*t, exactFields, exactKey, &recno, &hit);
+    if (e != VE_OK) return Report(err, e), -1;
+    Report(err, VE_OK);
+    return hit ? recno : -1;
   }
   std::vector<int32_t> found;
   {

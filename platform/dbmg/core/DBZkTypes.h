@@ -44,6 +44,9 @@ constexpr int32_t kErrNoData = 1002;             // no data file is open
 constexpr int32_t kErrBackend = 1003;            // the backend failed (I/O, corruption)
 constexpr int32_t kErrTransaction = 1004;        // no transaction to end
 constexpr int32_t kErrLocked = 1005;             // locked by another context
+constexpr int32_t kErrTooManyFields = 1006;      // the table has as many fields as the backend allows
+// A full disk (or quota) is the framework's own disk-full error, which callers already map for the user.
+constexpr VError kDBZkDiskFull = mosa::VE_MOSA_DISK_FULL;
 
 // Value kinds of field values: the framework's kinds. Float (arbitrary precision) values are kept as
 // decimal text, time stamps and durations as their 64-bit values (0 = empty date).

@@ -7,7 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <map>
 
 #include "platform/dbmg/core/DBZkIntlManager.h"
 #include "platform/dbmg/core/DBZkValues.h"
@@ -207,87 +212,219 @@ struct StReset {
 
 }  // namespace
 
+namespace {
+
+// Writer locks, per file of this process (see the header).
+struct FileLocks {
+  int fd = -1;       // a descriptor of the file, kept while users > 0
+  int users = 0;     // stores of this process on the file
+  bool writer = false;
+};
+std::mutex gFileLocksMutex;
+std::map<std::pair<uint64_t, uint64_t>, FileLocks> gFileLocks;
+// Far past the bytes SQLite locks (around 1 GiB) and past any file this engine writes.
+constexpr off_t kWriterLockByte = off_t(1) << 62;
+
+bool SetWriterLock(int fd, short type) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kWriterLockByte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// The statement seam of the crash tests.
+std::atomic<bool> gSeamInstalled{false};
+std::atomic<int64_t> gStatementsRun{0};
+std::atomic<int64_t> gKillAt{0};
+
+int CountStatement(unsigned, void*, void*, void*) {
+  int64_t n = ++gStatementsRun;
+  int64_t at = gKillAt.load();
+  if (at > 0 && n >= at) ::kill(::getpid(), SIGKILL);
+  return 0;
+}
+
+// A file URI for SQLite: everything but unreserved characters and '/' percent-encoded.
+std::string FileURI(const std::string& path, const char* query) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out + "?" + query;
+}
+
+}  // namespace
+
+void DBZkSqliteStore::KillAtStatement(int64_t n) {
+  gSeamInstalled = true;
+  gStatementsRun = 0;
+  gKillAt = n;
+}
+
+int64_t DBZkSqliteStore::StatementsRun() { return gStatementsRun.load(); }
+
 std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, bool create, bool writable,
-                                                       VError* err) {
+                                                       VError* err, bool probe) {
   *err = VE_OK;
   std::unique_ptr<DBZkSqliteStore> s(new DBZkSqliteStore());
   s->fPath = path;
-  s->fWritable = writable;
   struct stat sb;
   bool exists = ::stat(path.c_str(), &sb) == 0;
-  if (!exists && !create) {
-    *err = DBZkError(kErrCannotOpenFile);
+  if (exists == create) {
+    *err = DBZkError(kErrCannotOpenFile);  // missing, or never overwritten
     return nullptr;
   }
-  if (exists && create) {
-    *err = DBZkError(kErrCannotOpenFile);
+  if (writable && exists && ::access(path.c_str(), W_OK) != 0) {
+    *err = DBZkError(kErrFileNotWritable);
     return nullptr;
   }
-  if (writable) {
-    if (exists && ::access(path.c_str(), W_OK) != 0) {
-      *err = DBZkError(kErrFileNotWritable);
-      return nullptr;
-    }
-    std::string lockPath = path + ".lock";
-    s->fLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (s->fLockFd < 0) {
-      *err = DBZkError(kErrFileNotWritable);
-      return nullptr;
-    }
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (::fcntl(s->fLockFd, F_OFD_SETLK, &fl) != 0) {
-      *err = DBZkError(kErrFileInUse);
+  int newFd = -1;
+  if (create) {
+    newFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (newFd < 0 || ::fstat(newFd, &sb) != 0) {
+      if (newFd >= 0) ::close(newFd);
+      *err = DBZkError(errno == EEXIST ? kErrCannotOpenFile : kErrFileNotWritable);
       return nullptr;
     }
   }
-  int flags = writable ? (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) : SQLITE_OPEN_READONLY;
-  flags |= SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.c_str(), &s->fDb, flags, nullptr);
+  s->fDevice = uint64_t(sb.st_dev);
+  s->fInode = uint64_t(sb.st_ino);
+  {
+    std::lock_guard<std::mutex> g(gFileLocksMutex);
+    FileLocks& l = gFileLocks[{s->fDevice, s->fInode}];
+    VError e = VE_OK;
+    if (writable) {
+      if (l.writer) {
+        e = DBZkError(kErrFileInUse);
+      } else {
+        if (l.fd < 0) l.fd = newFd >= 0 ? newFd : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        else if (newFd >= 0) ::close(newFd);
+        newFd = -1;
+        struct stat lb;
+        if (l.fd < 0 || ::fstat(l.fd, &lb) != 0) e = DBZkError(kErrFileNotWritable);
+        else if (uint64_t(lb.st_dev) != s->fDevice || uint64_t(lb.st_ino) != s->fInode) e = DBZkError(kErrFileInUse);
+        else if (!SetWriterLock(l.fd, F_WRLCK)) e = DBZkError(kErrFileInUse);
+      }
+    }
+    if (e != VE_OK) {
+      // Nothing of this process has the file open: its descriptor can go.
+      if (l.users == 0) {
+        if (l.fd >= 0) ::close(l.fd);
+        gFileLocks.erase({s->fDevice, s->fInode});
+      }
+      *err = e;
+      return nullptr;
+    }
+    ++l.users;
+    s->fRegistered = true;
+    if (writable) l.writer = s->fHoldsWriterLock = true;
+  }
+  if (create) {
+    s->fWritable = true;
+  } else {
+    s->fWantsWriting = writable;
+  }
+  int flags = (create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX |
+              SQLITE_OPEN_URI;
+  // A file no one has open (no WAL beside it) is read as it lies: no lock, no side file created.
+  struct stat wb;
+  bool quiet = !create && (probe || writable) && ::stat((path + "-wal").c_str(), &wb) != 0;
+  std::string uri = FileURI(path, create ? "mode=rwc" : quiet ? "mode=ro&immutable=1" : "mode=ro");
+  int rc = sqlite3_open_v2(uri.c_str(), &s->fDb, flags, nullptr);
   if (rc != SQLITE_OK) {
     *err = DBZkError(rc == SQLITE_READONLY || rc == SQLITE_PERM ? kErrFileNotWritable : kErrCannotOpenFile);
     return nullptr;
   }
-  sqlite3_extended_result_codes(s->fDb, 1);
-  // Page cache of the connection: 64 MiB, so that walking a sorted selection stays in memory.
-  sqlite3_exec(s->fDb, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-  sqlite3_busy_timeout(s->fDb, 2000);
-  s->InstallCollation(nullptr);
-  s->InstallQueryFunctions();
-  sqlite3_create_function_v2(s->fDb, "zk_rows", -1, SQLITE_UTF16LE | SQLITE_DIRECTONLY, s.get(), nullptr, RowsStep,
-                             RowsFinal, nullptr);
-  if (create) {
-    if (s->Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) {
-      *err = DBZkError(kErrCannotOpenFile);
-      return nullptr;
-    }
-  }
-  // A file that is not a SQLite database fails on its first read.
-  if (sqlite3_exec(s->fDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    *err = DBZkError(kErrCannotOpenFile);
-    return nullptr;
-  }
-  if (writable) {
-    // Every commit survives a killed process (it is in the WAL); the WAL is synced at checkpoints, so an
-    // OS crash can lose the commits since the last one. A checkpoint every 16384 pages (64 MiB) instead
-    // of 1000 cuts the syncs of a run of short commits by about 16.
-    if (s->Exec("PRAGMA journal_mode = WAL") != VE_OK || s->Exec("PRAGMA synchronous = NORMAL") != VE_OK ||
-        s->Exec("PRAGMA wal_autocheckpoint = 16384") != VE_OK ||
-        s->Exec("CREATE TABLE IF NOT EXISTS zk_meta(key TEXT PRIMARY KEY, value BLOB)") != VE_OK) {
-      *err = DBZkError(kErrCannotOpenFile);
-      return nullptr;
-    }
-  }
+  if ((*err = s->SetUpConnection(create)) != VE_OK) return nullptr;
   return s;
 }
 
-DBZkSqliteStore::~DBZkSqliteStore() {
+VError DBZkSqliteStore::SetUpConnection(bool create) {
+  sqlite3_extended_result_codes(fDb, 1);
+  if (gSeamInstalled) sqlite3_trace_v2(fDb, SQLITE_TRACE_STMT, CountStatement, nullptr);
+  // Page cache of the connection: 64 MiB, so that walking a sorted selection stays in memory.
+  sqlite3_exec(fDb, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(fDb, 2000);
+  InstallCollation(fIntl);
+  InstallQueryFunctions();
+  sqlite3_create_function_v2(fDb, "zk_rows", -1, SQLITE_UTF16LE | SQLITE_DIRECTONLY, this, nullptr, RowsStep,
+                             RowsFinal, nullptr);
+  if (create && Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) return DBZkError(kErrCannotOpenFile);
+  // A file that is not a SQLite database fails on its first read.
+  if (sqlite3_exec(fDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return DBZkError(kErrCannotOpenFile);
+  }
+  if (fWritable) {
+    // Every commit survives a killed process (it is in the WAL); the WAL is synced at checkpoints, so an
+    // OS crash can lose the commits since the last one. A checkpoint every 16384 pages (64 MiB) instead
+    // of 1000 cuts the syncs of a run of short commits by about 16.
+    if (Exec("PRAGMA journal_mode = WAL") != VE_OK || Exec("PRAGMA synchronous = NORMAL") != VE_OK ||
+        Exec("PRAGMA wal_autocheckpoint = 16384") != VE_OK ||
+        Exec("CREATE TABLE IF NOT EXISTS zk_meta(key TEXT PRIMARY KEY, value BLOB)") != VE_OK) {
+      return DBZkError(kErrCannotOpenFile);
+    }
+  }
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::BecomeWritable() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  if (fWritable) return VE_OK;
+  if (!fWantsWriting) return DBZkError(kErrFileNotWritable);
+  CDBZkIntlManager* intl = fIntl;
+  intl->Retain();  // the closing connection releases its collation's reference
+  CloseConnection();
+  fIntl = intl;
+  fWritable = true;
+  int rc = sqlite3_open_v2(FileURI(fPath, "mode=rw").c_str(), &fDb,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+  VError e = rc == SQLITE_OK ? SetUpConnection(false)
+                             : DBZkError(rc == SQLITE_READONLY || rc == SQLITE_PERM ? kErrFileNotWritable
+                                                                                    : kErrCannotOpenFile);
+  intl->Release();
+  if (e != VE_OK) fWritable = false;
+  return e;
+}
+
+int32_t DBZkSqliteStore::MaxFieldsPerTable() const {
+  // The row table has the record number besides one column per field.
+  return fDb ? sqlite3_limit(fDb, SQLITE_LIMIT_COLUMN, -1) - 1 : 0;
+}
+
+void DBZkSqliteStore::CloseConnection() {
   for (auto& kv : fStatements) sqlite3_finalize(kv.second);
   fStatements.clear();
+  fKeyedStatements.clear();
   if (fDb) sqlite3_close_v2(fDb);
-  if (fLockFd >= 0) ::close(fLockFd);  // closing the descriptor drops its OFD lock
+  fDb = nullptr;
+}
+
+DBZkSqliteStore::~DBZkSqliteStore() {
+  CloseConnection();
+  if (!fRegistered) return;
+  std::lock_guard<std::mutex> g(gFileLocksMutex);
+  auto it = gFileLocks.find({fDevice, fInode});
+  if (it == gFileLocks.end()) return;
+  FileLocks& l = it->second;
+  if (fHoldsWriterLock) {
+    if (l.fd >= 0) SetWriterLock(l.fd, F_UNLCK);
+    l.writer = false;
+  }
+  // The last store of this process on the file is closed, SQLite's locks with it: the descriptor can go.
+  if (--l.users <= 0) {
+    if (l.fd >= 0) ::close(l.fd);
+    gFileLocks.erase(it);
+  }
 }
 
 void DBZkSqliteStore::InstallCollation(CDBZkIntlManager* intl) {
@@ -335,6 +472,15 @@ sqlite3_stmt* DBZkSqliteStore::Prepare(const std::string& sql, VError* err) {
   return st;
 }
 
+template <class BuildFn>
+sqlite3_stmt* DBZkSqliteStore::PrepareKeyed(const StatementKey& key, BuildFn&& build, VError* err) {
+  auto it = fKeyedStatements.find(key);
+  if (it != fKeyedStatements.end()) return it->second;
+  sqlite3_stmt* st = Prepare(build(), err);
+  if (st) fKeyedStatements.emplace(key, st);
+  return st;
+}
+
 VError DBZkSqliteStore::MapError(int rc) const {
   switch (rc & 0xFF) {
     case SQLITE_OK: case SQLITE_DONE: case SQLITE_ROW: return VE_OK;
@@ -344,6 +490,11 @@ VError DBZkSqliteStore::MapError(int rc) const {
     case SQLITE_READONLY: return DBZkError(kErrFileNotWritable);
     case SQLITE_CORRUPT: case SQLITE_NOTADB: return DBZkError(kErrDataDamaged);
     case SQLITE_BUSY: case SQLITE_LOCKED: return DBZkError(kErrFileInUse);
+    case SQLITE_FULL: return kDBZkDiskFull;
+    case SQLITE_IOERR: {
+      int sys = fDb ? sqlite3_system_errno(fDb) : 0;
+      return sys == ENOSPC || sys == EDQUOT ? kDBZkDiskFull : DBZkError(kErrBackend);
+    }
     default: return DBZkError(kErrBackend);
   }
 }
@@ -518,7 +669,47 @@ VError DBZkSqliteStore::ReadCatalogue(const std::string& ns, DBZkCatalogue* out)
   return VE_OK;
 }
 
+namespace {
+
+bool SameField(const DBZkFieldDef& a, const DBZkFieldDef& b) {
+  return a.number == b.number && a.name == b.name && a.kind == b.kind && a.width == b.width && a.flags == b.flags &&
+         a.uuid == b.uuid && a.props == b.props;
+}
+bool SameTableRow(const DBZkTableDef& a, const DBZkTableDef& b) {
+  return a.number == b.number && a.name == b.name && a.uuid == b.uuid && a.props == b.props;
+}
+bool SameIndex(const DBZkIndexDef& a, const DBZkIndexDef& b) {
+  return a.number == b.number && a.table == b.table && a.name == b.name && a.kind == b.kind &&
+         a.unique == b.unique && a.fields == b.fields && a.uuid == b.uuid && a.props == b.props;
+}
+bool SameRelation(const DBZkRelationDef& a, const DBZkRelationDef& b) {
+  return a.number == b.number && a.name == b.name && a.sourceTable == b.sourceTable &&
+         a.sourceField == b.sourceField && a.destTable == b.destTable && a.destField == b.destField &&
+         a.flags == b.flags && a.uuid == b.uuid && a.props == b.props;
+}
+
+template <class T>
+const T* ByNumber(const std::vector<T>& v, int32_t n) {
+  for (const auto& x : v) if (x.number == n) return &x;
+  return nullptr;
+}
+
+}  // namespace
+
 VError DBZkSqliteStore::WriteCatalogue(const std::string& ns, const DBZkCatalogue& cat) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  VError e = Begin();
+  if (e != VE_OK) return e;
+  e = WriteCatalogueRows(ns, cat);
+  if (e != VE_OK) {
+    Rollback();
+    return e;
+  }
+  return Commit();
+}
+
+// The rows of the catalogue that differ from those stored (all of them when the stored ones do not read).
+VError DBZkSqliteStore::WriteCatalogueRows(const std::string& ns, const DBZkCatalogue& cat) {
   const std::string schema =
       "CREATE TABLE IF NOT EXISTS " + Aux(ns, "table") + "(num INTEGER PRIMARY KEY, name TEXT, uuid BLOB, props BLOB);"
       "CREATE TABLE IF NOT EXISTS " + Aux(ns, "field") + "(tbl INTEGER, num INTEGER, name TEXT, kind INTEGER, "
@@ -527,22 +718,63 @@ VError DBZkSqliteStore::WriteCatalogue(const std::string& ns, const DBZkCatalogu
       "kind INTEGER, uniq INTEGER, fields BLOB, uuid BLOB, props BLOB);"
       "CREATE TABLE IF NOT EXISTS " + Aux(ns, "relation") + "(num INTEGER PRIMARY KEY, name TEXT, stbl INTEGER, "
       "sfld INTEGER, dtbl INTEGER, dfld INTEGER, flags INTEGER, uuid BLOB, props BLOB);";
-  VError e = Exec(schema);
-  if (e != VE_OK) return e;
-  e = Exec("DELETE FROM " + Aux(ns, "table") + "; DELETE FROM " + Aux(ns, "field") + "; DELETE FROM " +
-           Aux(ns, "index") + "; DELETE FROM " + Aux(ns, "relation") + ";");
-  if (e != VE_OK) return e;
+  DBZkCatalogue old;
+  bool haveOld = TableExists(ns + "_table") && ReadCatalogue(ns, &old) == VE_OK;
+  VError e = VE_OK;
+  if (!haveOld) {
+    old = DBZkCatalogue();
+    if ((e = Exec(schema)) != VE_OK) return e;
+    e = Exec("DELETE FROM " + Aux(ns, "table") + "; DELETE FROM " + Aux(ns, "field") + "; DELETE FROM " +
+             Aux(ns, "index") + "; DELETE FROM " + Aux(ns, "relation") + ";");
+    if (e != VE_OK) return e;
+  }
   VError err = VE_OK;
-  for (const auto& t : cat.tables) {
-    sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "table") + " VALUES(?, ?, ?, ?)", &err);
+  auto remove = [&](const std::string& sql, int32_t a, int32_t b) -> VError {
+    sqlite3_stmt* st = Prepare(sql, &err);
     if (!st) return err;
-    sqlite3_bind_int(st, 1, t.number);
-    BindU16(st, 2, t.name);
-    BindUUID(st, 3, t.uuid);
-    BindBytes(st, 4, t.props);
-    if ((e = StepDone(st)) != VE_OK) return e;
+    sqlite3_bind_int(st, 1, a);
+    if (b >= 0) sqlite3_bind_int(st, 2, b);
+    return StepDone(st);
+  };
+  // Rows gone from the catalogue.
+  for (const auto& t : old.tables) {
+    const DBZkTableDef* nt = cat.Table(t.number);
+    if (!nt && (e = remove("DELETE FROM " + Aux(ns, "table") + " WHERE num=?", t.number, -1)) != VE_OK) return e;
     for (const auto& f : t.fields) {
-      sqlite3_stmt* sf = Prepare("INSERT INTO " + Aux(ns, "field") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?)", &err);
+      if ((!nt || !nt->Field(f.number)) &&
+          (e = remove("DELETE FROM " + Aux(ns, "field") + " WHERE tbl=? AND num=?", t.number, f.number)) != VE_OK) {
+        return e;
+      }
+    }
+  }
+  for (const auto& i : old.indexes) {
+    if (!ByNumber(cat.indexes, i.number) &&
+        (e = remove("DELETE FROM " + Aux(ns, "index") + " WHERE num=?", i.number, -1)) != VE_OK) {
+      return e;
+    }
+  }
+  for (const auto& r : old.relations) {
+    if (!ByNumber(cat.relations, r.number) &&
+        (e = remove("DELETE FROM " + Aux(ns, "relation") + " WHERE num=?", r.number, -1)) != VE_OK) {
+      return e;
+    }
+  }
+  // Rows new or changed.
+  for (const auto& t : cat.tables) {
+    const DBZkTableDef* ot = old.Table(t.number);
+    if (!ot || !SameTableRow(*ot, t)) {
+      sqlite3_stmt* st = Prepare("INSERT OR REPLACE INTO " + Aux(ns, "table") + " VALUES(?, ?, ?, ?)", &err);
+      if (!st) return err;
+      sqlite3_bind_int(st, 1, t.number);
+      BindU16(st, 2, t.name);
+      BindUUID(st, 3, t.uuid);
+      BindBytes(st, 4, t.props);
+      if ((e = StepDone(st)) != VE_OK) return e;
+    }
+    for (const auto& f : t.fields) {
+      const DBZkFieldDef* of = ot ? ot->Field(f.number) : nullptr;
+      if (of && SameField(*of, f)) continue;
+      sqlite3_stmt* sf = Prepare("INSERT OR REPLACE INTO " + Aux(ns, "field") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?)", &err);
       if (!sf) return err;
       sqlite3_bind_int(sf, 1, t.number);
       sqlite3_bind_int(sf, 2, f.number);
@@ -556,7 +788,9 @@ VError DBZkSqliteStore::WriteCatalogue(const std::string& ns, const DBZkCatalogu
     }
   }
   for (const auto& i : cat.indexes) {
-    sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "index") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?)", &err);
+    const DBZkIndexDef* oi = ByNumber(old.indexes, i.number);
+    if (oi && SameIndex(*oi, i)) continue;
+    sqlite3_stmt* st = Prepare("INSERT OR REPLACE INTO " + Aux(ns, "index") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?)", &err);
     if (!st) return err;
     std::vector<uint8_t> fb;
     for (int32_t f : i.fields) PutLE32(fb, uint32_t(f));
@@ -571,7 +805,9 @@ VError DBZkSqliteStore::WriteCatalogue(const std::string& ns, const DBZkCatalogu
     if ((e = StepDone(st)) != VE_OK) return e;
   }
   for (const auto& r : cat.relations) {
-    sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "relation") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)", &err);
+    const DBZkRelationDef* orel = ByNumber(old.relations, r.number);
+    if (orel && SameRelation(*orel, r)) continue;
+    sqlite3_stmt* st = Prepare("INSERT OR REPLACE INTO " + Aux(ns, "relation") + " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)", &err);
     if (!st) return err;
     sqlite3_bind_int(st, 1, r.number);
     BindU16(st, 2, r.name);
@@ -640,12 +876,15 @@ VError DBZkSqliteStore::ApplyTable(const std::string& ns, const DBZkTableDef& t,
 VError DBZkSqliteStore::LoadRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
                                 std::vector<DBZkCell>* cells, bool* found) {
   *found = false;
-  std::string sql = "SELECT ";
-  for (size_t k = 0; k < t.fields.size(); ++k) sql += (k ? ", " : "") + Column(t.fields[k].number);
-  if (t.fields.empty()) sql += "recno";
-  sql += " FROM " + RowTable(ns, t.number) + " WHERE recno=?";
+  auto build = [&] {
+    std::string sql = "SELECT ";
+    for (size_t k = 0; k < t.fields.size(); ++k) sql += (k ? ", " : "") + Column(t.fields[k].number);
+    if (t.fields.empty()) sql += "recno";
+    return sql + " FROM " + RowTable(ns, t.number) + " WHERE recno=?";
+  };
   VError err = VE_OK;
-  sqlite3_stmt* st = Prepare(sql, &err);
+  sqlite3_stmt* st = ns.size() == 1 ? PrepareKeyed({1, t.number, int32_t(t.fields.size()), 0, ns[0]}, build, &err)
+                                    : Prepare(build(), &err);
   if (!st) return err;
   StReset r{st};
   sqlite3_bind_int(st, 1, recno);
@@ -882,6 +1121,49 @@ VError DBZkSqliteStore::FindEqual(const std::string& ns, const DBZkTableDef& t, 
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->push_back(sqlite3_column_int(st, 0));
   return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
+VError DBZkSqliteStore::FindFirstRow(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                                     const std::vector<DBZkCell>& key, int32_t* recno, std::vector<DBZkCell>* cells,
+                                     bool* found) {
+  *found = false;
+  if (fields.empty() || fields.size() != key.size()) return DBZkError(kErrBadArgument);
+  for (int32_t f : fields) if (!t.Field(f)) return DBZkError(kErrBadArgument);
+  // The index gives the key's records in record number order: the first one is the row wanted.
+  // Without cells, the record number only (the index alone answers).
+  const bool row = cells != nullptr;
+  auto build = [&] {
+    std::string sql = "SELECT recno";
+    if (row) for (const auto& f : t.fields) sql += ", " + Column(f.number);
+    sql += " FROM " + RowTable(ns, t.number) + " WHERE ";
+    for (size_t k = 0; k < fields.size(); ++k) {
+      sql += (k ? " AND " : "") + Column(fields[k]) + (key[k].IsNull() ? " IS NULL" : "=?");
+    }
+    return sql + " ORDER BY recno LIMIT 1";
+  };
+  VError err = VE_OK;
+  sqlite3_stmt* st = nullptr;
+  if (fields.size() == 1 && ns.size() == 1) {
+    st = PrepareKeyed({row ? 2 : 3, t.number, row ? int32_t(t.fields.size()) : 0,
+                       fields[0] * 2 + (key[0].IsNull() ? 1 : 0), ns[0]},
+                      build, &err);
+  } else {
+    st = Prepare(build(), &err);
+  }
+  if (!st) return err;
+  StReset r{st};
+  int i = 1;
+  for (const auto& c : key) if (!c.IsNull()) BindCell(st, i++, c);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return VE_OK;
+  if (rc != SQLITE_ROW) return MapError(sqlite3_extended_errcode(fDb));
+  *recno = sqlite3_column_int(st, 0);
+  if (row) {
+    TakeRowCells(t, cells);
+    for (size_t k = 0; k < t.fields.size(); ++k) ReadCell(st, int(k + 1), &(*cells)[k]);
+  }
+  *found = true;
+  return VE_OK;
 }
 
 VError DBZkSqliteStore::RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) {

@@ -1,4 +1,10 @@
 // The SQLite row store: one file (WAL), a statement cache, the "zk" collation, one writer per file.
+//
+// One writer per file: the writer holds an open-file-description lock on a byte of the file itself far
+// past any byte SQLite locks, so the same file reached through a link or another spelling of its path
+// is the same lock, from another process as from this one. The descriptors that hold these locks are
+// kept per file (device and inode) for as long as any store of this process has the file open: closing
+// a descriptor of a file drops every POSIX lock the process holds on it, SQLite's included.
 #pragma once
 
 #include <memory>
@@ -14,10 +20,22 @@ namespace dbmg {
 
 class DBZkSqliteStore final : public DBZkRowStore {
 public:
-  // Opens (or creates) the file. A writable store takes the file's lock ("<path>.lock"); a second
-  // writer fails with 1011. Missing file or not a SQLite file: 1024; not writable: 1014.
-  static std::unique_ptr<DBZkSqliteStore> Open(const std::string& path, bool create, bool writable, VError* err);
+  // Opens (or creates) the file. A writable store takes the file's writer lock; a second writer fails
+  // with 1011. Missing file or not a SQLite file: 1024; not writable: 1014. An existing file opened
+  // writable is first open read-only: the caller checks it, then calls BecomeWritable, so that a file
+  // it refuses is left as it was. A probe (ReadFileInfo) reads a file no one has open without any
+  // lock or side file; a long-lived read-only store reads beside a writer.
+  static std::unique_ptr<DBZkSqliteStore> Open(const std::string& path, bool create, bool writable, VError* err,
+                                                bool probe = false);
   ~DBZkSqliteStore() override;
+  // Reopens a checked file for writing (WAL, the engine's metadata table). No-op when writable.
+  VError BecomeWritable();
+  int32_t MaxFieldsPerTable() const override;
+
+  // Test seam: the process kills itself (SIGKILL) as its n-th backend statement from now starts, on any
+  // store opened after the first call (0 disarms; counting goes on). StatementsRun counts them.
+  static void KillAtStatement(int64_t n);
+  static int64_t StatementsRun();
 
   const std::string& GetPath() const { return fPath; }
   bool IsReadOnly() const override { return !fWritable; }
@@ -52,6 +70,9 @@ public:
   VError MaxRecordNumber(const std::string& ns, int32_t table, int32_t* out) override;
   VError FindEqual(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
                    const std::vector<DBZkCell>& key, std::vector<int32_t>* out) override;
+  VError FindFirstRow(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& fields,
+                      const std::vector<DBZkCell>& key, int32_t* recno, std::vector<DBZkCell>* cells,
+                      bool* found) override;
   VError RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) override;
   VError ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
                     std::vector<std::pair<int32_t, DBZkCell>>* out) override;
@@ -76,9 +97,30 @@ public:
 private:
   DBZkSqliteStore() = default;
   sqlite3_stmt* Prepare(const std::string& sql, VError* err);
+  // Statements of the hot paths, found by what they do rather than by their text: the text is
+  // built only the first time.
+  struct StatementKey {
+    int32_t op, table, a, b;
+    char ns;
+    bool operator==(const StatementKey& o) const {
+      return op == o.op && table == o.table && a == o.a && b == o.b && ns == o.ns;
+    }
+  };
+  struct StatementKeyHash {
+    size_t operator()(const StatementKey& k) const {
+      uint64_t h = uint64_t(uint32_t(k.op)) * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(k.table)) << 20 ^
+                   uint64_t(uint32_t(k.a)) << 40 ^ uint64_t(uint32_t(k.b)) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(uint8_t(k.ns));
+      return size_t(h ^ (h >> 29));
+    }
+  };
+  template <class BuildFn>
+  sqlite3_stmt* PrepareKeyed(const StatementKey& key, BuildFn&& build, VError* err);
   VError StepDone(sqlite3_stmt* st);
   VError RunCached(const char* sql);  // a statement without values, prepared once
   VError MapError(int rc) const;
+  VError SetUpConnection(bool create);
+  VError WriteCatalogueRows(const std::string& ns, const DBZkCatalogue& cat);  // settings, collation and functions of a new connection
+  void CloseConnection();
   bool TableExists(const std::string& name);
   // Steps the rows of these records (recno, then the fields' columns), each given to row once.
   template <class RowFn>
@@ -88,14 +130,18 @@ private:
 
   std::string fPath;
   bool fWritable = false;
+  bool fWantsWriting = false;  // open writable, still read-only until checked
+  bool fHoldsWriterLock = false;
+  bool fRegistered = false;
+  uint64_t fDevice = 0, fInode = 0;
   sqlite3* fDb = nullptr;
-  int fLockFd = -1;
   int fTxDepth = 0;
   uint64_t fGeneration = 1;
   CDBZkIntlManager* fIntl = nullptr;
   void* fRowSink = nullptr;  // where zk_rows puts the rows of the read running (with fMutex held)
   std::recursive_mutex fMutex;
   std::unordered_map<std::string, sqlite3_stmt*> fStatements;
+  std::unordered_map<StatementKey, sqlite3_stmt*, StatementKeyHash> fKeyedStatements;  // owned by fStatements
 };
 
 // Quotes an SQL identifier, doubling quotes inside.

@@ -167,6 +167,41 @@ TEST_F(Selections, FindKeyHonoursWildcardCollationAndSelection) {
   EXPECT_EQ(DBZkError(kErrBadArgument), err);
 }
 
+TEST_F(Selections, ARecordLoadedAfterAKeyLookupIsTheRecordAsStoredNow) {
+  int32_t p1 = Add(u"pomme", 1), p2 = Add(u"pomme", 2), pear = Add(u"poire", 3);
+  VError err = VE_OK;
+  Ref<CDBZkField> word(table->RetainField(1));
+  Ref<CDBZkIndex> idx(word->RetainIndex(1, ctx.Get()));
+  mosa::VString apple(u"pomme"), poire(u"poire");
+  auto rank = [&](int32_t recno) {
+    Ref<CDBZkRecord> r(table->LoadRecord(recno, false, ctx.Get(), &err));
+    return r ? V(r->GetFieldValue(2, false))->GetLong8() : -1;
+  };
+  ASSERT_EQ(p1, idx->FindKey({&apple}, &err, ctx.Get(), nullptr));
+  EXPECT_EQ(1, rank(p1));
+  // Written between the lookup and the load: the load reads what was written.
+  ASSERT_EQ(p1, idx->FindKey({&apple}, &err, ctx.Get(), nullptr));
+  {
+    Ref<CDBZkRecord> w(table->LoadRecord(p1, true, ctx.Get(), &err));
+    V(w->GetFieldValue(2, true))->FromLong8(10);
+    ASSERT_TRUE(w->Save(&err)) << err;
+  }
+  EXPECT_EQ(10, rank(p1));
+  // Another record than the one found, lookups without loads, then loads.
+  ASSERT_EQ(pear, idx->FindKey({&poire}, &err, ctx.Get(), nullptr));
+  EXPECT_EQ(10, rank(p1));
+  EXPECT_EQ(3, rank(pear));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(pear, idx->FindKey({&poire}, &err, ctx.Get(), nullptr));
+  ASSERT_EQ(p1, idx->FindKey({&apple}, &err, ctx.Get(), nullptr));
+  EXPECT_EQ(10, rank(p1));
+  ASSERT_EQ(VE_OK, table->DeleteRecord(p1, ctx.Get()));
+  EXPECT_EQ(p2, idx->FindKey({&apple}, &err, ctx.Get(), nullptr)) << "the first of the key is the next one";
+  EXPECT_EQ(2, rank(p2));
+  EXPECT_EQ(-1, rank(p1));
+  // Lookups whose rows are never loaded, up to the base's end.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(p2, idx->FindKey({&apple}, &err, ctx.Get(), nullptr));
+}
+
 TEST(IntlManager, WildcardMatching) {
   Ref<CDBZkIntlManager> intl(CDBZkIntlManager::New("root"));
   Ref<CDBZkIntlManager> ends(CDBZkIntlManager::New("root", kWildcardOnlyAtEnds));

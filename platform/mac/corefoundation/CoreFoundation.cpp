@@ -7,6 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <unicode/uloc.h>
 #include <string>
 #include <utility>
 #include <variant>
@@ -14,7 +18,7 @@
 
 namespace {
 
-enum : CFTypeID { kStringType = 7, kNumberType = 22, kDictionaryType = 18, kArrayType = 19 };
+enum : CFTypeID { kStringType = 7, kNumberType = 22, kDictionaryType = 18, kArrayType = 19, kBundleType = 31 };
 
 std::atomic<CFIndex> gLiveObjects{0};
 
@@ -54,6 +58,11 @@ struct __CFDictionary : CFObject {
     }
   }
   std::vector<std::pair<CFTypeRef, CFTypeRef>> entries;
+};
+
+struct __CFBundle : CFObject {
+  __CFBundle() : CFObject(kBundleType) {}
+  std::string path;
 };
 
 namespace {
@@ -315,4 +324,102 @@ const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key) {
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary) {
   const __CFDictionary* d = AsDictionary(dictionary);
   return d != nullptr ? CFIndex(d->entries.size()) : 0;
+}
+
+// --- Bundles
+
+namespace {
+
+std::mutex gMainBundleMutex;
+CFBundleRef gMainBundle = nullptr;
+
+CFStringRef MakeString(const std::string& utf8) {
+  return CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
+}
+
+std::string Utf8Of(CFStringRef s) {
+  const __CFString* str = AsString(s);
+  if (str == nullptr) return std::string();
+  std::string out;
+  for (char16_t c : str->units) out.push_back(c < 0x80 ? char(c) : '?');  // language codes are ASCII
+  return out;
+}
+
+}  // namespace
+
+CFTypeID CFBundleGetTypeID() { return kBundleType; }
+
+CFBundleRef CFBundleStandInCreateWithPath(const char* packagePath) {
+  std::error_code ec;
+  if (packagePath == nullptr || !std::filesystem::is_directory(packagePath, ec)) return nullptr;
+  auto* b = new __CFBundle();
+  b->path = packagePath;
+  return b;
+}
+
+void CFBundleStandInSetMainBundlePath(const char* packagePath) {
+  CFBundleRef made = packagePath != nullptr ? CFBundleStandInCreateWithPath(packagePath) : nullptr;
+  std::lock_guard<std::mutex> lock(gMainBundleMutex);
+  if (gMainBundle != nullptr) CFRelease(gMainBundle);
+  gMainBundle = made;
+}
+
+CFBundleRef CFBundleGetMainBundle() {
+  std::lock_guard<std::mutex> lock(gMainBundleMutex);
+  return gMainBundle;
+}
+
+const char* CFBundleStandInGetPath(CFBundleRef bundle) {
+  return bundle != nullptr && Object(bundle)->type == kBundleType ? bundle->path.c_str() : "";
+}
+
+CFArrayRef CFBundleCopyBundleLocalizations(CFBundleRef bundle) {
+  if (bundle == nullptr || Object(bundle)->type != kBundleType) return nullptr;
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::path resources = std::filesystem::path(bundle->path) / "Contents" / "Resources";
+  for (std::filesystem::directory_iterator it(resources, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_directory(typeError) || it->is_symlink(typeError)) continue;
+    std::string name = it->path().filename().string();
+    if (name.size() > 6 && name.compare(name.size() - 6, 6, ".lproj") == 0) names.push_back(name.substr(0, name.size() - 6));
+  }
+  std::sort(names.begin(), names.end());
+  CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, nullptr);
+  for (const std::string& n : names) {
+    CFStringRef s = MakeString(n);
+    if (s == nullptr) continue;
+    CFArrayAppendValue(array, s);
+    CFRelease(s);
+  }
+  return array;
+}
+
+CFArrayRef CFBundleCopyPreferredLocalizationsFromArray(CFArrayRef localizations) {
+  const __CFArray* in = AsArray(localizations);
+  if (in == nullptr || in->values.empty()) return nullptr;
+  // ICU's default locale, written as a language code ("fr_CA" -> "fr-CA").
+  char tag[ULOC_FULLNAME_CAPACITY] = {0};
+  UErrorCode error = U_ZERO_ERROR;
+  uloc_toLanguageTag(uloc_getDefault(), tag, sizeof tag, false, &error);
+  std::string full = U_SUCCESS(error) ? tag : "en";
+  std::string language = full.substr(0, full.find('-'));
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::replace(s.begin(), s.end(), '_', '-');
+    return s;
+  };
+  CFTypeRef chosen = nullptr;
+  for (const std::string& wanted : {lower(full), lower(language), std::string("en")}) {
+    for (CFTypeRef v : in->values)
+      if (lower(Utf8Of(static_cast<CFStringRef>(v))) == wanted) {
+        chosen = v;
+        break;
+      }
+    if (chosen != nullptr) break;
+  }
+  if (chosen == nullptr) chosen = in->values.front();
+  CFMutableArrayRef out = CFArrayCreateMutable(nullptr, 0, nullptr);
+  CFArrayAppendValue(out, chosen);
+  return out;
 }

@@ -19,6 +19,7 @@ typedef const struct __CFDictionary* CFDictionaryRef;
 typedef struct __CFDictionary* CFMutableDictionaryRef;
 typedef const struct __CFArray* CFArrayRef;
 typedef struct __CFArray* CFMutableArrayRef;
+typedef const struct __CFBundle* CFBundleRef;
 struct CFRange {
   CFIndex location;
   CFIndex length;
@@ -90,3 +91,24 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, co
 // The value under a key equal to the given one (not retained for the caller), or null.
 const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
+
+// Bundles: an application package folder ("zkapp.app") whose localisations are the ".lproj"
+// folders of its "Contents/Resources" folder. Not emulated: Info.plist keys, bundle URLs,
+// executables and code loading, development regions.
+CFTypeID CFBundleGetTypeID();
+// The bundle of a package folder (POSIX path); null when the folder does not exist.
+CFBundleRef CFBundleStandInCreateWithPath(const char* packagePath);
+// The program (or a test) names its package; the main bundle is made from it (null: none).
+// Not emulated: the system finding the package of the running executable.
+void CFBundleStandInSetMainBundlePath(const char* packagePath);
+// The main bundle (not retained for the caller); null until a package was named.
+CFBundleRef CFBundleGetMainBundle();
+// The package folder's POSIX path, empty for null.
+const char* CFBundleStandInGetPath(CFBundleRef bundle);
+// Names of the ".lproj" folders of Contents/Resources without their extension ("en", "fr-CA"),
+// sorted; an empty array when there is none, null for a null bundle.
+CFArrayRef CFBundleCopyBundleLocalizations(CFBundleRef bundle);
+// The entries of the array that suit the user's languages, best first: the user's language
+// is ICU's default locale (the entry equal to its full code, then to its language), else
+// "en", else the first entry. Null for a null or empty array.
+CFArrayRef CFBundleCopyPreferredLocalizationsFromArray(CFArrayRef localizations);

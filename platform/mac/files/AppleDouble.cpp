@@ -8,15 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/bytes/BoundedReader.h"
+#include "platform/mac/files/OpenBeneath.h"
+
 namespace {
 
 constexpr size_t kHeaderSize = 26;
 constexpr size_t kEntrySize = 12;
 
-UInt32 Get32(const std::string& b, size_t at) {
-  return (UInt32(UInt8(b[at])) << 24) | (UInt32(UInt8(b[at + 1])) << 16) | (UInt32(UInt8(b[at + 2])) << 8) |
-         UInt32(UInt8(b[at + 3]));
-}
 void Put32(std::string& b, UInt32 v) {
   b.push_back(char(v >> 24));
   b.push_back(char(v >> 16));
@@ -64,20 +63,18 @@ bool MacIsSidecarName(const std::string& name) { return name.size() > 2 && name[
 
 OSErr MacDecodeAppleDouble(const std::string& b, MacAppleDouble* out) {
   *out = MacAppleDouble();
-  if (b.size() < kHeaderSize) return ioErr;
-  if (Get32(b, 0) != kAppleDoubleMagic) return ioErr;
-  UInt32 version = Get32(b, 4);
+  zk::BoundedReader rd(b);
+  const UInt32 magic = rd.BE32(), version = rd.BE32();
+  rd.Skip(16);
+  const size_t count = rd.BE16();
+  if (!rd.ok() || magic != kAppleDoubleMagic) return ioErr;
   if (version != kAppleDoubleVersion && version != 0x00010000) return ioErr;
-  size_t count = (size_t(UInt8(b[24])) << 8) | UInt8(b[25]);
-  if (kHeaderSize + count * kEntrySize > b.size()) return ioErr;
   MacAppleDouble r;
   for (size_t i = 0; i < count; ++i) {
-    size_t at = kHeaderSize + i * kEntrySize;
-    UInt32 id = Get32(b, at);
-    UInt64 offset = Get32(b, at + 4);
-    UInt64 length = Get32(b, at + 8);
-    if (offset + length > b.size()) return ioErr;
-    std::string data = b.substr(size_t(offset), size_t(length));
+    const UInt32 id = rd.BE32(), offset = rd.BE32(), length = rd.BE32();
+    zk::BoundedReader entry = rd.SubAt(offset, length);
+    if (!rd.ok()) return ioErr;
+    std::string data(reinterpret_cast<const char*>(entry.data()), entry.size());
     switch (id) {
       case kAppleDoubleResourceFork: r.resourceFork = std::move(data); break;
       case kAppleDoubleFinderInfo:
@@ -88,12 +85,12 @@ OSErr MacDecodeAppleDouble(const std::string& b, MacAppleDouble* out) {
       case kAppleDoubleDates:
         if (data.size() < 16) return ioErr;
         r.hasDates = true;
-        for (int d = 0; d < 4; ++d) r.dates[d] = SInt32(Get32(data, size_t(d) * 4));
+        for (int d = 0; d < 4; ++d) r.dates[d] = SInt32(entry.BE32());
         break;
       case kAppleDoubleAttributes:
         if (data.size() < 4) return ioErr;
         r.hasAttributes = true;
-        r.attributes = Get32(data, 0);
+        r.attributes = entry.BE32();
         break;
       default: r.otherEntries.emplace_back(id, std::move(data)); break;
     }
@@ -186,6 +183,39 @@ OSErr MacWriteSidecar(const std::string& filePath, const MacAppleDouble& sidecar
   if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
     OSErr err = MacErrnoToOSErr(errno);
     ::unlink(temp.c_str());
+    return err;
+  }
+  return noErr;
+}
+
+OSErr MacWriteSidecarAt(int dirFd, const std::string& fileName, const MacAppleDouble& sidecar) {
+  if (fileName.empty() || fileName.find('/') != std::string::npos) return paramErr;
+  const std::string name = "._" + fileName;
+  if (sidecar.Empty()) {
+    if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) return MacErrnoToOSErr(errno);
+    return noErr;
+  }
+  std::string bytes = MacEncodeAppleDouble(sidecar);
+  if (bytes.size() > 0x7FFFFFFF) return OSErr(-34);  // offsets are 32-bit
+  const std::string temp = name + ".zktmp";
+  int fd = MacOpenBeneath(dirFd, temp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return MacErrnoToOSErr(errno);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      OSErr err = MacErrnoToOSErr(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      ::unlinkat(dirFd, temp.c_str(), 0);
+      return err;
+    }
+    done += size_t(n);
+  }
+  // renameat replaces whatever has the sidecar's name (a link included) without following it.
+  if (::close(fd) != 0 || ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+    OSErr err = MacErrnoToOSErr(errno);
+    ::unlinkat(dirFd, temp.c_str(), 0);
     return err;
   }
   return noErr;

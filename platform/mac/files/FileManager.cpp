@@ -11,6 +11,7 @@
 
 #include "platform/mac/MacTrace.h"
 #include "platform/mac/files/ColonPath.h"
+#include "platform/mac/files/OpenBeneath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1591,4 +1592,19 @@ OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRe
     return dirNFErr;
   }
   return MakeRef(Canonical(path), foundRef);
+}
+
+bool MacNewFileFinderInfo(const std::string& name, OSType type, OSType creator, UInt16 finderFlags, UInt8 stored[32]) {
+  FileInfo f{};
+  f.fileType = type;
+  f.fileCreator = creator;
+  f.finderFlags = finderFlags;
+  UInt8 host[16];
+  std::memcpy(host, &f, 16);
+  std::memset(stored, 0, 32);
+  HostToStored(host, nullptr, false, stored);
+  UInt8 plain[32] = {};
+  DefaultFinderInfo(name, false, false, host);
+  HostToStored(host, nullptr, false, plain);
+  return std::memcmp(plain, stored, 32) != 0;
 }

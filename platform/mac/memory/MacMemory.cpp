@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
-#include <unordered_map>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -26,6 +24,37 @@ struct MasterRecord {
   SInt8 state;
 };
 
+// Header in front of every handle's data block: the way back from the data to its handle
+// (RecoverHandle). 16 bytes keep the data aligned.
+struct alignas(16) BlockHeader {
+  MasterRecord* owner;
+  uint32_t magic;
+};
+constexpr uint32_t kBlockMagic = 0x424C4B48;  // "BLKH"
+
+char* AllocBlock(Size size, bool clear, MasterRecord* owner) {
+  size_t total = sizeof(BlockHeader) + size_t(size > 0 ? size : 1);
+  BlockHeader* hd = static_cast<BlockHeader*>(clear ? std::calloc(total, 1) : std::malloc(total));
+  if (hd == nullptr) return nullptr;
+  hd->owner = owner;
+  hd->magic = kBlockMagic;
+  return reinterpret_cast<char*>(hd + 1);
+}
+
+BlockHeader* BlockHeaderOf(char* data) { return reinterpret_cast<BlockHeader*>(data) - 1; }
+
+void FreeBlock(char* data) {
+  BlockHeader* hd = BlockHeaderOf(data);
+  hd->magic = 0;
+  std::free(hd);
+}
+
+// Null on failure (the old block stays).
+char* GrowBlock(char* data, Size newSize) {
+  BlockHeader* hd = static_cast<BlockHeader*>(std::realloc(BlockHeaderOf(data), sizeof(BlockHeader) + size_t(newSize)));
+  return hd == nullptr ? nullptr : reinterpret_cast<char*>(hd + 1);
+}
+
 // Header in front of every NewPtr block (16 bytes keep the data aligned).
 struct alignas(16) PtrHeader {
   Size size;
@@ -34,6 +63,7 @@ struct alignas(16) PtrHeader {
 
 thread_local OSErr tMemError = noErr;
 std::atomic<int32_t> gFailAfter{-1};
+std::atomic<int64_t> gLiveHandles{0};
 
 // Consumes one allocation of the test budget; false when it must fail.
 bool AllocationAllowed() {
@@ -63,23 +93,6 @@ PtrHeader* HeaderOf(Ptr p) {
   return hd;
 }
 
-// Live blocks by address, for RecoverHandle.
-std::mutex gBlocksMutex;
-std::unordered_map<const char*, MasterRecord*>& Blocks() {
-  static auto* blocks = new std::unordered_map<const char*, MasterRecord*>;
-  return *blocks;
-}
-void NoteBlock(const char* block, MasterRecord* r) {
-  std::lock_guard<std::mutex> lock(gBlocksMutex);
-  Blocks()[block] = r;
-}
-// Forgets the block unless another handle took its address meanwhile.
-void ForgetBlock(const char* block, MasterRecord* r) {
-  std::lock_guard<std::mutex> lock(gBlocksMutex);
-  auto it = Blocks().find(block);
-  if (it != Blocks().end() && it->second == r) Blocks().erase(it);
-}
-
 bool SizeAcceptable(Size size) { return size >= 0 && size <= kMacMaxBlockSize; }
 
 Handle MakeHandle(Size size, bool clear) {
@@ -88,11 +101,9 @@ Handle MakeHandle(Size size, bool clear) {
     return nullptr;
   }
   MasterRecord* r = static_cast<MasterRecord*>(std::malloc(sizeof(MasterRecord)));
-  char* block = static_cast<char*>(clear ? std::calloc(size_t(size > 0 ? size : 1), 1)
-                                         : std::malloc(size_t(size > 0 ? size : 1)));
+  char* block = r != nullptr ? AllocBlock(size, clear, r) : nullptr;
   if (r == nullptr || block == nullptr) {
     std::free(r);
-    std::free(block);
     tMemError = memFullErr;
     return nullptr;
   }
@@ -101,7 +112,7 @@ Handle MakeHandle(Size size, bool clear) {
   r->capacity = size;
   r->magic = kHandleMagic;
   r->state = 0;
-  NoteBlock(block, r);
+  gLiveHandles.fetch_add(1, std::memory_order_relaxed);
   tMemError = noErr;
   return &r->master;
 }
@@ -146,10 +157,10 @@ void DisposeHandle(Handle h) {
     return;
   }
   MasterRecord* r = RecordOf(h);
-  ForgetBlock(r->master, r);
-  std::free(r->master);
+  FreeBlock(r->master);
   r->magic = 0;
   std::free(r);
+  gLiveHandles.fetch_sub(1, std::memory_order_relaxed);
   tMemError = noErr;
 }
 
@@ -183,14 +194,10 @@ void SetHandleSize(Handle h, Size newSize) {
     tMemError = memFullErr;
     return;
   }
-  char* grown = static_cast<char*>(std::realloc(r->master, size_t(newSize)));
+  char* grown = GrowBlock(r->master, newSize);
   if (grown == nullptr) {
     tMemError = memFullErr;
     return;
-  }
-  if (grown != r->master) {
-    ForgetBlock(r->master, r);
-    NoteBlock(grown, r);
   }
   r->master = grown;
   r->size = newSize;
@@ -236,6 +243,21 @@ void HSetState(Handle h, SInt8 state) {
   tMemError = noErr;
 }
 
+Handle RecoverHandle(Ptr p) {
+  if (p == nullptr) {
+    tMemError = nilHandleErr;
+    return nullptr;
+  }
+  BlockHeader* hd = BlockHeaderOf(p);
+  if (hd->magic != kBlockMagic || hd->owner == nullptr || hd->owner->magic != kHandleMagic ||
+      hd->owner->master != p) {
+    tMemError = memWZErr;
+    return nullptr;
+  }
+  tMemError = noErr;
+  return &hd->owner->master;
+}
+
 OSErr HandToHand(Handle* h) {
   MacTrace("HandToHand(%p)", static_cast<void*>(h != nullptr ? *h : nullptr));
   if (h == nullptr || *h == nullptr) {
@@ -249,17 +271,6 @@ OSErr HandToHand(Handle* h) {
   *h = copy;
   tMemError = noErr;
   return noErr;
-}
-
-Handle RecoverHandle(Ptr p) {
-  MasterRecord* r = nullptr;
-  if (p != nullptr) {
-    std::lock_guard<std::mutex> lock(gBlocksMutex);
-    auto it = Blocks().find(p);
-    if (it != Blocks().end()) r = it->second;
-  }
-  tMemError = r != nullptr ? noErr : memWZErr;
-  return r != nullptr ? &r->master : nullptr;
 }
 
 Ptr NewPtr(Size size) {
@@ -312,3 +323,5 @@ void DebugStr(ConstStr255Param message) {
 }
 
 void MacMemorySetFailAfter(int32_t count) { gFailAfter.store(count < 0 ? -1 : count); }
+
+int64_t MacMemoryLiveHandles() { return gLiveHandles.load(std::memory_order_relaxed); }

@@ -36,13 +36,14 @@ void HUnlock(Handle h);
 SInt8 HGetState(Handle h);
 void HSetState(Handle h, SInt8 state);
 
+// The handle whose data starts at p (the master pointer's value); null and memWZErr for any
+// other block. Not emulated: p must point into a live block of this layer (a handle's data
+// or a NewPtr block); any other address is not checked before its header is read.
+Handle RecoverHandle(Ptr p);
+
 // Replaces *h by a new handle holding a copy of its bytes; returns the error.
 // On failure *h is left as it was.
 OSErr HandToHand(Handle* h);
-
-// The handle whose master pointer is p (the block's start); null and memWZErr when p is not the
-// block of a live handle.
-Handle RecoverHandle(Ptr p);
 
 // Non-relocatable blocks.
 Ptr NewPtr(Size size);
@@ -63,3 +64,6 @@ void DebugStr(ConstStr255Param message);
 // fails with memFullErr until reset with -1 (the default). Lets tests reach the
 // out-of-memory paths of their callers.
 void MacMemorySetFailAfter(int32_t count);
+// Test hook: handles made and not yet disposed of, in the whole process. Lets tests show
+// that a caller freed what it owned.
+int64_t MacMemoryLiveHandles();

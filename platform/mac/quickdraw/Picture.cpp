@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bytes/BoundedReader.h"
 #include "platform/mac/quickdraw/GrafPort.h"
 #include "platform/mac/quickdraw/PictureRecorder.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -16,31 +17,14 @@ GrafPort* currentPort() {
 
 int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
-// Bounds-checked big-endian reader over the picture bytes.
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
-  bool ok = true;
-  bool need(size_t n) {
-    if (!ok || pos + n > size) ok = false;
-    return ok;
-  }
-  int16_t s16() {
-    if (!need(2)) return 0;
-    const int16_t v = static_cast<int16_t>(data[pos] << 8 | data[pos + 1]);
-    pos += 2;
-    return v;
-  }
-  uint16_t u16() { return static_cast<uint16_t>(s16()); }
-  uint32_t u32() {
-    const uint32_t hi = u16();
-    return hi << 16 | u16();
-  }
-  uint8_t u8() {
-    if (!need(1)) return 0;
-    return data[pos++];
-  }
+// The picture's fields (big-endian) through the bounded reader.
+struct Reader : zk::BoundedReader {
+  using zk::BoundedReader::BoundedReader;
+  explicit Reader(const zk::BoundedReader& r) : zk::BoundedReader(r) {}
+  int16_t s16() { return static_cast<int16_t>(BE16()); }
+  uint16_t u16() { return BE16(); }
+  uint32_t u32() { return BE32(); }
+  uint8_t u8() { return U8(); }
   Rect rect() {
     Rect r;
     r.top = s16(), r.left = s16(), r.bottom = s16(), r.right = s16();
@@ -48,14 +32,8 @@ struct Reader {
   }
   Pattern pattern() {
     Pattern p{};
-    if (need(8)) std::memcpy(p.pat, data + pos, 8), pos += 8;
+    CopyTo(p.pat, 8);
     return p;
-  }
-  void skip(size_t n) {
-    if (need(n)) pos += n;
-  }
-  void align() {
-    if (pos % 2) ++pos;
   }
 };
 
@@ -104,15 +82,16 @@ bool setRegion(RgnHandle rgn, const gfx::Region& r) {
 }
 
 // Reads a region or polygon record that starts with its 16-bit size; answers its bytes.
-bool sizedRecord(Reader& rd, size_t& start, size_t& length) {
-  start = rd.pos;
+bool sizedRecord(Reader& rd, Reader& record) {
+  const size_t start = rd.offset();
   const int16_t size = rd.s16();
-  if (!rd.ok || size < 10) return rd.ok = false;
-  rd.pos = start;
-  if (!rd.need(static_cast<size_t>(size))) return false;
-  length = static_cast<size_t>(size);
-  rd.pos += length;
-  return true;
+  if (!rd.ok() || size < 10) {
+    rd.Fail();
+    return false;
+  }
+  rd.Seek(start);
+  record = Reader(rd.Sub(static_cast<size_t>(size)));
+  return rd.ok();
 }
 
 void drawShape(int kind, int verb, const Rect& r, int16_t ow, int16_t oh, const Pattern& fill) {
@@ -175,24 +154,28 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
   int16_t ovW = 0, ovH = 0;
   Rect lastRect[3]{};
   bool done = false;
-  while (!done && rd.ok) {
-    rd.align();
+  while (!done && rd.ok()) {
+    rd.Align(2);
     const uint16_t code = rd.u16();
-    if (!rd.ok) break;
+    if (!rd.ok()) break;
     if (code >= 0x0030 && code <= 0x005C && (code & 0x7) <= 4) {  // rectangles, round rectangles, ovals
       const int kind = (code - 0x0030) >> 4;
       const bool same = code & 0x8;
       if (!same) lastRect[kind] = rd.rect();
-      if (!rd.ok) break;
+      if (!rd.ok()) break;
       drawShape(kind, code & 0x7, m.rect(lastRect[kind]), m.sizeH(ovW), m.sizeV(ovH), fill);
       continue;
     }
     if (code >= 0x0070 && code <= 0x0074) {
-      size_t start, len;
-      if (!sizedRecord(rd, start, len) || (len - 10) % 4) break;
+      Reader record;
+      if (!sizedRecord(rd, record)) break;
+      const size_t len = record.size();
+      if ((len - 10) % 4) break;
+      // A polygon of no points draws nothing.
+      if (len == 10) continue;
+      record.Seek(10);
       std::vector<Point> pts((len - 10) / 4);
-      Reader pr{rd.data + start + 10, len - 10};
-      for (auto& p : pts) p.v = m.v(pr.s16()), p.h = m.h(pr.s16());
+      for (auto& p : pts) p.v = m.v(record.s16()), p.h = m.h(record.s16());
       Handle h = NewHandle(static_cast<Size>(len));
       if (!h) break;
       PolyHandle poly = reinterpret_cast<PolyHandle>(h);
@@ -206,9 +189,9 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
       continue;
     }
     if (code >= 0x0080 && code <= 0x0084) {
-      size_t start, len;
-      if (!sizedRecord(rd, start, len)) break;
-      auto r = gfx::Region::unflatten(rd.data + start, len, gfx::ByteOrder::kBig);
+      Reader record;
+      if (!sizedRecord(rd, record)) break;
+      auto r = gfx::Region::unflatten(record.data(), record.size(), gfx::ByteOrder::kBig);
       if (!r || !setRegion(scratch, m.region(*r))) break;
       drawRegion(code & 0x7, scratch, fill);
       continue;
@@ -216,11 +199,11 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
     switch (code) {
       case 0x0000: case 0x001C: case 0x001E: break;
       case 0x0001: {
-        size_t start, len;
-        if (!sizedRecord(rd, start, len)) break;
-        auto r = gfx::Region::unflatten(rd.data + start, len, gfx::ByteOrder::kBig);
+        Reader record;
+        if (!sizedRecord(rd, record)) break;
+        auto r = gfx::Region::unflatten(record.data(), record.size(), gfx::ByteOrder::kBig);
         if (!r) {
-          rd.ok = false;
+          rd.Fail();
           break;
         }
         c.setClip(m.region(*r).intersect(baseClip));
@@ -230,7 +213,7 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
       case 0x0003: TextFont(rd.s16()); break;
       case 0x0004: TextFace(rd.u8()); break;
       case 0x0005: TextMode(rd.s16()); break;
-      case 0x0006: rd.skip(4); break;
+      case 0x0006: rd.Skip(4); break;
       case 0x0007: { const int16_t v = rd.s16(), h = rd.s16(); PenSize(m.sizeH(h), m.sizeV(v)); break; }
       case 0x0008: PenMode(rd.s16()); break;
       case 0x0009: { Pattern p = rd.pattern(); PenPat(&p); break; }
@@ -240,13 +223,13 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
       case 0x000D: TextSize(m.sizeV(rd.s16())); break;
       case 0x000E: ForeColor(static_cast<int32_t>(rd.u32())); break;
       case 0x000F: BackColor(static_cast<int32_t>(rd.u32())); break;
-      case 0x0010: rd.skip(8); break;
-      case 0x0011: rd.skip(2); break;
-      case 0x0015: case 0x0016: rd.skip(2); break;
+      case 0x0010: rd.Skip(8); break;
+      case 0x0011: rd.Skip(2); break;
+      case 0x0015: case 0x0016: rd.Skip(2); break;
       case 0x001A: case 0x001B: case 0x001D: case 0x001F: {
         RGBColor col;
         col.red = rd.u16(), col.green = rd.u16(), col.blue = rd.u16();
-        if (!rd.ok) break;
+        if (!rd.ok()) break;
         if (code == 0x001A) RGBForeColor(&col);
         else if (code == 0x001B) RGBBackColor(&col);
         else if (code == 0x001D) HiliteColor(&col);
@@ -287,49 +270,49 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
           Move(m.dH(dh), m.dV(dv));
         }
         const uint8_t n = rd.u8();
-        if (!rd.need(n)) break;
-        DrawText(rd.data + rd.pos, 0, n);
-        rd.pos += n;
+        const auto bytes = rd.Bytes(n);
+        if (!rd.ok()) break;
+        DrawText(bytes.data(), 0, n);
         break;
       }
       case 0x002C: case 0x002E: case 0x0024: case 0x0025: case 0x0026: case 0x0027: case 0x002F:
       case 0x0092: case 0x0093: case 0x0094: case 0x0095: case 0x0096: case 0x0097:
       case 0x009C: case 0x009D: case 0x009E: case 0x009F: case 0x00A2: case 0x00AF:
-        rd.skip(rd.u16());
+        rd.Skip(rd.u16());
         break;
       case 0x009A: {
-        rd.skip(4);  // base address
+        rd.Skip(4);  // base address
         const uint16_t rowBytes = rd.u16() & 0x3FFF;
         const Rect bounds = rd.rect();
-        rd.skip(2);
+        rd.Skip(2);
         const int16_t packType = rd.s16();
-        rd.skip(4 + 8 + 2);
+        rd.Skip(4 + 8 + 2);
         const int16_t pixelSize = rd.s16();
-        rd.skip(2 + 2 + 12);
+        rd.Skip(2 + 2 + 12);
         const Rect srcRect = rd.rect(), dstRect = rd.rect();
         const int16_t mode = rd.s16();
         const int32_t w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-        if (!rd.ok || packType != 1 || pixelSize != 32 || w <= 0 || h <= 0 || rowBytes < w * 4) {
-          rd.ok = false;
+        if (!rd.ok() || packType != 1 || pixelSize != 32 || w <= 0 || h <= 0 || rowBytes < w * 4) {
+          rd.Fail();
           break;
         }
-        if (!rd.need(static_cast<size_t>(rowBytes) * h)) break;
+        const auto pixels = rd.Array(static_cast<size_t>(h), rowBytes);
+        if (!rd.ok()) break;
         auto tmp = gfx::Canvas::create(w, h);
         if (!tmp) {
-          rd.ok = false;
+          rd.Fail();
           break;
         }
         tmp->setOrigin(bounds.left, bounds.top);
         for (int32_t y = 0; y < h; ++y) {
-          Reader row{rd.data + rd.pos + static_cast<size_t>(y) * rowBytes, rowBytes};
+          Reader row(pixels.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
           uint32_t* out = tmp->surface().row(y);
           for (int32_t x = 0; x < w; ++x) out[x] = 0xFF000000u | (row.u32() & 0x00FFFFFF);
         }
-        rd.pos += static_cast<size_t>(rowBytes) * h;
         // Through the port's bits procedure when it has one, as drawing calls do.
         CGrafPtr bitsPort = NewPortWithCanvas(std::move(tmp));
         if (!bitsPort) {
-          rd.ok = false;
+          rd.Fail();
           break;
         }
         const Rect to = m.rect(dstRect);
@@ -340,21 +323,21 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
         DisposePort(bitsPort);
         break;
       }
-      case 0x00A0: rd.skip(2); break;
-      case 0x00A1: rd.skip(2); rd.skip(rd.u16()); break;
+      case 0x00A0: rd.Skip(2); break;
+      case 0x00A1: rd.Skip(2); rd.Skip(rd.u16()); break;
       case 0x00FF: done = true; break;
-      case 0x0C00: rd.skip(24); break;
+      case 0x0C00: rd.Skip(24); break;
       default:
         if (code >= 0x8000 && code <= 0x80FF) break;
         if (code >= 0x8100) {
-          rd.skip(rd.u32());
+          rd.Skip(rd.u32());
           break;
         }
-        rd.ok = false;  // not known here: stop
+        rd.Fail();  // not known here: stop
     }
   }
   DisposeRgn(scratch);
-  return done && rd.ok;
+  return done && rd.ok();
 }
 
 }  // namespace
@@ -400,7 +383,8 @@ Rect* QDGetPictureBounds(PicHandle pic, Rect* outRect) {
   if (!outRect) return outRect;
   *outRect = {0, 0, 0, 0};
   if (!pic || !*pic || GetHandleSize(reinterpret_cast<Handle>(pic)) < 10) return outRect;
-  Reader rd{reinterpret_cast<const uint8_t*>(*pic), 10, 2};
+  Reader rd(*pic, 10);
+  rd.Skip(2);
   *outRect = rd.rect();
   return outRect;
 }
@@ -409,10 +393,10 @@ void DrawPicture(PicHandle pic, const Rect* dstRect) {
   GrafPort* port = currentPort();
   if (!port || !pic || !*pic || !dstRect) return;
   const Size size = GetHandleSize(reinterpret_cast<Handle>(pic));
-  Reader rd{reinterpret_cast<const uint8_t*>(*pic), static_cast<size_t>(size)};
-  rd.skip(2);
+  Reader rd(*pic, static_cast<size_t>(size));
+  rd.Skip(2);
   Mapper m{rd.rect(), *dstRect};
-  if (!rd.ok || m.frame.right <= m.frame.left || m.frame.bottom <= m.frame.top) return;
+  if (!rd.ok() || m.frame.right <= m.frame.left || m.frame.bottom <= m.frame.top) return;
   if (rd.u16() != 0x0011 || rd.u16() != 0x02FF) return;  // Not emulated: version 1 pictures
   gfx::Canvas& c = *port->canvas;
   const gfx::PenState pen = c.pen;

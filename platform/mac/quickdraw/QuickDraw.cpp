@@ -733,7 +733,7 @@ std::vector<Point> pointsOf(PolyHandle poly) {
   std::memcpy(&polySize, *poly, 2);
   if (polySize < 10 || polySize > size || (polySize - 10) % 4) return {};
   std::vector<Point> pts(static_cast<size_t>((polySize - 10) / 4));
-  std::memcpy(pts.data(), reinterpret_cast<const uint8_t*>(*poly) + 10, pts.size() * 4);
+  if (!pts.empty()) std::memcpy(pts.data(), reinterpret_cast<const uint8_t*>(*poly) + 10, pts.size() * 4);
   return pts;
 }
 

@@ -11,6 +11,7 @@
 //   length-prefixed names.
 #include "platform/mac/resources/ResourceManager.h"
 
+#include "platform/bytes/BoundedReader.h"
 #include "platform/mac/MacTrace.h"
 #include "platform/mac/memory/MacMemory.h"
 
@@ -60,11 +61,6 @@ OSErr Done(OSErr err) {
   return err;
 }
 
-UInt32 Get32(const std::string& b, size_t at) {
-  return (UInt32(UInt8(b[at])) << 24) | (UInt32(UInt8(b[at + 1])) << 16) | (UInt32(UInt8(b[at + 2])) << 8) |
-         UInt32(UInt8(b[at + 3]));
-}
-UInt16 Get16(const std::string& b, size_t at) { return UInt16((UInt8(b[at]) << 8) | UInt8(b[at + 1])); }
 void Put32(std::string& b, UInt32 v) {
   b.push_back(char(v >> 24));
   b.push_back(char(v >> 16));
@@ -79,45 +75,45 @@ void Put16(std::string& b, UInt16 v) {
 // Reads the map of a fork; mapReadErr when any count or offset leads outside it.
 OSErr ParseFork(const std::string& b, ResFile* file) {
   if (b.empty()) return eofErr;
-  if (b.size() < 16) return mapReadErr;
-  UInt64 dataOffset = Get32(b, 0), mapOffset = Get32(b, 4), dataLength = Get32(b, 8), mapLength = Get32(b, 12);
-  if (dataOffset + dataLength > b.size() || mapOffset + mapLength > b.size()) return mapReadErr;
-  if (mapLength < kMapHeader + 2) return mapReadErr;
-  size_t map = size_t(mapOffset);
-  UInt16 attrs = Get16(b, map + 22);
-  UInt64 typeList = Get16(b, map + 24), nameList = Get16(b, map + 26);
-  if (typeList + 2 > mapLength || nameList > mapLength) return mapReadErr;
-  size_t typeCount = size_t(UInt16(Get16(b, map + size_t(typeList)) + 1));  // 0xFFFF: none
-  if (typeList + 2 + UInt64(typeCount) * 8 > mapLength) return mapReadErr;
+  zk::BoundedReader fork(b);
+  const UInt32 dataOffset = fork.BE32(), mapOffset = fork.BE32(), dataLength = fork.BE32(), mapLength = fork.BE32();
+  zk::BoundedReader data = fork.SubAt(dataOffset, dataLength);
+  zk::BoundedReader map = fork.SubAt(mapOffset, mapLength);
+  if (!fork.ok() || mapLength < kMapHeader + 2) return mapReadErr;
+  const UInt16 attrs = map.BE16At(22);
+  const size_t typeList = map.BE16At(24), nameList = map.BE16At(26);
+  // The type list runs to the end of the map, names from the name list's start.
+  zk::BoundedReader types = map.SubAt(typeList, mapLength - std::min<size_t>(typeList, mapLength));
+  zk::BoundedReader names = map.SubAt(nameList, mapLength - std::min<size_t>(nameList, mapLength));
+  const size_t typeCount = size_t(UInt16(types.BE16() + 1));  // 0xFFFF: none
+  if (!map.ok() || !types.ok()) return mapReadErr;
   std::vector<Res> resources;
   for (size_t t = 0; t < typeCount; ++t) {
-    size_t entry = map + size_t(typeList) + 2 + t * 8;
-    ResType type = Get32(b, entry);
-    size_t count = size_t(Get16(b, entry + 4)) + 1;
-    UInt64 refList = typeList + Get16(b, entry + 6);
-    if (refList + UInt64(count) * 12 > mapLength) return mapReadErr;
+    const ResType type = types.BE32();
+    const size_t count = size_t(types.BE16()) + 1;
+    const size_t refOffset = types.BE16();
+    zk::BoundedReader refs = types.SubAt(refOffset, UInt64(count) * 12);
+    if (!types.ok()) return mapReadErr;
     for (size_t r = 0; r < count; ++r) {
-      size_t ref = map + size_t(refList) + r * 12;
       Res res;
       res.type = type;
-      res.id = ResID(Get16(b, ref));
-      SInt16 nameOffset = SInt16(Get16(b, ref + 2));
-      res.attrs = UInt8(b[ref + 4]);
-      UInt64 data = Get32(b, ref + 4) & 0xFFFFFF;
+      res.id = ResID(refs.BE16());
+      const SInt16 nameOffset = SInt16(refs.BE16());
+      res.attrs = refs.U8();
+      const size_t at = size_t(refs.U8()) << 16 | refs.BE16();
+      refs.Skip(4);
+      if (!refs.ok()) return mapReadErr;
       if (nameOffset != -1) {
-        if (nameOffset < 0) return mapReadErr;
-        UInt64 at = nameList + UInt64(nameOffset);
-        if (at + 1 > mapLength) return mapReadErr;
-        size_t length = UInt8(b[map + size_t(at)]);
-        if (at + 1 + length > mapLength) return mapReadErr;
+        if (nameOffset < 0 || !names.Seek(size_t(nameOffset))) return mapReadErr;
+        res.name = names.PString();
+        if (!names.ok()) return mapReadErr;
         res.hasName = true;
-        res.name = b.substr(map + size_t(at) + 1, length);
       }
-      if (data + 4 > dataLength) return mapReadErr;
-      UInt64 length = Get32(b, size_t(dataOffset + data));
-      if (data + 4 + length > dataLength) return mapReadErr;
+      if (!data.Seek(at)) return mapReadErr;
+      const UInt32 length = data.BE32();
+      if (!data.Skip(length)) return mapReadErr;
       res.onDisk = true;
-      res.dataStart = size_t(dataOffset + data + 4);
+      res.dataStart = size_t(dataOffset) + at + 4;
       res.dataLength = size_t(length);
       res.attrs &= UInt8(~resChanged);
       resources.push_back(std::move(res));

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unicode/uloc.h>
 #include <string>
 
 #include "platform/mac/corefoundation/CoreFoundation.h"
@@ -55,6 +58,57 @@ TEST(CoreFoundation, GetCStringNeedsRoomForTheTerminator) {
   EXPECT_EQ(CFStringCreateWithCString(nullptr, "\xC3", kCFStringEncodingUTF8), nullptr);  // bad UTF-8
   EXPECT_EQ(CFStringCreateWithCString(nullptr, "x", kCFStringEncodingMacRoman), nullptr);  // not emulated
   CFRelease(s);
+}
+
+std::string StringAt(CFArrayRef array, CFIndex i) {
+  char buffer[64] = {0};
+  CFStringGetCString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(array, i)), buffer, sizeof buffer,
+                     kCFStringEncodingUTF8);
+  return buffer;
+}
+
+TEST(CoreFoundation, BundleLocalizationsAreTheLprojFoldersAndTheUsersLanguageIsPreferred) {
+  namespace fs = std::filesystem;
+  fs::path package = fs::path(testing::TempDir()) / "cfbundle_test" / "App.app";
+  fs::remove_all(package.parent_path());
+  fs::path resources = package / "Contents" / "Resources";
+  for (const char* folder : {"fr-CA.lproj", "en.lproj", "Images"}) fs::create_directories(resources / folder);
+  std::ofstream(resources / "stray.lproj") << "a file, not a folder";
+
+  EXPECT_EQ(CFBundleGetMainBundle(), nullptr);
+  EXPECT_EQ(CFBundleCopyBundleLocalizations(nullptr), nullptr);
+  CFBundleStandInSetMainBundlePath(package.c_str());
+  CFBundleRef bundle = CFBundleGetMainBundle();
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(std::string(CFBundleStandInGetPath(bundle)), package.string());
+  CFArrayRef names = CFBundleCopyBundleLocalizations(bundle);
+  ASSERT_EQ(CFArrayGetCount(names), 2);
+  EXPECT_EQ(StringAt(names, 0), "en");
+  EXPECT_EQ(StringAt(names, 1), "fr-CA");
+
+  std::string saved = uloc_getDefault();
+  struct Case {
+    const char* locale;
+    const char* preferred;
+  };
+  for (const Case& c : {Case{"fr_CA", "fr-CA"}, Case{"de_DE", "en"}, Case{"en_US", "en"}}) {
+    UErrorCode error = U_ZERO_ERROR;
+    uloc_setDefault(c.locale, &error);
+    CFArrayRef preferred = CFBundleCopyPreferredLocalizationsFromArray(names);
+    ASSERT_NE(preferred, nullptr);
+    EXPECT_EQ(StringAt(preferred, 0), c.preferred) << c.locale;
+    CFRelease(preferred);
+  }
+  UErrorCode error = U_ZERO_ERROR;
+  uloc_setDefault(saved.c_str(), &error);
+  CFRelease(names);
+  CFMutableArrayRef empty = CFArrayCreateMutable(nullptr, 0, nullptr);
+  EXPECT_EQ(CFBundleCopyPreferredLocalizationsFromArray(empty), nullptr);
+  CFRelease(empty);
+  CFBundleStandInSetMainBundlePath(nullptr);
+  EXPECT_EQ(CFBundleGetMainBundle(), nullptr);
+  EXPECT_EQ(CFBundleStandInCreateWithPath((package / "missing").c_str()), nullptr);
+  fs::remove_all(package.parent_path());
 }
 
 }  // namespace

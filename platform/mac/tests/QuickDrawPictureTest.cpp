@@ -218,4 +218,33 @@ TEST(QuickDrawPicture, DamagedPicturesStopSafelyAndRestoreThePort) {
   DisposeGWorld(w);
 }
 
+// A polygon record that holds no points draws nothing and playback goes on (found by
+// fuzzing: the player copied the points from a null buffer).
+TEST(QuickDrawPicture, PolygonWithoutPointsDrawsNothing) {
+  GWorldPtr w = newWorld(40, 40);
+  SetGWorld(w, nullptr);
+  std::vector<uint8_t> b;
+  auto w16 = [&](int v) { b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v)); };
+  w16(0), w16(0), w16(0), w16(40), w16(40);  // size (unused), frame
+  w16(0x0011), w16(0x02FF), w16(0x0C00);
+  b.resize(b.size() + 24, 0);
+  for (int verb : {0x0070, 0x0071, 0x0072, 0x0073, 0x0074}) {
+    w16(verb), w16(10), w16(0), w16(0), w16(0), w16(0);  // a polygon of no points
+  }
+  w16(0x0031), w16(10), w16(10), w16(30), w16(30);  // then a painted rectangle
+  w16(0x00FF);
+  Handle h = NewHandle(static_cast<Size>(b.size()));
+  std::memcpy(*h, b.data(), b.size());
+  Rect frame{0, 0, 40, 40};
+  EraseRect(&frame);
+  DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
+  RGBColor c;
+  GetCPixel(20, 20, &c);
+  EXPECT_EQ(c.red | c.green | c.blue, 0) << "the rectangle after the polygons was drawn";
+  GetCPixel(5, 5, &c);
+  EXPECT_EQ(c.red & c.green & c.blue, 0xFFFF);
+  DisposeHandle(h);
+  DisposeGWorld(w);
+}
+
 }  // namespace

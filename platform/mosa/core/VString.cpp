@@ -461,6 +461,21 @@ VString::VString(const VInlineString& record) {
   fLength = std::min(record.fLength, b->capacity);
 }
 
+UniChar* VString::GetCPointerForWrite(int32_t* outCapacity) {
+  bool unique = fBuffer != nullptr && fBuffer->refs.load(std::memory_order_acquire) == 1;
+  if (outCapacity) *outCapacity = unique ? fBuffer->capacity : 0;
+  return unique ? fBuffer->Units() : nullptr;
+}
+
+void VString::Validate(int32_t length) {
+  if (fBuffer == nullptr) return;
+  if (length < 0) length = 0;
+  if (length > fBuffer->capacity) length = fBuffer->capacity;
+  fLength = length;
+  fBuffer->Units()[length] = 0;
+  fIsNull = false;
+}
+
 void VString::Truncate(int32_t n) {
   if (n < 0 || n >= fLength) return;
   if (n == 0) {

@@ -147,6 +147,12 @@ public:
   explicit VString(const VInlineString& record);
   // Cuts to n units (n within the length).
   void Truncate(int32_t n);
+  // The units for writing in place when the buffer is held by this string alone (null when it
+  // is shared or there is none), with its capacity in units. Validate then sets the length.
+  UniChar* GetCPointerForWrite(int32_t* outCapacity);
+  // Sets the length after writing through GetCPointerForWrite (within the capacity) and puts
+  // the 0 unit after the text.
+  void Validate(int32_t length);
 
   // Setting
   VString& FromCString(const char* utf8) { return SetFromCString(utf8, VTC_UTF_8); }

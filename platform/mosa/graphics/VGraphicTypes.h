@@ -1,6 +1,7 @@
 // The graphics framework's geometry and colour: float rectangles, affine transforms, RGBA colours.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/mac/MacTypes.h"
@@ -12,6 +13,23 @@ struct VRect {
   float x = 0, y = 0, width = 0, height = 0;
   // From a QuickDraw rectangle: x = left, y = top, width = right - left, height = bottom - top.
   static VRect MAC_FromQDRect(const Rect& r);
+  float GetX() const { return x; }
+  float GetY() const { return y; }
+  float GetWidth() const { return width; }
+  float GetHeight() const { return height; }
+  float GetLeft() const { return x; }
+  float GetTop() const { return y; }
+  float GetRight() const { return x + width; }
+  float GetBottom() const { return y + height; }
+  // Integral edges enclosing the rectangle.
+  void NormalizeToInt() {
+    const float left = std::floor(x), top = std::floor(y);
+    const float right = std::ceil(x + width), bottom = std::ceil(y + height);
+    x = left;
+    y = top;
+    width = right - left;
+    height = bottom - top;
+  }
   bool operator==(const VRect&) const = default;
 };
 

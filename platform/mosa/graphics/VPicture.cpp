@@ -46,11 +46,79 @@ struct Reader {
 
 }  // namespace
 
-VPicture::VPicture(const VPicture& other) : VObject(other) { FromVPicture_Retain(other); }
+VPicture::VPicture(const VPicture& other) : VValueSingle(other) { FromVPicture_Retain(other); }
 
 VPicture& VPicture::operator=(const VPicture& other) {
-  if (this != &other) FromVPicture_Retain(other);
+  if (this != &other) {
+    FromVPicture_Retain(other);
+    fIsNull = other.fIsNull;
+  }
   return *this;
+}
+
+const VValueInfo* VPicture::GetValueInfo() const {
+  static const VValueInfo_default<VPicture, VK_IMAGE> sInfo;
+  return &sInfo;
+}
+
+namespace {
+const bool sPictureKindRegistered = (VValueInfo::Register(VPicture().GetValueInfo()), true);
+}
+
+void VPicture::SetNull(bool isNull) {
+  if (isNull) Clear();
+  fIsNull = isNull;
+}
+
+CompareResult VPicture::CompareToSameKind(const VValue* other, bool) const {
+  auto* o = dynamic_cast<const VPicture*>(other);
+  if (o == nullptr) return CR_UNRELEVANT;
+  return SharesData(*o) ? CR_EQUAL : CR_UNRELEVANT;
+}
+
+void VPicture::FromVPicture_Retain(const VPicture* other, bool) {
+  if (other == this) return;
+  if (other == nullptr) {
+    Clear();
+    return;
+  }
+  FromVPicture_Retain(*other);
+  fIsNull = other->fIsNull;
+}
+
+std::vector<uint8_t> VPicture::GetData() const {
+  return fData.empty() ? std::vector<uint8_t>() : fData.front()->GetCodecBytes();
+}
+
+bool VPicture::IsVPictureData(const void* bytes, int64_t size) {
+  return bytes != nullptr && size >= 4 && std::memcmp(bytes, kBlobMagic, 4) == 0;
+}
+
+void VPicture::FromBytes(const void* bytes, int64_t size) {
+  fIsNull = false;
+  if (bytes == nullptr || size <= 0) {
+    Clear();
+    return;
+  }
+  if (IsVPictureData(bytes, size) && LoadFromBytes(bytes, size) == VE_OK) return;
+  VPictureData* data = VPictureData::NewFromPICT(bytes, size_t(size));
+  if (data == nullptr) data = VPictureData::NewUndecoded(bytes, size_t(size));
+  FromVPictureData(data);
+  if (data != nullptr) data->Release();
+}
+
+bool VPicture::FromMacHandle(Handle pict) {
+  if (pict == nullptr || *pict == nullptr) return false;
+  const Size n = GetHandleSize(pict);
+  if (n <= 0) return false;
+  FromBytes(*pict, n);
+  return true;
+}
+
+VError VPicture::SaveToBlob(VBlob* blob) const {
+  if (blob == nullptr) return VE_MOSA_INVALID_PARAMETER;
+  if (IsEmpty()) return blob->SetSize(0);
+  return SaveToBlob(*blob);
 }
 
 VPicture::VPicture(VPictureData* data) { FromVPictureData(data); }
@@ -86,6 +154,7 @@ void VPicture::AppendPictData(VPictureData* data) {
 void VPicture::Clear() {
   for (VPictureData* d : fData) d->Release();
   fData.clear();
+  fIsNull = false;
 }
 
 VPictureData* VPicture::RetainPictDataForDisplay() const {
@@ -149,7 +218,12 @@ VError VPicture::ReadFromBlob(const VBlob& blob) {
   if (size < 8 || size > 0x7FFFFFFF) return VE_MOSA_STREAM_BAD_DATA;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (blob.GetData(bytes.data(), size, 0, nullptr) != VE_OK) return VE_MOSA_STREAM_BAD_DATA;
-  Reader in{bytes.data(), bytes.size()};
+  return LoadFromBytes(bytes.data(), size);
+}
+
+VError VPicture::LoadFromBytes(const void* source, int64_t size) {
+  if (source == nullptr || size < 8 || size > 0x7FFFFFFF) return VE_MOSA_STREAM_BAD_DATA;
+  Reader in{static_cast<const uint8_t*>(source), size_t(size)};
   const uint8_t* magic = in.Take(4);
   if (magic == nullptr || std::memcmp(magic, kBlobMagic, 4) != 0 || in.U(2) != kBlobVersion)
     return VE_MOSA_STREAM_BAD_DATA;

@@ -11,6 +11,7 @@ namespace mosa {
 
 const char* const sCodec_pict = "com.apple.pict";
 const char* const sCodec_bitmap = "com.zk.argb32";
+const char* const sCodec_undecoded = "com.zk.undecoded";
 
 VPictureQDBridgeBase* VPictureData::sQDBridge = nullptr;
 VMacPictureAllocatorBase* VPictureData::sMacAllocator = nullptr;
@@ -51,6 +52,17 @@ VPictureData* VPictureData::NewFromPICT(const void* bytes, size_t size) {
   return data;
 }
 
+VPictureData* VPictureData::NewUndecoded(const void* bytes, size_t size) {
+  if (bytes == nullptr || size == 0 || size > size_t(kMacMaxBlockSize)) return nullptr;
+  Handle h = ::NewHandle(Size(size));
+  if (h == nullptr) return nullptr;
+  std::memcpy(*h, bytes, size);
+  auto* data = new VPictureData;
+  data->fKind = Kind::kUndecoded;
+  data->fPict = reinterpret_cast<PicHandle>(h);
+  return data;
+}
+
 VPictureData* VPictureData::NewBitmap(int32_t width, int32_t height, const uint32_t* argb) {
   if (argb == nullptr || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
   auto* data = new VPictureData;
@@ -63,6 +75,7 @@ VPictureData* VPictureData::NewBitmap(int32_t width, int32_t height, const uint3
 
 VPictureData* VPictureData::NewFromCodecBytes(const std::string& codec, const uint8_t* bytes, size_t size) {
   if (codec == sCodec_pict) return NewFromPICT(bytes, size);
+  if (codec == sCodec_undecoded) return NewUndecoded(bytes, size);
   if (codec != sCodec_bitmap || bytes == nullptr || size < 8) return nullptr;
   const uint32_t w = ReadLE32(bytes), h = ReadLE32(bytes + 4);
   if (w < 1 || h < 1 || w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide)) return nullptr;
@@ -72,16 +85,22 @@ VPictureData* VPictureData::NewFromCodecBytes(const std::string& codec, const ui
   return NewBitmap(int32_t(w), int32_t(h), pixels.data());
 }
 
-const char* VPictureData::GetCodecID() const { return fKind == Kind::kPict ? sCodec_pict : sCodec_bitmap; }
+const char* VPictureData::GetCodecID() const {
+  switch (fKind) {
+    case Kind::kPict: return sCodec_pict;
+    case Kind::kUndecoded: return sCodec_undecoded;
+    default: return sCodec_bitmap;
+  }
+}
 
 int64_t VPictureData::GetDataSize() const {
-  if (fKind == Kind::kPict) return ::GetHandleSize(reinterpret_cast<Handle>(fPict));
+  if (fKind != Kind::kBitmap) return ::GetHandleSize(reinterpret_cast<Handle>(fPict));
   return 8 + int64_t(fPixels.size()) * 4;
 }
 
 std::vector<uint8_t> VPictureData::GetCodecBytes() const {
   std::vector<uint8_t> out;
-  if (fKind == Kind::kPict) {
+  if (fKind != Kind::kBitmap) {
     const Size n = ::GetHandleSize(reinterpret_cast<Handle>(fPict));
     out.assign(reinterpret_cast<const uint8_t*>(*fPict), reinterpret_cast<const uint8_t*>(*fPict) + n);
     return out;
@@ -94,6 +113,7 @@ std::vector<uint8_t> VPictureData::GetCodecBytes() const {
 }
 
 cairo_surface_t* VPictureData::NewImageSurface() const {
+  if (fKind == Kind::kUndecoded) return nullptr;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fWidth, fHeight);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
@@ -138,7 +158,7 @@ cairo_surface_t* VPictureData::NewImageSurface() const {
 }
 
 void VPictureData::DrawInPortRef(CGrafPtr port, const VRect& r, const VPictureDrawSettings* settings) const {
-  if (sQDBridge == nullptr || port == nullptr) return;
+  if (sQDBridge == nullptr || port == nullptr || fKind == Kind::kUndecoded) return;
   if (fKind == Kind::kPict) {
     sQDBridge->DrawInPortRef(*this, fPict, port, r, settings);
     return;

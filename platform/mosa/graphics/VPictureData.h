@@ -21,10 +21,11 @@ class VMacPictureAllocatorBase;
 // Codec ids.
 extern const char* const sCodec_pict;    // QuickDraw version 2 picture bytes
 extern const char* const sCodec_bitmap;  // width, height (32-bit little-endian), 0xAARRGGBB pixels
+extern const char* const sCodec_undecoded;  // bytes no codec reads, kept as they are
 
 class VPictureData : public VObject, public IRefCountable {
  public:
-  enum class Kind { kPict, kBitmap };
+  enum class Kind { kPict, kBitmap, kUndecoded };
   // Largest side of a picture made here.
   static constexpr int32_t kMaxSide = 32767;
 
@@ -32,6 +33,9 @@ class VPictureData : public VObject, public IRefCountable {
   // is not empty.
   static VPictureData* NewFromPICT(const void* bytes, size_t size);
   // Pixels 0xAARRGGBB, row after row (copied); null for a side that is not 1..kMaxSide.
+  // Bytes that no codec reads (older writers' pictures), kept as they are and given back as the
+  // native picture; never drawn. Null for no bytes or more than a block holds.
+  static VPictureData* NewUndecoded(const void* bytes, size_t size);
   static VPictureData* NewBitmap(int32_t width, int32_t height, const uint32_t* argb);
   // From the codec id and the bytes of the picture blob; null for an unknown codec or bytes
   // that do not fit it.
@@ -41,7 +45,7 @@ class VPictureData : public VObject, public IRefCountable {
   Kind GetKind() const { return fKind; }
   int32_t GetWidth() const { return fWidth; }
   int32_t GetHeight() const { return fHeight; }
-  // The data's own native picture (PICT data only), kept by the data.
+  // The data's own native picture (PICT and undecoded data), kept by the data.
   PicHandle GetPicHandle() const { return fPict; }
   bool HasMacPicture() const { return fPict != nullptr; }
   int64_t GetDataSize() const;

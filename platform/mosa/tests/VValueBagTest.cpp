@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "platform/mosa/core/VBlob.h"
@@ -245,6 +246,31 @@ TEST(VValueBagStream, RoundTripKeepsKindsNullsAndOrder) {
   VValueBag emptyBack;
   ASSERT_EQ(ReadBag(WriteBag(empty), emptyBack), VE_OK);
   EXPECT_TRUE(emptyBack.IsEmpty());
+}
+
+// A stream holding a time at the ends of the 64-bit stamp (found by fuzzing: the smallest one
+// overflowed in the day arithmetic of every text form).
+TEST(VValueBagStream, TimesAtTheEndsOfTheStampReadAndDump) {
+  for (int64_t stamp : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min() + 1,
+                        std::numeric_limits<int64_t>::max(), int64_t(-1)}) {
+    SCOPED_TRACE(stamp);
+    VValueBag bag;
+    VTime t;
+    t.FromStamp(stamp);
+    bag.SetTime("t", t);
+    VValueBag back;
+    ASSERT_EQ(ReadBag(WriteBag(bag), back), VE_OK);
+    const auto* read = dynamic_cast<const VTime*>(back.GetAttribute("t"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetStamp(), stamp);
+    int32_t y, mo, d, h, mi, sec, ms;
+    read->GetUTCTime(y, mo, d, h, mi, sec, ms);
+    EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && ms >= 0 && ms < 1000);
+    VString xml, json;
+    back.DumpXML(xml, VString("bag"), false);
+    EXPECT_NE(xml.ToUTF8().find("t=\""), std::string::npos);
+    EXPECT_EQ(back.GetJSONString(json), VE_OK);
+  }
 }
 
 TEST(VValueBagStream, FixedLayoutOfASmallBag) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "core/text/tests/IntlTestSupport.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/script/TextUtilities.h"
+#include "platform/wm/Cursor.h"
 
 namespace oldmosa {
 namespace {
@@ -128,12 +130,18 @@ const std::vector<ListUse> kListUses = {
     {104, {{1, 31}, {33, 39}}},
     {404, {{1, 8}}},
     {10132, {{2, 18}}},
-    {872, {{3, 4}, {8, 10}}},
+    {872, {{1, 10}}},
     {22, {{19, 24}, {33, 34}, {37, 38}, {40, 41}}},
     {29, {{1, 1}}},
     {35, {{1, 1}, {5, 5}}},
     {50, {{7, 9}}},
     {90, {{1, 13}, {19, 19}, {21, 28}, {47, 54}}},
+    {73, {{1, 1}}},
+    {74, {{1, 1}}},
+    {75, {{1, 1}}},
+    {82, {{1, 1}}},
+    {148, {{1, 1}}},
+    {156, {{1, 1}}},
     {91, {{1, 1}}},
     {92, {{1, 1}, {6, 8}}},
     {93, {{1, 1}}},
@@ -150,6 +158,7 @@ const std::vector<ListUse> kListUses = {
     {8007, {{1, 3}}},
     {8010, {{1, 10}}},
     {8011, {{1, 7}, {9, 10}, {15, 18}, {20, 23}}},
+    {8012, {{1, 1}}},
     {8013, {{1, 1}}},
     {8014, {{1, 1}}},
     {8022, {{1, 1}}},
@@ -309,6 +318,223 @@ TEST_F(ResourceDataTest, LandedReadersTakeTheCompiledRecords) {
   EXPECT_NE(put.GetFilter(1), nullptr);
 }
 
+// The bytes of one resource of an open file; empty when it is missing.
+std::vector<uint8_t> ResourceBytes(VResourceFile& file, uint32_t type, int16_t id) {
+  std::vector<uint8_t> out;
+  Handle h = file.GetResource(type, id, nullptr);
+  if (h == nullptr) return out;
+  const auto* p = static_cast<const uint8_t*>(file.LockResource(h));
+  out.assign(p, p + file.GetResourceSize(h));
+  file.UnlockResource(h);
+  file.ReleaseResource(h);
+  return out;
+}
+
+uint32_t Big(const std::vector<uint8_t>& b, size_t at, int size) {
+  uint32_t v = 0;
+  for (int i = 0; i < size; ++i) v = v << 8 | b.at(at + size_t(i));
+  return v;
+}
+
+// Image resources of the sources: pixel rows and colours of each (type, id).
+struct SourceImage {
+  std::map<char, std::array<uint16_t, 3>> colours;
+  std::vector<std::string> rows;
+  int hotV = 0, hotH = 0;
+};
+std::map<std::pair<std::string, int>, SourceImage> SourceImages() {
+  std::map<std::pair<std::string, int>, SourceImage> out;
+  std::regex start(R"re(^'(CURS|cicn)' (-?[0-9]+))re"), row(R"re(^  "([^"]*)")re"),
+      colour(R"re(^  colour (.) (\S+) (\S+) (\S+))re"), hot(R"re(^  hotspot ([0-9]+) ([0-9]+))re");
+  for (const auto& entry : fs::directory_iterator(ZK_RESOURCE_DATA_DIR)) {
+    if (entry.path().extension() != ".r") continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    SourceImage* current = nullptr;
+    std::smatch m;
+    while (std::getline(in, line)) {
+      if (std::regex_search(line, m, start)) current = &out[{m[1], std::stoi(m[2])}];
+      else if (line == "end") current = nullptr;
+      else if (current == nullptr) continue;
+      else if (std::regex_search(line, m, row)) current->rows.push_back(m[1]);
+      else if (std::regex_search(line, m, hot)) { current->hotV = std::stoi(m[1]); current->hotH = std::stoi(m[2]); }
+      else if (std::regex_search(line, m, colour))
+        current->colours[std::string(m[1])[0]] = {uint16_t(std::stoul(m[2], nullptr, 0)),
+                                                  uint16_t(std::stoul(m[3], nullptr, 0)),
+                                                  uint16_t(std::stoul(m[4], nullptr, 0))};
+    }
+  }
+  return out;
+}
+
+// Decodes a stored colour icon the way the picture conversion reads one: rows of "r,g,b" or
+// "-" for a pixel whose mask bit is clear. Fails the test on a record that does not hold.
+std::vector<std::vector<std::string>> DecodeColourIcon(const std::vector<uint8_t>& b, int& depth) {
+  std::vector<std::vector<std::string>> out;
+  EXPECT_GE(b.size(), 82u);
+  if (b.size() < 82) return out;
+  const int pixRowBytes = int(Big(b, 4, 2) & 0x3FFF);
+  EXPECT_NE(Big(b, 4, 2) & 0x8000, 0u) << "pixel map flag";
+  const int top = int16_t(Big(b, 6, 2)), left = int16_t(Big(b, 8, 2));
+  const int h = int16_t(Big(b, 10, 2)) - top, w = int16_t(Big(b, 12, 2)) - left;
+  EXPECT_EQ(Big(b, 30, 2), 0u) << "indexed pixels";
+  depth = int(Big(b, 32, 2));
+  const int maskRowBytes = int(Big(b, 54, 2)), iconRowBytes = int(Big(b, 68, 2));
+  EXPECT_GE(maskRowBytes * 8, w);
+  EXPECT_GE(iconRowBytes * 8, w);
+  EXPECT_GE(pixRowBytes * 8, w * depth);
+  const size_t table = 82 + size_t(h) * size_t(maskRowBytes + iconRowBytes);
+  if (table + 8 > b.size()) { ADD_FAILURE() << "no colour table"; return out; }
+  const int entries = int(Big(b, table + 6, 2)) + 1;
+  const size_t pixels = table + 8 + size_t(entries) * 8;
+  EXPECT_EQ(b.size(), pixels + size_t(h) * size_t(pixRowBytes)) << "the record ends with its pixels";
+  if (b.size() < pixels + size_t(h) * size_t(pixRowBytes)) return out;
+  std::map<uint32_t, std::string> colours;
+  for (int i = 0; i < entries; ++i) {
+    const size_t e = table + 8 + size_t(i) * 8;
+    colours[Big(b, e, 2)] = std::to_string(Big(b, e + 2, 2)) + "," + std::to_string(Big(b, e + 4, 2)) + "," +
+                            std::to_string(Big(b, e + 6, 2));
+  }
+  for (int y = 0; y < h; ++y) {
+    std::vector<std::string> row;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t maskByte = b[82 + size_t(y * maskRowBytes + x / 8)];
+      const uint8_t byte = b[pixels + size_t(y * pixRowBytes + x * depth / 8)];
+      const uint32_t index = uint32_t(byte >> (8 - depth - x * depth % 8)) & ((1u << depth) - 1);
+      if ((maskByte & (0x80 >> (x % 8))) == 0) row.push_back("-");
+      else row.push_back(colours.count(index) ? colours[index] : "0,0,0");
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+TEST_F(ResourceDataTest, ColourIconsOfTheLooksDecodeToTheirSourcePixels) {
+  test::ScopedResourceFile library("ClassLibrary.rsrc", false);
+  ASSERT_NE(library.RefNum(), -1);
+  VMacResFile file(library.RefNum());
+  std::vector<std::string> names = {"ArrowLeft", "ArrowRight", "ArrowTop", "ArrowBottom",
+                                    "ArrowLeftMac", "ArrowRightMac", "ArrowTopMac", "ArrowBottomMac"};
+  for (const char* prefix : {"WinCheck", "WinRadio", "CopCheck", "CopRadio"})
+    for (const char* suffix : {"Normal", "Checked", "Mixed", "PushedNormal", "PushedChecked", "PushedMixed",
+                               "DisabledNormal", "DisabledChecked", "DisabledMixed"})
+      names.push_back(std::string(prefix) + suffix);
+  auto sources = SourceImages();
+  std::set<std::vector<std::vector<std::string>>> looks;
+  for (const std::string& name : names) {
+    const int16_t id = file.GetIDByCName(MacFourCC("cicn"), name.c_str());
+    ASSERT_NE(id, -1) << name;
+    int depth = 0;
+    auto decoded = DecodeColourIcon(ResourceBytes(file, MacFourCC("cicn"), id), depth);
+    const SourceImage& source = sources[{"cicn", id}];
+    ASSERT_EQ(decoded.size(), source.rows.size()) << name;
+    EXPECT_TRUE(depth == 1 || depth == 2 || depth == 4 || depth == 8) << name;
+    EXPECT_LE(decoded.size(), 14u) << name;  // fits the parts that centre or place it
+    for (size_t y = 0; y < decoded.size(); ++y) {
+      ASSERT_EQ(decoded[y].size(), source.rows[y].size()) << name;
+      for (size_t x = 0; x < decoded[y].size(); ++x) {
+        const char c = source.rows[y][x];
+        std::string expected = "-";
+        if (c != '.') {
+          const auto& rgb = source.colours.at(c);
+          expected = std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2]);
+        }
+        EXPECT_EQ(decoded[y][x], expected) << name << " at " << x << "," << y;
+      }
+    }
+    if (name.find("Arrow") == std::string::npos) looks.insert(decoded);
+  }
+  // Every state of a check box or radio button looks different from the others of its set.
+  EXPECT_EQ(looks.size(), 36u);
+  // A name that the file lacks finds nothing.
+  EXPECT_EQ(file.GetIDByCName(MacFourCC("cicn"), "WinCheckUnknown"), -1);
+}
+
+TEST_F(ResourceDataTest, CursorsReadThroughTheCursorReader) {
+  test::ScopedResourceFile library("ClassLibrary.rsrc", false);
+  ASSERT_NE(library.RefNum(), -1);
+  VMacResFile file(library.RefNum());
+  auto sources = SourceImages();
+  // The tool bar drag, drag-and-drop feedback, column and row resizing, split boundaries.
+  for (int16_t id : {601, 9001, 9008, 9009, 9010, 9011}) {
+    auto bytes = ResourceBytes(file, MacFourCC("CURS"), id);
+    ASSERT_EQ(bytes.size(), 68u) << id;
+    wm::CursorImage image;
+    ASSERT_TRUE(wm::CursorImage::FromCURS(bytes.data(), bytes.size(), &image)) << id;
+    const SourceImage& source = sources[{"CURS", id}];
+    ASSERT_EQ(source.rows.size(), 16u) << id;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const char c = source.rows[size_t(y)][size_t(x)];
+        EXPECT_EQ((image.data[y] >> (15 - x) & 1) != 0, c == 'k') << id << " at " << x << "," << y;
+        EXPECT_EQ((image.mask[y] >> (15 - x) & 1) != 0, c != '.') << id << " at " << x << "," << y;
+      }
+    EXPECT_EQ(image.hotSpot.v, source.hotV) << id;
+    EXPECT_EQ(image.hotSpot.h, source.hotH) << id;
+    // The hot spot lies on a pixel the cursor shows.
+    EXPECT_NE(image.mask[image.hotSpot.v] >> (15 - image.hotSpot.h) & 1, 0) << id;
+  }
+}
+
+TEST_F(ResourceDataTest, PaperSizesAndTranscriptionsHoldTheirLayouts) {
+  ASSERT_NE(IntlInit(1033), nullptr);
+  test::ScopedResourceFile app;
+  ASSERT_NE(app.RefNum(), -1);
+  VMacResFile file(app.RefNum());
+
+  // 'SCD#' 852: a count, then width, height and a 32-byte name per size.
+  auto sizes = ResourceBytes(file, MacFourCC("SCD#"), 852);
+  ASSERT_GE(sizes.size(), 2u);
+  const size_t count = Big(sizes, 0, 2);
+  ASSERT_GT(count, 0u);
+  ASSERT_EQ(sizes.size(), 2 + count * 36);
+  std::set<std::string> names;
+  std::vector<std::pair<int, int>> dimensions;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 2 + i * 36;
+    const int width = int16_t(Big(sizes, at, 2)), height = int16_t(Big(sizes, at + 2, 2));
+    const uint8_t length = sizes[at + 4];
+    ASSERT_GT(length, 0);
+    ASSERT_LE(length, 31);
+    names.insert(std::string(sizes.begin() + long(at) + 5, sizes.begin() + long(at) + 5 + length));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    // No two sizes lie within the 5 points of tolerance of each other: each is found by its own name.
+    for (auto [w, h] : dimensions) EXPECT_FALSE(std::abs(w - width) <= 5 && std::abs(h - height) <= 5) << i;
+    dimensions.push_back({width, height});
+  }
+  EXPECT_EQ(names.size(), count);
+  EXPECT_TRUE(names.count("A4") && names.count("US Letter"));
+
+  // 'w2mT' 128: 256 bytes of 6-byte entries ending at a zero result byte.
+  auto table = ResourceBytes(file, MacFourCC("w2mT"), 128);
+  ASSERT_EQ(table.size(), 256u);
+  const std::set<uint8_t> mapped = {0xA0, 0xA4, 0xB1, 0xB2, 0xB3, 0xC8, 0xD4, 0xD7};
+  const std::set<std::string> operators = {":=", "<=", ">=", "->", "//", "*+", "*/", "^|", ">>", "<<", "?+",
+                                           "?-", "??", "\\\\", "+", "-", "*", "/", "<", ">", "=", "#",
+                                           "&", "|", "^", "%", "~", "\\"};
+  std::map<uint8_t, std::string> spellings;
+  size_t at = 0;
+  for (; at + 6 <= table.size() && table[at] != 0; at += 6) {
+    const uint8_t length = table[at + 2];
+    ASSERT_GE(length, 1) << at;
+    ASSERT_LE(length, 3) << at;
+    std::string chars(table.begin() + long(at) + 3, table.begin() + long(at) + 3 + length);
+    EXPECT_EQ(chars.find('\0'), std::string::npos) << at;
+    for (size_t i = length; i < 3; ++i) EXPECT_EQ(table[at + 3 + i], 0) << at;
+    EXPECT_TRUE(mapped.count(table[at])) << at;
+    EXPECT_EQ(operators.count(chars), 0u) << chars;
+    spellings[table[at]] = chars;
+  }
+  ASSERT_LT(at, table.size()) << "the table ends";
+  EXPECT_EQ(spellings[0xD7], "<>");
+  // The interprocess mark spelled "<>" is the language's interprocess prefix (term 39).
+  uint8_t term[256];
+  GetIndexedPString(term, 104, 39);
+  ASSERT_EQ(term[0], 1);
+  EXPECT_EQ(term[1], 0xD7);
+}
+
 // Runs the compiler on one source; answers its exit status and what it wrote to stderr.
 int Compile(const std::string& source, std::string& messages) {
   std::string dir = std::string(ZK_TEST_BINARY_DIR) + "/bad-source";
@@ -338,6 +564,8 @@ int Compile(const std::string& source, std::string& messages) {
 
 TEST(ResourceCompilerTest, RefusesBadSourcesWithTheLine) {
   const std::string longText(256, 'x');
+  std::string entries43;  // 258 bytes of transcriptions: over the table's 256
+  for (int i = 0; i < 43; ++i) entries43 += "  record result=1 length=1 chars=\"a\"\n";
   struct Case {
     std::string source;
     std::string expected;
@@ -348,6 +576,14 @@ TEST(ResourceCompilerTest, RefusesBadSourcesWithTheLine) {
       {"key A \"x\"\nkey A \"y\"\n", "bad.r:2: error: duplicate key A"},
       {"file \"a.rsrc\"\n'ABCD' 1\nend\n", "bad.r:2: error: unknown resource type 'ABCD'"},
       {"file \"a.rsrc\"\n'STR ' 1\n  \"a\"\n", "bad.r:3: error: missing end"},
+      {"file \"a.rsrc\"\n'cicn' 1\n  colour k 0 0 0\n  \"k.\"\n  \"k\"\nend\n",
+       "bad.r:5: error: pixel row of 1 pixels, the first has 2"},
+      {"file \"a.rsrc\"\n'cicn' 1\n  colour k 0 0 0\n  \"kx\"\nend\n", "bad.r:4: error: pixel 'x' has no colour"},
+      {"file \"a.rsrc\"\n'STR ' 1 \"A\"\n  \"a\"\nend\n'STR ' 2 \"A\"\n  \"b\"\nend\n",
+       "bad.r:5: error: resource name \"A\" of 'STR ' used twice"},
+      {"file \"a.rsrc\"\n'CURS' 1\n  \"k\"\nend\n", "bad.r:2: error: a cursor has 16 rows of 16 pixels"},
+      {"file \"a.rsrc\"\n'w2mT' 1\n" + entries43 + "end\n",
+       "bad.r:2: error: 'w2mT' of 258 bytes, at most 256"},
   };
   for (const Case& c : cases) {
     std::string messages;

@@ -1,9 +1,11 @@
-// LZSS codec: lazy LZ77 matching over an 8 KiB window and per-block canonical Huffman codes.
+// LZSS codec: lazy LZ77 matching over an 8 KiB window (bounded hash-chain search) and
+// per-block canonical Huffman codes.
 #include "language/commands/data/codecs/LZSSCodec.h"
 
 #include "language/commands/data/codecs/HuffmanCode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,14 +19,8 @@ constexpr int kPositionClasses = 14;
 constexpr int kCodeLengthSymbols = 19;
 constexpr int32_t kItemBufferSize = 16384;
 
-int PositionClass(uint32_t d) {
-  int c = 0;
-  while (d != 0) {
-    d >>= 1;
-    ++c;
-  }
-  return c;
-}
+// Number of significant bits of the distance value.
+int PositionClass(uint32_t d) { return int(std::bit_width(d)); }
 
 // ---- Writer ------------------------------------------------------------------------------
 
@@ -32,77 +28,102 @@ class BitWriter {
  public:
   BitWriter(uint8_t* out, int32_t capacity) : fOut(out), fCapacity(capacity) {}
 
+  // Writes the low `bits` bits of value (at most 32), most significant first.
   void Put(int bits, uint32_t value) {
-    for (int i = bits - 1; i >= 0; --i) {
-      fByte = uint8_t((fByte << 1) | ((value >> i) & 1u));
-      if (++fBits == 8) Flush();
+    fAcc = (fAcc << bits) | (value & uint32_t((uint64_t(1) << bits) - 1));
+    fBits += bits;
+    if (fBits >= 32) {
+      fBits -= 32;
+      const uint32_t word = uint32_t(fAcc >> fBits);
+      if (fCapacity - fLength >= 4) {
+        fOut[fLength] = uint8_t(word >> 24);
+        fOut[fLength + 1] = uint8_t(word >> 16);
+        fOut[fLength + 2] = uint8_t(word >> 8);
+        fOut[fLength + 3] = uint8_t(word);
+        fLength += 4;
+      } else {
+        for (int shift = 24; shift >= 0; shift -= 8) Flush(uint8_t(word >> shift));
+      }
     }
   }
-  // Completes the last byte with zeros.
+  // Writes the whole bytes held, then completes the last byte with zeros.
   void Finish() {
+    while (fBits >= 8) {
+      fBits -= 8;
+      Flush(uint8_t(fAcc >> fBits));
+    }
     if (fBits != 0) {
-      fByte = uint8_t(fByte << (8 - fBits));
-      Flush();
+      Flush(uint8_t(fAcc << (8 - fBits)));
+      fBits = 0;
     }
   }
   bool Overflowed() const { return fOverflow; }
   int32_t Length() const { return fLength; }
 
  private:
-  void Flush() {
-    if (fLength < fCapacity) fOut[fLength++] = fByte;
+  void Flush(uint8_t byte) {
+    if (fLength < fCapacity) fOut[fLength++] = byte;
     else fOverflow = true;
-    fByte = 0;
-    fBits = 0;
   }
 
   uint8_t* fOut;
   int32_t fCapacity;
   int32_t fLength = 0;
-  uint8_t fByte = 0;
+  uint64_t fAcc = 0;  // bits not yet written are its lowest fBits
   int fBits = 0;
   bool fOverflow = false;
 };
 
 class Encoder {
  public:
-  Encoder(const uint8_t* source, int32_t length, uint8_t* out, int32_t capacity)
-      : fSource(source), fLength(length), fOut(out, capacity) {}
-
+  // Working memory, kept from one call to the next.
   bool Allocate() {
+    if (fItems && fHead && fPrev && fBuilder && fLiteralCode && fLengthCode && fPositionCode) return true;
     for (int32_t size = kItemBufferSize; size > 64 && fItems == nullptr; size = size * 9 / 10) {
       fItems.reset(new (std::nothrow) uint8_t[size_t(size)]);
       fItemSize = size;
     }
     fHead.reset(new (std::nothrow) int32_t[kHashSize]);
-    fTree.reset(new (std::nothrow) int32_t[2 * kWindow]);
+    fPrev.reset(new (std::nothrow) int32_t[kWindow]);
     fBuilder.reset(new (std::nothrow) HuffmanBuilder);
     fLiteralCode.reset(new (std::nothrow) HuffmanCode);
     fLengthCode.reset(new (std::nothrow) HuffmanCode);
     fPositionCode.reset(new (std::nothrow) HuffmanCode);
-    if (!fItems || !fHead || !fTree || !fBuilder || !fLiteralCode || !fLengthCode || !fPositionCode)
-      return false;
+    return fItems && fHead && fPrev && fBuilder && fLiteralCode && fLengthCode && fPositionCode;
+  }
+
+  void Start(const uint8_t* source, int32_t length, uint8_t* out, int32_t capacity) {
+    fSource = source;
+    fLength = length;
+    fOut = BitWriter(out, capacity);
+    fItemPos = 0;
+    fFlagPos = 0;
+    fMask = 0;
+    std::fill(std::begin(fLiteralFreq), std::end(fLiteralFreq), 0u);
+    std::fill(std::begin(fPositionFreq), std::end(fPositionFreq), 0u);
     std::fill(fHead.get(), fHead.get() + kHashSize, -1);
-    return true;
   }
 
   int32_t Run() {
     int32_t pos = 0;
     int32_t matchPos = 0;
-    int32_t matchLength = fLength > 0 ? FindAndEnter(0, matchPos) : 0;
+    int32_t matchLength = fLength > 0 ? FindAndEnter(0, matchPos, 0) : 0;
     while (pos < fLength) {
       int32_t lastLength = matchLength;
       int32_t lastPos = matchPos;
       ++pos;
-      matchLength = pos < fLength ? FindAndEnter(pos, matchPos) : 0;
+      // A long match is taken as it is; a shorter one only when the next position has none longer.
+      if (lastLength >= kTakeAtOnce) matchLength = 0;
+      else matchLength = pos < fLength ? FindAndEnter(pos, matchPos, lastLength) : 0;
       if (matchLength > lastLength || lastLength < kMinMatch) {
         AddItem(fSource[pos - 1], 0);
       } else {
         AddItem(uint32_t(lastLength + 253), uint32_t(pos - 1 - lastPos - 1) & (kWindow - 1));
-        for (int32_t k = 1; k < lastLength; ++k) {
-          ++pos;
-          matchLength = pos < fLength ? FindAndEnter(pos, matchPos) : 0;
-        }
+        // Positions inside the match are only entered; the one after it is searched.
+        const int32_t end = pos - 1 + lastLength;
+        if (lastLength < kTakeAtOnce) ++pos;  // the position after the start was searched
+        for (; pos < end; ++pos) Enter(pos);
+        matchLength = pos < fLength ? FindAndEnter(pos, matchPos, 0) : 0;
       }
     }
     SendBlock();
@@ -113,63 +134,79 @@ class Encoder {
   }
 
  private:
-  static constexpr int32_t kHashSize = 1 << 15;
+  static constexpr int kHashBits = 14;
+  static constexpr int32_t kHashSize = 1 << kHashBits;
+  // Search bounds (those of zlib's level 6): at most kMaxChain earlier positions of the same
+  // hash are compared (a quarter of them when the match in hand is already kGoodMatch long),
+  // a match of kNiceMatch ends the search, and one of kTakeAtOnce is taken without looking
+  // one position further.
+  static constexpr int kMaxChain = 128;
+  static constexpr int32_t kGoodMatch = 8;
+  static constexpr int32_t kNiceMatch = 128;
+  static constexpr int32_t kTakeAtOnce = 16;
 
   static uint32_t Hash(const uint8_t* p) {
-    return ((uint32_t(p[0]) << 10) ^ (uint32_t(p[1]) << 5) ^ uint32_t(p[2])) & (kHashSize - 1);
+    const uint32_t three = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    return (three * 2654435761u) >> (32 - kHashBits);
+  }
+
+  // Number of equal leading bytes of a and b, at most limit.
+  static int32_t MatchLength(const uint8_t* a, const uint8_t* b, int32_t limit) {
+    int32_t n = 0;
+    while (n + 8 <= limit) {
+      uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) {
+        uint64_t diff = x ^ y;
+        if constexpr (std::endian::native == std::endian::little) return n + (std::countr_zero(diff) >> 3);
+        else return n + (std::countl_zero(diff) >> 3);
+      }
+      n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+  }
+
+  // Enters `pos` in the chain of its hash (positions with fewer than 3 bytes left are not).
+  void Enter(int32_t pos) {
+    if (fLength - pos < kMinMatch) return;
+    uint32_t h = Hash(fSource + pos);
+    fPrev[pos & (kWindow - 1)] = fHead[h];
+    fHead[h] = pos;
   }
 
   // Longest earlier occurrence of the bytes at `pos` less than 8192 bytes back, capped at
-  // 256 and at the bytes left; then enters `pos`. The earlier positions of each hash form a
-  // binary search tree ordered by the bytes that follow them (slots recycled with the
-  // window), so the search looks at the lexical neighbours only.
-  int32_t FindAndEnter(int32_t pos, int32_t& matchPos) {
+  // 256 and at the bytes left, among the nearest positions of the same hash (nearest first,
+  // so of equal lengths the nearest wins); then enters `pos`. `inHand` is the length of
+  // the match the caller already holds.
+  int32_t FindAndEnter(int32_t pos, int32_t& matchPos, int32_t inHand) {
     int32_t limit = std::min(kMaxMatch, fLength - pos);
     if (limit < kMinMatch) return 0;
     const uint8_t* here = fSource + pos;
     uint32_t h = Hash(here);
+    if (limit > kMinMatch) __builtin_prefetch(&fHead[Hash(here + 1)]);  // the next position's
     int32_t candidate = fHead[h];
+    fPrev[pos & (kWindow - 1)] = candidate;
     fHead[h] = pos;
-    int32_t* smaller = &fTree[2 * (pos & (kWindow - 1))];
-    int32_t* larger = smaller + 1;
-    int32_t smallerLength = 0, largerLength = 0;
-    int32_t best = 0;
-    while (true) {
-      if (candidate < 0 || pos - candidate >= kWindow) {
-        *smaller = *larger = -1;
-        break;
-      }
+    const int32_t nice = std::min(kNiceMatch, limit);
+    int chain = inHand >= kGoodMatch ? kMaxChain / 4 : kMaxChain;
+    int32_t best = kMinMatch - 1;
+    const int32_t lowest = std::max(pos - kWindow + 1, 0);  // also ends the chain at -1
+    while (candidate >= lowest && chain-- > 0) {
       const uint8_t* there = fSource + candidate;
-      int32_t* children = &fTree[2 * (candidate & (kWindow - 1))];
-      int32_t same = std::min(smallerLength, largerLength);
-      while (same < limit && there[same] == here[same]) ++same;
-      if (same > best) {
-        best = same;
-        matchPos = candidate;
+      // Only a longer match counts: its last byte and its first two must agree.
+      if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
+        int32_t same = MatchLength(there, here, limit);
+        if (same > best) {
+          best = same;
+          matchPos = candidate;
+          if (same >= nice) break;
+        }
       }
-      if (same == limit) {  // equal as far as we look: the new position takes its place
-        *smaller = children[0];
-        *larger = children[1];
-        break;
-      }
-      if (there[same] < here[same]) {
-        *smaller = candidate;
-        smaller = &children[1];
-        candidate = *smaller;
-        smallerLength = same;
-      } else {
-        *larger = candidate;
-        larger = &children[0];
-        candidate = *larger;
-        largerLength = same;
-      }
+      candidate = fPrev[candidate & (kWindow - 1)];
     }
-    if (best < kMinMatch) return 0;
-    // The tree only guides the search: the length is measured again on the bytes.
-    const uint8_t* there = fSource + matchPos;
-    int32_t same = 0;
-    while (same < best && there[same] == here[same]) ++same;
-    return same >= kMinMatch ? same : 0;
+    return best >= kMinMatch ? best : 0;
   }
 
   // Items go in groups of 8 behind a flag byte whose bits, from bit 7 down, mark matches.
@@ -302,16 +339,16 @@ class Encoder {
     std::fill(std::begin(fPositionFreq), std::end(fPositionFreq), 0u);
   }
 
-  const uint8_t* fSource;
-  int32_t fLength;
-  BitWriter fOut;
+  const uint8_t* fSource = nullptr;
+  int32_t fLength = 0;
+  BitWriter fOut{nullptr, 0};
   std::unique_ptr<uint8_t[]> fItems;
   int32_t fItemSize = 0;
   int32_t fItemPos = 0;
   int32_t fFlagPos = 0;
   uint8_t fMask = 0;
   std::unique_ptr<int32_t[]> fHead;
-  std::unique_ptr<int32_t[]> fTree;  // two children per window slot
+  std::unique_ptr<int32_t[]> fPrev;  // per window slot: the previous position of the same hash
   std::unique_ptr<HuffmanBuilder> fBuilder;
   std::unique_ptr<HuffmanCode> fLiteralCode, fLengthCode, fPositionCode;
   uint32_t fLiteralFreq[kLiteralLengthSymbols] = {};
@@ -515,9 +552,15 @@ class Decoder {
 int32_t CompressLZSS(const uint8_t* source, uint8_t* destination, int32_t length, int32_t capacity) {
   if (destination == nullptr || capacity < 0) return kLZSSNoRoom;
   if (source == nullptr || length < 0) length = 0;
-  std::unique_ptr<Encoder> encoder(new (std::nothrow) Encoder(source, length, destination, capacity));
+  // Each thread keeps one encoder's memory for its next call; a nested call makes its own.
+  thread_local std::unique_ptr<Encoder> spare;
+  std::unique_ptr<Encoder> encoder = std::move(spare);
+  if (!encoder) encoder.reset(new (std::nothrow) Encoder);
   if (!encoder || !encoder->Allocate()) return kLZSSMemoryFull;
-  return encoder->Run();
+  encoder->Start(source, length, destination, capacity);
+  const int32_t result = encoder->Run();
+  spare = std::move(encoder);
+  return result;
 }
 
 int32_t ExpandLZSS(const uint8_t* source, uint8_t* destination, int32_t uncompressedLength,

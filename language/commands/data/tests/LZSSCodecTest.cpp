@@ -118,3 +118,35 @@ TEST(LZSSCodec, DamagedInputStaysInsideItsBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LZSSCodec, MatchesReachExactlyToTheWindowEdge) {
+  // A 300-byte chunk repeated at a distance of 8191 (the farthest a match may reach) and 8192.
+  const Bytes chunk = codectest::Random(300, 21);
+  Bytes packedSize[2];
+  for (int far = 0; far < 2; ++far) {
+    const size_t distance = 8191 + size_t(far);
+    Bytes in = codectest::Concat(chunk, codectest::Random(distance - chunk.size(), 22));
+    in = codectest::Concat(in, chunk);
+    packedSize[far] = Compress(in);
+    EXPECT_EQ(Expand(packedSize[far], in.size()), in) << distance;
+  }
+  EXPECT_LT(packedSize[0].size() + 200, packedSize[1].size());
+}
+
+TEST(LZSSCodec, EachCallStartsAfresh) {
+  // The working memory kept between calls leaves no trace in the next stream.
+  const Bytes text = codectest::Text(20000), other = codectest::Concat(codectest::Text(5000), codectest::Random(9000, 8));
+  const Bytes first = Compress(text);
+  Compress(other);
+  Compress({});
+  EXPECT_EQ(Compress(text), first);
+  // Long repeats inside matches are entered and found again (runs, periodic text).
+  for (const Bytes& in : {codectest::Concat(codectest::Run(5000, 'x'), codectest::Text(3000)),
+                          codectest::Concat(codectest::Text(700), codectest::Text(700))}) {
+    EXPECT_EQ(Expand(Compress(in), in.size()), in);
+  }
+}
+
+}  // namespace

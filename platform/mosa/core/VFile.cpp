@@ -1,0 +1,181 @@
+// Framework files, folders and paths over std::filesystem.
+#include "platform/mosa/core/VFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace mosa {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool NameAcceptable(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::vector<VFilePath> ListFolder(const VFilePath& folder, bool folders) {
+  std::vector<VFilePath> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.GetPosixPath(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (it->is_symlink(e)) continue;
+    bool isFolder = it->is_directory(e);
+    if (isFolder != folders || (!folders && !it->is_regular_file(e))) continue;
+    out.emplace_back(it->path().string(), isFolder);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const VFilePath& a, const VFilePath& b) { return a.GetPosixPath() < b.GetPosixPath(); });
+  return out;
+}
+
+}  // namespace
+
+VFilePath::VFilePath(const std::string& posixPath, bool isFolder) : fPath(posixPath) {
+  if (isFolder && !fPath.empty() && fPath.back() != '/') fPath.push_back('/');
+}
+
+VString VFilePath::GetName() const {
+  std::string p = fPath;
+  if (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  return VString().FromUTF8(slash == std::string::npos ? p : p.substr(slash + 1));
+}
+
+VString VFilePath::GetNameWithoutExtension() const {
+  VString name = GetName();
+  int32_t dot = name.FindUniChar(u'.', name.GetLength(), true);
+  if (dot > 1) name.Truncate(dot - 1);
+  return name;
+}
+
+VString VFilePath::GetExtension() const {
+  VString name = GetName();
+  int32_t dot = name.FindUniChar(u'.', name.GetLength(), true);
+  VString ext;
+  if (dot > 1) name.GetSubString(dot + 1, name.GetLength() - dot, ext);
+  return ext;
+}
+
+VFilePath& VFilePath::ToSubFile(const VString& name) {
+  std::string n = name.ToUTF8();
+  if (!IsFolder() || !NameAcceptable(n)) {
+    fPath.clear();
+  } else {
+    fPath += n;
+  }
+  return *this;
+}
+
+VFilePath& VFilePath::ToSubFolder(const VString& name) {
+  ToSubFile(name);
+  if (!fPath.empty()) fPath.push_back('/');
+  return *this;
+}
+
+VFilePath& VFilePath::ToParent() {
+  if (fPath.size() <= 1) return *this;
+  std::string p = fPath;
+  if (p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  fPath = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+  return *this;
+}
+
+VFile::VFile(const VFolder& folder, const VString& name) : fPath(folder.GetPath()) { fPath.ToSubFile(name); }
+
+bool VFile::Exists() const {
+  std::error_code ec;
+  return fPath.IsFile() && fs::is_regular_file(fPath.GetPosixPath(), ec);
+}
+
+VError VFile::Delete() {
+  std::error_code ec;
+  if (!fPath.IsFile() || !fs::remove(fPath.GetPosixPath(), ec)) return VE_MOSA_FILE_NOT_FOUND;
+  return VE_OK;
+}
+
+VError VFile::CopyTo(const VFilePath& destinationFolder, VFile** outFile, int32_t mode) const {
+  if (outFile != nullptr) *outFile = nullptr;
+  if (!Exists()) return VE_MOSA_FILE_NOT_FOUND;
+  VFilePath target = destinationFolder;
+  target.ToSubFile(GetName());
+  if (target.IsEmpty()) return VE_MOSA_FILE_BAD_NAME;
+  std::error_code ec;
+  fs::copy_file(fPath.GetPosixPath(), target.GetPosixPath(), fs::copy_options::overwrite_existing, ec);
+  if (ec) return ec == std::errc::no_space_on_device ? VE_MOSA_DISK_FULL : VE_MOSA_FOLDER_NOT_FOUND;
+  if (outFile != nullptr) *outFile = new VFile(target);
+  return VE_OK;
+}
+
+bool VFile::GetStamp(int64_t& outTime, int64_t& outSize) const {
+  std::error_code ec;
+  auto time = fs::last_write_time(fPath.GetPosixPath(), ec);
+  if (ec) return false;
+  auto size = fs::file_size(fPath.GetPosixPath(), ec);
+  if (ec) return false;
+  outTime = int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
+  outSize = int64_t(size);
+  return true;
+}
+
+VError VFile::GetContent(std::string& out, int64_t maxBytes) const {
+  out.clear();
+  int64_t time = 0, size = 0;
+  if (!Exists() || !GetStamp(time, size)) return VE_MOSA_FILE_NOT_FOUND;
+  if (size > maxBytes) return VE_MOSA_STREAM_BAD_DATA;
+  std::ifstream in(fPath.GetPosixPath(), std::ios::binary);
+  if (!in) return VE_MOSA_FILE_NOT_FOUND;
+  out.resize(size_t(size));
+  in.read(out.data(), std::streamsize(size));
+  out.resize(size_t(in.gcount()));
+  return VE_OK;
+}
+
+VFolder::VFolder(const VFilePath& path) : fPath(path.GetPosixPath(), true) {}
+
+VFolder::VFolder(const VFolder& parent, const VString& name) : fPath(parent.GetPath()) { fPath.ToSubFolder(name); }
+
+bool VFolder::Exists() const {
+  std::error_code ec;
+  return !fPath.IsEmpty() && fs::is_directory(fPath.GetPosixPath(), ec);
+}
+
+VError VFolder::Create() const {
+  if (fPath.IsEmpty()) return VE_MOSA_FILE_BAD_NAME;
+  std::error_code ec;
+  fs::create_directories(fPath.GetPosixPath(), ec);
+  return Exists() ? VE_OK : VE_MOSA_FOLDER_NOT_FOUND;
+}
+
+VError VFolder::Delete(bool withContents) const {
+  if (!Exists()) return VE_MOSA_FOLDER_NOT_FOUND;
+  std::error_code ec;
+  if (withContents)
+    fs::remove_all(fPath.GetPosixPath(), ec);
+  else
+    fs::remove(fPath.GetPosixPath(), ec);
+  return ec ? VE_MOSA_ACCESS_DENIED : VE_OK;
+}
+
+VError VFolder::DeleteContents(bool withSubFolders) const {
+  if (!Exists()) return VE_MOSA_FOLDER_NOT_FOUND;
+  std::error_code ec;
+  for (fs::directory_iterator it(fPath.GetPosixPath(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (it->is_directory(e) && !it->is_symlink(e)) {
+      if (withSubFolders) fs::remove_all(it->path(), e);
+    } else {
+      fs::remove(it->path(), e);  // a link goes, never what it points to
+    }
+    if (e) return VE_MOSA_ACCESS_DENIED;
+  }
+  return ec ? VE_MOSA_ACCESS_DENIED : VE_OK;
+}
+
+std::vector<VFilePath> VFolder::GetSubFolderPaths() const { return ListFolder(fPath, true); }
+std::vector<VFilePath> VFolder::GetFilePaths() const { return ListFolder(fPath, false); }
+
+}  // namespace mosa

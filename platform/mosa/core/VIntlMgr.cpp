@@ -1,0 +1,122 @@
+// Dialect codes through ICU's LCID tables, and the language folders of a folder.
+#include "platform/mosa/core/VIntlMgr.h"
+
+#include <unicode/uloc.h>
+
+#include <string>
+
+namespace mosa {
+
+namespace {
+
+DialectCode LcidOf(const char* locale) {
+  uint32_t lcid = uloc_getLCID(locale);
+  return lcid > 0 && lcid < 0x7FFFFFFF ? DialectCode(lcid) : 0;
+}
+
+bool IsPlainLanguage(const std::string& s) {
+  if (s.size() < 2 || s.size() > 3) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+}  // namespace
+
+DialectCode VIntlMgr::GetDialectCodeWithISOLanguageName(const VString& name) {
+  std::string lang = name.ToUTF8();
+  if (!IsPlainLanguage(lang)) return 0;
+  for (char& c : lang) c = char(c | 0x20);
+  char likely[ULOC_FULLNAME_CAPACITY] = {0};
+  UErrorCode error = U_ZERO_ERROR;
+  uloc_addLikelySubtags(lang.c_str(), likely, sizeof likely, &error);
+  if (U_SUCCESS(error)) {
+    char region[ULOC_COUNTRY_CAPACITY] = {0};
+    UErrorCode e = U_ZERO_ERROR;
+    uloc_getCountry(likely, region, sizeof region, &e);
+    if (U_SUCCESS(e) && region[0] != 0) {
+      std::string withRegion = lang + "_" + region;
+      if (DialectCode d = LcidOf(withRegion.c_str()); d >= 0x400) return d;
+    }
+    if (DialectCode d = LcidOf(likely); d >= 0x400) return d;
+  }
+  return LcidOf(lang.c_str());
+}
+
+DialectCode VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(const VString& code, bool, bool) {
+  std::string tag = code.ToUTF8();
+  if (tag.empty() || tag.size() > 64) return 0;
+  for (char& c : tag)
+    if (c == '_') c = '-';
+  if (IsPlainLanguage(tag)) return GetDialectCodeWithISOLanguageName(code);
+  char locale[ULOC_FULLNAME_CAPACITY] = {0};
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t parsed = 0;
+  uloc_forLanguageTag(tag.c_str(), locale, sizeof locale, &parsed, &error);
+  if (U_FAILURE(error) || parsed != int32_t(tag.size()) || locale[0] == 0) return 0;
+  char region[ULOC_COUNTRY_CAPACITY] = {0};
+  UErrorCode e = U_ZERO_ERROR;
+  uloc_getCountry(locale, region, sizeof region, &e);
+  if (U_SUCCESS(e) && region[0] == 0) {
+    char lang[ULOC_LANG_CAPACITY] = {0};
+    UErrorCode e2 = U_ZERO_ERROR;
+    uloc_getLanguage(locale, lang, sizeof lang, &e2);
+    if (U_SUCCESS(e2) && LcidOf(locale) < 0x400) return GetDialectCodeWithISOLanguageName(VString(lang));
+  }
+  return LcidOf(locale);
+}
+
+DialectCode VIntlMgr::GetDialectCodeWithLanguageFolderName(const VString& name) {
+  DialectCode d = GetDialectCodeWithISOLanguageName(name);
+  return d != 0 ? d : GetDialectCodeWithRFC3066BisLanguageCode(name);
+}
+
+bool VIntlMgr::GetRFC3066BisLanguageCode(DialectCode dialect, VString& out) {
+  out.Clear();
+  if (dialect <= 0) return false;
+  char locale[ULOC_FULLNAME_CAPACITY] = {0};
+  UErrorCode error = U_ZERO_ERROR;
+  uloc_getLocaleForLCID(uint32_t(dialect), locale, sizeof locale, &error);
+  if (U_FAILURE(error) || locale[0] == 0) return false;
+  char tag[ULOC_FULLNAME_CAPACITY] = {0};
+  error = U_ZERO_ERROR;
+  uloc_toLanguageTag(locale, tag, sizeof tag, false, &error);
+  if (U_FAILURE(error)) return false;
+  out.FromUTF8(tag);
+  return true;
+}
+
+void VIntlMgr::GetLocalizationFoldersWithDialect(DialectCode dialect, const VFilePath& folder,
+                                                 std::vector<VFilePath>& out) {
+  out.clear();
+  if (dialect <= 0 || !folder.IsFolder()) return;
+  std::vector<VFilePath> variants;
+  const VString lproj("lproj");
+  for (const VFilePath& sub : VFolder(folder).GetSubFolderPaths()) {
+    if (!sub.GetExtension().EqualToString(lproj, false)) continue;
+    DialectCode d = GetDialectCodeWithLanguageFolderName(sub.GetNameWithoutExtension());
+    if (d == dialect)
+      out.push_back(sub);
+    else if (IsSameLanguage(d, dialect))
+      variants.push_back(sub);
+  }
+  out.insert(out.end(), variants.begin(), variants.end());
+}
+
+VFile* VIntlMgr::RetainLocalizationFile(const VFilePath& folder, const VString& name, DialectCode dialect,
+                                        bool* outHasFolders) {
+  std::vector<VFilePath> folders;
+  GetLocalizationFoldersWithDialect(dialect, folder, folders);
+  if (outHasFolders != nullptr) *outHasFolders = !folders.empty();
+  for (const VFilePath& f : folders) {
+    VFilePath path = f;
+    path.ToSubFile(name);
+    if (path.IsEmpty()) return nullptr;
+    VFile* file = new VFile(path);
+    if (file->Exists()) return file;
+    file->Release();
+  }
+  return nullptr;
+}
+
+}  // namespace mosa

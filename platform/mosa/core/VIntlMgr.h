@@ -1,0 +1,45 @@
+// The framework's international manager: the static services on dialect codes and language
+// folders. A dialect code is a Windows LCID (1033 US English, 1036 French, 3084 Canadian
+// French), mapped by ICU; 0 is an unknown language, -2 no language.
+// Not emulated: collation, number and date formats of the manager (the older library's
+// international manager serves those).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/mosa/core/VFile.h"
+#include "platform/mosa/core/VString.h"
+
+namespace mosa {
+
+using DialectCode = int32_t;
+constexpr DialectCode DC_NONE = -2;
+constexpr DialectCode DC_ENGLISH_US = 1033;
+
+class VIntlMgr {
+public:
+  // "fr" -> 1036: the language with its likely region; 0 when ICU knows no code for it.
+  static DialectCode GetDialectCodeWithISOLanguageName(const VString& name);
+  // "fr-CA" -> 3084; a code without region maps as an ISO language name. The flags of the
+  // framework (fallback to the language, case) are always on here.
+  static DialectCode GetDialectCodeWithRFC3066BisLanguageCode(const VString& code, bool fallbackToLanguage = true,
+                                                              bool ignoreCase = true);
+  // A language folder's name without ".lproj": ISO language name, else RFC 3066bis code.
+  static DialectCode GetDialectCodeWithLanguageFolderName(const VString& name);
+  // "fr-CA" for 3084; false for a code ICU does not know.
+  static bool GetRFC3066BisLanguageCode(DialectCode dialect, VString& out);
+  // Same language, any region (the low 10 bits of the codes).
+  static bool IsSameLanguage(DialectCode a, DialectCode b) { return a > 0 && b > 0 && (a & 0x3FF) == (b & 0x3FF); }
+
+  // The ".lproj" sub-folders of the folder for the dialect: those named for exactly that
+  // dialect first, then the other regions of its language; sorted by name within each.
+  static void GetLocalizationFoldersWithDialect(DialectCode dialect, const VFilePath& folder,
+                                                std::vector<VFilePath>& out);
+  // The file of that name in the first language folder of the dialect that holds it (retained),
+  // or null; outHasFolders (may be null) tells whether the folder has folders for the dialect.
+  static VFile* RetainLocalizationFile(const VFilePath& folder, const VString& name, DialectCode dialect,
+                                       bool* outHasFolders);
+};
+
+}  // namespace mosa

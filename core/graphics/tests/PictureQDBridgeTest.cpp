@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/graphics/PictureQDBridge.h"
@@ -261,6 +262,54 @@ TEST(PictureBlob, RoundTripAndDamagedBytes) {
   mosa::VBlobWithPtr none;
   ASSERT_EQ(empty.SaveToBlob(none), mosa::VE_OK);
   EXPECT_EQ(back.ReadFromBlob(none), mosa::VE_OK);
+  EXPECT_TRUE(back.IsEmpty());
+}
+
+// Any bytes read as a picture: a PICT becomes PICT data, the blob form its data, other bytes are
+// kept undecoded (given back as they are, never drawn).
+TEST(PictureBlob, BytesReadAsPictures) {
+  mosa::VPictureData* pict = RecordedPict(4, 3);
+  ASSERT_NE(pict, nullptr);
+  const std::vector<uint8_t> pictBytes = pict->GetCodecBytes();
+  pict->Release();
+  mosa::VPicture fromPict;
+  fromPict.FromBytes(pictBytes.data(), int64_t(pictBytes.size()));
+  mosa::VPictureData* shown = fromPict.RetainPictDataForDisplay();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_STREQ(shown->GetCodecID(), mosa::sCodec_pict);
+  shown->Release();
+  EXPECT_EQ(fromPict.GetWidth(), 4);
+  EXPECT_EQ(fromPict.GetData(), pictBytes);
+
+  mosa::VPicture odd;
+  odd.FromBytes("PICT", 4);
+  EXPECT_EQ(odd.GetData(), (std::vector<uint8_t>{'P', 'I', 'C', 'T'}));
+  EXPECT_EQ(odd.GetWidth(), 0);
+  mosa::VPictureData* data = odd.RetainPictDataForDisplay();
+  EXPECT_STREQ(data->GetCodecID(), mosa::sCodec_undecoded);
+  EXPECT_EQ(data->NewImageSurface(), nullptr);
+  data->Release();
+  Handle h = reinterpret_cast<Handle>(odd.GetPicHandle(true));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(std::string(*h, size_t(GetHandleSize(h))), "PICT");
+  DisposeHandle(h);
+
+  // Through the blob form and back, undecoded bytes stay as they were.
+  mosa::VBlobWithPtr blob;
+  ASSERT_EQ(odd.SaveToBlob(&blob), mosa::VE_OK);
+  ASSERT_TRUE(mosa::VPicture::IsVPictureData(blob.GetDataPtr(), blob.GetSize()));
+  mosa::VPicture back;
+  back.FromBytes(blob.GetDataPtr(), blob.GetSize());
+  EXPECT_EQ(back.GetData(), odd.GetData());
+  EXPECT_EQ(back.CompareToSameKind(&odd), mosa::CR_UNRELEVANT);  // equal bytes, other data
+  mosa::VPicture shared(odd);
+  EXPECT_EQ(shared.CompareToSameKind(&odd), mosa::CR_EQUAL);
+  EXPECT_EQ(shared.GetValueKind(), mosa::VK_IMAGE);
+
+  mosa::VPicture empty;
+  ASSERT_EQ(empty.SaveToBlob(&blob), mosa::VE_OK);
+  EXPECT_EQ(blob.GetSize(), 0);
+  back.FromBytes(nullptr, 0);
   EXPECT_TRUE(back.IsEmpty());
 }
 

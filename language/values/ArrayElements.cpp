@@ -16,7 +16,7 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
 #include "platform/mac/memory/MacMemory.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using oldmosa::RoundRealToLong;
 
@@ -265,7 +265,7 @@ int16_t StoreElement(ValueCell& array, int32_t i, ValueCell& value, bool take) {
         Store(e, p);
       }
       mosa::VPicture* v = value.picture.picture;
-      if (v != nullptr && &v->GetData() == &p->GetData()) return kValueOK;  // the same picture data
+      if (v != nullptr && v->SharesData(*p)) return kValueOK;  // the same picture data
       if (take) {
         if (v != nullptr) {
           delete p;
@@ -1239,7 +1239,7 @@ int16_t PictureArrayToPicHandleArray(ValueCell& source, ValueCell& target, bool 
     int32_t slots = SlotsIn(from);
     for (int32_t i = 0; i < slots; ++i) {
       auto* p = Load<mosa::VPicture*>(reinterpret_cast<uint8_t*>(*from.array.block) + size_t(i) * sizeof(void*));
-      Handle h = p != nullptr ? p->GetPicHandle() : nullptr;
+      Handle h = p != nullptr ? reinterpret_cast<Handle>(p->GetPicHandle(true)) : nullptr;
       Store(reinterpret_cast<uint8_t*>(*block) + size_t(i) * sizeof(void*), h);
     }
   }

@@ -10,7 +10,7 @@
 #include "language/values/PointerRecord.h"
 #include "language/values/ValueStorage.h"
 #include "platform/mac/memory/MacMemory.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using oldmosa::LastToolboxError;
 

@@ -10,7 +10,7 @@
 #include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/core/VBoolean.h"
 #include "platform/mosa/core/VLong.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 #include "platform/mosa/core/VReal.h"
 #include "platform/mosa/core/VTime.h"
 #include "platform/mosa/core/VUUID.h"

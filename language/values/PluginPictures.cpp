@@ -7,7 +7,7 @@
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "platform/mac/memory/MacMemory.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int16_t PictureValuesToMacHandles(ValueCell& cell, bool release, bool* converted
   switch (cell.Kind()) {
     case kValuePicture: {
       mosa::VPicture* p = cell.picture.picture;
-      Handle h = p != nullptr ? p->GetPicHandle() : nullptr;
+      Handle h = p != nullptr ? reinterpret_cast<Handle>(p->GetPicHandle(true)) : nullptr;
       if (release) delete p;
       cell.macPicture.handle = h;
       cell.macPicture.size = h != nullptr ? int32_t(GetHandleSize(h)) : 0;

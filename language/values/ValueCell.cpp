@@ -3,7 +3,7 @@
 
 #include "language/values/ArrayValues.h"
 #include "platform/mac/memory/MacMemory.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 bool IsNumericValueKind(uint8_t kind) {
   return kind == kValueReal || kind == kValueInteger || kind == kValueLong || kind == kValueLong8 ||

@@ -14,7 +14,7 @@
 #include "language/values/ValueText.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VBlob.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using oldmosa::CHandleBuffer;
 

@@ -7,7 +7,7 @@
 #include "core/base/system/ToolboxHost.h"
 #include "language/values/ArrayValues.h"
 #include "platform/mac/memory/MacMemory.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 namespace {
 

@@ -150,7 +150,7 @@ uint16_t EventToMacKey(const mosa::VKeyEvent& event) {
 }
 
 mosa::VRect QDRectToVRect(const Rect& r) {
-  return mosa::VRect(r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
+  return mosa::VRect::MAC_FromQDRect(r);
 }
 
 Rect VRectToQDRect(mosa::VRect r) {

@@ -8,7 +8,7 @@
 #include "platform/mac/MacTypes.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VString.h"
-#include "platform/mosa/graphics/VRect.h"
+#include "platform/mosa/graphics/VGraphicTypes.h"
 #include "platform/mosa/ui/VKeyEvent.h"
 
 // A framework file error of component 'mosa' as the language's file error number; -1 else.

@@ -120,14 +120,14 @@ TEST(Conversions, Tables) {
 TEST(Conversions, RectanglesBetweenQuickDrawAndTheFramework) {
   Rect qd{10, 20, 30, 50};  // top, left, bottom, right
   mosa::VRect r = QDRectToVRect(qd);
-  EXPECT_EQ(r, mosa::VRect(20, 10, 30, 20));
+  EXPECT_EQ(r, (mosa::VRect{20, 10, 30, 20}));
   Rect back = VRectToQDRect(r);
   EXPECT_EQ(back.top, 10);
   EXPECT_EQ(back.right, 50);
-  Rect integral = VRectToQDRect(mosa::VRect(0.4, 0, 10.6, 1));
+  Rect integral = VRectToQDRect(mosa::VRect{0.4f, 0, 10.6f, 1});
   EXPECT_EQ(integral.left, 0);
   EXPECT_EQ(integral.right, 11);
-  Rect huge = VRectToQDRect(mosa::VRect(1e300, 0, 1, 1));  // no undefined conversion
+  Rect huge = VRectToQDRect(mosa::VRect{3e38f, 0, 1, 1});  // no undefined conversion
   (void)huge;
 }
 

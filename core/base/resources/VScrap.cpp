@@ -183,14 +183,14 @@ int16_t VClipScrap::GetRegistrationCount(uint32_t kind) const {
 bool VClipScrap::PutPicture(const VPictData& picture) {
   if (picture.GetPictKind() != kPictKind_Framework) return VScrap::PutPicture(picture);
   const auto* wrapper = dynamic_cast<const MOSA_VPictureData*>(&picture);
-  const VFrameworkPicture* framework = wrapper != nullptr ? wrapper->GetPicture() : nullptr;
-  return framework != nullptr && EngineScrapPutPicture(fReference, framework->GetHostPicture());
+  return wrapper != nullptr && wrapper->GetPicture() != nullptr &&
+         EngineScrapPutPicture(fReference, wrapper->GetHostPicture());
 }
 
 VPictData* VClipScrap::GetScrapPicture() {
   intptr_t host = EngineScrapGetPicture(fReference);
   if (host == 0) return nullptr;
-  VFrameworkPicture* picture = AdoptHostPicture(host);
+  mosa::VPicture* picture = AdoptHostPicture(host);
   return picture != nullptr ? new MOSA_VPictureData(picture) : nullptr;
 }
 

@@ -138,9 +138,9 @@ TEST(SetGWorldPortTest, MakesTheWorldCurrent) {
 TEST(VPointTest, OneCoordinateSettersGoThroughThePositionSetter) {
   struct CountingPoint : VPoint {
     using VPoint::VPoint;
-    void SetPosition(int32_t x, int32_t y) override {
+    void SetPosTo(int32_t x, int32_t y) override {
       ++calls;
-      VPoint::SetPosition(x, y);
+      VPoint::SetPosTo(x, y);
     }
     int calls = 0;
   };

@@ -29,20 +29,20 @@ std::string Bytes(Handle h) {
   return std::string(*h, size_t(GetMemoryMgr()->GetHandleSize(h)));
 }
 
-// A framework picture of the tests: an id standing for the host's object and PICT bytes.
-int gLivePictures = 0;
-class TestPicture : public VFrameworkPicture {
- public:
-  TestPicture(intptr_t host, std::string pict) : fHost(host), fPict(std::move(pict)) { ++gLivePictures; }
-  ~TestPicture() override { --gLivePictures; }
-  VFrameworkPicture* Clone() const override { return new TestPicture(fHost, fPict); }
-  Handle NewPICTHandle() const override { return fPict.empty() ? nullptr : MakePict(fPict); }
-  intptr_t GetHostPicture() const override { return fHost; }
-
- private:
-  intptr_t fHost;
-  std::string fPict;
-};
+// A framework picture of the tests: a PICT of the given frame holding only the end opcode.
+mosa::VPicture* NewPictPicture(int16_t width, int16_t height) {
+  const uint8_t bytes[] = {0, 16, 0, 0, 0, 0, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8),
+                           uint8_t(width), 0x00, 0x11, 0x02, 0xFF, 0x00, 0xFF};
+  mosa::VPictureData* data = mosa::VPictureData::NewFromPICT(bytes, sizeof(bytes));
+  auto* picture = new mosa::VPicture(data);
+  data->Release();
+  return picture;
+}
+std::string PictBytes(int16_t width, int16_t height) {
+  std::unique_ptr<mosa::VPicture> p(NewPictPicture(width, height));
+  Handle h = reinterpret_cast<Handle>(p->GetPicHandle());
+  return std::string(*h, size_t(GetHandleSize(h)));
+}
 
 // A picture data of another kind (converted to PICT when put on a scrap).
 class OtherPictData : public VPictData {
@@ -71,53 +71,37 @@ TEST(PictureValues, KindsCopiesAndOwnership) {
     EXPECT_EQ(pict.NewPICTHandle(), nullptr);
     EXPECT_FALSE(pict.IsNull(-1));
 
-    MOSA_VPictureData wrapped(new TestPicture(7, "FROMFRAMEWORK"));
+    MOSA_VPictureData wrapped(NewPictPicture(30, 20));
     EXPECT_EQ(wrapped.GetPictKind(), kPictKind_Framework);
     EXPECT_EQ(wrapped.GetValueKind(), kValueKind_ImageData);
     h = wrapped.NewPICTHandle();
-    EXPECT_EQ(Bytes(h), "FROMFRAMEWORK");
+    EXPECT_EQ(Bytes(h), PictBytes(30, 20));
+    EXPECT_NE(h, reinterpret_cast<Handle>(wrapped.GetPicture()->GetPicHandle()));
     GetMemoryMgr()->DisposeHandle(h);
     std::unique_ptr<VValue> wcopy(wrapped.Clone());
-    EXPECT_EQ(gLivePictures, 2);
-    EXPECT_EQ(static_cast<MOSA_VPictureData*>(wcopy.get())->GetPicture()->GetHostPicture(), 7);
+    const mosa::VPicture* copied = static_cast<MOSA_VPictureData*>(wcopy.get())->GetPicture();
+    ASSERT_NE(copied, wrapped.GetPicture());
+    EXPECT_EQ(copied->GetPicHandle(), wrapped.GetPicture()->GetPicHandle());  // shared data
     MOSA_VPictureData empty(nullptr);
     EXPECT_EQ(empty.NewPICTHandle(), nullptr);
+    EXPECT_EQ(empty.GetHostPicture(), 0);
     std::unique_ptr<VValue> ecopy(empty.Clone());
     EXPECT_EQ(static_cast<MOSA_VPictureData*>(ecopy.get())->GetPicture(), nullptr);
   }
-  EXPECT_EQ(gLivePictures, 0);
 }
 
-TEST(PictureValues, ContainerAndArrayHoldCopies) {
-  VPictureContainer box;
-  EXPECT_EQ(box.GetValueKind(), kValueKind_PictureContainer);
-  EXPECT_FALSE(box.IsConvertible());
+TEST(PictureValues, ArrayHoldsCopies) {
   VPictData pict(MakePict("abc"));
-  box.AssignValue(pict, -1);
-  ASSERT_NE(box.GetImage(), nullptr);
-  EXPECT_NE(box.GetImage(), &pict);
-  std::unique_ptr<VValue> copy(box.Clone());
-  auto* copied = static_cast<VPictureContainer*>(copy.get());
-  ASSERT_NE(copied->GetImage(), nullptr);
-  EXPECT_EQ(Bytes(static_cast<const VPictData*>(copied->GetImage())->GetPICTHandle()), "abc");
-  VLong notAPicture(5);
-  box.AssignValue(notAPicture, -1);
-  EXPECT_EQ(box.GetImage(), nullptr);
-  box.SetImage(new MOSA_VPictureData(new TestPicture(1, "")));
-  box.Clear();
-  EXPECT_EQ(box.GetImage(), nullptr);
-  EXPECT_EQ(gLivePictures, 0);
-
   VArrayImage images(2);
   images.AssignValue(pict, 1);
-  images.SetImage(new MOSA_VPictureData(new TestPicture(2, "x")), 2);
+  images.SetImage(new MOSA_VPictureData(NewPictPicture(2, 2)), 2);
   std::unique_ptr<VValue> arrayCopy(images.Clone());
-  EXPECT_EQ(gLivePictures, 2);
   auto* a = static_cast<VArrayImage*>(arrayCopy.get());
   EXPECT_EQ(Bytes(static_cast<VPictData*>(a->GetImage(1))->GetPICTHandle()), "abc");
   EXPECT_NE(a->GetImage(1), images.GetImage(1));
+  EXPECT_NE(static_cast<MOSA_VPictureData*>(a->GetImage(2))->GetPicture(),
+            static_cast<MOSA_VPictureData*>(images.GetImage(2))->GetPicture());
   arrayCopy.reset();
-  EXPECT_EQ(gLivePictures, 1);
 }
 
 // The host side of the clipboard: data by kind and one host picture.
@@ -177,20 +161,23 @@ TEST_F(PictureScrap, ClipboardPicturesByKind) {
   VPictData none;
   EXPECT_FALSE(clip.PutPicture(none));
 
-  MOSA_VPictureData wrapped(new TestPicture(42, "unused"));
+  MOSA_VPictureData wrapped(NewPictPicture(8, 8));
   EXPECT_TRUE(clip.PutPicture(wrapped));
-  EXPECT_EQ(sHostPicture, 42);
+  EXPECT_EQ(sHostPicture, wrapped.GetHostPicture());
   EXPECT_EQ(sBoard[u"PICT"], "converted");  // not stored as PICT
   MOSA_VPictureData empty(nullptr);
   EXPECT_FALSE(clip.PutPicture(empty));
 
   // Without an adopter the host picture is not taken.
   EXPECT_EQ(clip.GetScrapPicture(), nullptr);
-  SetHostPictureAdopter([](intptr_t host) -> VFrameworkPicture* { return new TestPicture(host, "back"); });
+  SetHostPictureAdopter([](intptr_t host) -> mosa::VPicture* {
+    return new mosa::VPicture(*reinterpret_cast<const mosa::VPicture*>(host));
+  });
   std::unique_ptr<VPictData> back(clip.GetScrapPicture());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetPictKind(), kPictKind_Framework);
-  EXPECT_EQ(static_cast<MOSA_VPictureData*>(back.get())->GetPicture()->GetHostPicture(), 42);
+  EXPECT_EQ(static_cast<MOSA_VPictureData*>(back.get())->GetPicture()->GetPicHandle(),
+            wrapped.GetPicture()->GetPicHandle());
   sHostPicture = 0;
   EXPECT_EQ(clip.GetScrapPicture(), nullptr);
 }
@@ -198,7 +185,7 @@ TEST_F(PictureScrap, ClipboardPicturesByKind) {
 TEST_F(PictureScrap, BaseScrapRefusesFrameworkPictures) {
   // The drag holder keeps the base rule: a framework picture is not put.
   VDragScrap drag;
-  MOSA_VPictureData wrapped(new TestPicture(1, "bytes"));
+  MOSA_VPictureData wrapped(NewPictPicture(4, 4));
   EXPECT_FALSE(drag.PutPicture(wrapped));
   EXPECT_EQ(drag.CountAvailableKinds(), 0);
 }

@@ -8,6 +8,7 @@
 
 #include "core/base/strings/VUniString.h"
 #include "core/base/values/VArrayValue.h"
+#include "core/base/values/VImageData.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa {
@@ -16,8 +17,8 @@ namespace {
 TEST(NewValueOfKind, EveryKindCode) {
   // made: an empty value is built; none: the kind's class is not in the library yet;
   // string: an empty, non-null VStr<255>; scalar: a non-null value of that kind;
-  // array: the typed array of that kind, empty.
-  enum Expect { kEmpty, kNone, kString, kScalar, kArray };
+  // array: the typed array of that kind, empty; container: an empty picture container.
+  enum Expect { kEmpty, kNone, kString, kScalar, kArray, kContainer };
   struct Case {
     int32_t kind;
     Expect expect;
@@ -26,7 +27,7 @@ TEST(NewValueOfKind, EveryKindCode) {
       {0, kEmpty},   {1, kScalar},  {2, kScalar},  {3, kScalar},  {4, kScalar},    {5, kScalar},
       {6, kScalar},  {7, kScalar},  {8, kString},    {9, kEmpty},   {10, kEmpty},  {11, kEmpty},
       {12, kEmpty},  {100, kArray}, {101, kArray}, {102, kArray},  {103, kEmpty}, {104, kArray},
-      {105, kArray}, {106, kArray}, {107, kArray},  {108, kEmpty}, {109, kEmpty}, {110, kEmpty},
+      {105, kArray}, {106, kArray}, {107, kArray},  {108, kEmpty}, {109, kEmpty}, {110, kContainer},
       {-1, kEmpty},  {13, kEmpty},  {99, kEmpty},  {111, kEmpty}, {INT32_MIN, kEmpty},
   };
   for (const Case& c : cases) {
@@ -34,6 +35,13 @@ TEST(NewValueOfKind, EveryKindCode) {
     std::unique_ptr<VValue> v(NewValueOfKind(c.kind));
     if (c.expect == kNone) {
       EXPECT_EQ(v, nullptr);
+      continue;
+    }
+    if (c.expect == kContainer) {
+      auto* box = dynamic_cast<VPictureContainer*>(v.get());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->GetTypeCode(), kValueKind_PictureContainer);
+      EXPECT_EQ(box->GetDrawnWidth(), 0);
       continue;
     }
     if (c.expect == kArray) {

@@ -32,12 +32,23 @@ void VPictData::SetPICTHandle(Handle pict) {
   fPict = pict;
 }
 
-MOSA_VPictureData::MOSA_VPictureData(VFrameworkPicture* picture) : fPicture(picture) {}
+namespace {
+HostPictureAdopter gAdopter = nullptr;
+}  // namespace
+
+void SetHostPictureAdopter(HostPictureAdopter adopter) { gAdopter = adopter; }
+
+mosa::VPicture* AdoptHostPicture(intptr_t hostPicture) {
+  if (hostPicture == 0 || gAdopter == nullptr) return nullptr;
+  return gAdopter(hostPicture);
+}
+
+MOSA_VPictureData::MOSA_VPictureData(mosa::VPicture* picture) : fPicture(picture) {}
 
 MOSA_VPictureData::~MOSA_VPictureData() { delete fPicture; }
 
 VValue* MOSA_VPictureData::Clone() const {
-  return new MOSA_VPictureData(fPicture != nullptr ? fPicture->Clone() : nullptr);
+  return new MOSA_VPictureData(fPicture != nullptr ? new mosa::VPicture(*fPicture) : nullptr);
 }
 
 void MOSA_VPictureData::Clear() {
@@ -49,35 +60,19 @@ void MOSA_VPictureData::Clear() {
 int32_t MOSA_VPictureData::GetPictKind() const { return kPictKind_Framework; }
 
 Handle MOSA_VPictureData::NewPICTHandle() const {
-  return fPicture != nullptr ? fPicture->NewPICTHandle() : nullptr;
+  if (fPicture == nullptr) return nullptr;
+  if (PicHandle own = fPicture->GetPicHandle(true)) return reinterpret_cast<Handle>(own);
+  // Other codecs are drawn into a new native picture.
+  mosa::VPictureData* data = fPicture->RetainPictDataForDisplay();
+  if (data == nullptr) return nullptr;
+  PicHandle pict = data->NewPicHandle(&fPicture->GetSettings(), nullptr);
+  data->Release();
+  return reinterpret_cast<Handle>(pict);
 }
 
-VPictureContainer::~VPictureContainer() { delete fImage; }
-
-VValue* VPictureContainer::Clone() const {
-  auto* copy = new VPictureContainer;
-  if (fImage != nullptr) copy->SetImage(static_cast<VImageData*>(fImage->Clone()));
-  return copy;
-}
-
+VPictureContainer::~VPictureContainer() = default;
 bool VPictureContainer::IsConvertible() const { return false; }
 int32_t VPictureContainer::GetValueKind() const { return kValueKind_PictureContainer; }
 int32_t VPictureContainer::CompareTo(const VValue&) const { return kValuesNotComparable; }
-
-void VPictureContainer::Clear() {
-  SetImage(nullptr);
-  SetNull(false, kCurrentElement);
-}
-
-void VPictureContainer::AssignValue(const VValue& source, int32_t) {
-  const auto* image = dynamic_cast<const VImageData*>(&source);
-  SetImage(image != nullptr ? static_cast<VImageData*>(image->Clone()) : nullptr);
-  SetNull(source.IsNull(kCurrentElement), kCurrentElement);
-}
-
-void VPictureContainer::SetImage(VImageData* image) {
-  if (fImage != image) delete fImage;
-  fImage = image;
-}
 
 }  // namespace oldmosa

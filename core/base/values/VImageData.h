@@ -1,13 +1,14 @@
-// Picture data values (kind 10) and the picture container (kind 110). The pictures themselves
-// belong to the graphics layer: the library holds PICT bytes or a framework picture that the
-// graphics layer makes, and never looks inside either.
+// Picture data values (kind 10) and the abstract picture container (kind 110, made concrete by
+// VZkPictureContainer in the graphics folder). Picture data holds PICT bytes or a framework
+// picture (mosa::VPicture).
 #pragma once
 
 #include <cstdint>
 
 #include "core/base/values/VValue.h"
-#include "core/graphics/VFrameworkPicture.h"
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 namespace oldmosa {
 
@@ -54,11 +55,12 @@ class VPictData : public VImageData {
   Handle fPict = nullptr;
 };
 
-// Picture data that wraps a framework picture (owned).
+// Picture data that wraps a framework picture (owned). On the engine's clipboard services the
+// picture travels as its address (the host object).
 class MOSA_VPictureData : public VPictData {
  public:
   // Takes the picture (may be null).
-  explicit MOSA_VPictureData(VFrameworkPicture* picture);
+  explicit MOSA_VPictureData(mosa::VPicture* picture);
   ~MOSA_VPictureData() override;
 
   VValue* Clone() const override;
@@ -66,34 +68,61 @@ class MOSA_VPictureData : public VPictData {
   int32_t GetPictKind() const override;
   Handle NewPICTHandle() const override;
 
-  const VFrameworkPicture* GetPicture() const { return fPicture; }
+  const mosa::VPicture* GetPicture() const { return fPicture; }
+  // The host object handed to the engine's clipboard services (0 without a picture).
+  intptr_t GetHostPicture() const { return reinterpret_cast<intptr_t>(fPicture); }
 
  private:
-  VFrameworkPicture* fPicture = nullptr;
+  mosa::VPicture* fPicture = nullptr;
 };
 
-// The picture container value: holds one picture-data value or none (owned).
+// Makes a framework picture (owned by the caller) of a host picture the engine handed out. The
+// host side installs it; until then host pictures are not taken (null).
+using HostPictureAdopter = mosa::VPicture* (*)(intptr_t hostPicture);
+void SetHostPictureAdopter(HostPictureAdopter adopter);
+mosa::VPicture* AdoptHostPicture(intptr_t hostPicture);
+
+class VShape;
+
+// The picture container: a value of kind 110, not convertible, not comparable, that draws a
+// framework picture. VZkPictureContainer implements the picture operations.
 class VPictureContainer : public VValueSingle {
  public:
   VPictureContainer() = default;
-  VPictureContainer(const VPictureContainer&) = delete;
-  VPictureContainer& operator=(const VPictureContainer&) = delete;
+  VPictureContainer(const VPictureContainer& other) = default;
   ~VPictureContainer() override;
 
-  VValue* Clone() const override;
   bool IsConvertible() const override;
   int32_t GetValueKind() const override;
+  int32_t GetTypeCode() const { return GetValueKind(); }
+  // kValuesNotComparable.
   int32_t CompareTo(const VValue& other) const override;
-  void Clear() override;
-  // Takes a copy of a picture-data value; anything else empties the container.
-  void AssignValue(const VValue& source, int32_t index) override;
 
-  const VImageData* GetImage() const { return fImage; }
-  // Takes the picture, freeing the previous one.
-  void SetImage(VImageData* image);
-
- private:
-  VImageData* fImage = nullptr;
+  virtual int32_t GetDrawnWidth() const = 0;
+  virtual int32_t GetDrawnHeight() const = 0;
+  // Packed RGBA (red in the low byte, alpha in the high one).
+  virtual void SetTransparentColor(uint32_t rgba) = 0;
+  virtual void SetDisplayMode(int32_t mode) = 0;
+  virtual void SetBlend(uint8_t alpha) = 0;
+  virtual void SetNormalMode() = 0;
+  virtual int16_t GetDrawingMode() const = 0;
+  virtual uint8_t GetAlpha() const = 0;
+  virtual uint32_t GetTransparentColor() const = 0;
+  virtual void SetOption1(int32_t value) = 0;
+  virtual int32_t GetOption1() const = 0;
+  virtual int32_t GetDisplayMode() const = 0;
+  virtual void SetOrigin(int32_t x, int32_t y) = 0;
+  virtual void GetOrigin(int32_t& x, int32_t& y) const = 0;
+  virtual void DrawInCurrentPort(const VShape& shape) = 0;
+  virtual int32_t GetOption2() const = 0;
+  virtual void SetOption2(int32_t value) = 0;
+  virtual void SetPrintingFlag(uint8_t flag) = 0;
+  // `printing` (the painter's state) is not used by the container.
+  virtual void DrawInPort(CGrafPtr port, const VShape& shape, bool printing = false) = 0;
+  // The picture's own native picture, not a copy (null without one).
+  virtual PicHandle GetPicHandle() const = 0;
+  // A native picture for a recording painter, owned by the caller; null without suitable data.
+  virtual PicHandle NewPicHandleForRecording() const = 0;
 };
 
 }  // namespace oldmosa

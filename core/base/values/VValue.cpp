@@ -8,6 +8,7 @@
 #include "core/base/strings/VUniString.h"
 #include "core/base/values/VBigLong.h"
 #include "core/base/values/VScalarValues.h"
+#include "core/graphics/VZkPictureContainer.h"
 
 namespace oldmosa {
 
@@ -110,6 +111,8 @@ VValue* NewValueOfKind(int32_t kind) {
       return new VArrayDate;
     case kValueKind_ArrayString:
       return new VArrayString;
+    case kValueKind_PictureContainer:
+      return new VZkPictureContainer;
     default:
       return new VEmpty;
   }

@@ -13,7 +13,7 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
 #include "language/values/tests/ValuesTestSupport.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using values_test::HandleOf;
 using values_test::ValuesTest;

@@ -9,14 +9,14 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
 #include "language/values/tests/ValuesTestSupport.h"
-#include "platform/mosa/core/VPicture.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using values_test::BytesOf;
 using values_test::ValuesTest;
 
 namespace {
 
-mosa::VPicture* Picture(const std::string& bytes) {
+mosa::VPicture* MakePicture(const std::string& bytes) {
   auto* p = new mosa::VPicture();
   if (!bytes.empty()) p->FromBytes(bytes.data(), int64_t(bytes.size()));
   return p;
@@ -29,15 +29,16 @@ mosa::VPicture* PictureAt(const ValueCell& array, int32_t i) {
 
 std::string DataOf(const mosa::VPicture* p) {
   if (p == nullptr) return "none";
-  return std::string(p->GetData().begin(), p->GetData().end());
+  const std::vector<uint8_t> data = p->GetData();
+  return std::string(data.begin(), data.end());
 }
 
 // A picture array of elements 1..3 holding "one", nothing, "three".
 ValueCell ThreePictures() {
   ValueCell a;
   EXPECT_EQ(NewPictureArrayValue(a, 0), 0);
-  mosa::VPicture* one = Picture("one");
-  mosa::VPicture* three = Picture("three");
+  mosa::VPicture* one = MakePicture("one");
+  mosa::VPicture* three = MakePicture("three");
   EXPECT_EQ(AppendPictureToArrayValue(a, one), 0);
   EXPECT_EQ(AppendPictureToArrayValue(a, nullptr), 0);
   EXPECT_EQ(AppendPictureToArrayValue(a, three), 0);
@@ -63,7 +64,7 @@ TEST_F(ValuesTest, PictureValuesGoOutAsHandles) {
   for (bool withPicture : {false, true}) {
     ValueCell c;
     c.SetKind(kValuePicture);
-    c.picture.picture = withPicture ? Picture("PICT") : nullptr;
+    c.picture.picture = withPicture ? MakePicture("PICT") : nullptr;
     bool converted = false;
     ASSERT_EQ(PictureValuesToMacHandles(c, true, &converted), 0);
     EXPECT_TRUE(converted);
@@ -127,7 +128,7 @@ TEST_F(ValuesTest, PictureRowsGoOutRowByRow) {
   ASSERT_EQ(NewTwoDimensionalArrayValue(grid, kValuePictureArray, 0), 0);
   ASSERT_EQ(InsertArrayElements(grid, 1, 2), 0);
   ValueCell row = GetArrayRowCell(grid, 2);
-  mosa::VPicture* p = Picture("row2");
+  mosa::VPicture* p = MakePicture("row2");
   ASSERT_EQ(AppendPictureToArrayValue(row, p), 0);
   delete p;
   SetArrayRowCell(grid, 2, row);

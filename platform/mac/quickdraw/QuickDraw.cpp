@@ -599,6 +599,34 @@ void CopyRgn(RgnHandle src, RgnHandle dst) {
   gQDError = noErr;
   store(dst, regionOf(src));
 }
+void RgnToHandle(RgnHandle region, Handle flattenedRgnDataHdl) {
+  gQDError = noErr;
+  if (!region || !flattenedRgnDataHdl) {
+    gQDError = paramErr;
+    return;
+  }
+  const gfx::Region r = regionOf(region);
+  auto bytes = r.flatten();
+  if (!bytes) {
+    gQDError = rgnTooBigErr;
+    return;
+  }
+  SetHandleSize(flattenedRgnDataHdl, static_cast<Size>(bytes->size()));
+  if (MemError() != noErr || GetHandleSize(flattenedRgnDataHdl) != static_cast<Size>(bytes->size())) {
+    gQDError = memFullErr;
+    return;
+  }
+  std::memcpy(*flattenedRgnDataHdl, bytes->data(), bytes->size());
+}
+OSStatus HandleToRgn(Handle oldRegion, RgnHandle region) {
+  if (!oldRegion || !region) return gQDError = paramErr;
+  const Size size = GetHandleSize(oldRegion);
+  auto r = gfx::Region::unflatten(reinterpret_cast<const uint8_t*>(*oldRegion), static_cast<size_t>(size));
+  if (!r) return gQDError = paramErr;
+  gQDError = noErr;
+  store(region, *r);
+  return gQDError;
+}
 void SetEmptyRgn(RgnHandle rgn) {
   gQDError = noErr;
   store(rgn, gfx::Region());
@@ -905,6 +933,10 @@ void TextMode(int16_t mode) {
 void TextSize(int16_t size) {
   if (gfx::Canvas* c = current()) c->text.size = size <= 0 ? 12 : size;
 }
+int16_t GetPortTextFont(CGrafPtr port) { return port ? port->txFont : 0; }
+int16_t GetPortTextSize(CGrafPtr port) { return port && port->canvas ? port->canvas->text.size : 0; }
+Style GetPortTextFace(CGrafPtr port) { return port && port->canvas ? static_cast<Style>(port->canvas->text.face) : 0; }
+
 void GetFNum(ConstStr255Param name, int16_t* familyID) {
   if (!familyID) return;
   *familyID = 0;

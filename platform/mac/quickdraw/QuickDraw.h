@@ -302,6 +302,12 @@ Boolean IsRegionRectangular(RgnHandle rgn);
 // region is left empty), memFullErr, paramErr (a damaged region record is read as empty).
 OSErr QDError();
 
+// Flattened regions: RgnToHandle resizes the handle to the region record's bytes (machine order)
+// and copies them; HandleToRgn reads such bytes back into the region, checking every length and
+// point: damaged bytes answer paramErr and leave the region as it was.
+void RgnToHandle(RgnHandle region, Handle flattenedRgnDataHdl);
+OSStatus HandleToRgn(Handle oldRegion, RgnHandle region);
+
 // Recording: between OpenRgn and CloseRgn the pen is hidden and the outlines of framed rectangles,
 // ovals, round rectangles and regions, and the lines drawn (LineTo, Line, FramePoly) make the region:
 // shapes combine by exclusive or, lines enclose by the even-odd rule. One recording per port at a time.
@@ -378,6 +384,10 @@ void TextMode(int16_t mode);
 // 0 means 12.
 void TextSize(int16_t size);
 void GetFNum(ConstStr255Param name, int16_t* familyID);
+// The port's font number, size and face (0 for a null port).
+int16_t GetPortTextFont(CGrafPtr port);
+int16_t GetPortTextSize(CGrafPtr port);
+Style GetPortTextFace(CGrafPtr port);
 void GetFontName(int16_t familyID, Str255 name);
 void GetFontInfo(FontInfo* info);
 // Byte text is Mac Roman. Text is drawn at the pen (baseline), which advances by its width.

@@ -516,4 +516,39 @@ TEST(QuickDrawPicture, PortSavedAsPng) {
   DisposeGWorld(w);
 }
 
+TEST(QuickDrawRegions, FlattenedRegionsRoundTripAndDamageLeavesTheRegion) {
+  Rgn a, b, back;
+  SetRectRgn(a.h, 0, 0, 10, 10);
+  SetRectRgn(b.h, 5, 5, 30, 20);
+  UnionRgn(a.h, b.h, a.h);
+  Handle flat = NewHandle(0);
+  RgnToHandle(a.h, flat);
+  ASSERT_EQ(QDError(), noErr);
+  EXPECT_EQ(HandleToRgn(flat, back.h), noErr);
+  EXPECT_TRUE(EqualRgn(a.h, back.h));
+
+  // Cut short, or a size word larger than the bytes: refused, the region unchanged.
+  SetRectRgn(back.h, 1, 2, 3, 4);
+  const std::vector<uint8_t> before = back.bytes();
+  const Size full = GetHandleSize(flat);
+  SetHandleSize(flat, full - 3);
+  EXPECT_EQ(HandleToRgn(flat, back.h), paramErr);
+  EXPECT_EQ(back.bytes(), before);
+  SetHandleSize(flat, 4);
+  EXPECT_EQ(HandleToRgn(flat, back.h), paramErr);
+  EXPECT_EQ(back.bytes(), before);
+  EXPECT_EQ(HandleToRgn(nullptr, back.h), paramErr);
+  DisposeHandle(flat);
+}
+
+TEST_F(QuickDrawPort, PortTextStateGetters) {
+  TextFont(kFontIDMonaco);
+  TextSize(14);
+  TextFace(bold | italic);
+  EXPECT_EQ(GetPortTextFont(world), kFontIDMonaco);
+  EXPECT_EQ(GetPortTextSize(world), 14);
+  EXPECT_EQ(GetPortTextFace(world), bold | italic);
+  EXPECT_EQ(GetPortTextFont(nullptr), 0);
+}
+
 }  // namespace

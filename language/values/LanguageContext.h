@@ -23,6 +23,10 @@ class ILanguageValueContext {
   // The current value of the designated variable (or element) as a new cell the caller
   // clears; false when there is none. Default: none.
   virtual bool GetVariableValue(const PointerRecord& record, ValueCell& out) { return false; }
+  // The name of a variable pointer whose name is a coded reference, as the context of the
+  // record's scope and owner reads it, into a 32-byte length-prefixed buffer; false when it
+  // cannot (default).
+  virtual bool ResolveVariableName(const PointerRecord& record, uint8_t* name) { return false; }
 };
 
 // A local variable table of a frame about to run a method.

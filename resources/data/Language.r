@@ -48,47 +48,52 @@ end
   "Until"
 end
 
-# Language terms, at most 3 bytes each. Term 1 separates the two parts of a boolean format;
-# term 39 is the interprocess prefix.
+# Language terms, at most 3 bytes each. Term 1 separates parameters and the two parts of a
+# boolean format; 2 and 3 enclose a table name; 4 a date literal, 5 a string literal; 6 leads a
+# subtable's field; 7 and 8 are the parentheses; 9 and 10 enclose an array index; 11 starts a
+# comment; 12 is the prefix of locals and parameters; 13 encloses a rejected name; 15 is the
+# assignment; 16 to 31, 35 and 36 are operators; 33 and 34 enclose a character reference; 37
+# encloses a time literal; 38 a coded plug-in command; 39 is the interprocess prefix. Item 32
+# is not read.
 'STR#' 104 "Language terms"
   ";"
-  "("
-  ")"
   "["
   "]"
-  "{"
-  "}"
-  ":="
-  ":"
-  "."
-  ","
+  "!"
   "\""
   "'"
+  "("
+  ")"
+  "{"
+  "}"
+  "`"
   "$"
-  "<>"
-  "->"
-  "?"
-  "!"
-  "#"
-  "%"
-  "&"
   "|"
-  "^"
-  "~"
+  "\\"
+  ":="
   "+"
   "-"
-  "*"
   "/"
-  "\\"
+  "*"
+  "^"
   "="
+  "#"
   "<"
-  ""
+  "%"
   ">"
   "<="
   ">="
-  "//"
-  "`"
-  "@"
+  "&"
+  "|"
+  "??"
+  "\\"
+  ""
+  "≤"
+  "≥"
+  "<<"
+  ">>"
+  "†"
+  "%"
   "◊"
 end
 
@@ -101,7 +106,7 @@ end
   "div"
   "xor"
   "in"
-  "is"
+  "->"
 end
 
 # Keywords of the byte-swap rule text: item k + 1 introduces the entry kind k (item 1 unused).

@@ -43,6 +43,13 @@ void VDBZkTableProxy::GetFieldNamePString(const VDBZkTableProxy* proxy, int16_t 
   VStringToPString(name, buffer, std::min<int32_t>(size - 1, 255));
 }
 
+void VDBZkTableProxy::GetNamePString(uint8_t* buffer, int32_t size) const {
+  if (buffer == nullptr || size <= 0) return;
+  VStringToPString(fName, buffer, std::min<int32_t>(size - 1, 255));
+}
+
+bool IsValidTableNumber(int16_t n) { return n >= 1 && GetTableProxy(n) != nullptr; }
+
 void SetStructureProvider(IStructureProvider* provider) {
   gProvider = provider != nullptr ? provider : &gDefaultProvider;
 }

@@ -19,6 +19,12 @@ class VDBZkTableProxy {
   VDBZkTableProxy() = default;
   virtual ~VDBZkTableProxy() = default;
 
+  // The table's name (a subtable's name is that of the field that holds it).
+  void SetName(const mosa::VString& name) { fName = name; }
+  void GetName(mosa::VString& name) const { name = fName; }
+  // The name as a length-prefixed string (Mac character set) in size bytes.
+  void GetNamePString(uint8_t* buffer, int32_t size) const;
+
   // Appends the next field slot: a field (with the subtable it holds, not owned) or a hole.
   void AppendField(const mosa::VString& name, VDBZkTableProxy* subtable = nullptr);
   void AppendDeletedField();
@@ -42,8 +48,12 @@ class VDBZkTableProxy {
     mosa::VString name;
     VDBZkTableProxy* subtable = nullptr;
   };
+  mosa::VString fName;
   std::vector<FieldSlot> fSlots;
 };
+
+// Table n of the current database exists (1 to the table count, not deleted).
+bool IsValidTableNumber(int16_t n);
 
 // The tables of the open databases, installed by the database bridge. The default has no
 // database: every number is 0 and every proxy null.

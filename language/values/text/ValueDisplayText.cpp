@@ -20,6 +20,7 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
 #include "language/values/text/LanguageTerms.h"
+#include "language/values/text/TextSink.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/graphics/VPicture.h"
 
@@ -40,31 +41,11 @@ std::string ListItem(int16_t list, int16_t item) {
 
 std::string Term(int32_t n) { return PStringBytes(LanguageTerm(n)); }
 
-// Collects a display text as framework text or as Mac bytes.
-class DisplayText {
- public:
-  explicit DisplayText(bool framework) : fFramework(framework) {}
-  bool Framework() const { return fFramework; }
-  void Bytes(const std::string& bytes) {
-    if (fFramework) fText.AppendString(oldmosa::MacBytesToVString(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                                  int32_t(bytes.size())));
-    else fBytes += bytes;
-  }
-  void Text(const mosa::VString& text) {
-    if (fFramework) fText.AppendString(text);
-    else fBytes += oldmosa::VStringToMacBytes(text, 32000);
-  }
-  void Quote() {
-    if (fFramework) fText.AppendUniChar(u'"');
-    else fBytes += Term(5);
-  }
-  bool Empty() const { return fFramework ? fText.GetLength() == 0 : fBytes.empty(); }
-  mosa::VString fText;
-  std::string fBytes;
-
- private:
-  bool fFramework;
-};
+// Quotes: U+0022 in framework text, term 5 in bytes.
+void Quote(TextSink& out) {
+  if (out.Framework()) out.fText.AppendUniChar(u'"');
+  else out.fBytes += Term(5);
+}
 
 std::string Decimal(int64_t v) { return std::to_string(v); }
 
@@ -115,9 +96,9 @@ int32_t BlobSize(const ValueCell& cell) {
 }
 
 // Texts of the text kinds, quoted with flag 1.
-void WriteText(const ValueCell& cell, int32_t flags, DisplayText& out) {
+void WriteText(const ValueCell& cell, int32_t flags, TextSink& out) {
   bool quoted = (flags & kDisplayQuoted) != 0;
-  if (quoted) out.Quote();
+  if (quoted) Quote(out);
   switch (cell.Kind()) {
     case kValueString:
       out.Bytes(PStringBytes(cell.str.chars));
@@ -137,12 +118,12 @@ void WriteText(const ValueCell& cell, int32_t flags, DisplayText& out) {
       break;
     }
   }
-  if (quoted) out.Quote();
+  if (quoted) Quote(out);
 }
 
 // One scalar value; element says the cell is an array element (integers then show).
 void WriteScalar(const ValueCell& cell, int32_t index, int32_t flags, ILanguageValueContext* context,
-                 DisplayText& out, bool element) {
+                 TextSink& out, bool element) {
   bool hex = (flags & kDisplayHex) != 0;
   switch (cell.Kind()) {
     case kValueString:
@@ -198,10 +179,10 @@ void WriteScalar(const ValueCell& cell, int32_t index, int32_t flags, ILanguageV
 }
 
 void WriteValue(const ValueCell& cell, int32_t index, int32_t flags, ILanguageValueContext* context,
-                DisplayText& out);
+                TextSink& out);
 
 // "n elements", or "current (n elements)" with flag 8.
-void WriteCount(const std::string& count, int16_t current, int32_t flags, DisplayText& out) {
+void WriteCount(const std::string& count, int16_t current, int32_t flags, TextSink& out) {
   bool prefix = (flags & kDisplayCurrentPrefix) != 0;
   if (prefix) out.Bytes(Decimal(current) + " " + Term(7));
   out.Bytes(count + ListItem(kValueDisplayList, 4));
@@ -209,7 +190,7 @@ void WriteCount(const std::string& count, int16_t current, int32_t flags, Displa
 }
 
 void WriteArray(const ValueCell& cell, int32_t index, int32_t flags, ILanguageValueContext* context,
-                DisplayText& out) {
+                TextSink& out) {
   int32_t count = cell.array.count;
   int16_t current = cell.array.current;
   if (cell.Kind() == kValueArray2D) {
@@ -238,7 +219,7 @@ void WriteArray(const ValueCell& cell, int32_t index, int32_t flags, ILanguageVa
 }
 
 void WriteValue(const ValueCell& cell, int32_t index, int32_t flags, ILanguageValueContext* context,
-                DisplayText& out) {
+                TextSink& out) {
   uint8_t kind = cell.Kind();
   if (kind > kValueUnicodeArray) return;
   if (kind == kValueArray2D || (IsArrayValueKind(kind) && kind != kValueReservedArray)) {
@@ -255,7 +236,7 @@ int32_t KindNameLength(const ValueCell& cell) {
 }
 
 void BuildDisplay(const ValueCell& cell, int32_t index, int32_t flags, ILanguageValueContext* context,
-                  DisplayText& out) {
+                  TextSink& out) {
   if ((flags & kDisplayKindName) != 0) {
     uint8_t name[256];
     ValueKindNamePString(cell.Kind(), KindNameLength(cell), name, sizeof name);
@@ -264,25 +245,18 @@ void BuildDisplay(const ValueCell& cell, int32_t index, int32_t flags, ILanguage
   WriteValue(cell, index, flags, context, out);
 }
 
-void CutToPString(const std::string& bytes, uint8_t* out, int32_t size) {
-  if (out == nullptr || size <= 0) return;
-  int32_t n = std::min<int32_t>({int32_t(bytes.size()), size - 1, 255});
-  out[0] = uint8_t(n);
-  if (n > 0) std::memcpy(out + 1, bytes.data(), size_t(n));
-}
-
 }  // namespace
 
 void ValueCellToText(const ValueCell& cell, int32_t index, mosa::VString& target, int32_t flags,
                      ILanguageValueContext* context) {
-  DisplayText out(true);
+  TextSink out(true);
   BuildDisplay(cell, index, flags, context, out);
   target = out.fText;
 }
 
 void ValueCellToPString(const ValueCell& cell, int32_t index, uint8_t* out, int32_t size, int32_t flags,
                         ILanguageValueContext* context) {
-  DisplayText text(false);
+  TextSink text(false);
   BuildDisplay(cell, index, flags, context, text);
   CutToPString(text.fBytes, out, size);
 }
@@ -439,7 +413,7 @@ void ValueCellToWatchOutput(const ValueCell& cell, int32_t index, int32_t flags,
     case kValueText:
     case kValueFixedString:
     case kValueUnicode: {
-      DisplayText text(true);
+      TextSink text(true);
       WriteText(cell, flags, text);
       output.SendText(text.fText, kWatchTextStyle);
       return;
@@ -467,7 +441,7 @@ void ValueCellToWatchOutput(const ValueCell& cell, int32_t index, int32_t flags,
         if (element.Kind() == kValuePicture) {
           if (element.picture.picture != nullptr) output.SendPicture(*element.picture.picture);
         } else if (element.Kind() != kValueBlob) {
-          DisplayText text(true);
+          TextSink text(true);
           WriteText(element, flags, text);
           output.SendText(text.fText, kWatchTextStyle);
         }

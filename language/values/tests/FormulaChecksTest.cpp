@@ -8,6 +8,7 @@
 #include "core/base/system/StructureServices.h"
 #include "core/base/tests/ApplicationResources.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "language/values/PointerRecord.h"
 #include "language/values/tests/ValuesTestSupport.h"
 #include "platform/mosa/core/VPtrStream.h"
 
@@ -294,6 +295,101 @@ TEST_F(FormulaChecksTest, QuietEvaluationRestoresTheProcessState) {
   }
   SetQuietEvaluationHost(nullptr);
   EXPECT_EQ(EvaluateQuietly(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes tagged sources and remembers what it was asked.
+class RecordingMaker : public IDataSourceMaker {
+ public:
+  VDataSource* Tag(int n) { return reinterpret_cast<VDataSource*>(&tags[n]); }
+  VDataSource* NewVariableSource(void*, const PointerRecord& record, int32_t options) override {
+    asked = "pointer variable " + PStringBytes(record.Name()) + " " + std::to_string(options);
+    return Tag(0);
+  }
+  VDataSource* NewVariableSource(void*, uint8_t scope, const uint8_t* name, int32_t first, int32_t second,
+                                 int32_t options) override {
+    asked = "variable " + std::to_string(scope) + " " + PStringBytes(name) + " " + std::to_string(first) + " " +
+            std::to_string(second) + " " + std::to_string(options);
+    return Tag(1);
+  }
+  void* GetTableContextRetained(void*, int16_t table) override {
+    ++retained;
+    lastTable = table;
+    return &tags[5];
+  }
+  void ReleaseTableContext(void* tableContext) override {
+    EXPECT_EQ(tableContext, &tags[5]);
+    --retained;
+  }
+  VDataSource* NewFieldSource(void*, int16_t field, int32_t options) override {
+    asked = "field " + std::to_string(lastTable) + " " + std::to_string(field) + " " + std::to_string(options);
+    return Tag(2);
+  }
+  VDataSource* NewExpressionSource(void*, void* form, TokenizedCode, int32_t evaluation, int32_t options) override {
+    asked = "expression " + std::to_string(evaluation) + " " + std::to_string(options);
+    return Tag(3);
+  }
+  int tags[6] = {};
+  int retained = 0;
+  int16_t lastTable = 0;
+  std::string asked;
+};
+
+TEST_F(FormulaChecksTest, DataSourcesFromPointersAndFormulas) {
+  Structure structure;
+  oldmosa::SetStructureProvider(&structure);
+  RecordingMaker maker;
+  SetDataSourceMaker(&maker);
+  int context = 0;
+
+  PointerRecord record{};
+  ClearPointerRecord(record);
+  record.SetPointerKind(1);
+  record.SetName(reinterpret_cast<const uint8_t*>("\x02vX"));
+  EXPECT_EQ(NewDataSourceFromPointer(nullptr, record), nullptr);
+  EXPECT_EQ(NewDataSourceFromPointer(&context, record), maker.Tag(0));
+  EXPECT_EQ(maker.asked, "pointer variable vX 4");
+  record.SetName(reinterpret_cast<const uint8_t*>("\x00"));
+  EXPECT_EQ(NewDataSourceFromPointer(&context, record), nullptr);
+  ClearPointerRecord(record);
+  record.SetTable(3);
+  EXPECT_EQ(NewDataSourceFromPointer(&context, record), nullptr);  // no field
+  record.SetField(1);
+  EXPECT_EQ(NewDataSourceFromPointer(&context, record), maker.Tag(2));
+  EXPECT_EQ(maker.asked, "field 3 1 4");
+  record.SetTable(9);
+  EXPECT_EQ(NewDataSourceFromPointer(&context, record), nullptr);
+
+  TokenItem field = TokenItem::Make(kTokenField);
+  field.SetField(2, 3);
+  field.AddLevel(1);
+  const TokenItem array = Variable(kTokenInterprocessVariable, "aList");
+  const TokenItem open = Item(kTokenOpenBrace), close = Item(kTokenCloseBrace);
+  struct Case {
+    std::vector<TokenItem> items;
+    const char* asked;
+  } cases[] = {
+      {{field}, "field 3 1 6"},
+      {{field, Item(kTokenOperator)}, "expression 1 6"},
+      {{array}, "variable 2 aList -1 -1 6"},
+      {{array, open, array, close}, "variable 2 aList -2 -1 6"},
+      {{Variable(kTokenLocalVariable, "l"), open, RealLiteral(3), close}, "variable 0 l 3 -1 6"},
+      {{array, open, RealLiteral(1), close, open, array, close}, "expression 1 6"},
+      {{Item(kTokenCommand, 12)}, "expression 1 6"},
+  };
+  for (const Case& c : cases) {
+    Code code(c.items);
+    maker.asked.clear();
+    EXPECT_NE(NewDataSourceFromFormula(&context, nullptr, code.handle, 1, 6), nullptr);
+    EXPECT_EQ(maker.asked, c.asked);
+  }
+  EXPECT_EQ(NewDataSourceFromFormula(&context, nullptr, nullptr, 1, 6), nullptr);
+  EXPECT_EQ(maker.retained, 0);
+  SetDataSourceMaker(nullptr);
+  oldmosa::SetStructureProvider(nullptr);
 }
 
 }  // namespace

@@ -73,6 +73,15 @@ TEST_F(ValueDisplayTest, SizesSwitchToKilobytesAt10240Bytes) {
   ClearValueCell(large);
 }
 
+TEST_F(ValueDisplayTest, Percentages) {
+  uint8_t out[81];
+  EXPECT_EQ(PercentText(1, 3, out), 33);
+  EXPECT_EQ(PStringBytes(out), "33");
+  EXPECT_EQ(PercentText(5, 0, out), 0);
+  EXPECT_EQ(PStringBytes(out), "0");
+  EXPECT_EQ(PercentText(int64_t(1) << 40, 1, nullptr), INT32_MAX);
+}
+
 TEST_F(ValueDisplayTest, HexDumpBreaksAfterEverySixteenthByte) {
   std::vector<uint8_t> bytes(17);
   for (int i = 0; i < 17; ++i) bytes[size_t(i)] = uint8_t(i * 16 + 10);

@@ -8,6 +8,7 @@
 #include "core/base/system/StructureServices.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "language/values/PointerRecord.h"
 #include "language/values/ValueCell.h"
 #include "platform/mosa/core/VStream.h"
 
@@ -80,6 +81,8 @@ bool SameVariable(const TokenItem& a, const TokenItem& b) {
 class NoHost : public IQuietEvaluationHost {};
 NoHost gNoHost;
 IQuietEvaluationHost* gHost = &gNoHost;
+IDataSourceMaker gNoMaker;
+IDataSourceMaker* gMaker = &gNoMaker;
 
 }  // namespace
 
@@ -210,6 +213,57 @@ int16_t EvaluateInFormQuietly(void* context, void* formContext, TokenizedCode co
 
 int16_t EvaluateInFrameQuietly(void* stackEntry, TokenizedCode code, ValueCell* result) {
   return EvaluateQuietly(gHost->ContextOfStackEntry(stackEntry), stackEntry, nullptr, code, result);
+}
+
+void SetDataSourceMaker(IDataSourceMaker* maker) { gMaker = maker != nullptr ? maker : &gNoMaker; }
+
+VDataSource* NewDataSourceFromPointer(void* context, const PointerRecord& record) {
+  if (context == nullptr) return nullptr;
+  if (record.PointerKind() != 0) {
+    if (record.Name()[0] == 0) return nullptr;
+    return gMaker->NewVariableSource(context, record, kPointerSourceOptions);
+  }
+  if (!oldmosa::IsValidTableNumber(record.Table()) || record.Field() == 0) return nullptr;
+  void* tableContext = gMaker->GetTableContextRetained(context, record.Table());
+  if (tableContext == nullptr) return nullptr;
+  VDataSource* source = gMaker->NewFieldSource(tableContext, record.Field(), kPointerSourceOptions);
+  gMaker->ReleaseTableContext(tableContext);
+  return source;
+}
+
+VDataSource* NewDataSourceFromFormula(void* context, void* formContext, TokenizedCode code, int32_t evaluationOption,
+                                      int32_t options) {
+  if (code == nullptr) return nullptr;
+  TokenItem item;
+  int16_t position = 0;
+  ReadTokenItem(code, item, position);
+  VDataSource* source = nullptr;
+  if (item.Type() == kTokenField) {
+    TokenItem next;
+    int16_t after = position;
+    ReadTokenItem(code, next, after);
+    int32_t levels = std::clamp<int32_t>(item.LevelCount(), 0, kTokenMaxLevels);
+    int16_t path[kTokenMaxLevels];
+    for (int32_t i = 0; i < levels; ++i) path[i] = item.Level(i);
+    VDBZkTableProxy* proxy = nullptr;
+    int16_t field = 0;
+    if (next.Type() == kTokenEnd && ResolveFieldReference(item.Table(), item.Field(), path, levels, &proxy, &field)) {
+      // The table context is the root table's (the item's table) also for a subtable field.
+      void* tableContext = gMaker->GetTableContextRetained(context, item.Table());
+      if (tableContext != nullptr) {
+        source = gMaker->NewFieldSource(tableContext, field, options);
+        gMaker->ReleaseTableContext(tableContext);
+      }
+    }
+  } else if (IsVariableType(item.Type())) {
+    int32_t first = -1, second = -1;
+    if (ParseVariableIndexes(code, position, &first, &second, &item)) {
+      uint8_t scope = item.Type() == kTokenProcessVariable ? 1 : item.Type() == kTokenLocalVariable ? 0 : 2;
+      source = gMaker->NewVariableSource(context, scope, item.Name(), first, second, options);
+    }
+  }
+  if (source == nullptr) source = gMaker->NewExpressionSource(context, formContext, code, evaluationOption, options);
+  return source;
 }
 
 bool ResolveFieldReference(int16_t table, int16_t field, const int16_t* path, int32_t pathLength,

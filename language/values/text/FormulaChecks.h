@@ -65,6 +65,43 @@ int16_t EvaluateQuietly(void* context, void* stackEntry, void* formContext, Toke
 int16_t EvaluateInFormQuietly(void* context, void* formContext, TokenizedCode code, ValueCell* result);
 int16_t EvaluateInFrameQuietly(void* stackEntry, TokenizedCode code, ValueCell* result);
 
+// The runtime's data sources (opaque here) and what the makers ask of it. The runtime
+// installs its maker; the default makes none.
+class VDataSource;
+struct PointerRecord;
+class IDataSourceMaker {
+ public:
+  virtual ~IDataSourceMaker() = default;
+  // A variable source over a pointer record.
+  virtual VDataSource* NewVariableSource(void* context, const PointerRecord& record, int32_t options) {
+    return nullptr;
+  }
+  // A variable source by scope (0 local, 1 process, 2 interprocess), name and indexes.
+  virtual VDataSource* NewVariableSource(void* context, uint8_t scope, const uint8_t* name, int32_t first,
+                                         int32_t second, int32_t options) {
+    return nullptr;
+  }
+  // The process's table context of a table (made when missing), retained; and its release.
+  virtual void* GetTableContextRetained(void* context, int16_t table) { return nullptr; }
+  virtual void ReleaseTableContext(void* tableContext) {}
+  virtual VDataSource* NewFieldSource(void* tableContext, int16_t field, int32_t options) { return nullptr; }
+  virtual VDataSource* NewExpressionSource(void* context, void* formContext, TokenizedCode code,
+                                           int32_t evaluationOption, int32_t options) {
+    return nullptr;
+  }
+};
+void SetDataSourceMaker(IDataSourceMaker* maker);
+
+// Options of the sources made from pointers.
+constexpr int32_t kPointerSourceOptions = 4;
+// A variable or field source over what the pointer designates; none without a context or for
+// anything else.
+VDataSource* NewDataSourceFromPointer(void* context, const PointerRecord& record);
+// A field source for a formula that is one field, a variable source for a variable with at
+// most two element indexes, an expression source otherwise; none without code.
+VDataSource* NewDataSourceFromFormula(void* context, void* formContext, TokenizedCode code, int32_t evaluationOption,
+                                      int32_t options);
+
 // A field designation (table, field, subtable path) to the final table proxy and field
 // number; false when a table or subtable is missing.
 bool ResolveFieldReference(int16_t table, int16_t field, const int16_t* path, int32_t pathLength,

@@ -359,7 +359,7 @@ int32_t PercentText(int64_t part, int64_t whole, uint8_t* out) {
     p = std::clamp<long double>(p, -2147483648.0L, 2147483647.0L);
     percent = int32_t(p);
   }
-  if (out != nullptr) oldmosa::SetPString(out, Decimal(percent) + "%", 80);
+  if (out != nullptr) oldmosa::SetPString(out, Decimal(percent), 80);
   return percent;
 }
 

@@ -58,7 +58,8 @@ void ValueKindNamePString(uint8_t kind, int32_t length, uint8_t* out, int32_t si
 void PointerText(const PointerRecord* record, uint8_t* out, int32_t size, ILanguageValueContext* context);
 // A byte count as "n bytes" below 10240, else as kilobytes (256-byte output).
 void SizeText(int64_t count, uint8_t* out);
-// part as a percentage of whole (0 for a whole of 0); out (81 bytes) may be null.
+// part as a whole percentage of whole (0 for a whole of 0), cut toward zero; out (81 bytes,
+// the number in decimal) may be null.
 int32_t PercentText(int64_t part, int64_t whole, uint8_t* out);
 // Two upper-case hexadecimal digits per byte, a line feed after every 16th byte and a space
 // between the others. The target is cleared when it cannot be sized.

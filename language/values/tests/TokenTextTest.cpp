@@ -194,6 +194,15 @@ TEST_F(TokenTextTest, LiteralsAreWrittenAsSource) {
   EXPECT_EQ(Write(StringLiteral(text)).text, expected);
 }
 
+TEST_F(TokenTextTest, TwoByteCharactersAreCopiedWhole) {
+  ASSERT_TRUE(UseTwoByteScript());
+  // Shift-JIS 0x95 0x5C: its second byte is a backslash and stays one.
+  const std::string kanji = "\x95\x5C";
+  EXPECT_EQ(Write(StringLiteral("a" + kanji + "\\")).text, "\"a" + kanji + "\\\\\"");
+  // A character that would pass the 251 bytes inside the quotes is left out whole.
+  EXPECT_EQ(Write(StringLiteral(std::string(250, 'a') + kanji)).text, "\"" + std::string(250, 'a') + "\"");
+}
+
 TEST_F(TokenTextTest, FieldReferences) {
   VDBZkTableProxy& table = structure_.table;
   struct Case {

@@ -74,7 +74,10 @@ std::string StringLiteral(const uint8_t* pstring) {
     uint8_t c = pstring[i];
     std::string piece;
     int16_t byteType = oldmosa::CharacterByteType(pstring + 1, i - 1, -2);
-    if (byteType != oldmosa::smSingleByte) {
+    if (byteType == oldmosa::smFirstByte && i < n) {
+      piece = std::string(1, char(c)) + char(pstring[i + 1]);  // a two-byte character, whole
+      ++i;
+    } else if (byteType != oldmosa::smSingleByte) {
       piece.assign(1, char(c));
     } else if (c == '\t') {
       piece = "\\t";

@@ -20,13 +20,13 @@ class ILanguageValueContext {
   // Whether two variable pointer records designate the same variable. Default: same scope,
   // name (bytes), element index and owner.
   virtual bool IsSameVariable(const PointerRecord& a, const PointerRecord& b);
-  // The current value of the designated variable (or element) as a new cell the caller
-  // clears; false when there is none. Default: none.
-  virtual bool GetVariableValue(const PointerRecord& record, ValueCell& out) { return false; }
   // The name of a variable pointer whose name is a coded reference, as the context of the
   // record's scope and owner reads it, into a 32-byte length-prefixed buffer; false when it
   // cannot (default).
   virtual bool ResolveVariableName(const PointerRecord& record, uint8_t* name) { return false; }
+  // The current value of the designated variable (or element) as a new cell the caller
+  // clears; false when there is none. Default: none.
+  virtual bool GetVariableValue(const PointerRecord& record, ValueCell& out) { return false; }
 };
 
 // A local variable table of a frame about to run a method.

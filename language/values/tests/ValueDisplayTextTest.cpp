@@ -302,6 +302,21 @@ TEST_F(ValueDisplayTest, EditedTextsAreStoredByKind) {
   EXPECT_EQ(GetArrayCurrentElement(longs), 1);
   ClearValueCell(longs);
 
+  ValueCell grid;
+  ASSERT_EQ(NewTwoDimensionalArrayValue(grid, kValueLongArray, 0), kValueOK);
+  ASSERT_EQ(InsertArrayElements(grid, 1, 2), kValueOK);
+  ValueCell row = GetArrayRowCell(grid, 2);
+  ASSERT_EQ(InsertArrayElements(row, 1, 3), kValueOK);
+  SetArrayRowCell(grid, 2, row);
+  TextToValueCell(U(P("0x20")), grid, 2, 3);
+  TextToValueCell(U(P("5")), grid, 3, 1);  // no such row
+  TextToValueCell(U(P("5")), grid, 2, 4);  // no such column
+  EXPECT_EQ(GetNumericArrayElementAsLong(GetArrayRowCell(grid, 2), 3), 32);
+  EXPECT_EQ(GetArrayRowCell(grid, 2).array.count, 3);
+  EXPECT_EQ(Show(grid, 2), "3 elements");
+  EXPECT_EQ(Show(grid), "2 x 0 elements");  // row 0 has no columns
+  ClearValueCell(grid);
+
   ValueCell strings;
   ASSERT_EQ(NewStringArrayValue(strings, 3, 1), kValueOK);
   TextToValueCell(U(P("abcdef")), strings, 1);

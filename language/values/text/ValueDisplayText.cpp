@@ -525,7 +525,7 @@ bool ScalarFromText(const uint8_t* text, uint8_t kind, int32_t maxLength, ValueC
 
 }  // namespace
 
-void TextToValueCell(const uint8_t* text, ValueCell& cell, int32_t index) {
+void TextToValueCell(const uint8_t* text, ValueCell& cell, int32_t index, int32_t column) {
   static const uint8_t kEmpty[1] = {0};
   if (text == nullptr) text = kEmpty;
   uint8_t kind = cell.Kind();
@@ -578,6 +578,16 @@ void TextToValueCell(const uint8_t* text, ValueCell& cell, int32_t index) {
       if (!ScalarFromText(text, elementKind, max, value)) return;
       SetArrayElementValue(cell, index, -1, value, kValueWriteMove | kValueWriteConvert);
       ClearValueCell(value);
+      return;
+    }
+    case kValueArray2D: {
+      if (index < 0 || index > cell.array.count || cell.array.block == nullptr) return;
+      // The row is edited through a view of its header, written back with the rows locked.
+      HLock(cell.array.block);
+      ValueCell row = GetArrayRowCell(cell, index);
+      TextToValueCell(text, row, column);
+      SetArrayRowCell(cell, index, row);
+      HUnlock(cell.array.block);
       return;
     }
     default:

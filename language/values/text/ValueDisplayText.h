@@ -45,9 +45,10 @@ constexpr int16_t kWatchTextStyle = 3;
 void ValueCellToWatchOutput(const ValueCell& cell, int32_t index, int32_t flags, IWatchOutput& output,
                             ILanguageValueContext* context);
 
-// Stores an edited text (length-prefixed) into the cell, into element index of an array or
-// into the BLOB byte at index. Out-of-range indexes store nothing.
-void TextToValueCell(const uint8_t* text, ValueCell& cell, int32_t index);
+// Stores an edited text (length-prefixed) into the cell, into element index of an array,
+// into element column of row index of a two-dimensional array, or into the BLOB byte at
+// index. Out-of-range indexes store nothing.
+void TextToValueCell(const uint8_t* text, ValueCell& cell, int32_t index, int32_t column = -1);
 
 // The kind's display name; kinds 0, 21 and 24 are followed by length between parentheses.
 // Kinds without a name give an empty text.

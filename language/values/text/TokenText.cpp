@@ -428,8 +428,8 @@ void SetTokenizedCodeSwappers(const TokenizedCodeSwappers& swappers) { gSwappers
 
 namespace {
 
-// The largest handle of code: the header, 32767 bytes of items, the buffered writer's step.
-constexpr int32_t kMaxCodeBytes = kTokenizedCodeHeaderSize + kTokenizedCodeMaxUsed + kTokenBufferStep;
+// No handle of code comes near this: its items are at most 32767 bytes.
+constexpr int32_t kMaxCodeBytes = 65536;
 
 bool CanSwap() { return gSwappers.swapHeader != nullptr && gSwappers.swapItems != nullptr; }
 

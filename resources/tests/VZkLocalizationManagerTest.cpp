@@ -4,6 +4,10 @@
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/tests/FileManagerFixture.h"
+#include "core/base/strings/ClassicTextBridge.h"
+#include "core/base/strings/VUniString.h"
+#include "core/base/text-conversion/PluginResourceHost.h"
+#include "core/base/values/VArrayString.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
 
@@ -225,6 +229,56 @@ TEST_F(ZkLocalizationManagerTest, ChoosingLanguages) {
   EXPECT_EQ(d, 1036);
   CFBundleStandInSetMainBundlePath(nullptr);
   uloc_setDefault(saved.c_str(), &e);
+}
+
+TEST_F(ZkLocalizationManagerTest, WholeListsIntoArraysAndKeysAsBytes) {
+  oldmosa::VArrayString array;
+  array.AppendString(oldmosa::VText(), false);
+  // List 12 has no item 1 (only item 4): nothing appended, and the array was emptied.
+  EXPECT_FALSE(fManager->FillArrayWithSTRSharp(12, array));
+  EXPECT_EQ(array.GetCount(), 0);
+  EXPECT_TRUE(fManager->FillArrayWithSTRSharp(500, array));  // item 1, then the empty item 2 ends it
+  ASSERT_EQ(array.GetCount(), 1);
+  oldmosa::VText first;
+  array.GetString(first, nullptr, 1);
+  VString text;
+  oldmosa::VStringFromClassicText(first, text);
+  EXPECT_EQ(text.ToUTF8(), "classic");
+
+  InstallApplicationLocalizationManager(fManager);
+  EXPECT_EQ(oldmosa::LocalizeXliffKeyCString("Hello").ToUTF8(), "Hello");
+  EXPECT_EQ(oldmosa::LocalizeXliffKeyCString("Caf\xE9").ToUTF8(), ":xliff:Caf\u00E9");  // each byte one character
+  InstallApplicationLocalizationManager(nullptr);
+}
+
+TEST_F(ZkLocalizationManagerTest, TheApplicationChainServesTheCoreLists) {
+  // Without a manager the core classes read 'STR#' and 'THM#' lists through the chain, whatever
+  // the current resource file is.
+  ResFileRefNum other = CreateResourceFile(u"other.rsrc");
+  std::string themes("\0\1\5first", 8);
+  Handle h = NewHandle(Size(themes.size()));
+  std::memcpy(*h, themes.data(), themes.size());
+  UseResFile(fChainFile);
+  AddResource(h, MacFourCC("THM#"), 77, nullptr);
+  UseResFile(other);
+  InstallApplicationResourceChain(fChain);
+  EXPECT_EQ(GetApplicationResourceChain(), fChain);
+  uint8_t text[256];
+  oldmosa::GetIndexedPString(text, 500, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "classic");
+  oldmosa::SetPluginRecordProvider([](int32_t n, oldmosa::VPluginResourceRecord* record) {
+    record->resFile = -1;
+    record->themeListId = 77;
+    return n == 1;
+  });
+  oldmosa::SetPluginHostResFileUser([] {});
+  oldmosa::GetPluginThemeName(text, 1, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "first");
+  InstallApplicationResourceChain(nullptr);
+  EXPECT_EQ(GetApplicationResourceChain(), nullptr);
+  oldmosa::SetPluginRecordProvider(nullptr);
+  oldmosa::SetPluginHostResFileUser(nullptr);
+  CloseResFile(other);
 }
 
 TEST(ApplicationXliff, TheCompiledApplicationFileServesTheManager) {

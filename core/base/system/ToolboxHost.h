@@ -85,6 +85,10 @@ class IToolboxHost {
   virtual void LoadStructureDescription(VZkDatabase* database) {}
   // The application's own database (holds the internal dialog forms).
   virtual VZkDatabase* GetApplicationDatabase() { return nullptr; }
+  // ---- Application shell
+  // Whether the user interface runs right to left, and whether the application ignores that.
+  virtual bool IsRightToLeftInterface() { return false; }
+  virtual bool IgnoreRightToLeft() { return false; }
 
  private:
   int16_t fLastError = 0;

@@ -1,6 +1,8 @@
 // Handling of pending language errors: dialog, log file and web error document.
 #include "language/values/LanguageErrorHandler.h"
 
+#include "platform/mosa/xml/VBundleInfo.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -328,5 +330,11 @@ int32_t HandleLanguageErrors(ILanguageErrorContext* context) {
   runtime.DisposeDialogContext(dialog);
   return finish();
 }
+
+bool ILanguageErrorHost::GetBundleInfoString(const char* key, std::string& value) {
+  return mosa::GetMainBundleInfoString(key, value);
+}
+
+std::string ILanguageErrorHost::GetBundleParentFolder() { return mosa::GetMainBundleParentFolder(); }
 
 void ILanguageErrorHost::BreakIntoDebugger() { mosa::VAlert::Log("debugger break requested by the error dialog"); }

@@ -59,10 +59,10 @@ class ILanguageErrorHost {
   // The table's name (empty when unknown).
   virtual void GetTableName(int16_t table, mosa::VString& name) { name.Clear(); }
   // ---- Application bundle
-  // A string of the bundle's information (UTF-8); false when the key is missing.
-  virtual bool GetBundleInfoString(const char* key, std::string& value) { return false; }
-  // The folder that holds the application bundle.
-  virtual std::string GetBundleParentFolder() { return std::string(); }
+  // A string of the main bundle's information (UTF-8); false when the key is missing.
+  virtual bool GetBundleInfoString(const char* key, std::string& value);
+  // The folder that holds the main bundle (empty without one).
+  virtual std::string GetBundleParentFolder();
   // Headless: the break is only logged.
   virtual void BreakIntoDebugger();
   // ---- Notifications

@@ -19,6 +19,7 @@
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/LanguageErrors.h"
 #include "language/values/tests/ValuesTestSupport.h"
+#include "platform/mac/corefoundation/CoreFoundation.h"
 #include "platform/mac/events/MacEvents.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/wm/KeyCodes.h"
@@ -476,6 +477,28 @@ TEST_F(LanguageErrorHandlerTest, NoLogWithoutTheKeyOrAResolvablePath) {
   host_.logName = "missing/folder/errors.log";
   WriteErrorLogEntry(VString("x"), VString(), VString(), 0);
   EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(LanguageErrorHandlerTest, TheLogNameComesFromTheMainBundlesInformation) {
+  std::string dir = MakeDir();
+  fs::create_directories(dir + "/Zk.app/Contents");
+  std::ofstream(dir + "/Zk.app/Contents/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\"><dict>\n<key>CFBundleName</key><string>Zk</string>\n"
+         "<key>ErrorLogFileName</key><string>logs/zk.log</string>\n</dict></plist>\n";
+  fs::create_directory(dir + "/logs");
+  CFBundleStandInSetMainBundlePath((dir + "/Zk.app").c_str());
+  ILanguageErrorHost plain;  // the default host reads the bundle
+  SetLanguageErrorHost(&plain);
+  std::string value;
+  EXPECT_TRUE(plain.GetBundleInfoString("CFBundleName", value));
+  EXPECT_EQ(value, "Zk");
+  EXPECT_FALSE(plain.GetBundleInfoString("Missing", value));
+  WriteErrorLogEntry(VString("from the bundle"), VString(), VString(), 0);
+  SetLanguageErrorHost(&host_);
+  CFBundleStandInSetMainBundlePath(nullptr);
+  EXPECT_NE(ReadFile(dir + "/logs/zk.log").find("error: from the bundle\n\n"), std::string::npos);
 }
 
 TEST_F(LanguageErrorHandlerTest, FailedOpenIsReportedOnceThenNothingIsLogged) {

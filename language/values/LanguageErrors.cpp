@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "platform/mac/memory/MacMemory.h"
 #include "language/values/LanguageErrorHandler.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueText.h"
@@ -410,6 +412,37 @@ VError ThrowErrorWithPStrings(ILanguageCalcBlock* block, int16_t code, const uin
 
 VError ThrowErrorWithPString(ILanguageCalcBlock* block, int16_t code, const uint8_t* action) {
   return ThrowErrorWithPStrings(block, code, action, nullptr, nullptr);
+}
+
+VError ThrowErrorWithBytes(ILanguageCalcBlock* block, int16_t item, int16_t code, const uint8_t* bytes, int32_t count,
+                           Handle text) {
+  constexpr size_t kMaxBytes = 255;
+  VString action = Item(94, item);
+  std::string mac = oldmosa::VStringToMacBytes(action, int32_t(kMaxBytes));
+  mac += " : ";
+  if (bytes != nullptr && count > 0) mac.append(reinterpret_cast<const char*>(bytes), size_t(count));
+  if (mac.size() > kMaxBytes) mac.resize(kMaxBytes);
+  if (text != nullptr) {
+    SetHandleSize(text, Size(mac.size()));
+    if (MemError() == noErr && !mac.empty()) std::memcpy(*text, mac.data(), mac.size());
+  }
+  VString parameter = oldmosa::MacBytesToVString(reinterpret_cast<const uint8_t*>(mac.data()), int32_t(mac.size()));
+  return RaiseGeneric(block, code, action, parameter, VString());
+}
+
+void GetPluginErrorText(const PluginErrorInfo& plugin, VString& out) {
+  out.Clear();
+  if (plugin.loaded) return;
+  std::string key = "ERR_PLUG_" + std::to_string(plugin.loadStatus);
+  out = oldmosa::LocalizeXliffKeyCString(key.c_str());
+}
+
+VError ThrowPluginError(ILanguageCalcBlock* block, int16_t item, int16_t code, const PluginErrorInfo& plugin) {
+  VString action;
+  GetPluginErrorText(plugin, action);
+  VString parameter = plugin.firstText;
+  if (!plugin.secondText.IsEmpty()) parameter.AppendString(VString(" (")).AppendString(plugin.secondText).AppendString(VString(")"));
+  return RaiseGeneric(block, code, action, parameter, Item(91, item));
 }
 
 VError ThrowErrorWithCString(ILanguageCalcBlock* block, int16_t code, const char* action) {

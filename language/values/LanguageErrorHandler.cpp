@@ -1,6 +1,7 @@
 // Handling of pending language errors: dialog, log file and web error document.
 #include "language/values/LanguageErrorHandler.h"
 
+#include "core/base/system/ToolboxHost.h"
 #include "platform/mosa/xml/VBundleInfo.h"
 
 #include <climits>
@@ -230,6 +231,14 @@ int32_t HandleLanguageErrors(ILanguageErrorContext* context) {
   if (task->GetLastContext()->IsEmpty()) return 1;
   ILanguageErrorHost& host = GetLanguageErrorHost();
 
+  // The controller may refuse, and then may ask for the method to end.
+  bool controllerAborts = false;
+  if (host.HasController() && !host.ControllerMayHandleErrors(true, &controllerAborts)) {
+    if (controllerAborts && context != nullptr) context->Abort(1);
+    task->Flush();
+    return 0;
+  }
+
   mosa::VErrorContext errors;
   task->GetErrors(errors);
   task->Flush();
@@ -295,7 +304,8 @@ int32_t HandleLanguageErrors(ILanguageErrorContext* context) {
     runtime.SetDialogTextVariable(dialog, "Mes_C_mess1", codeText);
     runtime.SetDialogTextSelection(dialog, "Mes_C_mess1", start, end, 0xFF0000FFu);
   }
-  if (!runtime.OpenDialogWindow(dialog, formName)) {
+  oldmosa::GetToolboxHost().SetNextWindowLevel(6);
+  if (!runtime.OpenDialogWindow(dialog, formName, Rect{}, 1, 5, 0)) {
     runtime.DisposeDialogContext(dialog);
     return finish();
   }

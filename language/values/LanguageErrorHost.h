@@ -39,6 +39,11 @@ class ILanguageErrorContext {
 class ILanguageErrorHost {
  public:
   virtual ~ILanguageErrorHost() = default;
+  // ---- Controller (the server's administration link)
+  virtual bool HasController() { return false; }
+  // Whether errors may be handled now (waiting for the controller's answer with wait); when
+  // not, abort tells whether the controller asks the method to end.
+  virtual bool ControllerMayHandleErrors(bool wait, bool* abort) { return true; }
   // ---- Current process
   virtual bool CurrentProcessSuppressesErrors() { return false; }
   // The process answers a web request: the error page goes to its reply.

@@ -89,6 +89,8 @@ class IToolboxHost {
   // Whether the user interface runs right to left, and whether the application ignores that.
   virtual bool IsRightToLeftInterface() { return false; }
   virtual bool IgnoreRightToLeft() { return false; }
+  // The level of the next window registered (6 is registered as 4, the modal dialogs' level).
+  virtual void SetNextWindowLevel(int16_t level) {}
 
  private:
   int16_t fLastError = 0;

@@ -68,6 +68,13 @@ class FakeContext : public ILanguageErrorContext {
 
 class FakeHost : public ILanguageErrorHost {
  public:
+  bool HasController() override { return controller; }
+  bool ControllerMayHandleErrors(bool wait, bool* abort) override {
+    controllerWaited = wait;
+    *abort = controllerAborts;
+    return controllerAllows;
+  }
+  bool controller = false, controllerAllows = true, controllerAborts = false, controllerWaited = false;
   bool CurrentProcessSuppressesErrors() override { return suppress; }
   bool CurrentProcessHasWebReply() override { return web; }
   void SendWebErrorDocument(const std::string& xml) override { documents.push_back(xml); }
@@ -212,6 +219,36 @@ class LanguageErrorHandlerTest : public values_test::ValuesTest {
 TEST_F(LanguageErrorHandlerTest, NothingPendingAnswersOne) {
   EXPECT_EQ(HandleLanguageErrors(&context_), 1);
   EXPECT_TRUE(runtime_.opened.empty());
+}
+
+TEST_F(LanguageErrorHandlerTest, TheControllerIsAskedFirst) {
+  struct LevelHost : oldmosa::IToolboxHost {
+    void SetNextWindowLevel(int16_t level) override { levels.push_back(level); }
+    std::vector<int16_t> levels;
+  } toolbox;
+  oldmosa::SetToolboxHost(&toolbox);
+  host_.controller = true;
+  host_.controllerAllows = false;
+  host_.controllerAborts = true;
+  Raise(43);
+  EXPECT_EQ(HandleLanguageErrors(&context_), 0);
+  EXPECT_TRUE(host_.controllerWaited);
+  EXPECT_EQ(context_.aborts, std::vector<int32_t>{1});
+  EXPECT_TRUE(ContextEmpty());
+  EXPECT_TRUE(runtime_.opened.empty());
+  host_.controllerAborts = false;  // refused without an abort: the method goes on
+  Raise(43);
+  EXPECT_EQ(HandleLanguageErrors(&context_), 0);
+  EXPECT_EQ(context_.aborts, std::vector<int32_t>{1});
+  EXPECT_TRUE(ContextEmpty());
+  // Allowed: the dialog opens at window level 6.
+  host_.controllerAllows = true;
+  Raise(43);
+  Run(wm::InputScript().key(0x0D, wm::kVK_Return));
+  EXPECT_EQ(HandleLanguageErrors(&context_), 0);
+  EXPECT_EQ(runtime_.opened, std::vector<std::string>{"ErrorRuntime"});
+  EXPECT_EQ(toolbox.levels, std::vector<int16_t>{6});
+  oldmosa::SetToolboxHost(nullptr);
 }
 
 TEST_F(LanguageErrorHandlerTest, SuppressedDisplayLeavesNothing) {

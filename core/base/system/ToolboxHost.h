@@ -62,6 +62,7 @@ class IToolboxHost {
   // The framework application tracks a drag in a window.
   virtual bool IsTrackingDrag() { return false; }
   virtual int16_t GetWindowTitleBarHeight() { return 22; }
+  virtual int16_t GetToolBarHeight() { return 0; }
   // Window table.
   virtual bool FindWindowInfo(WindowRef window, VWindowInfo& info) { return false; }
   virtual WindowRef FrontWindowExceptToolBar() { return nullptr; }

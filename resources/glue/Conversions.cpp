@@ -153,6 +153,16 @@ mosa::VRect QDRectToVRect(const Rect& r) {
   return mosa::VRect::MAC_FromQDRect(r);
 }
 
+mosa::VRect ClassicRectToVRect(const oldmosa::VRect& r) {
+  return mosa::VRect{float(r.GetLeft()), float(r.GetTop()), float(r.GetWidth()), float(r.GetHeight())};
+}
+
+void VRectToRegion(const mosa::VRect& r, RgnHandle region) {
+  if (region == nullptr) return;
+  Rect q = VRectToQDRect(r);
+  RectRgn(region, &q);
+}
+
 Rect VRectToQDRect(mosa::VRect r) {
   r.NormalizeToInt();
   auto cut = [](double v) {

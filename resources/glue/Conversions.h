@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "core/graphics/VRect.h"
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/graphics/VGraphicTypes.h"
@@ -31,6 +33,10 @@ uint16_t EventToMacKey(const mosa::VKeyEvent& event);
 
 mosa::VRect QDRectToVRect(const Rect& r);
 Rect VRectToQDRect(mosa::VRect r);
+// The older library's rectangle: left, top, width and height copied.
+mosa::VRect ClassicRectToVRect(const oldmosa::VRect& r);
+// Sets the region to the rectangle of VRectToQDRect; nothing without a region.
+void VRectToRegion(const mosa::VRect& r, RgnHandle region);
 
 // 1-based position of the first occurrence of the pattern (Knuth-Morris-Pratt), 0 when absent
 // or longer than the text; without case, A-Z equal a-z (no other folding).

@@ -22,6 +22,7 @@
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VPtrStream.h"
+#include "resources/glue/Conversions.h"
 #include "resources/glue/EventConversions.h"
 #include "resources/glue/LibraryConversions.h"
 #include "resources/glue/VBlobWithMacHandle.h"
@@ -387,6 +388,16 @@ TEST(LibraryConversions, ArraysColoursAndCodes) {
   EXPECT_EQ(text.ToUTF8(), "fallback");
   GetIndexedStringOrDefault(30999, 1, text, nullptr);
   EXPECT_TRUE(text.IsEmpty());
+
+  mosa::VRect r = ClassicRectToVRect(oldmosa::VRect(5, 6, 70, 80));
+  EXPECT_EQ((std::vector<float>{r.x, r.y, r.width, r.height}), (std::vector<float>{5, 6, 70, 80}));
+  RgnHandle region = NewRgn();
+  VRectToRegion(mosa::VRect{20, 10, 30, 20}, region);
+  Rect bounds{};
+  GetRegionBounds(region, &bounds);
+  EXPECT_EQ((std::vector<int>{bounds.top, bounds.left, bounds.bottom, bounds.right}), (std::vector<int>{10, 20, 30, 50}));
+  DisposeRgn(region);
+  VRectToRegion(r, nullptr);  // nothing without a region
 
   mosa::VBlobWithPtr empty;
   EXPECT_EQ(BlobToPicture(empty), nullptr);

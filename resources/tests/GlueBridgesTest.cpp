@@ -403,6 +403,13 @@ TEST(LibraryConversions, ArraysColoursAndCodes) {
   EXPECT_EQ(BlobToPicture(empty), nullptr);
   mosa::VBlobWithPtr garbage("not a picture", 13, true);
   EXPECT_EQ(BlobToPicture(garbage), nullptr);
+  // A version 2 PICT of 30 by 20 holding only the end opcode.
+  const uint8_t pict[] = {0, 16, 0, 0, 0, 0, 0, 20, 0, 30, 0x00, 0x11, 0x02, 0xFF, 0x00, 0xFF};
+  VBlobWithMacHandle pictBlob;
+  pictBlob.PutData(pict, sizeof pict, 0);
+  std::unique_ptr<mosa::VPicture> picture(BlobToPicture(pictBlob));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->IsNull());
 }
 
 }  // namespace

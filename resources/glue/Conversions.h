@@ -38,6 +38,12 @@ mosa::VRect ClassicRectToVRect(const oldmosa::VRect& r);
 // Sets the region to the rectangle of VRectToQDRect; nothing without a region.
 void VRectToRegion(const mosa::VRect& r, RgnHandle region);
 
+// The QuickDraw number of a font family name; 0 for a null or empty name.
+int16_t GetFontNumberFromName(const mosa::VString& name);
+// The family name of a font number; with useStandardFonts, 0 and 1 name the standard system
+// and application fonts.
+void GetFontNameFromNumber(int16_t number, mosa::VString& name, bool useStandardFonts);
+
 // 1-based position of the first occurrence of the pattern (Knuth-Morris-Pratt), 0 when absent
 // or longer than the text; without case, A-Z equal a-z (no other folding).
 int32_t FindVStringInVString(const mosa::VString& text, const mosa::VString& pattern, bool withCase);

@@ -389,6 +389,14 @@ TEST(LibraryConversions, ArraysColoursAndCodes) {
   GetIndexedStringOrDefault(30999, 1, text, nullptr);
   EXPECT_TRUE(text.IsEmpty());
 
+  EXPECT_EQ(GetFontNumberFromName(mosa::VString("Times")), 20);
+  EXPECT_EQ(GetFontNumberFromName(mosa::VString()), 0);
+  mosa::VString fontName;
+  GetFontNameFromNumber(22, fontName, false);
+  EXPECT_EQ(fontName.ToUTF8(), "Courier");
+  GetFontNameFromNumber(1, fontName, true);
+  EXPECT_EQ(fontName.ToUTF8(), "Geneva");
+
   mosa::VRect r = ClassicRectToVRect(oldmosa::VRect(5, 6, 70, 80));
   EXPECT_EQ((std::vector<float>{r.x, r.y, r.width, r.height}), (std::vector<float>{5, 6, 70, 80}));
   RgnHandle region = NewRgn();

@@ -10,6 +10,7 @@
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VFile.h"
 #include "language/values/LanguageErrorHandler.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueText.h"
@@ -380,6 +381,20 @@ VError ThrowOSError(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCo
   int32_t os = VErrorToOSErr(frameworkCode, component);
   if (os == 0) return mosa::VE_OK;
   return RaiseWithParameter(block, item, int16_t(os), 1, path, true);
+}
+
+VError ThrowOSErrorWithFile(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode, mosa::OsType component,
+                            const mosa::VFile* file) {
+  VString path;
+  if (file != nullptr) path.FromUTF8(file->GetPath().GetPosixPath());
+  return ThrowOSError(block, item, frameworkCode, component, path);
+}
+
+VError ThrowOSErrorWithFolder(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode, mosa::OsType component,
+                              const mosa::VFolder* folder) {
+  VString path;
+  if (folder != nullptr) path.FromUTF8(folder->GetPath().GetPosixPath());
+  return ThrowOSError(block, item, frameworkCode, component, path);
 }
 
 VError ThrowSyntaxError(ILanguageCalcBlock* block, int16_t code, int16_t table) {

@@ -12,6 +12,10 @@
 #include "platform/mosa/core/VValueBag.h"
 
 class ILanguageErrorContext;
+namespace mosa {
+class VFile;
+class VFolder;
+}
 
 constexpr mosa::OsType kCOMPONENT_LANGUAGE = mosa::FourCC("ZkRT");
 
@@ -184,6 +188,11 @@ void GetPluginErrorText(const PluginErrorInfo& plugin, mosa::VString& out);
 // that is not empty; second action = item of list 91.
 mosa::VError ThrowPluginError(ILanguageCalcBlock* block, int16_t item, int16_t code, const PluginErrorInfo& plugin);
 
+// The same with the path of a file or folder.
+mosa::VError ThrowOSErrorWithFile(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode,
+                                  mosa::OsType component, const mosa::VFile* file);
+mosa::VError ThrowOSErrorWithFolder(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode,
+                                    mosa::OsType component, const mosa::VFolder* folder);
 mosa::VError ThrowSyntaxError(ILanguageCalcBlock* block, int16_t code, int16_t table);
 mosa::VError ThrowSQLError(ILanguageCalcBlock* block, int32_t code, mosa::OsType component, const mosa::VString& description,
                      const mosa::VString* formula, int32_t start, int32_t end, bool handleNow);

@@ -1,5 +1,6 @@
 #include "language/values/LanguageErrors.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VFile.h"
 
 #include <gtest/gtest.h>
 
@@ -156,14 +157,22 @@ TEST_F(LanguageErrorsTest, RaisedErrorsCarryTheirTexts) {
   size_t before = mosa::VErrorTaskContext::GetCurrent()->GetLastContext()->GetErrorCount();
   EXPECT_EQ(ThrowOSError(&block_, 3, 600, mosa::FourCC("dbmg"), VString("/x")), mosa::VE_OK);
   EXPECT_EQ(mosa::VErrorTaskContext::GetCurrent()->GetLastContext()->GetErrorCount(), before);
+  mosa::VFile file(mosa::VFilePath("/tmp/gone.txt"));
+  ThrowOSErrorWithFile(&block_, 3, 650, mosa::kCOMPONENT_MOSA, &file);
+  EXPECT_EQ(Last()->GetNumber(), -120);
+  EXPECT_EQ(Description(Last()), "[90,53] ([92,1]/tmp/gone.txt)");
+  mosa::VFolder folder(mosa::VFilePath("/tmp/gone/", true));
+  ThrowOSErrorWithFolder(&block_, 3, 650, mosa::kCOMPONENT_MOSA, &folder);
+  EXPECT_EQ(Description(Last()), "[90,53] ([92,1]/tmp/gone/)");
   ThrowOSError(&block_, 3, 600, mosa::kCOMPONENT_MOSA, VString("/x"));
   EXPECT_EQ(Last()->GetNumber(), -43);
   EXPECT_EQ(oldmosa::GetToolboxHost().GetLanguageLastError(), -43);
 
   // Errors raised in a method stay pending, in push order.
   const auto& stack = mosa::VErrorTaskContext::GetCurrent()->GetLastContext()->GetErrorStack();
-  ASSERT_EQ(stack.size(), 6u);
+  ASSERT_EQ(stack.size(), 8u);
   EXPECT_EQ(stack.front()->GetNumber(), -43);
+  EXPECT_EQ(stack[5]->GetNumber(), -120);
 }
 
 TEST_F(LanguageErrorsTest, TextAndXSLRaises) {

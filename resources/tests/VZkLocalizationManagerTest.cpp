@@ -253,19 +253,28 @@ TEST_F(ZkLocalizationManagerTest, WholeListsIntoArraysAndKeysAsBytes) {
 
 TEST_F(ZkLocalizationManagerTest, TheApplicationChainServesTheCoreLists) {
   // Without a manager the core classes read 'STR#' and 'THM#' lists through the chain, whatever
-  // the current resource file is.
+  // the current resource file is: here the current file is older than the chain's, so the
+  // Resource Manager's own search from it would not see the chain's lists.
   ResFileRefNum other = CreateResourceFile(u"other.rsrc");
-  std::string themes("\0\1\5first", 8);
-  Handle h = NewHandle(Size(themes.size()));
-  std::memcpy(*h, themes.data(), themes.size());
-  UseResFile(fChainFile);
-  AddResource(h, MacFourCC("THM#"), 77, nullptr);
+  ResFileRefNum late = CreateResourceFile(u"late.rsrc");
+  auto add = [](const std::string& bytes, const char (&type)[5], int16_t id) {
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    AddResource(h, MacFourCC(type), id, nullptr);
+  };
+  UseResFile(late);
+  add(std::string("\0\1\5first", 8), "THM#", 77);
+  add(std::string("\0\1\4late", 7), "STR#", 600);
+  auto* chain = new VResourceChain();
+  chain->AddResFile(late, true);
   UseResFile(other);
-  InstallApplicationResourceChain(fChain);
-  EXPECT_EQ(GetApplicationResourceChain(), fChain);
   uint8_t text[256];
-  oldmosa::GetIndexedPString(text, 500, 1);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "classic");
+  oldmosa::GetIndexedPString(text, 600, 1);
+  EXPECT_EQ(text[0], 0);  // not found from the current file
+  InstallApplicationResourceChain(chain);
+  EXPECT_EQ(GetApplicationResourceChain(), chain);
+  oldmosa::GetIndexedPString(text, 600, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "late");
   oldmosa::SetPluginRecordProvider([](int32_t n, oldmosa::VPluginResourceRecord* record) {
     record->resFile = -1;
     record->themeListId = 77;
@@ -276,8 +285,12 @@ TEST_F(ZkLocalizationManagerTest, TheApplicationChainServesTheCoreLists) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "first");
   InstallApplicationResourceChain(nullptr);
   EXPECT_EQ(GetApplicationResourceChain(), nullptr);
+  oldmosa::GetPluginThemeName(text, 1, 1);
+  EXPECT_EQ(text[0], 0);
   oldmosa::SetPluginRecordProvider(nullptr);
   oldmosa::SetPluginHostResFileUser(nullptr);
+  chain->Release();  // closes late.rsrc
+  UseResFile(other);
   CloseResFile(other);
 }
 

@@ -1,6 +1,9 @@
 // Handling of pending language errors: dialog, log file and web error document.
 #include "language/values/LanguageErrorHandler.h"
 
+#include "core/base/system/ToolboxHost.h"
+#include "platform/mosa/xml/VBundleInfo.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +231,14 @@ int32_t HandleLanguageErrors(ILanguageErrorContext* context) {
   if (task->GetLastContext()->IsEmpty()) return 1;
   ILanguageErrorHost& host = GetLanguageErrorHost();
 
+  // The controller may refuse, and then may ask for the method to end.
+  bool controllerAborts = false;
+  if (host.HasController() && !host.ControllerMayHandleErrors(true, &controllerAborts)) {
+    if (controllerAborts && context != nullptr) context->Abort(1);
+    task->Flush();
+    return 0;
+  }
+
   mosa::VErrorContext errors;
   task->GetErrors(errors);
   task->Flush();
@@ -293,7 +304,8 @@ int32_t HandleLanguageErrors(ILanguageErrorContext* context) {
     runtime.SetDialogTextVariable(dialog, "Mes_C_mess1", codeText);
     runtime.SetDialogTextSelection(dialog, "Mes_C_mess1", start, end, 0xFF0000FFu);
   }
-  if (!runtime.OpenDialogWindow(dialog, formName)) {
+  oldmosa::GetToolboxHost().SetNextWindowLevel(6);
+  if (!runtime.OpenDialogWindow(dialog, formName, Rect{}, 1, 5, 0)) {
     runtime.DisposeDialogContext(dialog);
     return finish();
   }
@@ -328,5 +340,11 @@ int32_t HandleLanguageErrors(ILanguageErrorContext* context) {
   runtime.DisposeDialogContext(dialog);
   return finish();
 }
+
+bool ILanguageErrorHost::GetBundleInfoString(const char* key, std::string& value) {
+  return mosa::GetMainBundleInfoString(key, value);
+}
+
+std::string ILanguageErrorHost::GetBundleParentFolder() { return mosa::GetMainBundleParentFolder(); }
 
 void ILanguageErrorHost::BreakIntoDebugger() { mosa::VAlert::Log("debugger break requested by the error dialog"); }

@@ -39,6 +39,11 @@ class ILanguageErrorContext {
 class ILanguageErrorHost {
  public:
   virtual ~ILanguageErrorHost() = default;
+  // ---- Controller (the server's administration link)
+  virtual bool HasController() { return false; }
+  // Whether errors may be handled now (waiting for the controller's answer with wait); when
+  // not, abort tells whether the controller asks the method to end.
+  virtual bool ControllerMayHandleErrors(bool wait, bool* abort) { return true; }
   // ---- Current process
   virtual bool CurrentProcessSuppressesErrors() { return false; }
   // The process answers a web request: the error page goes to its reply.
@@ -59,10 +64,10 @@ class ILanguageErrorHost {
   // The table's name (empty when unknown).
   virtual void GetTableName(int16_t table, mosa::VString& name) { name.Clear(); }
   // ---- Application bundle
-  // A string of the bundle's information (UTF-8); false when the key is missing.
-  virtual bool GetBundleInfoString(const char* key, std::string& value) { return false; }
-  // The folder that holds the application bundle.
-  virtual std::string GetBundleParentFolder() { return std::string(); }
+  // A string of the main bundle's information (UTF-8); false when the key is missing.
+  virtual bool GetBundleInfoString(const char* key, std::string& value);
+  // The folder that holds the main bundle (empty without one).
+  virtual std::string GetBundleParentFolder();
   // Headless: the break is only logged.
   virtual void BreakIntoDebugger();
   // ---- Notifications

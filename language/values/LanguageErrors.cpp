@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VFile.h"
 #include "language/values/LanguageErrorHandler.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueText.h"
@@ -380,6 +383,20 @@ VError ThrowOSError(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCo
   return RaiseWithParameter(block, item, int16_t(os), 1, path, true);
 }
 
+VError ThrowOSErrorWithFile(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode, mosa::OsType component,
+                            const mosa::VFile* file) {
+  VString path;
+  if (file != nullptr) path.FromUTF8(file->GetPath().GetPosixPath());
+  return ThrowOSError(block, item, frameworkCode, component, path);
+}
+
+VError ThrowOSErrorWithFolder(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode, mosa::OsType component,
+                              const mosa::VFolder* folder) {
+  VString path;
+  if (folder != nullptr) path.FromUTF8(folder->GetPath().GetPosixPath());
+  return ThrowOSError(block, item, frameworkCode, component, path);
+}
+
 VError ThrowSyntaxError(ILanguageCalcBlock* block, int16_t code, int16_t table) {
   std::string marked;
   int32_t position = -1;
@@ -410,6 +427,37 @@ VError ThrowErrorWithPStrings(ILanguageCalcBlock* block, int16_t code, const uin
 
 VError ThrowErrorWithPString(ILanguageCalcBlock* block, int16_t code, const uint8_t* action) {
   return ThrowErrorWithPStrings(block, code, action, nullptr, nullptr);
+}
+
+VError ThrowErrorWithBytes(ILanguageCalcBlock* block, int16_t item, int16_t code, const uint8_t* bytes, int32_t count,
+                           Handle text) {
+  constexpr size_t kMaxBytes = 255;
+  VString action = Item(94, item);
+  std::string mac = oldmosa::VStringToMacBytes(action, int32_t(kMaxBytes));
+  mac += " : ";
+  if (bytes != nullptr && count > 0) mac.append(reinterpret_cast<const char*>(bytes), size_t(count));
+  if (mac.size() > kMaxBytes) mac.resize(kMaxBytes);
+  if (text != nullptr) {
+    SetHandleSize(text, Size(mac.size()));
+    if (MemError() == noErr && !mac.empty()) std::memcpy(*text, mac.data(), mac.size());
+  }
+  VString parameter = oldmosa::MacBytesToVString(reinterpret_cast<const uint8_t*>(mac.data()), int32_t(mac.size()));
+  return RaiseGeneric(block, code, action, parameter, VString());
+}
+
+void GetPluginErrorText(const PluginErrorInfo& plugin, VString& out) {
+  out.Clear();
+  if (plugin.loaded) return;
+  std::string key = "ERR_PLUG_" + std::to_string(plugin.loadStatus);
+  out = oldmosa::LocalizeXliffKeyCString(key.c_str());
+}
+
+VError ThrowPluginError(ILanguageCalcBlock* block, int16_t item, int16_t code, const PluginErrorInfo& plugin) {
+  VString action;
+  GetPluginErrorText(plugin, action);
+  VString parameter = plugin.firstText;
+  if (!plugin.secondText.IsEmpty()) parameter.AppendString(VString(" (")).AppendString(plugin.secondText).AppendString(VString(")"));
+  return RaiseGeneric(block, code, action, parameter, Item(91, item));
 }
 
 VError ThrowErrorWithCString(ILanguageCalcBlock* block, int16_t code, const char* action) {

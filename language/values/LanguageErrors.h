@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/mac/MacTypes.h"
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VValueBag.h"
 
 class ILanguageErrorContext;
+namespace mosa {
+class VFile;
+class VFolder;
+}
 
 constexpr mosa::OsType kCOMPONENT_LANGUAGE = mosa::FourCC("ZkRT");
 
@@ -164,6 +169,30 @@ mosa::VError ThrowRecordError(ILanguageCalcBlock* block, int16_t item, int16_t c
 // Raises nothing (VE_OK) when the framework error has no OS number.
 mosa::VError ThrowOSError(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode, mosa::OsType component,
                     const mosa::VString& path);
+// Action = item of list 94; parameter = the item, " : " and the bytes (Mac code page), at most
+// 255 bytes in all; that text's bytes also go into the handle when one is given.
+mosa::VError ThrowErrorWithBytes(ILanguageCalcBlock* block, int16_t item, int16_t code, const uint8_t* bytes,
+                                 int32_t count, Handle text);
+
+// What a plug-in error shows of the plug-in host's record of a plug-in.
+struct PluginErrorInfo {
+  bool loaded = false;
+  int32_t loadStatus = 0;
+  mosa::VString firstText;   // always shown
+  mosa::VString secondText;  // in parentheses when not empty
+};
+// The localised text of the plug-in's load failure (key "ERR_PLUG_%d" with the load status);
+// empty when the plug-in is loaded.
+void GetPluginErrorText(const PluginErrorInfo& plugin, mosa::VString& out);
+// Action = the load-failure text; parameter = the first text, then " (" the second ")" when
+// that is not empty; second action = item of list 91.
+mosa::VError ThrowPluginError(ILanguageCalcBlock* block, int16_t item, int16_t code, const PluginErrorInfo& plugin);
+
+// The same with the path of a file or folder.
+mosa::VError ThrowOSErrorWithFile(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode,
+                                  mosa::OsType component, const mosa::VFile* file);
+mosa::VError ThrowOSErrorWithFolder(ILanguageCalcBlock* block, int16_t item, int32_t frameworkCode,
+                                    mosa::OsType component, const mosa::VFolder* folder);
 mosa::VError ThrowSyntaxError(ILanguageCalcBlock* block, int16_t code, int16_t table);
 mosa::VError ThrowSQLError(ILanguageCalcBlock* block, int32_t code, mosa::OsType component, const mosa::VString& description,
                      const mosa::VString* formula, int32_t start, int32_t end, bool handleNow);

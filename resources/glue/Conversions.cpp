@@ -153,6 +153,33 @@ mosa::VRect QDRectToVRect(const Rect& r) {
   return mosa::VRect::MAC_FromQDRect(r);
 }
 
+int16_t GetFontNumberFromName(const mosa::VString& name) {
+  if (name.IsNull() || name.IsEmpty()) return 0;
+  uint8_t pascal[256];
+  oldmosa::VStringToPString(name, pascal, 255);
+  int16_t number = 0;
+  GetFNum(pascal, &number);
+  return number;
+}
+
+void GetFontNameFromNumber(int16_t number, mosa::VString& name, bool useStandardFonts) {
+  // The standard fonts are QuickDraw's numbers 0 (system) and 1 (application) themselves.
+  (void)useStandardFonts;
+  Str255 pascal = {0};
+  GetFontName(number, pascal);
+  name = oldmosa::PStringToVString(pascal);
+}
+
+mosa::VRect ClassicRectToVRect(const oldmosa::VRect& r) {
+  return mosa::VRect{float(r.GetLeft()), float(r.GetTop()), float(r.GetWidth()), float(r.GetHeight())};
+}
+
+void VRectToRegion(const mosa::VRect& r, RgnHandle region) {
+  if (region == nullptr) return;
+  Rect q = VRectToQDRect(r);
+  RectRgn(region, &q);
+}
+
 Rect VRectToQDRect(mosa::VRect r) {
   r.NormalizeToInt();
   auto cut = [](double v) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "core/graphics/VRect.h"
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/graphics/VGraphicTypes.h"
@@ -31,6 +33,16 @@ uint16_t EventToMacKey(const mosa::VKeyEvent& event);
 
 mosa::VRect QDRectToVRect(const Rect& r);
 Rect VRectToQDRect(mosa::VRect r);
+// The older library's rectangle: left, top, width and height copied.
+mosa::VRect ClassicRectToVRect(const oldmosa::VRect& r);
+// Sets the region to the rectangle of VRectToQDRect; nothing without a region.
+void VRectToRegion(const mosa::VRect& r, RgnHandle region);
+
+// The QuickDraw number of a font family name; 0 for a null or empty name.
+int16_t GetFontNumberFromName(const mosa::VString& name);
+// The family name of a font number; with useStandardFonts, 0 and 1 name the standard system
+// and application fonts.
+void GetFontNameFromNumber(int16_t number, mosa::VString& name, bool useStandardFonts);
 
 // 1-based position of the first occurrence of the pattern (Knuth-Morris-Pratt), 0 when absent
 // or longer than the text; without case, A-Z equal a-z (no other folding).

@@ -2,11 +2,13 @@
 #include "resources/localisation/VResourceChain.h"
 
 #include "core/base/text-conversion/LocalizedStrings.h"
+#include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 
 namespace {
 
 constexpr ResType kStringListType = 0x53545223;  // 'STR#'
+constexpr ResType kThemeListType = 0x54484D23;   // 'THM#'
 
 // Saves the current resource file and puts it back at the end of the scope.
 class StSavedResFile {
@@ -213,3 +215,50 @@ void VResourceChain::CloseResFile(int16_t refNum) {
     return;
   }
 }
+
+// ---- The application's chain
+
+namespace {
+
+VResourceChain* gApplicationChain = nullptr;
+// A copy of the list handed to the string-list cache, which keeps it without releasing it: a
+// file leaving the chain frees its own handles, never this one. The cache asks again only
+// after it has dropped the previous list, so one copy is enough.
+Handle gListCopy = nullptr;
+
+void DisposeListCopies() {
+  if (gListCopy != nullptr) DisposeHandle(gListCopy);
+  gListCopy = nullptr;
+}
+
+Handle LoadStringListFromChain(int16_t listId) {
+  DisposeListCopies();
+  if (gApplicationChain == nullptr) return nullptr;
+  Handle resource = gApplicationChain->GetResource(kStringListType, listId);
+  if (resource == nullptr || *resource == nullptr) return nullptr;
+  Handle copy = resource;
+  if (HandToHand(&copy) != noErr) return nullptr;
+  gListCopy = copy;
+  return copy;
+}
+
+Handle LoadThemeListFromChain(int16_t listId) {
+  return gApplicationChain != nullptr ? gApplicationChain->GetResource(kThemeListType, listId) : nullptr;
+}
+
+}  // namespace
+
+void InstallApplicationResourceChain(VResourceChain* chain) {
+  if (chain != nullptr) chain->Retain();
+  oldmosa::SetIndexedStringListLoader(nullptr);  // also empties the cache that holds the copies
+  oldmosa::SetPluginThemeListLoader(nullptr);
+  DisposeListCopies();
+  if (gApplicationChain != nullptr) gApplicationChain->Release();
+  gApplicationChain = chain;
+  if (chain != nullptr) {
+    oldmosa::SetIndexedStringListLoader(LoadStringListFromChain);
+    oldmosa::SetPluginThemeListLoader(LoadThemeListFromChain);
+  }
+}
+
+VResourceChain* GetApplicationResourceChain() { return gApplicationChain; }

@@ -68,3 +68,9 @@ class VResourceChain : public mosa::VObject, public mosa::IRefCountable {
 
   std::vector<Entry> fFiles;
 };
+
+// The application's chain, retained from start-up on. Installing it makes the indexed string
+// lists ('STR#') and the plug-in theme lists ('THM#') of the core classes come from it; null
+// uninstalls (the core classes fall back to the application's resource file).
+void InstallApplicationResourceChain(VResourceChain* chain);
+VResourceChain* GetApplicationResourceChain();

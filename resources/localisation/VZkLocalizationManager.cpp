@@ -4,7 +4,9 @@
 
 #include <unicode/uloc.h>
 
+#include "core/base/strings/VUniString.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "core/base/values/VArrayValue.h"
 #include "platform/mac/corefoundation/CoreFoundation.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VValueBag.h"
@@ -112,6 +114,19 @@ bool VZkLocalizationManager::LocalizeSTRSharp(int32_t listId, int32_t item, VStr
   }
   out.Clear();
   return false;
+}
+
+bool VZkLocalizationManager::FillArrayWithSTRSharp(int32_t listId, oldmosa::VArrayValue& array) {
+  array.Clear();
+  bool appended = false;
+  VString text;
+  for (int32_t item = 1; item > 0 && LocalizeSTRSharp(listId, item, text); ++item) {
+    oldmosa::VText element;
+    element.FromUniChars(text.View().data(), 0, text.GetLength(), nullptr);
+    array.AppendString(element, false);
+    appended = true;
+  }
+  return appended;
 }
 
 bool VZkLocalizationManager::GetSTRSharpList(int32_t listId, std::vector<VString>& out) {

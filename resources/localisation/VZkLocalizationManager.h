@@ -19,6 +19,9 @@ namespace mosa {
 class VLocalizationManager;
 }
 class VResourceChain;
+namespace oldmosa {
+class VArrayValue;
+}
 // The language runtime's execution context (subsystem 8); opaque here.
 class VDBLanguageContext;
 
@@ -46,6 +49,9 @@ class VZkLocalizationManager : public mosa::VObject, public mosa::IRefCountable,
   }
   bool GetSTRSharpList(int32_t listId, std::vector<mosa::VString>& out);
   bool GetOrderedStringsOfGroup(const mosa::VString& group, std::vector<mosa::VString>& out);
+  // Empties the array, then appends items 1, 2, ... as text until the first missing one;
+  // true when at least one was appended.
+  bool FillArrayWithSTRSharp(int32_t listId, oldmosa::VArrayValue& array);
   // A localised reference text; names are object, form and (may be absent) table. False and
   // a copy of the source when nothing applies.
   bool LocalizeString(const mosa::VString& source, const std::vector<mosa::VString>* names,

@@ -4,6 +4,10 @@
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/tests/FileManagerFixture.h"
+#include "core/base/strings/ClassicTextBridge.h"
+#include "core/base/strings/VUniString.h"
+#include "core/base/text-conversion/PluginResourceHost.h"
+#include "core/base/values/VArrayString.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
 
@@ -225,6 +229,69 @@ TEST_F(ZkLocalizationManagerTest, ChoosingLanguages) {
   EXPECT_EQ(d, 1036);
   CFBundleStandInSetMainBundlePath(nullptr);
   uloc_setDefault(saved.c_str(), &e);
+}
+
+TEST_F(ZkLocalizationManagerTest, WholeListsIntoArraysAndKeysAsBytes) {
+  oldmosa::VArrayString array;
+  array.AppendString(oldmosa::VText(), false);
+  // List 12 has no item 1 (only item 4): nothing appended, and the array was emptied.
+  EXPECT_FALSE(fManager->FillArrayWithSTRSharp(12, array));
+  EXPECT_EQ(array.GetCount(), 0);
+  EXPECT_TRUE(fManager->FillArrayWithSTRSharp(500, array));  // item 1, then the empty item 2 ends it
+  ASSERT_EQ(array.GetCount(), 1);
+  oldmosa::VText first;
+  array.GetString(first, nullptr, 1);
+  VString text;
+  oldmosa::VStringFromClassicText(first, text);
+  EXPECT_EQ(text.ToUTF8(), "classic");
+
+  InstallApplicationLocalizationManager(fManager);
+  EXPECT_EQ(oldmosa::LocalizeXliffKeyCString("Hello").ToUTF8(), "Hello");
+  EXPECT_EQ(oldmosa::LocalizeXliffKeyCString("Caf\xE9").ToUTF8(), ":xliff:Caf\u00E9");  // each byte one character
+  InstallApplicationLocalizationManager(nullptr);
+}
+
+TEST_F(ZkLocalizationManagerTest, TheApplicationChainServesTheCoreLists) {
+  // Without a manager the core classes read 'STR#' and 'THM#' lists through the chain, whatever
+  // the current resource file is: here the current file is older than the chain's, so the
+  // Resource Manager's own search from it would not see the chain's lists.
+  ResFileRefNum other = CreateResourceFile(u"other.rsrc");
+  ResFileRefNum late = CreateResourceFile(u"late.rsrc");
+  auto add = [](const std::string& bytes, const char (&type)[5], int16_t id) {
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    AddResource(h, MacFourCC(type), id, nullptr);
+  };
+  UseResFile(late);
+  add(std::string("\0\1\5first", 8), "THM#", 77);
+  add(std::string("\0\1\4late", 7), "STR#", 600);
+  auto* chain = new VResourceChain();
+  chain->AddResFile(late, true);
+  UseResFile(other);
+  uint8_t text[256];
+  oldmosa::GetIndexedPString(text, 600, 1);
+  EXPECT_EQ(text[0], 0);  // not found from the current file
+  InstallApplicationResourceChain(chain);
+  EXPECT_EQ(GetApplicationResourceChain(), chain);
+  oldmosa::GetIndexedPString(text, 600, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "late");
+  oldmosa::SetPluginRecordProvider([](int32_t n, oldmosa::VPluginResourceRecord* record) {
+    record->resFile = -1;
+    record->themeListId = 77;
+    return n == 1;
+  });
+  oldmosa::SetPluginHostResFileUser([] {});
+  oldmosa::GetPluginThemeName(text, 1, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "first");
+  InstallApplicationResourceChain(nullptr);
+  EXPECT_EQ(GetApplicationResourceChain(), nullptr);
+  oldmosa::GetPluginThemeName(text, 1, 1);
+  EXPECT_EQ(text[0], 0);
+  oldmosa::SetPluginRecordProvider(nullptr);
+  oldmosa::SetPluginHostResFileUser(nullptr);
+  chain->Release();  // closes late.rsrc
+  UseResFile(other);
+  CloseResFile(other);
 }
 
 TEST(ApplicationXliff, TheCompiledApplicationFileServesTheManager) {

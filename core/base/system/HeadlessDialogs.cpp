@@ -105,6 +105,14 @@ class HeadlessForm {
     for (Object& object : fObjects)
       if (name == object.object.name) object.visible = visible;
   }
+  bool GetEnabled(const std::string& name, bool* enabled) const {
+    for (const Object& object : fObjects)
+      if (name == object.object.name) {
+        if (enabled != nullptr) *enabled = object.enabled;
+        return true;
+      }
+    return false;
+  }
   void SetEnabled(const std::string& name, bool enabled) {
     for (Object& object : fObjects)
       if (name == object.object.name) object.enabled = enabled;
@@ -117,10 +125,12 @@ class HeadlessForm {
     SetWTitle(fWindow, pascal);
   }
 
-  void OpenWindow(WindowRef parent) {
+  WindowRef GetWindow() const { return fWindow; }
+  void OpenWindow(WindowRef parent, bool modeless = false) {
     if (fWindow != nullptr) return;
     Rect content = ContentBounds();
-    CreateNewWindow(kMovableModalWindowClass, kWindowNoAttributes, &content, &fWindow);
+    CreateNewWindow(modeless ? kDocumentWindowClass : kMovableModalWindowClass, kWindowNoAttributes, &content,
+                    &fWindow);
     if (!fTitle.IsEmpty()) SetTitle(fTitle);
     ShowWindow(fWindow);
     SelectWindow(fWindow);
@@ -145,6 +155,15 @@ class HeadlessForm {
       // The window server sends the cancel itself; this covers a front window that is not ours.
       if (wm::WindowServer::shared().scriptExhausted()) return Hit(CancelObject(), hit, cancelled);
       return false;
+    }
+    return HandleEvent(event, hit, cancelled);
+  }
+  // One given event; true when it ended the dialog.
+  bool HandleEvent(const EventRecord& event, std::string& hit, bool& cancelled) {
+    hit.clear();
+    if (fWindow == nullptr) {
+      cancelled = true;
+      return true;
     }
     if (event.what == mouseUp) return false;
     if (event.what == mouseDown) {
@@ -326,12 +345,27 @@ ZkDialogFactory gFactory = nullptr;
 class HeadlessDialogContext : public VDialogContext {
  public:
   explicit HeadlessDialogContext(WindowRef parent) : fParent(parent) {}
+  ~HeadlessDialogContext() override;
   WindowRef fParent;
+  DialogFormEventFilter fFilter;
+  int32_t fUpdateDepth = 0;
+  bool fCancelMark = false;
+  bool fCloseMark = false;
   std::map<std::string, mosa::VString> fVariables;
   std::map<std::string, bool> fVisible;
   std::map<std::string, bool> fEnabled;
   std::unique_ptr<HeadlessForm> fForm;
 };
+
+// The event procedures of the open modeless dialogs' windows.
+std::map<WindowRef, ModelessDialogEventHandler>& DialogHandlers() {
+  static std::map<WindowRef, ModelessDialogEventHandler> handlers;
+  return handlers;
+}
+
+HeadlessDialogContext::~HeadlessDialogContext() {
+  if (fForm && fForm->GetWindow() != nullptr) DialogHandlers().erase(fForm->GetWindow());
+}
 
 class HeadlessDialogContextRuntime : public IDialogContextRuntime {
  public:
@@ -362,6 +396,10 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     VStringToPString(value, text, 255);
   }
   bool OpenDialogWindow(VDialogContext* record, const char* formName) override {
+    return OpenDialogWindow(record, formName, Rect{}, 1, 5, 0);
+  }
+  bool OpenDialogWindow(VDialogContext* record, const char* formName, const Rect&, int16_t, int16_t,
+                        int32_t options) override {
     HeadlessDialogContext* context = Headless(record);
     if (context == nullptr || formName == nullptr || context->fForm) return false;
     const FormDescription* form = FindForm(formName);
@@ -370,8 +408,76 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     for (const auto& [name, text] : context->fVariables) context->fForm->SetText(name, text);
     for (const auto& [name, visible] : context->fVisible) context->fForm->SetVisible(name, visible);
     for (const auto& [name, enabled] : context->fEnabled) context->fForm->SetEnabled(name, enabled);
-    context->fForm->OpenWindow(context->fParent);
+    context->fForm->OpenWindow(context->fParent, (options & 4) != 0);
     return true;
+  }
+  bool RunModalDialogStep(VDialogContext* record, uint8_t* hitName, int16_t* cancelled,
+                          const DialogFormEventFilter& filter) override {
+    if (HeadlessDialogContext* context = Headless(record)) context->fFilter = filter;
+    return RunModalDialogStep(record, hitName, cancelled);
+  }
+  void HandleDialogEvent(VDialogContext* record, const EventRecord& event, uint8_t* hitName, bool* hit,
+                         const DialogFormEventFilter& filter) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (hitName != nullptr) hitName[0] = 0;
+    if (hit != nullptr) *hit = false;
+    if (context == nullptr || !context->fForm) return;
+    context->fFilter = filter;
+    std::string name;
+    bool cancelled = false;
+    if (context->fForm->HandleEvent(event, name, cancelled)) {
+      context->fCloseMark = true;
+      context->fCancelMark = cancelled;
+    }
+    if (hitName != nullptr) SetPString(hitName, name, 255);
+    if (hit != nullptr) *hit = !name.empty();
+  }
+  void RegisterDialogContext(VDialogContext* record, ModelessDialogEventHandler handler) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (context != nullptr && context->fForm && context->fForm->GetWindow() != nullptr)
+      DialogHandlers()[context->fForm->GetWindow()] = std::move(handler);
+  }
+  bool DispatchDialogWindowEvent(WindowRef window, const EventRecord& event) override {
+    auto found = DialogHandlers().find(window);
+    if (found == DialogHandlers().end()) return false;
+    ModelessDialogEventHandler handler = found->second;  // the handler may close the dialog
+    return handler(event);
+  }
+  WindowRef GetDialogWindow(VDialogContext* record) override {
+    HeadlessDialogContext* context = Headless(record);
+    return context != nullptr && context->fForm ? context->fForm->GetWindow() : nullptr;
+  }
+  void BeginDialogUpdate(VDialogContext* record) override {
+    if (HeadlessDialogContext* context = Headless(record)) ++context->fUpdateDepth;
+  }
+  void EndDialogUpdate(VDialogContext* record) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (context == nullptr || context->fUpdateDepth == 0) return;
+    if (--context->fUpdateDepth == 0) SendDialogFormEvent(record, 32);
+  }
+  // The form's events go through the filter of the step or event being handled.
+  void SendDialogFormEvent(VDialogContext* record, int32_t event) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (context != nullptr && context->fFilter) context->fFilter(nullptr, nullptr, event, 0);
+  }
+  bool GetDialogCancelMark(VDialogContext* record) override {
+    HeadlessDialogContext* context = Headless(record);
+    return context != nullptr && context->fCancelMark;
+  }
+  void SetDialogCancelMark(VDialogContext* record, bool mark) override {
+    if (HeadlessDialogContext* context = Headless(record)) context->fCancelMark = mark;
+  }
+  bool GetDialogCloseMark(VDialogContext* record) override {
+    HeadlessDialogContext* context = Headless(record);
+    return context != nullptr && context->fCloseMark;
+  }
+  void SetDialogCloseMark(VDialogContext* record, bool mark) override {
+    if (HeadlessDialogContext* context = Headless(record)) context->fCloseMark = mark;
+  }
+  bool GetDialogObjectEnabled(VDialogContext* record, const char* object, bool* enabled) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (context == nullptr || object == nullptr || !context->fForm) return false;
+    return context->fForm->GetEnabled(object, enabled);
   }
   bool RunModalDialogStep(VDialogContext* record, uint8_t* hitName, int16_t* cancelled) override {
     HeadlessDialogContext* context = Headless(record);

@@ -62,6 +62,7 @@ class IToolboxHost {
   // The framework application tracks a drag in a window.
   virtual bool IsTrackingDrag() { return false; }
   virtual int16_t GetWindowTitleBarHeight() { return 22; }
+  virtual int16_t GetToolBarHeight() { return 0; }
   // Window table.
   virtual bool FindWindowInfo(WindowRef window, VWindowInfo& info) { return false; }
   virtual WindowRef FrontWindowExceptToolBar() { return nullptr; }
@@ -85,6 +86,12 @@ class IToolboxHost {
   virtual void LoadStructureDescription(VZkDatabase* database) {}
   // The application's own database (holds the internal dialog forms).
   virtual VZkDatabase* GetApplicationDatabase() { return nullptr; }
+  // ---- Application shell
+  // Whether the user interface runs right to left, and whether the application ignores that.
+  virtual bool IsRightToLeftInterface() { return false; }
+  virtual bool IgnoreRightToLeft() { return false; }
+  // The level of the next window registered (6 is registered as 4, the modal dialogs' level).
+  virtual void SetNextWindowLevel(int16_t level) {}
 
  private:
   int16_t fLastError = 0;

@@ -1,6 +1,11 @@
 // Toolbox services over the platform layers and the installed toolbox host.
 #include "core/base/system/ToolboxServices.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "platform/wm/WindowServer.h"
+
 #include "core/graphics/FixPictPixelDepth.h"
 #include "core/base/system/ToolboxHost.h"
 #include "platform/mac/events/KeyboardState.h"
@@ -142,6 +147,15 @@ int16_t GetMenuBarHeight() { return GetMBarHeight(); }
 void GetCurrentFontInfo(FontInfo* info) { GetFontInfo(info); }
 void NormalizeDrawingState() { NormalizeThemeDrawingState(); }
 int16_t GetWindowTitleBarHeight() { return GetToolboxHost().GetWindowTitleBarHeight(); }
+
+void AddToolbarHeightToTop2(Rect* rect) {
+  if (rect == nullptr) return;
+  wm::Rect all;
+  for (const wm::Screen& screen : wm::WindowServer::shared().screens()) all = all.unite(screen.frame);
+  auto clamp = [](int32_t x) { return int16_t(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX)); };
+  *rect = Rect{clamp(all.top + GetToolboxHost().GetToolBarHeight()), clamp(all.left), clamp(all.bottom),
+               clamp(all.right)};
+}
 
 Handle ActivateMenuBar(int32_t number) {
   IToolboxHost& host = GetToolboxHost();

@@ -49,6 +49,8 @@ int16_t GetMenuBarHeight();
 void GetCurrentFontInfo(FontInfo* info);
 void NormalizeDrawingState();
 int16_t GetWindowTitleBarHeight();
+// The bounding rectangle of all screens with the tool bar's height added to its top.
+void AddToolbarHeightToTop2(Rect* rect);
 // Installs menu bar 1 (the default menu) or entry n of the program's table; answers the menu
 // bar to install.
 Handle ActivateMenuBar(int32_t number);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "platform/mac/events/MacEvents.h"
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/core/VString.h"
 
@@ -85,6 +87,12 @@ class VDialogContext {
   virtual ~VDialogContext() = default;
 };
 
+// The filter a dialog's form passes its events through: form object, data, event code and flag;
+// a non-zero answer is the filter's own (the form's handling goes on either way).
+using DialogFormEventFilter = std::function<int32_t(void* formObject, void* data, int32_t eventCode, int32_t flag)>;
+// The event procedure of a modeless dialog's window: true when the event was handled.
+using ModelessDialogEventHandler = std::function<bool(const EventRecord& event)>;
+
 class IDialogContextRuntime {
  public:
   virtual ~IDialogContextRuntime() = default;
@@ -115,6 +123,48 @@ class IDialogContextRuntime {
   // Selects characters start to end (from 0) of a text object and colours its text (RGBA).
   virtual void SetDialogTextSelection(VDialogContext* context, const char* object, int32_t start, int32_t end,
                                       uint32_t rgba) {}
+
+  // Opens the form with its window's place (all 0: the form's own), modal flag, window kind
+  // and options (4: modeless). The plain form opens it with the defaults.
+  virtual bool OpenDialogWindow(VDialogContext* context, const char* formName, const Rect& bounds, int16_t modal,
+                                int16_t windowKind, int32_t options) {
+    return OpenDialogWindow(context, formName);
+  }
+  // One modal step whose form events first go through the filter.
+  virtual bool RunModalDialogStep(VDialogContext* context, uint8_t* hitName, int16_t* cancelled,
+                                  const DialogFormEventFilter& filter) {
+    return RunModalDialogStep(context, hitName, cancelled);
+  }
+  // Runs one event through the dialog's form: hit tells whether an object was hit (its name in
+  // hitName, 256 bytes, length-prefixed).
+  virtual void HandleDialogEvent(VDialogContext* context, const EventRecord& event, uint8_t* hitName, bool* hit,
+                                 const DialogFormEventFilter& filter) {
+    if (hitName != nullptr) hitName[0] = 0;
+    if (hit != nullptr) *hit = false;
+  }
+  // Links the context into the list of open dialogs: the events of its window go to the
+  // handler (DispatchDialogWindowEvent).
+  virtual void RegisterDialogContext(VDialogContext* context, ModelessDialogEventHandler handler) {}
+  // Hands an event of a dialog's window to its registered handler; false when none took it.
+  virtual bool DispatchDialogWindowEvent(WindowRef window, const EventRecord& event) { return false; }
+  virtual WindowRef GetDialogWindow(VDialogContext* context) { return nullptr; }
+  virtual int32_t GetDialogCurrentPage(VDialogContext* context) { return 1; }
+  // Programmatic updates nest; the outermost end sends the refresh event (32) to the form.
+  virtual void BeginDialogUpdate(VDialogContext* context) {}
+  virtual void EndDialogUpdate(VDialogContext* context) {}
+  // The form context's cancel and close marks.
+  virtual bool GetDialogCancelMark(VDialogContext* context) { return false; }
+  virtual void SetDialogCancelMark(VDialogContext* context, bool mark) {}
+  virtual bool GetDialogCloseMark(VDialogContext* context) { return false; }
+  virtual void SetDialogCloseMark(VDialogContext* context, bool mark) {}
+  // The last menu choice the form reported: menu id in the high 16 bits, item in the low.
+  virtual int32_t GetDialogLastMenuChoice(VDialogContext* context) { return 0; }
+  // Text arrays with their selected element (1-based, 0 none), and a word array.
+  virtual void SetDialogTextArraySelection(VDialogContext* context, const char* name, int32_t selected) {}
+  virtual void SetDialogWordArray(VDialogContext* context, const char* name, const std::vector<int16_t>& elements) {}
+  virtual void SetDialogVariableEnabled(VDialogContext* context, const char* name, bool enabled) {}
+  // Whether the form has a named object of that name, and its enabled state.
+  virtual bool GetDialogObjectEnabled(VDialogContext* context, const char* object, bool* enabled) { return false; }
 };
 
 // The installed runtime (the headless one until the language runtime installs its own).

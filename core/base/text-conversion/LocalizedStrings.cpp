@@ -19,6 +19,7 @@ namespace {
 
 ILocalizationManager* gLocalizationManager = nullptr;
 IndexedStringListLoader gListLoader = nullptr;
+PluginThemeListLoader gThemeLoader = nullptr;
 CommandNameProvider gCommandNames = nullptr;
 
 // The one-entry cache of GetIndexedPString.
@@ -40,6 +41,8 @@ void SetIndexedStringListLoader(IndexedStringListLoader loader) {
   gListLoader = loader;
   ResetIndexedStringCache();
 }
+
+void SetPluginThemeListLoader(PluginThemeListLoader loader) { gThemeLoader = loader; }
 
 void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars) {
   dest[0] = 0;
@@ -99,7 +102,8 @@ void GetPluginThemeName(uint8_t* dest, int32_t pluginNumber, int16_t item) {
   else
     UsePluginHostResFile();
   Handle list = Get1Resource(kThemeListType, plugin.themeListId);
-  if (list == nullptr) list = GetResourceKeepError(kThemeListType, plugin.themeListId);
+  if (list == nullptr)
+    list = gThemeLoader != nullptr ? gThemeLoader(plugin.themeListId) : GetResourceKeepError(kThemeListType, plugin.themeListId);
   CopyStringListItem(list, item, dest, 80);
 }
 
@@ -193,6 +197,13 @@ mosa::VString LocalizeXliffKey(const mosa::VString& key) {
   out.FromCString(":xliff:");
   out.AppendString(key);
   return out;
+}
+
+mosa::VString LocalizeXliffKeyCString(const char* key) {
+  mosa::VString text;
+  if (key != nullptr)
+    for (const char* c = key; *c != 0; ++c) text.AppendUniChar(char16_t(uint8_t(*c)));
+  return LocalizeXliffKey(text);
 }
 
 void SetCommandNameProvider(CommandNameProvider provider) { gCommandNames = provider; }

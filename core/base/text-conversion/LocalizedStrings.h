@@ -28,6 +28,10 @@ void SetLocalizationManager(ILocalizationManager* manager);
 // list comes from the application's resource file (LMGetCurApRefNum).
 using IndexedStringListLoader = Handle (*)(int16_t listId);
 void SetIndexedStringListLoader(IndexedStringListLoader loader);
+// Loads 'THM#' id when the plug-in's own resource file has none (null when absent); the handle
+// is read at once and not kept. Without a loader the current resource chain is searched.
+using PluginThemeListLoader = Handle (*)(int16_t listId);
+void SetPluginThemeListLoader(PluginThemeListLoader loader);
 
 // Item n (from 1) of a list in the 'STR#' layout, at most maxChars characters; empty when the
 // list is null, purged, damaged or shorter.
@@ -51,6 +55,8 @@ void GetLocalizedSTRString(int16_t listId, int16_t item, mosa::VString& dest);
 mosa::VString GetLocalizedStringByKey(const mosa::VString& key, const char* fallback);
 // The localised text of the key; ":xliff:" followed by the key when it is missing.
 mosa::VString LocalizeXliffKey(const mosa::VString& key);
+// The same with the key as 8-bit text (NUL-terminated, each byte one character).
+mosa::VString LocalizeXliffKeyCString(const char* key);
 
 // Names of language commands as the language gives them (214 the true constant, 215 the false
 // one). The language installs its provider; until then the English names serve.

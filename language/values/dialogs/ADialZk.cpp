@@ -8,6 +8,7 @@
 #include "core/base/memory/HandleRoutines.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
+#include "core/base/system/ToolboxServices.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -32,16 +33,33 @@ bool ADialZk::OpenModeless(const char* formName) {
   GetWindowRect(bounds);
   if (!OpenWindow(formName, bounds, 0, fWindowKind, 1)) return false;
   fModeless = true;
+  oldmosa::IDialogContextRuntime& runtime = oldmosa::GetDialogContextRuntime();
+  if (WindowRef window = runtime.GetDialogWindow(fContext); window != nullptr) {
+    SetWRefCon(window, reinterpret_cast<SRefCon>(this));
+    SetWindowKind(window, kDialogWindowKind);
+  }
+  runtime.RegisterDialogContext(fContext, [this](const EventRecord& event) { return HandleModelessEvent(event); });
   return true;
 }
 
 bool ADialZk::OpenWindow(const char* formName, const Rect& bounds, int16_t modal, int16_t windowKind,
                          int16_t modeless) {
   if (fContext == nullptr || formName == nullptr) return false;
+  if (modal == 1) oldmosa::GetToolboxHost().SetNextWindowLevel(4);
   BeforeOpen();
-  if (!oldmosa::GetDialogContextRuntime().OpenDialogWindow(fContext, formName)) return false;
+  oldmosa::IDialogContextRuntime& runtime = oldmosa::GetDialogContextRuntime();
+  if (!runtime.OpenDialogWindow(fContext, formName, bounds, modal, windowKind, modeless != 0 ? 4 : 0)) return false;
+  runtime.BeginDialogUpdate(fContext);
   AfterOpen();
+  runtime.EndDialogUpdate(fContext);
   return true;
+}
+
+oldmosa::DialogFormEventFilter ADialZk::FormEventFilter() {
+  return [this](void* formObject, void* data, int32_t eventCode, int32_t flag) {
+    HandleFormEvent(formObject, data, eventCode, flag);
+    return 0;
+  };
 }
 
 int32_t ADialZk::RunModal() {
@@ -56,16 +74,19 @@ int32_t ADialZk::RunModal() {
     fCloseFlag = 0;
     hitName[0] = 0;
     int16_t wasCancelled = 0;
-    bool ended = runtime.RunModalDialogStep(fContext, hitName, &wasCancelled);
+    runtime.SetDialogCancelMark(fContext, false);
+    bool ended = runtime.RunModalDialogStep(fContext, hitName, &wasCancelled, FormEventFilter());
     hitName[0] = std::min<uint8_t>(hitName[0], 31);
     if (ended) {
       cancelled = wasCancelled != 0;
       done = true;
-      result = ObjectHit(1, hitName, cancelled, done);
+      result = ObjectHit(runtime.GetDialogCurrentPage(fContext), hitName, cancelled, done);
       DialogEnded(cancelled);
     } else if (fCloseFlag == 0 && hitName[0] != 0) {
       done = false;
-      result = ObjectHit(1, hitName, false, done);
+      runtime.BeginDialogUpdate(fContext);
+      result = ObjectHit(runtime.GetDialogCurrentPage(fContext), hitName, false, done);
+      runtime.EndDialogUpdate(fContext);
     }
     if (oldmosa::GetToolboxHost().IsCurrentProcessAborting()) {
       result = 0;
@@ -78,7 +99,13 @@ int32_t ADialZk::RunModal() {
 
 int32_t ADialZk::HandleFormEvent(void*, void*, int32_t eventCode, int32_t) {
   if (eventCode == kCloseEvent) fCloseFlag = 1;
-  if (eventCode == kMenuEvent) MenuChoice(fLastMenu, fLastItem, 0);
+  if (eventCode == kMenuEvent) {
+    int32_t choice = fContext != nullptr ? oldmosa::GetDialogContextRuntime().GetDialogLastMenuChoice(fContext) : 0;
+    if (choice != 0)
+      MenuChoice(int16_t(choice >> 16), int16_t(choice & 0xFFFF), 0);
+    else
+      MenuChoice(fLastMenu, fLastItem, 0);
+  }
   return 1;
 }
 
@@ -99,6 +126,53 @@ void ADialZk::RouteModelessMenuChoice(int16_t menu, int16_t item, uint16_t modif
     return;
   }
   MenuChoice(menu, item, modifiers);
+}
+
+bool ADialZk::HandleModelessEvent(const EventRecord& event) {
+  if (fContext == nullptr) return true;
+  oldmosa::IDialogContextRuntime& runtime = oldmosa::GetDialogContextRuntime();
+  WindowRef window = nullptr;
+  if (event.what == mouseDown && FindWindow(event.where, &window) == inMenuBar) {
+    int32_t choice = oldmosa::MenuSelectForEvent(&event);
+    if (choice != 0) RouteModelessMenuChoice(int16_t(choice >> 16), int16_t(choice & 0xFFFF), event.modifiers);
+    return true;
+  }
+  uint8_t hitName[256] = {0};
+  bool hit = false;
+  runtime.HandleDialogEvent(fContext, event, hitName, &hit, FormEventFilter());
+  if (hit) {
+    hitName[0] = std::min<uint8_t>(hitName[0], 31);
+    fHitName = hitName;
+    bool done = runtime.GetDialogCloseMark(fContext);
+    runtime.BeginDialogUpdate(fContext);
+    ObjectHit(runtime.GetDialogCurrentPage(fContext), hitName, runtime.GetDialogCancelMark(fContext), done);
+    runtime.EndDialogUpdate(fContext);
+    fHitName = nullptr;
+    runtime.SetDialogCloseMark(fContext, done);
+  }
+  if (runtime.GetDialogCloseMark(fContext)) delete this;  // closes the dialog and its window
+  return true;
+}
+
+ADialZk* ADialZk::FromWindow(WindowRef window) {
+  if (window == nullptr || GetWindowKind(window) != kDialogWindowKind) return nullptr;
+  return reinterpret_cast<ADialZk*>(GetWRefCon(window));
+}
+
+void ADialZk::SetVariableEnabled(const char* name, bool enabled) {
+  if (fContext != nullptr) oldmosa::GetDialogContextRuntime().SetDialogVariableEnabled(fContext, name, enabled);
+}
+
+void ADialZk::SetControlEnabled(const char* name, bool enabled) {
+  if (fContext == nullptr) return;
+  oldmosa::IDialogContextRuntime& runtime = oldmosa::GetDialogContextRuntime();
+  bool current = false;
+  if (runtime.GetDialogObjectEnabled(fContext, name, &current) && current != enabled)
+    runtime.SetDialogObjectEnabled(fContext, name, enabled);
+}
+
+void ADialZk::SetObjectHidden(const char* name, bool hidden) {
+  if (fContext != nullptr) oldmosa::GetDialogContextRuntime().SetDialogObjectVisible(fContext, name, !hidden);
 }
 
 // ---- Standard sizes

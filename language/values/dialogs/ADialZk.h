@@ -19,6 +19,8 @@ class ADialZk : public mosa::VObject {
   static constexpr int32_t kMenuEvent = 18;
   // The standard editing commands sent to the form of a modeless dialog.
   static constexpr int32_t kEditCommandEvent = 36;
+  // The kind code of a modeless dialog's window: 'DLZk' in the window's 16-bit kind field.
+  static constexpr int16_t kDialogWindowKind = int16_t(uint16_t(0x444C5A6B & 0xFFFF));
 
   explicit ADialZk(const char* formName);
   // Disposes of the dialog context (closes the form and its window).
@@ -48,6 +50,19 @@ class ADialZk : public mosa::VObject {
   // A menu choice in a modeless dialog: menus 259 and 262, items 1 to 8, go to the form as
   // event 36; anything else to MenuChoice.
   void RouteModelessMenuChoice(int16_t menu, int16_t item, uint16_t modifiers);
+  // The event procedure of a modeless dialog's window: a mouse-down in the menu bar is a menu
+  // choice; any other event runs through the form, and an object hit reaches ObjectHit. Once
+  // the form's close mark is set the dialog is destroyed. Always true (handled).
+  bool HandleModelessEvent(const EventRecord& event);
+  // The dialog of a modeless dialog's window (its reference value), null for other windows.
+  static ADialZk* FromWindow(WindowRef window);
+
+  // Enables or disables a dialog variable.
+  void SetVariableEnabled(const char* name, bool enabled);
+  // Changes a named object's enabled state when the form has it and its state differs.
+  void SetControlEnabled(const char* name, bool enabled);
+  // Shows or hides the form objects of that name.
+  void SetObjectHidden(const char* name, bool hidden);
 
   oldmosa::VDialogContext* GetDialogContext() const { return fContext; }
   bool IsModeless() const { return fModeless; }
@@ -64,6 +79,8 @@ class ADialZk : public mosa::VObject {
   std::string fFormName;
   uint8_t fCloseFlag = 0;
   bool fModeless = false;
+  // The filter that hands the form's events to HandleFormEvent and never filters.
+  oldmosa::DialogFormEventFilter FormEventFilter();
   int16_t fLastMenu = 0;
   int16_t fLastItem = 0;
 };

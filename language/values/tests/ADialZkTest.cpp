@@ -41,8 +41,60 @@ class EventRecordingRuntime : public oldmosa::IDialogContextRuntime {
     ++disposed;
     fInner.DisposeDialogContext(c);
   }
-  void SendDialogFormEvent(oldmosa::VDialogContext*, int32_t event) override { events.push_back(event); }
+  void SendDialogFormEvent(oldmosa::VDialogContext* c, int32_t event) override {
+    events.push_back(event);
+    fInner.SendDialogFormEvent(c, event);
+  }
+  bool OpenDialogWindow(oldmosa::VDialogContext* c, const char* formName, const Rect& r, int16_t modal, int16_t kind,
+                        int32_t options) override {
+    openOptions.push_back(options);
+    return fInner.OpenDialogWindow(c, formName, r, modal, kind, options);
+  }
+  bool RunModalDialogStep(oldmosa::VDialogContext* c, uint8_t* hit, int16_t* cancelled,
+                          const oldmosa::DialogFormEventFilter& filter) override {
+    return fInner.RunModalDialogStep(c, hit, cancelled, filter);
+  }
+  void HandleDialogEvent(oldmosa::VDialogContext* c, const EventRecord& e, uint8_t* hit, bool* wasHit,
+                         const oldmosa::DialogFormEventFilter& filter) override {
+    fInner.HandleDialogEvent(c, e, hit, wasHit, filter);
+  }
+  void RegisterDialogContext(oldmosa::VDialogContext* c, oldmosa::ModelessDialogEventHandler h) override {
+    fInner.RegisterDialogContext(c, std::move(h));
+  }
+  bool DispatchDialogWindowEvent(WindowRef w, const EventRecord& e) override {
+    return fInner.DispatchDialogWindowEvent(w, e);
+  }
+  WindowRef GetDialogWindow(oldmosa::VDialogContext* c) override { return fInner.GetDialogWindow(c); }
+  void BeginDialogUpdate(oldmosa::VDialogContext* c) override { fInner.BeginDialogUpdate(c); }
+  void EndDialogUpdate(oldmosa::VDialogContext* c) override { fInner.EndDialogUpdate(c); }
+  bool GetDialogCancelMark(oldmosa::VDialogContext* c) override { return fInner.GetDialogCancelMark(c); }
+  void SetDialogCancelMark(oldmosa::VDialogContext* c, bool m) override { fInner.SetDialogCancelMark(c, m); }
+  bool GetDialogCloseMark(oldmosa::VDialogContext* c) override { return fInner.GetDialogCloseMark(c); }
+  void SetDialogCloseMark(oldmosa::VDialogContext* c, bool m) override { fInner.SetDialogCloseMark(c, m); }
+  bool GetDialogObjectEnabled(oldmosa::VDialogContext* c, const char* o, bool* e) override {
+    return fInner.GetDialogObjectEnabled(c, o, e);
+  }
+  void SetDialogObjectEnabled(oldmosa::VDialogContext* c, const char* o, bool e) override {
+    enabledChanges.push_back(std::string(o) + (e ? "+" : "-"));
+    fInner.SetDialogObjectEnabled(c, o, e);
+  }
+  void SetDialogTextArray(oldmosa::VDialogContext*, const char* name, const std::vector<mosa::VString>& elements) override {
+    auto& texts = textArrays[name];
+    texts.clear();
+    for (const mosa::VString& e : elements) texts.push_back(e.ToUTF8());
+  }
+  void SetDialogTextArraySelection(oldmosa::VDialogContext*, const char* name, int32_t selected) override {
+    selections[name] = selected;
+  }
+  void SetDialogWordArray(oldmosa::VDialogContext*, const char* name, const std::vector<int16_t>& elements) override {
+    wordArrays[name] = elements;
+  }
   std::vector<int32_t> events;
+  std::vector<int32_t> openOptions;
+  std::vector<std::string> enabledChanges;
+  std::map<std::string, std::vector<std::string>> textArrays;
+  std::map<std::string, int32_t> selections;
+  std::map<std::string, std::vector<int16_t>> wordArrays;
   int disposed = 0;
 
  private:
@@ -133,6 +185,92 @@ TEST_F(ADialZkTest, ModelessMenuChoicesGoToTheFormOrToMenuChoice) {
   dialog.SetLastMenuChoice(300, 2);
   EXPECT_EQ(dialog.HandleFormEvent(nullptr, nullptr, ADialZk::kMenuEvent, 0), 1);
   EXPECT_EQ(dialog.choices, (std::vector<std::pair<int16_t, int16_t>>{{300, 2}}));
+}
+
+// A modeless dialog that records what reaches it and tells when it is destroyed.
+class ModelessDialog : public ADialZk {
+ public:
+  explicit ModelessDialog(bool* destroyed, const char* form = "areyousur") : ADialZk(form), fDestroyed(destroyed) {}
+  ~ModelessDialog() override { *fDestroyed = true; }
+  int32_t ObjectHit(int32_t page, const uint8_t* name, bool cancelled, bool& done) override {
+    hits.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (keepOpen && IsHit("bOK")) done = false;
+    return int32_t(hits.size());
+  }
+  void MenuChoice(int16_t menu, int16_t item, uint16_t modifiers) override { choices.push_back({menu, item}); }
+  int32_t HandleFormEvent(void* o, void* d, int32_t code, int32_t flag) override {
+    formEvents.push_back(code);
+    return ADialZk::HandleFormEvent(o, d, code, flag);
+  }
+  std::vector<std::string> hits;
+  std::vector<std::pair<int16_t, int16_t>> choices;
+  std::vector<int32_t> formEvents;
+  bool keepOpen = false;
+
+ private:
+  bool* fDestroyed;
+};
+
+// A menu-bar click whose choice the tool bar already knows (the event carries it).
+EventRecord MenuBarClick(int16_t menu, int16_t item) {
+  return EventRecord{mouseDown, MacFourCC("Tool"), uint32_t(menu) << 16 | uint16_t(item), Point{2, 60}, 0};
+}
+
+TEST_F(ADialZkTest, ModelessWindowEventsReachTheDialog) {
+  bool destroyed = false;
+  auto* dialog = new ModelessDialog(&destroyed);
+  ASSERT_TRUE(dialog->OpenModeless("areyousur"));
+  EXPECT_EQ(runtime_.openOptions, std::vector<int32_t>{4});
+  WindowRef window = runtime_.GetDialogWindow(dialog->GetDialogContext());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ADialZk::FromWindow(window), dialog);  // the window's reference value and kind
+  EXPECT_EQ(GetWindowKind(window), ADialZk::kDialogWindowKind);
+
+  // Menu-bar clicks: the editing items go to the form as event 36, others to MenuChoice.
+  EXPECT_TRUE(runtime_.DispatchDialogWindowEvent(window, MenuBarClick(259, 3)));
+  EXPECT_EQ(runtime_.events, std::vector<int32_t>{ADialZk::kEditCommandEvent});
+  EXPECT_EQ(dialog->formEvents, std::vector<int32_t>{});  // no filter outside event handling yet
+  EXPECT_TRUE(runtime_.DispatchDialogWindowEvent(window, MenuBarClick(259, 9)));
+  EXPECT_EQ(dialog->choices, (std::vector<std::pair<int16_t, int16_t>>{{259, 9}}));
+
+  // An object hit: ObjectHit runs inside an update (the refresh reaches the form through the
+  // filter); clearing the done flag keeps the dialog.
+  dialog->keepOpen = true;
+  EventRecord ret{keyDown, 0x240D, 0, Point{0, 0}, 0};
+  EXPECT_TRUE(runtime_.DispatchDialogWindowEvent(window, ret));
+  EXPECT_EQ(dialog->hits, std::vector<std::string>{"bOK"});
+  EXPECT_EQ(dialog->formEvents, std::vector<int32_t>{32});
+  EXPECT_FALSE(destroyed);
+  // Escape ends it: the close mark destroys the dialog, which closes its window.
+  dialog->keepOpen = false;
+  EventRecord escape{keyDown, 0x351B, 0, Point{0, 0}, 0};
+  EXPECT_TRUE(runtime_.DispatchDialogWindowEvent(window, escape));
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(runtime_.disposed, 1);
+  EXPECT_FALSE(runtime_.DispatchDialogWindowEvent(window, escape));  // no longer registered
+}
+
+TEST_F(ADialZkTest, ModalLoopPassesFormEventsToTheDialog) {
+  bool destroyed = false;
+  {
+    ModelessDialog dialog(&destroyed, "attention");  // run modally here
+    Rect box{};
+    ASSERT_TRUE(oldmosa::GetHeadlessDialogObjectBounds("attention", "bNoMore", &box));
+    // A check box hit ends nothing: ObjectHit runs inside an update whose refresh (32) reaches
+    // the dialog through the step's event filter. Then Return ends the dialog.
+    wm::WindowServer::shared().runScript(
+        wm::InputScript().click((box.left + box.right) / 2, (box.top + box.bottom) / 2).key(0x0D, wm::kVK_Return));
+    EXPECT_EQ(dialog.Run(), 2);
+    EXPECT_EQ(dialog.hits, (std::vector<std::string>{"bNoMore", "bOK"}));
+    EXPECT_EQ(dialog.formEvents, std::vector<int32_t>{32});
+
+    dialog.SetControlEnabled("bOK", false);
+    dialog.SetControlEnabled("bOK", false);  // unchanged: not sent again
+    dialog.SetControlEnabled("bMissing", true);
+    EXPECT_EQ(runtime_.enabledChanges, std::vector<std::string>{"bOK-"});
+  }
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(runtime_.openOptions, std::vector<int32_t>{0});
 }
 
 std::vector<uint8_t> SizeTable(std::initializer_list<std::tuple<int16_t, int16_t, std::string>> entries) {

@@ -19,6 +19,7 @@
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/LanguageErrors.h"
 #include "language/values/tests/ValuesTestSupport.h"
+#include "platform/mac/corefoundation/CoreFoundation.h"
 #include "platform/mac/events/MacEvents.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/wm/KeyCodes.h"
@@ -67,6 +68,13 @@ class FakeContext : public ILanguageErrorContext {
 
 class FakeHost : public ILanguageErrorHost {
  public:
+  bool HasController() override { return controller; }
+  bool ControllerMayHandleErrors(bool wait, bool* abort) override {
+    controllerWaited = wait;
+    *abort = controllerAborts;
+    return controllerAllows;
+  }
+  bool controller = false, controllerAllows = true, controllerAborts = false, controllerWaited = false;
   bool CurrentProcessSuppressesErrors() override { return suppress; }
   bool CurrentProcessHasWebReply() override { return web; }
   void SendWebErrorDocument(const std::string& xml) override { documents.push_back(xml); }
@@ -211,6 +219,36 @@ class LanguageErrorHandlerTest : public values_test::ValuesTest {
 TEST_F(LanguageErrorHandlerTest, NothingPendingAnswersOne) {
   EXPECT_EQ(HandleLanguageErrors(&context_), 1);
   EXPECT_TRUE(runtime_.opened.empty());
+}
+
+TEST_F(LanguageErrorHandlerTest, TheControllerIsAskedFirst) {
+  struct LevelHost : oldmosa::IToolboxHost {
+    void SetNextWindowLevel(int16_t level) override { levels.push_back(level); }
+    std::vector<int16_t> levels;
+  } toolbox;
+  oldmosa::SetToolboxHost(&toolbox);
+  host_.controller = true;
+  host_.controllerAllows = false;
+  host_.controllerAborts = true;
+  Raise(43);
+  EXPECT_EQ(HandleLanguageErrors(&context_), 0);
+  EXPECT_TRUE(host_.controllerWaited);
+  EXPECT_EQ(context_.aborts, std::vector<int32_t>{1});
+  EXPECT_TRUE(ContextEmpty());
+  EXPECT_TRUE(runtime_.opened.empty());
+  host_.controllerAborts = false;  // refused without an abort: the method goes on
+  Raise(43);
+  EXPECT_EQ(HandleLanguageErrors(&context_), 0);
+  EXPECT_EQ(context_.aborts, std::vector<int32_t>{1});
+  EXPECT_TRUE(ContextEmpty());
+  // Allowed: the dialog opens at window level 6.
+  host_.controllerAllows = true;
+  Raise(43);
+  Run(wm::InputScript().key(0x0D, wm::kVK_Return));
+  EXPECT_EQ(HandleLanguageErrors(&context_), 0);
+  EXPECT_EQ(runtime_.opened, std::vector<std::string>{"ErrorRuntime"});
+  EXPECT_EQ(toolbox.levels, std::vector<int16_t>{6});
+  oldmosa::SetToolboxHost(nullptr);
 }
 
 TEST_F(LanguageErrorHandlerTest, SuppressedDisplayLeavesNothing) {
@@ -476,6 +514,28 @@ TEST_F(LanguageErrorHandlerTest, NoLogWithoutTheKeyOrAResolvablePath) {
   host_.logName = "missing/folder/errors.log";
   WriteErrorLogEntry(VString("x"), VString(), VString(), 0);
   EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(LanguageErrorHandlerTest, TheLogNameComesFromTheMainBundlesInformation) {
+  std::string dir = MakeDir();
+  fs::create_directories(dir + "/Zk.app/Contents");
+  std::ofstream(dir + "/Zk.app/Contents/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\"><dict>\n<key>CFBundleName</key><string>Zk</string>\n"
+         "<key>ErrorLogFileName</key><string>logs/zk.log</string>\n</dict></plist>\n";
+  fs::create_directory(dir + "/logs");
+  CFBundleStandInSetMainBundlePath((dir + "/Zk.app").c_str());
+  ILanguageErrorHost plain;  // the default host reads the bundle
+  SetLanguageErrorHost(&plain);
+  std::string value;
+  EXPECT_TRUE(plain.GetBundleInfoString("CFBundleName", value));
+  EXPECT_EQ(value, "Zk");
+  EXPECT_FALSE(plain.GetBundleInfoString("Missing", value));
+  WriteErrorLogEntry(VString("from the bundle"), VString(), VString(), 0);
+  SetLanguageErrorHost(&host_);
+  CFBundleStandInSetMainBundlePath(nullptr);
+  EXPECT_NE(ReadFile(dir + "/logs/zk.log").find("error: from the bundle\n\n"), std::string::npos);
 }
 
 TEST_F(LanguageErrorHandlerTest, FailedOpenIsReportedOnceThenNothingIsLogged) {

@@ -1,4 +1,6 @@
 #include "language/values/LanguageErrors.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VFile.h"
 
 #include <gtest/gtest.h>
 
@@ -155,14 +157,22 @@ TEST_F(LanguageErrorsTest, RaisedErrorsCarryTheirTexts) {
   size_t before = mosa::VErrorTaskContext::GetCurrent()->GetLastContext()->GetErrorCount();
   EXPECT_EQ(ThrowOSError(&block_, 3, 600, mosa::FourCC("dbmg"), VString("/x")), mosa::VE_OK);
   EXPECT_EQ(mosa::VErrorTaskContext::GetCurrent()->GetLastContext()->GetErrorCount(), before);
+  mosa::VFile file(mosa::VFilePath("/tmp/gone.txt"));
+  ThrowOSErrorWithFile(&block_, 3, 650, mosa::kCOMPONENT_MOSA, &file);
+  EXPECT_EQ(Last()->GetNumber(), -120);
+  EXPECT_EQ(Description(Last()), "[90,53] ([92,1]/tmp/gone.txt)");
+  mosa::VFolder folder(mosa::VFilePath("/tmp/gone/", true));
+  ThrowOSErrorWithFolder(&block_, 3, 650, mosa::kCOMPONENT_MOSA, &folder);
+  EXPECT_EQ(Description(Last()), "[90,53] ([92,1]/tmp/gone/)");
   ThrowOSError(&block_, 3, 600, mosa::kCOMPONENT_MOSA, VString("/x"));
   EXPECT_EQ(Last()->GetNumber(), -43);
   EXPECT_EQ(oldmosa::GetToolboxHost().GetLanguageLastError(), -43);
 
   // Errors raised in a method stay pending, in push order.
   const auto& stack = mosa::VErrorTaskContext::GetCurrent()->GetLastContext()->GetErrorStack();
-  ASSERT_EQ(stack.size(), 6u);
+  ASSERT_EQ(stack.size(), 8u);
   EXPECT_EQ(stack.front()->GetNumber(), -43);
+  EXPECT_EQ(stack[5]->GetNumber(), -120);
 }
 
 TEST_F(LanguageErrorsTest, TextAndXSLRaises) {
@@ -182,6 +192,40 @@ TEST_F(LanguageErrorsTest, TextAndXSLRaises) {
   ThrowXSLError(&block_, nullptr, 3, 0, 0);
   EXPECT_EQ(Action(Last()), "XSL Error");
   EXPECT_EQ(Description(Last()), "[35,8980] ([1095,3])");
+}
+
+TEST_F(LanguageErrorsTest, ByteAndPluginRaises) {
+  Handle text = NewHandle(0);
+  const uint8_t bytes[] = {'a', 'b', 0x8E};
+  ThrowErrorWithBytes(&block_, 5, 43, bytes, 3, text);
+  EXPECT_EQ(Action(Last()), "[94,5]");
+  EXPECT_EQ(Description(Last()), "[90,9] ([94,5] : ab\xC3\xA9)");
+  EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), "[94,5] : ab\x8E");
+  // At most 255 bytes in all.
+  std::string many(400, 'z');
+  ThrowErrorWithBytes(&block_, 5, 43, reinterpret_cast<const uint8_t*>(many.data()), 400, text);
+  EXPECT_EQ(GetHandleSize(text), 255);
+  ThrowErrorWithBytes(&block_, 5, 43, nullptr, 0, nullptr);
+  EXPECT_EQ(Description(Last()), "[90,9] ([94,5] : )");
+  DisposeHandle(text);
+
+  localizer_.keys["ERR_PLUG_-3"] = "The plug-in could not load";
+  PluginErrorInfo plugin;
+  plugin.loadStatus = -3;
+  plugin.firstText.FromUTF8("Charts");
+  plugin.secondText.FromUTF8("v2");
+  ThrowPluginError(&block_, 8, 1050, plugin);
+  EXPECT_EQ(Action(Last()), "The plug-in could not load\n[91,8]");
+  EXPECT_EQ(Description(Last()), "[90,1]1050 (Charts (v2))");
+  plugin.secondText.Clear();
+  plugin.loadStatus = 9;
+  ThrowPluginError(&block_, 8, 1050, plugin);
+  EXPECT_EQ(Action(Last()), ":xliff:ERR_PLUG_9\n[91,8]");
+  EXPECT_EQ(Description(Last()), "[90,1]1050 (Charts)");
+  plugin.loaded = true;
+  VString loadText("x");
+  GetPluginErrorText(plugin, loadText);
+  EXPECT_TRUE(loadText.IsEmpty());
 }
 
 TEST_F(LanguageErrorsTest, BagPlaceholdersFillTheMessage) {

@@ -16,6 +16,8 @@ struct VKeyEvent {
   uint32_t modifiers = 0;
   bool isTextInput = false;
   VString text;
+  bool isRepeat = false;  // a key repeat rather than a key down
+  uint32_t when = 0;      // ticks
 };
 
 }  // namespace mosa

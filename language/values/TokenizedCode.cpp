@@ -309,12 +309,14 @@ void TokenItemToPointerRecord(const TokenItem& item, PointerRecord& record) {
   record.SetName(item.Name());
   record.SetElementIndex(item.ElementIndex());
   record.SetScope(item.Scope());
+  record.SetOwner(item.Owner());
 }
 
 void PointerRecordToTokenItem(const PointerRecord& record, TokenItem& item) {
   item.SetNamePString(record.Name());
   item.SetElementIndex(record.ElementIndex());
   item.SetScope(record.Scope());
+  item.SetOwner(record.Owner());
 }
 
 const TokenItem& EndTokenItem() {

@@ -129,6 +129,7 @@ TEST_F(ValuesTest, ChangedVariablesOfEmptyAndUnchangedTables) {
 TEST_F(ValuesTest, DeclaringConvertsAnExistingValue) {
   VByteNameComparator cmp;
   VZkVariables table(false);
+  // A text has no conversion to a long integer: the variable becomes an empty long integer.
   ValueCell text = values_test::Text("42");
   ASSERT_EQ(table.SetVariable(cmp, Name("n"), &text, 0, nullptr, nullptr), 0);
   ClearValueCell(text);
@@ -138,9 +139,16 @@ TEST_F(ValuesTest, DeclaringConvertsAnExistingValue) {
   int32_t counter = 0;
   ASSERT_TRUE(table.GetVariableInfo(cmp, Name("n"), &value, &declared, nullptr, &counter));
   EXPECT_EQ(value.Kind(), kValueLong);
-  EXPECT_EQ(value.longint.value, 42);
+  EXPECT_EQ(value.longint.value, 0);
   EXPECT_TRUE(declared);
   EXPECT_EQ(counter, 2);
+  // A real is converted into the long integer.
+  ValueCell r = values_test::Real(42.0);
+  ASSERT_EQ(table.SetVariable(cmp, Name("r"), &r, 0, nullptr, nullptr), 0);
+  ASSERT_EQ(table.DeclareVariable(cmp, Name("r"), kValueLong, 0), 0);
+  ASSERT_TRUE(table.GetVariableInfo(cmp, Name("r"), &value, nullptr, nullptr, nullptr));
+  EXPECT_EQ(value.Kind(), kValueLong);
+  EXPECT_EQ(value.longint.value, 42);
   // Declared again with the same kind: only marked.
   ASSERT_EQ(table.DeclareVariable(cmp, Name("n"), kValueLong, 0), 0);
   EXPECT_EQ(Counter(table, "n"), 2);

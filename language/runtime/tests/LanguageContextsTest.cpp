@@ -316,3 +316,34 @@ TEST_F(RuntimeTest, AbortFlagsAndTheValueCellPool) {
   c->Release();
   root->Release();
 }
+
+TEST_F(RuntimeTest, EachProcessPeeksRealsIntoItsOwnRing) {
+  FakeDatabase d{"d"};
+  VDBLanguageRoot* root = MakeRoot(d);
+  VDBLanguageContext* a = MakeContext(root);
+  VDBLanguageContext* b = MakeContext(root);
+  TokenizedCode code = NewTokenizedCode();
+  ValueCell real;
+  real.SetKind(kValueReal);
+  real.real.value = 1.5;
+  TokenItem item = TokenItem::Make(kTokenLiteral);
+  ASSERT_TRUE(SetTokenLiteral(item, real));
+  ASSERT_EQ(AppendTokenItem(code, item), noErr);
+  auto inRing = [](const TokenItem* p, TokenPeekRing& ring) {
+    return p >= &ring.cells[0] && p < &ring.cells[0] + kTokenPeekRingSize;
+  };
+  const TokenItem* peeked = nullptr;
+  int16_t position = 0;
+  fHost.fProcessContext = a;
+  PeekTokenItem(code, peeked, position);
+  EXPECT_TRUE(inRing(peeked, a->GetPeekRing()));
+  position = 0;
+  fHost.fProcessContext = b;
+  PeekTokenItem(code, peeked, position);
+  EXPECT_TRUE(inRing(peeked, b->GetPeekRing()));
+  fHost.fProcessContext = nullptr;
+  DisposeHandle(code);
+  a->Release();
+  b->Release();
+  root->Release();
+}

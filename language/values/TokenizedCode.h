@@ -201,9 +201,10 @@ void FinishBufferedTokenizedCode(TokenizedCode code);
 // flags 0, position unchanged. Types 10, 40 and above 41 read as type 8 and move by 2.
 void ReadTokenItem(TokenizedCode code, TokenItem& item, int16_t& position);
 
-// Points at the item inside the handle (valid until the handle is resized, moved or freed;
-// only the item's own stored bytes are meaningful) and advances the position as ReadTokenItem
-// does. At the end and for types 10, 40 and above 41 it points at the end item. Literals whose
+// Points at the item inside the handle (valid until the handle is resized, moved or freed)
+// and advances the position as ReadTokenItem does. Only the item's own stored bytes exist:
+// read a peeked item through its accessors and GetTokenLiteral, never copy it whole (read it
+// with ReadTokenItem to have a copy). At the end and for types 10, 40 and above 41 it points at the end item. Literals whose
 // in-memory value sits apart from the stream form (reals, long and 64-bit integers, times)
 // and items whose stored lengths pass the record's limits are read into the next cell of the
 // peek ring, valid until 16 more such items have been peeked.

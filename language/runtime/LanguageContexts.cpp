@@ -353,6 +353,16 @@ VAuthenticationInfos* VDBLanguageContext::GetServerAuthentication() { return Cre
 VAuthenticationInfos* VDBLanguageContext::GetProxyAuthentication() { return CreateOnDemand(fProxyAuthentication, true); }
 VZkFileManager* VDBLanguageContext::GetFileManager() { return GetRoot()->GetFileManager(); }
 oldmosa::VTreeCommands* VDBLanguageContext::GetTreeCommands() { return GetRoot()->GetTreeCommands(); }
+void VDBLanguageContext::CloseWindowsAbove(int32_t n) {
+  ShowPendingDebugger();
+  ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
+  host.EndCurrentProcessPrintPreview();
+  int32_t count = host.CountCurrentProcessWindows();
+  for (int32_t i = 0; i < count - n + 1; ++i)
+    if (!host.CloseCurrentProcessFrontWindow()) break;
+  if (fBaseContext != nullptr) host.CloseBaseContextWindowsAbove(fBaseContext, n);
+}
+
 bool VDBLanguageContext::IsCompiledDatabase() { return GetLanguageRuntimeHost().RunsCompiled(GetRoot()->GetDatabase()); }
 bool VDBLanguageContext::IsDatabaseRemote() { return GetLanguageRuntimeHost().IsRemote(GetRoot()->GetDatabase()); }
 void VDBLanguageContext::SetIntlSettings(mosa::VIntlMgr* intl) { Replace(GetTopContext()->fIntl, intl); }

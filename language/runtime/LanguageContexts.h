@@ -234,6 +234,8 @@ class VDBLanguageContext : public mosa::VObject, public mosa::IRefCountable, pub
   VAuthenticationInfos* GetProxyAuthentication();
   VZkFileManager* GetFileManager();
   oldmosa::VTreeCommands* GetTreeCommands();
+  // Closes the current process's windows until n - 1 are left (none when n is above the count).
+  void CloseWindowsAbove(int32_t n);
   bool IsCompiledDatabase();
   bool IsDatabaseRemote();
   uint8_t GetCodeOption() const { return fCodeOption; }

@@ -24,6 +24,11 @@ class ILanguageRuntimeHost {
   virtual VDBLanguageContext* GetCurrentProcessContext() { return nullptr; }
   virtual VDBBaseContext* GetCurrentProcessBaseContext() { return nullptr; }
   virtual bool IsDatabaseOpen() { return false; }
+  // Windows of the running process: their count, closing the frontmost (false when none is
+  // left), and ending the print preview when this process shows it.
+  virtual int32_t CountCurrentProcessWindows() { return 0; }
+  virtual bool CloseCurrentProcessFrontWindow() { return false; }
+  virtual void EndCurrentProcessPrintPreview() {}
 
   // ---- Database bridge
   virtual bool IsUnicodeMode(oldmosa::VZkDatabase* database) { return false; }
@@ -40,6 +45,8 @@ class ILanguageRuntimeHost {
   // Base contexts are reference counted by the database bridge.
   virtual void RetainBaseContext(VDBBaseContext* base) {}
   virtual void ReleaseBaseContext(VDBBaseContext* base) {}
+  // Tells the base context how many windows the language context left open.
+  virtual void CloseBaseContextWindowsAbove(VDBBaseContext* base, int32_t n) {}
   // The database's on-error service: runs the process's on-error method for the error.
   virtual void RunOnErrorMethod(oldmosa::VZkDatabase* database, VDBLanguageContext* context, int16_t error) {}
 };

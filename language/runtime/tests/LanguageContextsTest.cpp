@@ -347,3 +347,19 @@ TEST_F(RuntimeTest, EachProcessPeeksRealsIntoItsOwnRing) {
   b->Release();
   root->Release();
 }
+
+TEST_F(RuntimeTest, ClosingWindowsAboveACount) {
+  FakeDatabase d{"d"};
+  VDBLanguageRoot* root = MakeRoot(d);
+  VDBLanguageContext* c = MakeContext(root);
+  const struct {
+    int32_t windows, n, left;
+  } cases[] = {{4, 1, 0}, {4, 3, 2}, {2, 5, 2}, {0, 1, 0}, {3, 4, 3}};
+  for (const auto& k : cases) {
+    fHost.fWindows = k.windows;
+    c->CloseWindowsAbove(k.n);
+    EXPECT_EQ(fHost.fWindows, k.left) << k.windows << " " << k.n;
+  }
+  c->Release();
+  root->Release();
+}

@@ -50,8 +50,16 @@ class FakeDatabaseHost : public ILanguageRuntimeHost {
     fOnErrorCalls.push_back(error);
   }
 
+  int32_t CountCurrentProcessWindows() override { return fWindows; }
+  bool CloseCurrentProcessFrontWindow() override {
+    if (fWindows == 0) return false;
+    --fWindows;
+    return true;
+  }
+
   VDBLanguageContext* fProcessContext = nullptr;
   std::vector<int16_t> fOnErrorCalls;
+  int32_t fWindows = 0;
 };
 
 class RuntimeTest : public ::testing::Test {

@@ -27,6 +27,11 @@ class ILanguageValueContext {
   // The current value of the designated variable (or element) as a new cell the caller
   // clears; false when there is none. Default: none.
   virtual bool GetVariableValue(const PointerRecord& record, ValueCell& out) { return false; }
+  // Writes a reference to the variable of the scope (name cut to 31, the element index, the
+  // owner the context gives); false when the context makes none (the default).
+  virtual bool MakeVariableReference(uint8_t scope, const uint8_t* name, int32_t element, PointerRecord& out) {
+    return false;
+  }
 };
 
 // A local variable table of a frame about to run a method.

@@ -289,10 +289,29 @@ void TokenItem::SetLongText(const char* chars, int32_t length) {
 }
 
 bool GetTokenLiteral(const TokenItem& item, ValueCell& cell) {
+  // Only the bytes the kind uses are read: a peeked item may end where its handle ends.
   cell = ValueCell();
-  if (LiteralSize(item.LiteralKind(), 0) == 0) return false;
-  std::memcpy(cell.raw, item.bytes + kCellAt, oldmosa::kTokenItemSize - kCellAt);
-  if (cell.Kind() == kValueString) cell.str.chars[0] = item.bytes[kLiteralStringAt];
+  uint8_t kind = item.LiteralKind();
+  if (LiteralSize(kind, 0) == 0) return false;
+  cell.raw[0] = kind;
+  cell.raw[1] = item.LiteralCache();
+  switch (kind) {
+    case kValueString:
+      std::memcpy(cell.str.chars, item.bytes + kLiteralStringAt, size_t(item.bytes[kLiteralStringAt]) + 1);
+      break;
+    case kValueReal:
+      std::memcpy(&cell.real.value, item.bytes + kLiteralRealAt, 8);
+      break;
+    case kValueDate:
+      std::memcpy(&cell.date.value, item.bytes + kLiteralDateAt, 6);
+      break;
+    case kValueLong8:
+      std::memcpy(&cell.long8.value, item.bytes + kLiteralLong8At, 8);
+      break;
+    default:  // long integer and time
+      std::memcpy(&cell.longint.value, item.bytes + kLiteralLongAt, 4);
+      break;
+  }
   return true;
 }
 
@@ -309,12 +328,14 @@ void TokenItemToPointerRecord(const TokenItem& item, PointerRecord& record) {
   record.SetName(item.Name());
   record.SetElementIndex(item.ElementIndex());
   record.SetScope(item.Scope());
+  record.SetOwner(item.Owner());
 }
 
 void PointerRecordToTokenItem(const PointerRecord& record, TokenItem& item) {
   item.SetNamePString(record.Name());
   item.SetElementIndex(record.ElementIndex());
   item.SetScope(record.Scope());
+  item.SetOwner(record.Owner());
 }
 
 const TokenItem& EndTokenItem() {

@@ -11,7 +11,8 @@
 //     the value where a `ValueCell` keeps it: date and string at 4, long and time at 6,
 //     real (as a double) and 64-bit integer at 10), so it copies into a cell as it is;
 //   - a variable (9, 26, 35) holds its name in a 32-byte field at 2, an element index i32 at
-//     34 (-1: none) and a scope u8 at 38 (0 local, 1 process, 2 interprocess);
+//     34 (-1: none), a scope u8 at 38 (0 local, 1 process, 2 interprocess) and an owner id
+//     i32 at 40;
 //   - a field reference holds at most 127 level numbers.
 #pragma once
 
@@ -130,6 +131,9 @@ struct TokenItem {
   void SetElementIndex(int32_t v) { Set32(34, v); }
   uint8_t Scope() const { return bytes[38]; }
   void SetScope(uint8_t s) { bytes[38] = s; }
+  // Owner id (a context or local frame id) that the runtime may add at 40.
+  int32_t Owner() const { return Get32(40); }
+  void SetOwner(int32_t v) { Set32(40, v); }
 
   // Long text (types 23, 27, 39): two bytes at 2 and 3, length byte at 4, up to 255 characters.
   const uint8_t* LongText() const { return bytes + 4; }
@@ -156,8 +160,8 @@ inline void CopyTokenItem(const TokenItem& source, TokenItem& destination) {
 bool GetTokenLiteral(const TokenItem& item, ValueCell& cell);
 bool SetTokenLiteral(TokenItem& item, const ValueCell& cell);
 
-// Variable items from and to the fields of a pointer record: name, element index and scope
-// copied field by field (the scope sits at 38 in an item and at 1 in a record).
+// Variable items from and to the fields of a pointer record: name, element index, scope and
+// owner copied field by field (scope at 38 and owner at 40 in an item, at 1 and 38 in a record).
 struct PointerRecord;
 void TokenItemToPointerRecord(const TokenItem& item, PointerRecord& record);
 void PointerRecordToTokenItem(const PointerRecord& record, TokenItem& item);
@@ -197,9 +201,10 @@ void FinishBufferedTokenizedCode(TokenizedCode code);
 // flags 0, position unchanged. Types 10, 40 and above 41 read as type 8 and move by 2.
 void ReadTokenItem(TokenizedCode code, TokenItem& item, int16_t& position);
 
-// Points at the item inside the handle (valid until the handle is resized, moved or freed;
-// only the item's own stored bytes are meaningful) and advances the position as ReadTokenItem
-// does. At the end and for types 10, 40 and above 41 it points at the end item. Literals whose
+// Points at the item inside the handle (valid until the handle is resized, moved or freed)
+// and advances the position as ReadTokenItem does. Only the item's own stored bytes exist:
+// read a peeked item through its accessors and GetTokenLiteral, never copy it whole (read it
+// with ReadTokenItem to have a copy). At the end and for types 10, 40 and above 41 it points at the end item. Literals whose
 // in-memory value sits apart from the stream form (reals, long and 64-bit integers, times)
 // and items whose stored lengths pass the record's limits are read into the next cell of the
 // peek ring, valid until 16 more such items have been peeked.

@@ -90,7 +90,7 @@ TEST_F(DisplayFormatsTest, TextMasks) {
 
 class FakeServices : public IDisplayFormatServices {
 public:
-  VLanguageContext* GetCurrentLanguageContext() override { return context; }
+  VDBLanguageContext* GetCurrentLanguageContext() override { return context; }
   bool HasStoredFormats() override { return true; }
   bool FindStoredFormat(const mosa::VString& name, mosa::VString& pattern) override {
     if (name.View() == u"Money") pattern.FromCString("###,##0.00");
@@ -98,15 +98,15 @@ public:
     else return false;
     return true;
   }
-  void ResolveLocalizedReference(VLanguageContext*, mosa::VString& text) override {
+  void ResolveLocalizedReference(VDBLanguageContext*, mosa::VString& text) override {
     if (text.View() == u":74,2") text.FromCString("#0.0");
   }
-  VLanguageContext* context = reinterpret_cast<VLanguageContext*>(this);
+  VDBLanguageContext* context = reinterpret_cast<VDBLanguageContext*>(this);
 };
 
 TEST_F(DisplayFormatsTest, ReferencesResolveThroughServices) {
   FakeServices services;
-  VLanguageContext* ctx = services.context;
+  VDBLanguageContext* ctx = services.context;
   SetDisplayFormatServices(&services);
   mosa::VString n("1234.5");
   ApplyNumericFormat(ctx, n, mosa::VString("|Money"), nullptr);

@@ -117,7 +117,7 @@ void FillIntegerRange(U16& w, size_t end, char16_t placeholder, char16_t with, b
 IDisplayFormatServices* GetDisplayFormatServices() { return gServices; }
 void SetDisplayFormatServices(IDisplayFormatServices* services) { gServices = services; }
 
-void ApplyNumericFormat(VLanguageContext* context, mosa::VString& number, const mosa::VString& format,
+void ApplyNumericFormat(VDBLanguageContext* context, mosa::VString& number, const mosa::VString& format,
                         const double* value) {
   U16 fmt = ToU16(format);
   if (fmt.size() == 1 && fmt[0] < 32) fmt.clear();
@@ -277,16 +277,16 @@ void FormatRealWithPattern(mosa::VString& number, const mosa::VString& format, c
   ApplyNumericFormat(gServices != nullptr ? gServices->GetCurrentLanguageContext() : nullptr, number, format, value);
 }
 
-void FormatRealWithPatternInContext(VLanguageContext* context, mosa::VString& number, const mosa::VString& format,
+void FormatRealWithPatternInContext(VDBLanguageContext* context, mosa::VString& number, const mosa::VString& format,
                                     const double* value) {
   ApplyNumericFormat(context, number, format, value);
 }
 
-void ResolveFormatText(VLanguageContext* context, mosa::VString& format, int32_t kind) {
+void ResolveFormatText(VDBLanguageContext* context, mosa::VString& format, int32_t kind) {
   if (format.GetLength() > 0 && format[0] >= 32) ResolveFormatTextRaw(context, format, kind);
 }
 
-void ResolveFormatTextRaw(VLanguageContext* context, mosa::VString& format, int32_t kind) {
+void ResolveFormatTextRaw(VDBLanguageContext* context, mosa::VString& format, int32_t kind) {
   if (context == nullptr) return;
   U16 f = ToU16(format);
   if (!f.empty() && f[0] == u'|') {
@@ -316,7 +316,7 @@ void ResolveFormatTextRaw(VLanguageContext* context, mosa::VString& format, int3
   format = FromU16(f);
 }
 
-void ResolveFormatPString(VLanguageContext* context, uint8_t* format, int32_t kind) {
+void ResolveFormatPString(VDBLanguageContext* context, uint8_t* format, int32_t kind) {
   if (format[0] == 0 || format[1] < 32) return;
   mosa::VString f = PStringToVString(format);
   ResolveFormatTextRaw(context, f, kind);

@@ -6,10 +6,10 @@
 
 #include "platform/mosa/core/VString.h"
 
-namespace oldmosa {
+// The language context of a process (the language runtime's; opaque here).
+class VDBLanguageContext;
 
-// The language context of a process (owned by the language runtime; opaque here).
-class VLanguageContext;
+namespace oldmosa {
 
 // What the display formats ask of the database, the language and the form editor. The higher
 // layers install one; without it no reference is resolved and there are no stored formats.
@@ -17,13 +17,13 @@ class IDisplayFormatServices {
 public:
   virtual ~IDisplayFormatServices() = default;
   // The language context of the current process, null when there is none.
-  virtual VLanguageContext* GetCurrentLanguageContext() = 0;
+  virtual VDBLanguageContext* GetCurrentLanguageContext() = 0;
   // The current database keeps stored formats.
   virtual bool HasStoredFormats() = 0;
   // The pattern of the stored format of that name; false when there is none.
   virtual bool FindStoredFormat(const mosa::VString& name, mosa::VString& pattern) = 0;
   // Resolves a ":list,item" reference in place (the form editor's service).
-  virtual void ResolveLocalizedReference(VLanguageContext* context, mosa::VString& text) = 0;
+  virtual void ResolveLocalizedReference(VDBLanguageContext* context, mosa::VString& text) = 0;
 };
 
 IDisplayFormatServices* GetDisplayFormatServices();
@@ -37,18 +37,18 @@ struct VFormatDescriptor {
   uint8_t mode = 0;
 };
 
-void ApplyNumericFormat(VLanguageContext* context, mosa::VString& number, const mosa::VString& format,
+void ApplyNumericFormat(VDBLanguageContext* context, mosa::VString& number, const mosa::VString& format,
                         const double* value);
 // number: rewritten, up to 255 characters.
 void FormatNumberPString(uint8_t* number, const uint8_t* format);
 void FormatRealWithPattern(mosa::VString& number, const mosa::VString& format, const double* value);
-void FormatRealWithPatternInContext(VLanguageContext* context, mosa::VString& number, const mosa::VString& format,
+void FormatRealWithPatternInContext(VDBLanguageContext* context, mosa::VString& number, const mosa::VString& format,
                                     const double* value);
 
-void ResolveFormatText(VLanguageContext* context, mosa::VString& format, int32_t kind);
-void ResolveFormatTextRaw(VLanguageContext* context, mosa::VString& format, int32_t kind);
+void ResolveFormatText(VDBLanguageContext* context, mosa::VString& format, int32_t kind);
+void ResolveFormatTextRaw(VDBLanguageContext* context, mosa::VString& format, int32_t kind);
 // format: rewritten, at most 80 characters.
-void ResolveFormatPString(VLanguageContext* context, uint8_t* format, int32_t kind);
+void ResolveFormatPString(VDBLanguageContext* context, uint8_t* format, int32_t kind);
 mosa::VString GetDisplayFormatCopy(const mosa::VString& format);
 // dest: 256 bytes.
 void ResolveFormatPStringInProcess(uint8_t* dest, const uint8_t* format);

@@ -6,7 +6,14 @@ namespace oldmosa {
 namespace {
 ITreeHost gDefaultHost;
 ITreeHost* gHost = &gDefaultHost;
+TreeCommandsProvider gTreeCommands = nullptr;
 }  // namespace
+
+VTreeCommands* ITreeHost::GetTreeCommands(VZkDatabase* context) {
+  return gTreeCommands != nullptr ? gTreeCommands(context) : nullptr;
+}
+
+void SetTreeCommandsProvider(TreeCommandsProvider provider) { gTreeCommands = provider; }
 
 ITreeHost& GetTreeHost() { return *gHost; }
 

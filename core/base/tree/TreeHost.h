@@ -41,8 +41,9 @@ class ITreeHost {
  public:
   virtual ~ITreeHost() = default;
 
-  // The tree registry of the context's process (through its language context), or null.
-  virtual VTreeCommands* GetTreeCommands(VZkDatabase* context) { return nullptr; }
+  // The tree registry of the context's process (through its language context), or null:
+  // the language runtime's provider when installed.
+  virtual VTreeCommands* GetTreeCommands(VZkDatabase* context);
   // The text localised as a reference; false when the context has no localisation manager.
   virtual bool LocalizeReference(VZkDatabase* context, const mosa::VString& reference,
                                  mosa::VString& out) {
@@ -107,6 +108,9 @@ class ITreeHost {
 
 // The installed host (a default one answering "none" until a layer installs its own).
 ITreeHost& GetTreeHost();
+// The language runtime's answer to GetTreeCommands (null: none).
+using TreeCommandsProvider = VTreeCommands* (*)(VZkDatabase* context);
+void SetTreeCommandsProvider(TreeCommandsProvider provider);
 // Installs a host (null restores the default); the caller keeps ownership.
 void SetTreeHost(ITreeHost* host);
 

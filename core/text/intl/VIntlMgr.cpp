@@ -430,11 +430,13 @@ VIntlConverterData* VIntlManagerRoot::GetConverterData(int32_t index) {
 
 VIntlMgr* IntlInit(int32_t lcid) {
   if (!gRoot) new VIntlManagerRoot(lcid);
+  InstallMosaLikeComparer(true);
   SetCurrentIntlMgr(GetIntlMgr(0));
   return gCurrent;
 }
 
 void IntlDeinit() {
+  InstallMosaLikeComparer(false);
   mosa::ReleaseRefCountable(&gCurrent);
   delete gRoot;
   gRoot = nullptr;

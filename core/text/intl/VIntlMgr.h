@@ -105,6 +105,9 @@ VIntlMgr* GetCurrentIntlMgr();
 // Makes the manager current, adopting the caller's reference and releasing the previous one.
 void SetCurrentIntlMgr(VIntlMgr* mgr);
 
+// Installs the managers' comparison as the framework's like-comparison (IntlInit does), or
+// removes it.
+void InstallMosaLikeComparer(bool install);
 VIntlMgr* IntlInit(int32_t lcid);
 // What the core classes call at their start and end: IntlInit with the program's language,
 // then the keyboard settings; IntlDeinit.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/tests/IntlTestSupport.h"
+#include "platform/mosa/core/VIntlMgr.h"
 
 namespace oldmosa {
 namespace {
@@ -110,6 +111,43 @@ TEST_F(CompareTest, CaseMappingAndLineBreaks) {
   }
   for (char16_t u : {u' ', u'-', u'\n', u'\u3042'}) EXPECT_TRUE(fMgr->IsLineBreakChar(u)) << int(u);
   for (char16_t u : {u'a', u'.', u'(', u'\u00E9'}) EXPECT_FALSE(fMgr->IsLineBreakChar(u)) << int(u);
+}
+
+}  // namespace
+}  // namespace oldmosa
+
+namespace oldmosa {
+namespace {
+
+// The framework's like-comparison is this library's comparison, on one table of cases.
+TEST_F(CompareTest, FrameworkLikeComparisonAgrees) {
+  struct Case {
+    std::u16string text, pattern;
+  } cases[] = {
+      {u"abc", u"ab@"},      {u"abc", u"ABC"},   {u"abc", u"abd"}, {u"\u00E9t\u00E9", u"ETE"},
+      {u"ab", u"abc@"},      {u"", u"@"},        {u"x", u"@"},     {u"Document", u"doc@"},
+      {u"FldDelimit", u"FLDdelimit"}, {u"a@", u"a@"}, {u"abc", u""},
+  };
+  mosa::VIntlMgr settings(1033);
+  for (const Case& c : cases)
+    for (bool strict : {false, true}) {
+      int32_t ours = Cmp(c.text, c.pattern, strict);
+      EXPECT_EQ(settings.EqualString_Like(c.text.data(), int32_t(c.text.size()), c.pattern.data(),
+                                          int32_t(c.pattern.size()), strict),
+                ours == 0)
+          << std::string(c.text.begin(), c.text.end()) << " / " << std::string(c.pattern.begin(), c.pattern.end());
+      EXPECT_EQ(settings.CompareString_Like(c.text.data(), int32_t(c.text.size()), c.pattern.data(),
+                                            int32_t(c.pattern.size()), strict),
+                ours);
+    }
+  mosa::VCompareOptions options;
+  EXPECT_TRUE(settings.FindWord(mosa::VString("the Quick fox"), mosa::VString("quick"), options));
+  EXPECT_FALSE(settings.FindWord(mosa::VString("quickly"), mosa::VString("quick"), options));
+  mosa::VIntlMgr* clone = settings.Clone();
+  EXPECT_EQ(clone->GetDialectCode(), 1033);
+  ASSERT_NE(clone->GetCollator(), nullptr);
+  EXPECT_EQ(clone->GetCollator()->GetLanguageID(), 1033);
+  clone->Release();
 }
 
 }  // namespace

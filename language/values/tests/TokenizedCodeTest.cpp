@@ -301,6 +301,21 @@ TEST(TokenizedCode, PeekPointsIntoTheStreamWithoutCopying) {
   }
 }
 
+TEST(TokenizedCode, APeekedLiteralIsReadWithinItsHandle) {
+  // The string sits at the end of a short handle: reading its value reads only its bytes (the
+  // sanitizer reports any read past the handle).
+  CodeHolder h;
+  ASSERT_EQ(AppendTokenItem(h.code, StringLiteral("hi")), noErr);
+  ASSERT_EQ(GetHandleSize(h.code), 16 + 8 + 4);
+  int16_t position = 0;
+  const TokenItem* item = nullptr;
+  PeekTokenItem(h.code, item, position);
+  ASSERT_EQ(reinterpret_cast<const uint8_t*>(item), h.Items());
+  ValueCell cell;
+  ASSERT_TRUE(GetTokenLiteral(*item, cell));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(cell.str.chars + 1), cell.str.chars[0]), "hi");
+}
+
 TEST(TokenizedCode, NumberedConstantReads517AtOffsetTwo) {
   CodeHolder h;
   TokenItem item = TokenItem::Make(kTokenConstant);

@@ -3,9 +3,52 @@
 
 #include <unicode/uloc.h>
 
+#include <unicode/uchar.h>
+
 #include <string>
 
 namespace mosa {
+
+namespace {
+IIntlLikeComparer* gLikeComparer = nullptr;
+}  // namespace
+
+VIntlMgr::~VIntlMgr() { ReleaseRefCountable(&fCollator); }
+
+VIntlMgr* VIntlMgr::Clone() const { return new VIntlMgr(fDialect); }
+
+VCollator* VIntlMgr::GetCollator() const {
+  if (fCollator == nullptr) fCollator = VICUCollator::Create(fDialect);
+  return fCollator;
+}
+
+void VIntlMgr::SetLikeComparer(IIntlLikeComparer* comparer) { gLikeComparer = comparer; }
+
+int32_t VIntlMgr::CompareString_Like(const char16_t* a, int32_t lenA, const char16_t* b, int32_t lenB,
+                                     bool diacritical) const {
+  if (lenA < 0) lenA = 0;
+  if (lenB < 0) lenB = 0;
+  if (gLikeComparer != nullptr) return gLikeComparer->CompareLike(fDialect, a, lenA, b, lenB, diacritical);
+  if (lenB >= 1 && b[lenB - 1] == u'@' && lenA >= lenB - 1) lenA = lenB = lenB - 1;
+  for (int32_t i = 0;; ++i) {
+    if (i == lenA || i == lenB) return lenA == lenB ? 0 : (i == lenA ? -1 : 1);
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+}
+
+bool VIntlMgr::FindWord(const VString& text, const VString& word, const VCompareOptions& options) const {
+  const char16_t* t = text.GetCPointer();
+  const char16_t* w = word.GetCPointer();
+  int32_t tn = text.GetLength(), wn = word.GetLength();
+  if (wn == 0 || tn < wn) return false;
+  auto isWordChar = [](char16_t c) { return u_isalnum(c) != 0 || c == u'_'; };
+  for (int32_t i = 0; i + wn <= tn; ++i) {
+    if (i > 0 && isWordChar(t[i - 1])) continue;
+    if (i + wn < tn && isWordChar(t[i + wn])) continue;
+    if (CompareString_Like(t + i, wn, w, wn, options.IsDiacriticalSensitive()) == 0) return true;
+  }
+  return false;
+}
 
 namespace {
 

@@ -1,0 +1,220 @@
+// The interpreted language root and context.
+#include "language/runtime/InterpretedContext.h"
+
+#include <algorithm>
+
+#include "language/runtime/RuntimeHost.h"
+#include "language/values/ValueStorage.h"
+
+namespace {
+
+constexpr int32_t kCellPoolLimit = 20;
+constexpr int16_t kMethodWithoutCode = -9991;
+constexpr int16_t kAborted = -1000;
+
+void CopyName31(const uint8_t* from, uint8_t* to) {
+  int32_t n = from != nullptr ? std::min<int32_t>(from[0], 31) : 0;
+  to[0] = uint8_t(n);
+  if (n > 0) std::memcpy(to + 1, from + 1, size_t(n));
+}
+
+}  // namespace
+
+// ---- Root
+
+VDBLanguageRoot_interpreted::VDBLanguageRoot_interpreted(oldmosa::VZkDatabase* database, VDBLanguageRoot* parent,
+                                                         bool unicodeMode)
+    : VDBLanguageRoot(database, parent, unicodeMode), fInterprocess(new VZkVariables(unicodeMode)) {}
+
+VDBLanguageRoot_interpreted::~VDBLanguageRoot_interpreted() { mosa::ReleaseRefCountable(&fInterprocess); }
+
+VDBLanguageContext* VDBLanguageRoot_interpreted::NewContext(VDBBaseContext* base, VDBLanguageContext* parent) {
+  return new VDBLanguageContext_interpreted(this, base, parent);
+}
+
+VDBLanguageRoot* CreateInterpretedRoot(oldmosa::VZkDatabase* database, VDBLanguageRoot* parent) {
+  return new VDBLanguageRoot_interpreted(database, parent, GetLanguageRuntimeHost().IsUnicodeMode(database));
+}
+
+// ---- Context
+
+VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot_interpreted* root,
+                                                               VDBBaseContext* base, VDBLanguageContext* parent)
+    : VDBLanguageContext(root, base, parent),
+      fInterpretedRoot(root),
+      fProcessVariables(new VZkVariables(root->IsUnicodeMode())) {
+  // A component context shares the local stack of its parent's interpreted context.
+  auto* shared = parent != nullptr ? dynamic_cast<VDBLanguageContext_interpreted*>(parent->GetInterpretedContext())
+                                   : nullptr;
+  if (shared != nullptr && shared->fLocalStack != nullptr) {
+    fLocalStack = shared->fLocalStack;
+    fLocalStack->Retain();
+  } else {
+    fLocalStack = new oldmosa::AStack();
+  }
+}
+
+VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted() {
+  for (ValueCell* cell : fCellPool) delete cell;
+  mosa::ReleaseRefCountable(&fLocalStack);
+  mosa::ReleaseRefCountable(&fProcessVariables);
+}
+
+VZkVariables* VDBLanguageContext_interpreted::GetVariableTable(uint8_t scope, int32_t frameId) {
+  switch (scope) {
+    case kScopeLocal:
+      if (fLocalStack == nullptr) return nullptr;
+      return frameId == 0 ? fLocalStack->GetTopLocals() : fLocalStack->FindLocalsByID(frameId);
+    case kScopeProcess:
+      return fProcessVariables;
+    case kScopeInterprocess:
+      return fInterpretedRoot->GetInterprocessVariables();
+    default:
+      return nullptr;
+  }
+}
+
+void VDBLanguageContext_interpreted::SetProcessVariables(VZkVariables* table) {
+  if (table == nullptr) return;
+  table->Retain();
+  mosa::ReleaseRefCountable(&fProcessVariables);
+  fProcessVariables = table;
+}
+
+int16_t VDBLanguageContext_interpreted::DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t kind,
+                                                        int32_t size) {
+  VZkVariables* table = GetVariableTable(scope, 0);
+  return table != nullptr ? table->DeclareVariable(GetNameComparator(), name, kind, size) : int16_t(-1);
+}
+
+bool VDBLanguageContext_interpreted::LookupVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId,
+                                                             ValueCell* out, bool* declared, bool* disabled,
+                                                             int32_t* counter) {
+  VZkVariables* table = GetVariableTable(scope, scope == kScopeLocal ? frameId : 0);
+  if (out != nullptr) *out = ValueCell();
+  if (table == nullptr) {
+    if (declared != nullptr) *declared = true;
+    return false;
+  }
+  return table->GetVariableInfo(GetNameComparator(), name, out, declared, disabled, counter);
+}
+
+int16_t VDBLanguageContext_interpreted::StoreVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId,
+                                                               ValueCell* cell, int32_t mode, const bool* disabled,
+                                                               const int32_t* counter) {
+  VZkVariables* table = GetVariableTable(scope, scope == kScopeLocal ? frameId : 0);
+  if (table == nullptr) return -1;
+  return table->SetVariable(GetNameComparator(), name, cell, mode, disabled, counter);
+}
+
+int16_t VDBLanguageContext_interpreted::AssignVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId,
+                                                                ValueCell* cell) {
+  VZkVariables* table = GetVariableTable(scope, scope == kScopeLocal ? frameId : 0);
+  if (table == nullptr) return -1;
+  return table->SetVariable(GetNameComparator(), name, cell, 0, nullptr, nullptr);
+}
+
+bool VDBLanguageContext_interpreted::MakeVariableReference(uint8_t scope, const uint8_t* name, int32_t element,
+                                                           PointerRecord& out) {
+  std::memset(out.bytes, 0, sizeof out.bytes);
+  out.SetPointerKind(1);
+  out.SetScope(scope);
+  out.SetName(name);
+  out.SetElementIndex(element);
+  out.SetOwner(scope == kScopeLocal ? GetCurrentFrameId() : int32_t(GetId()));
+  return true;
+}
+
+bool VDBLanguageContext_interpreted::ReadVariableReference(const PointerRecord& record, uint8_t* scope,
+                                                           uint8_t* name, int32_t capacity, int32_t* element) {
+  if (record.PointerKind() == 0) return false;
+  if (scope != nullptr) *scope = record.Scope();
+  if (name != nullptr && capacity > 0) {
+    int32_t n = std::min<int32_t>({record.Name()[0], 31, capacity - 1});
+    name[0] = uint8_t(n);
+    std::memcpy(name + 1, record.Name() + 1, size_t(n));
+  }
+  if (element != nullptr) *element = record.ElementIndex();
+  return true;
+}
+
+void VDBLanguageContext_interpreted::ClearFormVariables(int32_t formInstance) {
+  mosa::VString prefix;
+  MakeFormVariablePrefix(formInstance, prefix);
+  std::string bytes = prefix.ToUTF8() + "@";
+  uint8_t pattern[256];
+  pattern[0] = uint8_t(std::min<size_t>(bytes.size(), 255));
+  std::memcpy(pattern + 1, bytes.data(), pattern[0]);
+  if (fProcessVariables != nullptr) fProcessVariables->RemoveVariables(GetNameComparator(), pattern);
+}
+
+bool VDBLanguageContext_interpreted::RegisterVariable(uint8_t scope, const uint8_t* name) {
+  VZkVariables* table = GetVariableTable(scope, 0);
+  VariableEntry* entry = table != nullptr ? table->FindVariable(GetNameComparator(), name) : nullptr;
+  if (entry == nullptr) return false;
+  entry->flags |= kVariableDeclared;
+  return true;
+}
+
+bool VDBLanguageContext_interpreted::IsSameVariableReference(const PointerRecord& a, const PointerRecord& b) {
+  if (a.Scope() != b.Scope() || a.ElementIndex() != b.ElementIndex()) return false;
+  uint8_t na[32], nb[32];
+  CopyName31(a.Name(), na);
+  CopyName31(b.Name(), nb);
+  if (!GetNameComparator().MatchesName(na, nb)) return false;
+  if (a.Scope() == kScopeInterprocess) return true;
+  int32_t oa = a.Owner(), ob = b.Owner();
+  if (oa == 0 || ob == 0 || oa == ob) return true;
+  if (a.Scope() == kScopeLocal) return false;
+  VDBLanguageContext* owner = GetOwner();
+  if (owner == nullptr) return false;
+  int32_t ownerId = int32_t(owner->GetId()), self = int32_t(GetId());
+  if (oa == ownerId) oa = self;
+  if (ob == ownerId) ob = self;
+  return oa == ob;
+}
+
+uint16_t* VDBLanguageContext_interpreted::GetVariableFlags(uint8_t scope, const uint8_t* name, int32_t frameId) {
+  VZkVariables* table = GetVariableTable(scope, scope == kScopeLocal ? frameId : 0);
+  VariableEntry* entry = table != nullptr ? table->FindVariable(GetNameComparator(), name) : nullptr;
+  return entry != nullptr ? &entry->flags : nullptr;
+}
+
+void VDBLanguageContext_interpreted::Abort(bool sticky) {
+  fAbortSticky = uint8_t(sticky || fAbortSticky != 0);
+  fAborted = 1;
+}
+
+void VDBLanguageContext_interpreted::ResetAbort() {
+  if (fAbortSticky == 0) fAborted = 0;
+}
+
+int16_t VDBLanguageContext_interpreted::ExecuteMethod(calcblock&, VCodeDescriptor*) { return kMethodWithoutCode; }
+
+int16_t VDBLanguageContext_interpreted::RunCode(calcblock& block, TokenizedCode code, ValueCell* result) {
+  ShowPendingDebuggerAfterDelay();
+  InterpretedCodeRunner runner = GetInterpretedCodeRunner();
+  int16_t r = runner != nullptr ? runner(block, code, result) : 0;
+  if (r != 0 && r != kAborted && IsOnErrorEnabled()) {
+    VDBLanguageContext* target = GetOwner() != nullptr ? GetOwner() : this;
+    GetLanguageRuntimeHost().RunOnErrorMethod(GetRoot()->GetDatabase(), target, r);
+  }
+  return r;
+}
+
+ValueCell* VDBLanguageContext_interpreted::NewValueCell() {
+  if (!fCellPool.empty()) {
+    ValueCell* cell = fCellPool.back();
+    fCellPool.pop_back();
+    return cell;
+  }
+  return new ValueCell();
+}
+
+void VDBLanguageContext_interpreted::RecycleValueCell(ValueCell* cell) {
+  if (cell == nullptr) return;
+  if (int32_t(fCellPool.size()) < kCellPoolLimit)
+    fCellPool.push_back(cell);
+  else
+    delete cell;
+}

@@ -1,0 +1,80 @@
+// The interpreted language root and context: interprocess, process and local variable tables,
+// the local stack, the abort flags and the value-cell pool.
+#pragma once
+
+#include <vector>
+
+#include "language/runtime/LanguageContexts.h"
+
+class VDBLanguageRoot_interpreted : public VDBLanguageRoot {
+ public:
+  VDBLanguageRoot_interpreted(oldmosa::VZkDatabase* database, VDBLanguageRoot* parent, bool unicodeMode);
+  ~VDBLanguageRoot_interpreted() override;
+
+  VDBLanguageRoot* GetInterpretedRoot() override { return this; }
+  void SetRealComparisonPrecision(double precision) override { fPrecision = precision; }
+  double GetRealComparisonPrecision() const override { return fPrecision; }
+  VDBLanguageContext* NewContext(VDBBaseContext* base, VDBLanguageContext* parent) override;
+
+  VZkVariables* GetInterprocessVariables() const { return fInterprocess; }
+
+ private:
+  VZkVariables* fInterprocess;
+  double fPrecision = 1e-6;
+};
+
+// The root of a database that runs interpreted (its Unicode mode from the database).
+VDBLanguageRoot* CreateInterpretedRoot(oldmosa::VZkDatabase* database, VDBLanguageRoot* parent);
+
+class VDBLanguageContext_interpreted : public VDBLanguageContext {
+ public:
+  VDBLanguageContext_interpreted(VDBLanguageRoot_interpreted* root, VDBBaseContext* base, VDBLanguageContext* parent);
+  ~VDBLanguageContext_interpreted() override;
+
+  VDBLanguageRoot* GetRoot() const override { return fInterpretedRoot; }
+  VDBLanguageContext* GetInterpretedContext() override { return this; }
+
+  int16_t DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t kind, int32_t size) override;
+  bool LookupVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* out, bool* declared,
+                               bool* disabled, int32_t* counter) override;
+  int16_t StoreVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* cell, int32_t mode,
+                                 const bool* disabled, const int32_t* counter) override;
+  int16_t AssignVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* cell) override;
+  bool MakeVariableReference(uint8_t scope, const uint8_t* name, int32_t element, PointerRecord& out) override;
+  bool ReadVariableReference(const PointerRecord& record, uint8_t* scope, uint8_t* name, int32_t capacity,
+                             int32_t* element) override;
+  void ClearFormVariables(int32_t formInstance) override;
+  bool RegisterVariable(uint8_t scope, const uint8_t* name) override;
+  bool IsSameVariableReference(const PointerRecord& a, const PointerRecord& b) override;
+  uint16_t* GetVariableFlags(uint8_t scope, const uint8_t* name, int32_t frameId) override;
+  void Abort(bool sticky) override;
+  void ResetAbort() override;
+  bool IsAborted() const override { return fAborted != 0; }
+  // Method runs come with the method runner; until then a method has no code here (-9991).
+  int16_t ExecuteMethod(calcblock& block, VCodeDescriptor* descriptor) override;
+  // Through the installed evaluator; an error goes to the on-error method when it is on.
+  int16_t RunCode(calcblock& block, TokenizedCode code, ValueCell* result) override;
+
+  // The table of the scope: local (the frame with the id, the innermost for 0), process or
+  // interprocess; null for another scope or a missing frame.
+  VZkVariables* GetVariableTable(uint8_t scope, int32_t frameId);
+  VZkVariables* GetLocalVariables(int32_t frameId) { return GetVariableTable(kScopeLocal, frameId); }
+  int32_t GetCurrentFrameId() const { return fLocalStack != nullptr ? fLocalStack->GetTopFrameID() : 0; }
+  oldmosa::AStack* GetLocalStack() const { return fLocalStack; }
+  VZkVariables* GetProcessVariables() const { return fProcessVariables; }
+  // Shares another context's process table (retained).
+  void SetProcessVariables(VZkVariables* table);
+
+  // The pool of value cells: at most 20 kept.
+  ValueCell* NewValueCell();
+  void RecycleValueCell(ValueCell* cell);
+  int32_t GetPooledCellCount() const { return int32_t(fCellPool.size()); }
+
+ private:
+  VDBLanguageRoot_interpreted* fInterpretedRoot;
+  VZkVariables* fProcessVariables;
+  oldmosa::AStack* fLocalStack;
+  uint8_t fAborted = 0;
+  uint8_t fAbortSticky = 0;
+  std::vector<ValueCell*> fCellPool;
+};

@@ -1,0 +1,66 @@
+// The runtime's host, and the services the runtime installs into the lower layers.
+#include "language/runtime/RuntimeHost.h"
+
+#include "core/base/tree/TreeHost.h"
+#include "language/runtime/LanguageContexts.h"
+#include "language/values/ExecutionBlock.h"
+#include "language/values/TokenizedCode.h"
+
+namespace {
+
+ILanguageRuntimeHost gDefaultHost;
+ILanguageRuntimeHost* gHost = nullptr;
+InterpretedCodeRunner gRunner = nullptr;
+
+// What execution blocks ask of the runtime.
+class RuntimeCalcblockHost : public ICalcblockHost {
+ public:
+  calcblock* GetCurrentCalcblock() override {
+    VDBLanguageContext* context = GetLanguageRuntimeHost().GetCurrentProcessContext();
+    return context != nullptr ? context->GetCurrentBlock() : nullptr;
+  }
+  oldmosa::VZkDatabase* GetDatabase(VDBLanguageContext* context) override {
+    return context != nullptr ? context->GetRoot()->GetDatabase() : nullptr;
+  }
+  VDBBaseContext* GetBaseContext(VDBLanguageContext* context) override {
+    VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
+    if (base != nullptr) return base;
+    ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
+    return host.IsDatabaseOpen() ? host.GetCurrentProcessBaseContext() : nullptr;
+  }
+  ILanguageErrorContext* GetErrorContext(VDBLanguageContext* context) override {
+    return context != nullptr ? &context->GetErrorView() : nullptr;
+  }
+  bool IsAborted(VDBLanguageContext* context) override { return context != nullptr && context->IsAborted(); }
+  int16_t KeepLastErrors(VDBLanguageContext* context) override {
+    return context != nullptr ? context->KeepLastErrors() : 0;
+  }
+};
+
+RuntimeCalcblockHost gCalcblockHost;
+
+TokenPeekRing* ProcessPeekRing() {
+  VDBLanguageContext* context = GetLanguageRuntimeHost().GetCurrentProcessContext();
+  return context != nullptr ? &context->GetPeekRing() : nullptr;
+}
+
+oldmosa::VTreeCommands* ProcessTreeCommands(oldmosa::VZkDatabase* database) {
+  VDBLanguageContext* context = GetLanguageRuntimeHost().GetCurrentProcessContext();
+  if (context == nullptr) return nullptr;
+  VDBLanguageContext* forDatabase = database != nullptr ? context->FindContextForDatabase(database) : context;
+  return forDatabase != nullptr ? forDatabase->GetTreeCommands() : nullptr;
+}
+
+}  // namespace
+
+ILanguageRuntimeHost& GetLanguageRuntimeHost() { return gHost != nullptr ? *gHost : gDefaultHost; }
+void SetLanguageRuntimeHost(ILanguageRuntimeHost* host) { gHost = host; }
+
+void SetInterpretedCodeRunner(InterpretedCodeRunner runner) { gRunner = runner; }
+InterpretedCodeRunner GetInterpretedCodeRunner() { return gRunner; }
+
+void InstallLanguageRuntimeServices() {
+  SetCalcblockHost(&gCalcblockHost);
+  SetTokenPeekRingProvider(&ProcessPeekRing);
+  oldmosa::SetTreeCommandsProvider(&ProcessTreeCommands);
+}

@@ -40,6 +40,12 @@ public:
   // or null; outHasFolders (may be null) tells whether the folder has folders for the dialect.
   static VFile* RetainLocalizationFile(const VFilePath& folder, const VString& name, DialectCode dialect,
                                        bool* outHasFolders);
+
+  // Whether ICU's data can be used: a collator and the Mac Roman converter open.
+  static bool IsICUAvailable();
+  // Tests stand in for a damaged installation with their own check; null restores ICU's.
+  using ICUCheck = bool (*)();
+  static void SetICUCheck(ICUCheck check);
 };
 
 }  // namespace mosa

@@ -100,10 +100,6 @@ void PrintUsage(const char* argument0, FILE* out) {
   fflush(out);
 }
 
-namespace {
-
-// Takes on the group and user of "-g" and "-u" when running as root: supplementary groups
-// first, then the group, then the user. False when a change failed.
 bool DropPrivileges(int32_t user, int32_t group) {
   if (geteuid() != 0 || (user == -1 && group == -1)) return true;
   if (group != -1) {
@@ -119,8 +115,6 @@ bool DropPrivileges(int32_t user, int32_t group) {
   if (user != -1 && user != 0 && setuid(0) == 0) return false;
   return true;
 }
-
-}  // namespace
 
 bool RunApplication() {
   VZkApplication application;

@@ -50,8 +50,13 @@ bool ResolveCommandLinePath(const char* path, mosa::VFilePath& outPath);
 // Prints the usage text for argument 0 to the stream: nothing when it is null or empty.
 void PrintUsage(const char* argument0, FILE* out);
 
-// Builds the application, starts it and runs it when the start-up succeeded; false when the
-// start-up failed.
+// Takes on the group and user of "-g" and "-u" (-1: not given) when running as root:
+// supplementary groups first, then the group (the user's own when only a user is given), then
+// the user. False when a change failed or root could be taken back; true when not root.
+bool DropPrivileges(int32_t user, int32_t group);
+
+// Builds the application, starts it, takes on the user and group of the command line, and
+// runs it; false when the start-up or the change of user failed.
 bool RunApplication();
 
 // main's work: keeps the vector, installs the signal handlers, answers "-h" (status 0) or runs

@@ -11,9 +11,11 @@
 #include "app/engine/VZkResourceFile.h"
 #include "app/keyboard/KeyboardMapping.h"
 #include "app/windows/WindowKinds.h"
+#include "platform/bytes/BoundedReader.h"
 #include "core/base/system/LibraryStartup.h"
 #include "core/base/system/VSystem.h"
 #include "core/base/text-conversion/TextConversionSettings.h"
+#include "core/graphics/PictureQDBridge.h"
 #include "core/text/intl/IntlResources.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
@@ -69,8 +71,6 @@ bool HasExtension(const mosa::VFilePath& path, const char* extension) {
   return path.GetExtension().EqualToString(mosa::VString(extension), false);
 }
 
-int16_t ReadBigWord(const uint8_t* p) { return int16_t(uint16_t(p[0]) << 8 | p[1]); }
-
 // A Mac-set byte as a character (ASCII unchanged).
 char16_t MacCharacter(uint8_t byte) {
   if (byte < 0x80) return char16_t(byte);
@@ -84,8 +84,12 @@ const VZkOldLibraryGlobals& GetOldLibraryGlobals() { return gOldLibraryGlobals; 
 
 VZkFontDefaults RepairFontDefaults(const uint8_t* data, size_t size) {
   VZkFontDefaults d;
-  const size_t words = std::min<size_t>(size / 2, 17);
-  for (size_t i = 0; data != nullptr && i < words; ++i) d.words[i] = ReadBigWord(data + 2 * i);
+  // Words past the resource's end stay 0 (and are then repaired).
+  zk::BoundedReader reader(data, size);
+  for (int16_t& word : d.words) {
+    if (!reader.Has(2)) break;
+    word = int16_t(reader.BE16());
+  }
   int16_t* w = d.words;
   if (w[0] < 0) w[0] = 1;
   if (w[1] <= 0) w[1] = 12;
@@ -349,8 +353,9 @@ bool VZkCoreApplication::InitInternationalSettings() {
   }
   oldmosa::VTextConversionSettings& settings = oldmosa::GetTextConversionSettings();
   if (Handle special = fChain->GetResource(FourCC("COM#"), 8)) {
-    if (GetHandleSize(special) >= 10) {
-      const uint8_t* c = reinterpret_cast<const uint8_t*>(*special);
+    zk::BoundedReader reader(*special, size_t(GetHandleSize(special)));
+    const std::span<const uint8_t> c = reader.Bytes(10);
+    if (reader.ok()) {
       // Skip, blank, fill and zero placeholders, decimal point (of the formats), section
       // separator, blank character and special-format marker.
       settings.fPlaceholderSkip = MacCharacter(c[0]);
@@ -376,14 +381,16 @@ bool VZkCoreApplication::InitInternationalSettings() {
 bool VZkCoreApplication::InitOldLibraryGlobals() {
   VZkOldLibraryGlobals& g = gOldLibraryGlobals;
   g = VZkOldLibraryGlobals();
+  InitPictureBridge();
   Handle fonts = fChain->GetResource(FourCC("INT4"), 0);
   g.fonts = fonts != nullptr ? RepairFontDefaults(reinterpret_cast<const uint8_t*>(*fonts), size_t(GetHandleSize(fonts)))
                              : RepairFontDefaults(nullptr, 0);
   g.hasPalette = fChain->GetResource(FourCC("pltt"), 2000) != nullptr;
   if (Handle patterns = fChain->GetResource(FourCC("PAT#"), 0)) {
-    const Size size = GetHandleSize(patterns);
-    if (size >= 2) g.patternCount = std::min<int32_t>(ReadBigWord(reinterpret_cast<const uint8_t*>(*patterns)), int32_t((size - 2) / 8));
-    g.patternCount = std::min(std::max(g.patternCount, 0), 36);
+    // A count, then 8 bytes per pattern: at most 36, and no more than the resource holds.
+    zk::BoundedReader reader(*patterns, size_t(GetHandleSize(patterns)));
+    const int32_t count = int16_t(reader.BE16());
+    if (reader.ok() && count > 0) g.patternCount = int32_t(std::min<size_t>({size_t(count), 36, reader.remaining() / 8}));
   }
   for (int i = 0; i < 2; ++i) {
     Handle cursor = fChain->GetResource(FourCC("CURS"), int16_t(i + 1));

@@ -7,8 +7,9 @@
 // manager, span-text parser and type identifiers, the mouse-wheel handler, the error localisers
 // of the components, the bridge component 'brdg' (never registered, every use checks), the
 // network framework, the task data keys, the engine's progress indicators, the event
-// dispatcher, the pseudo-resource manager, the process scheduler, the dialog database, the
-// legacy language and the byte-swapping rules check.
+// dispatcher, the theme's font numbers and the font metrics, the drawing-handler manager, the
+// pseudo-resource manager, the process scheduler, the dialog database, the legacy language and
+// the byte-swapping rules check.
 #pragma once
 
 #include <cstdint>

@@ -226,6 +226,26 @@ TEST(CacheSizeTest, Table) {
   }
 }
 
+TEST(FontDefaultsTest, MissingOrDamagedWordsAreRepaired) {
+  // Zero-filled: fonts 0 stay (only negative fonts are repaired), sizes take their defaults.
+  const int16_t defaults[10] = {0, 12, 9, 0, 9, 0, 12, 9, 0, 9};
+  VZkFontDefaults none = RepairFontDefaults(nullptr, 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(none.words[i], defaults[i]) << i;
+  EXPECT_EQ(none.words[16], 0);
+  // Word 0 given (font 3), word 1 cut short and negative sizes repaired; fonts may be 0.
+  const uint8_t bytes[] = {0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00};
+  VZkFontDefaults some = RepairFontDefaults(bytes, sizeof bytes);
+  EXPECT_EQ(some.words[0], 3);
+  EXPECT_EQ(some.words[1], 12);  // -1 is not a size
+  EXPECT_EQ(some.words[2], 9);   // -16 neither
+  EXPECT_EQ(some.words[3], 0);   // font 0 stays
+  EXPECT_EQ(some.words[4], 9);   // 0 is not a size
+  EXPECT_EQ(some.words[5], 0);   // past the end: zero
+  EXPECT_EQ(some.words[6], 12);
+  const uint8_t negative[] = {0x80, 0x00};
+  EXPECT_EQ(RepairFontDefaults(negative, sizeof negative).words[0], 1);
+}
+
 TEST(OpenFileLimitTest, RaisesOnlyTheSoftLimit) {
   struct rlimit before {};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);

@@ -24,7 +24,6 @@ bool InitXMLLibraries() {
 void TerminateXMLLibraries() {
   if (!gStarted) return;
   xalanc::XalanTransformer::terminate();
-  xalanc::XalanTransformer::ICUCleanUp();
   gStarted = false;
 }
 

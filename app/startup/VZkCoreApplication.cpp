@@ -17,6 +17,7 @@
 #include "core/base/text-conversion/TextConversionSettings.h"
 #include "core/graphics/PictureQDBridge.h"
 #include "core/text/intl/IntlResources.h"
+#include "language/values/LanguageErrors.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
 #include "platform/mac/files/FileManager.h"
@@ -24,7 +25,9 @@
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mosa/app/VComponentManager.h"
 #include "platform/mosa/app/VPreferences.h"
+#include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VIntlMgr.h"
+#include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/mosa/xml/XMLInit.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -119,6 +122,7 @@ VZkCoreApplication::~VZkCoreApplication() {
   fKeyboardStore.reset();
   oldmosa::ResetTextConversionSettings();
   UnregisterWindowKinds();
+  UnregisterErrorLocalizers();
   if (fLocalization != nullptr) {
     if (GetApplicationLocalizationManager() == fLocalization) InstallApplicationLocalizationManager(nullptr);
     SetLocalizer(nullptr);
@@ -150,6 +154,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   fesetround(FE_TONEAREST);
   bool ok = mosa::XMLInitialize();
   ok = ok && InitLocalization();
+  ok = ok && RegisterErrorLocalizers();
   ok = ok && RegisterInternalComponents();
   ok = ok && RetainComponents();
   ok = ok && InitOldClassLibrary();
@@ -236,8 +241,30 @@ bool VZkCoreApplication::InitLocalization() {
   if (manager != nullptr) {
     fLocalization = manager;
     InstallApplicationLocalizationManager(manager);
+    SetLocalizer(manager->GetLocalizer());
   }
   return true;
+}
+
+namespace {
+const OsType kLocalizedComponents[] = {FourCC("mosa"), FourCC("xmlc"), FourCC("FCGI"), FourCC("brdg"),
+                                       FourCC("zkcm")};
+}  // namespace
+
+bool VZkCoreApplication::RegisterErrorLocalizers() {
+  mosa::VLocalizationManager* localizer = fLocalization != nullptr ? fLocalization->GetLocalizer() : nullptr;
+  if (localizer == nullptr) return true;
+  for (OsType component : kLocalizedComponents) mosa::VErrorBase::RegisterLocalizer(component, localizer);
+  RegisterLanguageErrorLocalizer();
+  fLocalizersRegistered = true;
+  return true;
+}
+
+void VZkCoreApplication::UnregisterErrorLocalizers() {
+  if (!fLocalizersRegistered) return;
+  for (OsType component : kLocalizedComponents) mosa::VErrorBase::RegisterLocalizer(component, nullptr);
+  UnregisterLanguageErrorLocalizer();
+  fLocalizersRegistered = false;
 }
 
 bool VZkCoreApplication::RegisterInternalComponents() {

@@ -4,8 +4,7 @@
 // settings), the quit flags, and the cache-size computation.
 //
 // Not built yet (their subsystems come later; each step answers true meanwhile): the XML
-// manager, span-text parser and type identifiers, the mouse-wheel handler, the error localisers
-// of the components, the bridge component 'brdg' (never registered, every use checks), the
+// manager, span-text parser and type identifiers, the mouse-wheel handler, the bridge component 'brdg' (never registered, every use checks), the
 // network framework, the task data keys, the engine's progress indicators, the event
 // dispatcher, the theme's font numbers and the font metrics, the drawing-handler manager, the
 // pseudo-resource manager, the process scheduler, the dialog database, the legacy language and
@@ -132,6 +131,7 @@ public:
 
   // Steps of the chain (public for the application's own chain and tests).
   bool InitLocalization();
+  bool RegisterErrorLocalizers();
   bool RegisterInternalComponents();
   bool RetainComponents();
   bool InitOldClassLibrary();
@@ -145,6 +145,7 @@ public:
 
 private:
   void ReleaseComponents();
+  void UnregisterErrorLocalizers();
 
   VResourceChain* fChain = nullptr;
   VZkLocalizationManager* fLocalization = nullptr;
@@ -155,4 +156,5 @@ private:
   std::unique_ptr<oldmosa::IntlResourceFile> fClassLibraryTables;
   std::unique_ptr<VKeyboardMappingStore> fKeyboardStore;
   bool fLibraryStarted = false;
+  bool fLocalizersRegistered = false;
 };

@@ -25,7 +25,10 @@
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
 #include "plugins/host/PluginCallbacks.h"
+#include "platform/mosa/core/VErrorBase.h"
 #include "resources/localisation/VResourceChain.h"
+#include "resources/localisation/VZkLocalizationManager.h"
+#include "platform/mosa/xml/VLocalizationManager.h"
 
 namespace zkapp::test {
 namespace {
@@ -80,11 +83,18 @@ TEST_F(StartupTest, StartsRunsAndQuitsTwiceLeavingNothingBehind) {
       EXPECT_EQ(GetOldLibraryGlobals().rightMasks[0], 0xFFFFFFFFu);
       EXPECT_EQ(GetOldLibraryGlobals().rightMasks[32], 0u);
       EXPECT_EQ(GetOldLibraryGlobals().leftMasks[31], 0xFFFFFFFEu);
+      // The localiser answers for the framework's components, the language's own for 'ZkRT'.
+      ASSERT_NE(application.GetLocalizationManager(), nullptr);
+      EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("mosa")), static_cast<mosa::ILocalizer*>(application.GetLocalizationManager()->GetLocalizer()));
+      EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("zkcm")), static_cast<mosa::ILocalizer*>(application.GetLocalizationManager()->GetLocalizer()));
+      EXPECT_NE(mosa::VErrorBase::GetLocalizer(FourCC("ZkRT")), nullptr);
       EXPECT_FALSE(application.IsQuitting());
       // No process exists: the run ends at once.
       application.Run();
     }
     ExpectLibraryGlobalsNull();
+    EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("mosa")), nullptr);
+    EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("ZkRT")), nullptr);
     EXPECT_EQ(oldmosa::GetTextConversionSettings().fPlaceholderSkip, u'#');
   }
   // The preferences file was made in the user preferences folder (mode 0600).

@@ -50,10 +50,14 @@ const DOMElement* ChildElement(const DOMNode* parent, const char16_t* name) {
 // A parsed document, or null when the file is missing, too large or not well-formed.
 class Document {
 public:
-  explicit Document(const std::string& path) {
-    if (path.empty() || !mosa::XMLInitialize()) return;
+  // The document of a file (none when the path is empty or the file cannot be read).
+  static std::string ReadFile(const std::string& path) {
     std::string bytes;
-    if (mosa::VFile(mosa::VFilePath(path)).GetContent(bytes, kMaxFileBytes) != mosa::VE_OK) return;
+    if (path.empty() || mosa::VFile(mosa::VFilePath(path)).GetContent(bytes, kMaxFileBytes) != mosa::VE_OK) return {};
+    return bytes;
+  }
+  explicit Document(const std::string& bytes) {
+    if (bytes.empty() || !mosa::XMLInitialize()) return;
     fParser = std::make_unique<XercesDOMParser>();
     fParser->setValidationScheme(XercesDOMParser::Val_Never);
     fParser->setDoNamespaces(false);
@@ -161,14 +165,16 @@ int32_t ReadMappingNumber(const std::u16string& whole) {
   return int32_t(value);
 }
 
-Handle LoadKeyboardMappings(const std::string& path) {
+Handle LoadKeyboardMappings(const std::string& path) { return LoadKeyboardMappingsFromText(Document::ReadFile(path)); }
+
+Handle LoadKeyboardMappingsFromText(const std::string& text) {
   Handle mapping = NewHandleClear(kKeyboardMappingSize);
   if (mapping == nullptr) return nullptr;
   KeyboardMappingHeader header{};
   header.version = -1;
   header.switching = 1;
   header.synchronisation = -1;
-  Document document(path);
+  Document document(text);
   const DOMElement* root = document.Root();
   if (root != nullptr) {
     std::vector<VXmlKeyboardMapping> entries;
@@ -231,8 +237,10 @@ void DisposeKeyboardMappings(Handle mapping) {
   DisposeHandle(mapping);
 }
 
-int32_t ReadKeyboardDialect(const std::string& path) {
-  Document document(path);
+int32_t ReadKeyboardDialect(const std::string& path) { return ReadKeyboardDialectFromText(Document::ReadFile(path)); }
+
+int32_t ReadKeyboardDialectFromText(const std::string& text) {
+  Document document(text);
   const DOMElement* root = document.Root();
   if (root == nullptr) return -2;
   for (const DOMNode* c = root->getFirstChild(); c != nullptr; c = c->getNextSibling()) {

@@ -55,6 +55,8 @@ int32_t ReadMappingNumber(const std::u16string& text);
 
 // Reads the file (null or missing: the defaults); never null, the caller owns it.
 Handle LoadKeyboardMappings(const std::string& path);
+// The same from the file's bytes.
+Handle LoadKeyboardMappingsFromText(const std::string& text);
 // The file as the program finds it ('RSRC', then 'ZkEX').
 Handle LoadKeyboardMappings();
 // Frees the records' handle and the mapping handle; null: nothing.
@@ -63,6 +65,7 @@ void DisposeKeyboardMappings(Handle mapping);
 // "ForceDialect" of the file: the first direct child of the root so named (case ignored) whose
 // first child is text; -2 without one or without the file.
 int32_t ReadKeyboardDialect(const std::string& path);
+int32_t ReadKeyboardDialectFromText(const std::string& text);
 int32_t ReadKeyboardDialect();
 
 // The keyboard manager's settings store over the mapping file: the version, switching and

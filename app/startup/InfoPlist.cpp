@@ -69,8 +69,13 @@ bool ParseInteger(const std::string& text, int32_t& out) {
 bool VInfoPlist::Load(const std::string& path) {
   fValues.clear();
   std::string bytes;
-  if (path.empty() || !mosa::XMLInitialize()) return false;
-  if (mosa::VFile(mosa::VFilePath(path)).GetContent(bytes, kMaxPlistBytes) != mosa::VE_OK) return false;
+  if (path.empty() || mosa::VFile(mosa::VFilePath(path)).GetContent(bytes, kMaxPlistBytes) != mosa::VE_OK) return false;
+  return LoadFromText(bytes);
+}
+
+bool VInfoPlist::LoadFromText(const std::string& bytes) {
+  fValues.clear();
+  if (bytes.empty() || !mosa::XMLInitialize()) return false;
   XercesDOMParser parser;
   parser.setValidationScheme(XercesDOMParser::Val_Never);
   parser.setLoadExternalDTD(false);

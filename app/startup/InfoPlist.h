@@ -11,6 +11,8 @@ class VInfoPlist {
 public:
   // False when the file is missing, too large or not a property list with a dictionary.
   bool Load(const std::string& path);
+  // The same from the file's bytes.
+  bool LoadFromText(const std::string& bytes);
 
   bool Has(const std::string& key) const { return fValues.count(key) != 0; }
   // The text of a string (or the digits of an integer); absent when the key is missing.

@@ -10,6 +10,7 @@
 #include "app/startup/HelperTool.h"
 #include "app/startup/InfoPlist.h"
 #include "app/windows/WindowKinds.h"
+#include "forms/runtime/HiddenMainWindow.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mosa/app/VPreferences.h"
@@ -55,6 +56,7 @@ VZkApplication::VZkApplication() : fFavorites(std::make_unique<VZkFavoritesManag
 
 VZkApplication::~VZkApplication() {
   fFavorites.reset();
+  DeleteHiddenMainWindow();
   VZkToolbar::Set(nullptr);
   ReleaseHelperToolAuthorization();
   CloseConnectionLayer();
@@ -78,6 +80,7 @@ bool VZkApplication::Init(uint32_t options) {
   // Closing steps, whatever the program steps gave.
   InitXMLLibraries();
   RegisterApplicationWindowKinds();
+  CreateHiddenMainWindow();
   return ok;
 }
 

@@ -4,7 +4,7 @@
 // loop's steps until a quit is requested or no process is left.
 //
 // Not built yet (later subsystems): printing, the SSL bundle's options, the system proxy and
-// web server defaults, the help list, the hidden main window, the open-URL event handler, the
+// web server defaults, the help list, the open-URL event handler, the
 // compiler bundle, database choice and opening, and the command dispatcher, of which only the
 // asynchronous quit of 'QUIT' -1 exists.
 #pragma once

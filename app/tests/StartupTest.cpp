@@ -15,6 +15,7 @@
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/windows/WindowKinds.h"
+#include "forms/runtime/HiddenMainWindow.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "core/base/system/LibraryStartup.h"
 #include "core/base/system/VSystem.h"
@@ -49,6 +50,7 @@ void ExpectLibraryGlobalsNull() {
   EXPECT_EQ(GetEngineDelegate(), nullptr);
   EXPECT_EQ(VZkCoreApplication::Get(), nullptr);
   EXPECT_EQ(CountWindowKinds(), 0);
+  EXPECT_FALSE(HasHiddenMainWindow());
 }
 
 TEST_F(StartupTest, StartsRunsAndQuitsTwiceLeavingNothingBehind) {
@@ -88,6 +90,7 @@ TEST_F(StartupTest, StartsRunsAndQuitsTwiceLeavingNothingBehind) {
       EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("mosa")), static_cast<mosa::ILocalizer*>(application.GetLocalizationManager()->GetLocalizer()));
       EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("zkcm")), static_cast<mosa::ILocalizer*>(application.GetLocalizationManager()->GetLocalizer()));
       EXPECT_NE(mosa::VErrorBase::GetLocalizer(FourCC("ZkRT")), nullptr);
+      EXPECT_TRUE(HasHiddenMainWindow());
       EXPECT_FALSE(application.IsQuitting());
       // No process exists: the run ends at once.
       application.Run();
@@ -118,10 +121,17 @@ TEST_F(StartupTest, WithoutICUTheAlertShowsOnceAndNothingElseStarts) {
   ExpectLibraryGlobalsNull();
 }
 
-TEST_F(StartupTest, AFailedStartUpEndsTheProgramWithAnError) {
+TEST_F(StartupTest, TheProgramStartsAndQuitsHeadlessOrEndsWithAnErrorWhenStartUpFails) {
+  char program[] = "zkapp";
+  char* argv[] = {program, nullptr};
+  EXPECT_EQ(ZkMain(1, argv), 0);
+  EXPECT_EQ(gArgc, 1);
+  EXPECT_EQ(gArgv, argv);
+  ExpectLibraryGlobalsNull();
   mosa::VIntlMgr::SetICUCheck([] { return false; });
   EXPECT_FALSE(RunApplication());
-  EXPECT_EQ(CountAlerts("ICU framework"), 1);
+  EXPECT_EQ(ZkMain(1, argv), 1);
+  EXPECT_EQ(CountAlerts("ICU framework"), 2);
 }
 
 TEST_F(StartupTest, WithoutTheEngineTheAlertShowsAndStartUpGoesOn) {

@@ -394,8 +394,8 @@ bool VZkCoreApplication::InitInternationalSettings() {
       settings.fSpecialFormatMarker = MacCharacter(c[7]);
     }
   }
-  // The international resource 0 as the class library read it.
-  if (oldmosa::gSystem != nullptr) {
+  // The international resource 0 as the class library read it; without one the defaults stay.
+  if (oldmosa::gSystem != nullptr && fChain->GetResource(FourCC("itl0"), 0) != nullptr) {
     settings.fDecimalSeparator = std::u16string(1, oldmosa::gSystem->GetDecimalSeparator());
     settings.fThousandsSeparator = std::u16string(1, oldmosa::gSystem->GetThousandsSeparator());
     settings.fDateSeparator = std::u16string(1, oldmosa::gSystem->GetDateSeparator());

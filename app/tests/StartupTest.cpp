@@ -78,6 +78,9 @@ TEST_F(StartupTest, StartsRunsAndQuitsTwiceLeavingNothingBehind) {
       // The format characters of 'COM#' 8.
       EXPECT_EQ(oldmosa::GetTextConversionSettings().fPlaceholderSkip, u'#');
       EXPECT_EQ(oldmosa::GetTextConversionSettings().fSpecialFormatMarker, u'&');
+      // No international resource 0 in the package: the separators keep their defaults.
+      EXPECT_EQ(oldmosa::GetTextConversionSettings().fTimeSeparator, u':');
+      EXPECT_EQ(oldmosa::GetTextConversionSettings().fDecimalSeparator, u".");
       // 'INT4' 0 and the cursors of the application's file.
       EXPECT_EQ(GetOldLibraryGlobals().fonts.words[1], 12);
       EXPECT_TRUE(GetOldLibraryGlobals().hasPalette);

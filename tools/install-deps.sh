@@ -7,7 +7,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libsqlite3-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
-  libssl-dev zlib1g-dev libboost-context-dev libxerces-c-dev
+  libssl-dev zlib1g-dev libboost-context-dev libxerces-c-dev libxalan-c-dev
   clang libclang-rt-14-dev
 )
 

@@ -58,6 +58,8 @@ class VZkLocalizationManager : public mosa::VObject, public mosa::IRefCountable,
                       VDBLanguageContext* context, mosa::VString& out);
   mosa::DialectCode GetLocalizationLanguage() const;
   mosa::DialectCode GetBaseLanguage() const { return fBaseLanguage; }
+  // The framework localiser of the base language (the XLIFF files); the manager keeps it.
+  mosa::VLocalizationManager* GetLocalizer() const { return fMain; }
   // A file of that name from the language folders, retained; none when missing.
   mosa::VFile* RetainLocalizedFile(const mosa::VString& name) const;
 

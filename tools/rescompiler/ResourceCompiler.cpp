@@ -82,6 +82,15 @@ const std::vector<Layout>& Layouts() {
        true, 256},
       // Format characters: ten single bytes.
       {"COM#", true, {{"chars", Kind::Raw, 10}}, false, {}, {}},
+      // Default fonts and sizes of the class library: 17 words.
+      {"INT4", true,
+       {{"font", Kind::Int16, 2}, {"size", Kind::Int16, 2}, {"smallSize", Kind::Int16, 2},
+        {"listFont", Kind::Int16, 2}, {"listSize", Kind::Int16, 2}, {"titleFont", Kind::Int16, 2},
+        {"titleSize", Kind::Int16, 2}, {"titleSmallSize", Kind::Int16, 2}, {"labelFont", Kind::Int16, 2},
+        {"labelSize", Kind::Int16, 2}, {"w10", Kind::Int16, 2}, {"w11", Kind::Int16, 2}, {"w12", Kind::Int16, 2},
+        {"w13", Kind::Int16, 2}, {"databaseFont", Kind::Int16, 2}, {"databaseSize", Kind::Int16, 2},
+        {"w16", Kind::Int16, 2}},
+       false, {}, {}},
       {"XMNU", true, {{"title", Kind::Text, 32}, {"command", Kind::Int32, 4}}, true, {},
        {{"text", Kind::Text, 32}, {"icon", Kind::Int16, 2}, {"unused", Kind::Int16, 2}, {"command", Kind::Int32, 4},
         {"kind", Kind::Code, 4}, {"flags", Kind::Int16, 2}, {"tag", Kind::Int16, 2}}},

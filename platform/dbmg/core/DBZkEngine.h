@@ -112,6 +112,8 @@ public:
   VError CheckFieldName(const std::u16string& name, CDBZkTable* table, CDBZkField* renamed) const;
 
   VError FlushCache(bool wait);
+  // The least cache the engine works with, in bytes.
+  uint64_t GetMinimumCacheSize() const { return 4ull * 1024 * 1024; }
 
 private:
   CDBZkManager() = default;

@@ -1,9 +1,12 @@
 // Dialect codes through ICU's LCID tables, and the language folders of a folder.
 #include "platform/mosa/core/VIntlMgr.h"
 
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
 #include <unicode/uchar.h>
+#include <atomic>
 
 #include <string>
 
@@ -161,5 +164,24 @@ VFile* VIntlMgr::RetainLocalizationFile(const VFilePath& folder, const VString& 
   }
   return nullptr;
 }
+
+namespace {
+std::atomic<VIntlMgr::ICUCheck> gICUCheck{nullptr};
+}  // namespace
+
+bool VIntlMgr::IsICUAvailable() {
+  if (ICUCheck check = gICUCheck.load()) return check();
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open("", &status);
+  const bool collatorOk = U_SUCCESS(status) && collator != nullptr;
+  if (collator != nullptr) ucol_close(collator);
+  status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("macintosh", &status);
+  const bool converterOk = U_SUCCESS(status) && converter != nullptr;
+  if (converter != nullptr) ucnv_close(converter);
+  return collatorOk && converterOk;
+}
+
+void VIntlMgr::SetICUCheck(ICUCheck check) { gICUCheck.store(check); }
 
 }  // namespace mosa

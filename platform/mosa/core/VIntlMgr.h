@@ -89,6 +89,12 @@ public:
   static VFile* RetainLocalizationFile(const VFilePath& folder, const VString& name, DialectCode dialect,
                                        bool* outHasFolders);
 
+  // Whether ICU's data can be used: a collator and the Mac Roman converter open.
+  static bool IsICUAvailable();
+  // Tests stand in for a damaged installation with their own check; null restores ICU's.
+  using ICUCheck = bool (*)();
+  static void SetICUCheck(ICUCheck check);
+
 private:
   DialectCode fDialect;
   mutable VCollator* fCollator = nullptr;

@@ -1,0 +1,82 @@
+// The one application object: the core start-up, then the program's own steps (platform
+// options, the package's Info.plist, printing, network and services, menus, tool bar), the
+// user preferences, the build information, and the run loop that hands control to the main
+// loop's steps until a quit is requested or no process is left.
+//
+// Not built yet (later subsystems): printing, the SSL bundle's options, the system proxy and
+// web server defaults, the help list, the open-URL event handler, the
+// compiler bundle, database choice and opening, and the command dispatcher, of which only the
+// asynchronous quit of 'QUIT' -1 exists.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/startup/VZkCoreApplication.h"
+
+class VZkFavoritesManager;
+
+// Build keys of the package's Info.plist.
+struct VZkBuildInfo {
+  int32_t currentVersion = 0;  // "BuildCurrentVers"
+  int32_t rangeMin = 0;        // "BuildRangeVersMin"
+  int32_t rangeMax = 0;        // "BuildRangeVersMax"
+  std::string hardLink;        // "BuildHardLink"
+  std::string buildName;       // "BuildName"
+  std::string publishName;     // "PublishName"
+};
+
+class VZkApplication : public VZkCoreApplication {
+public:
+  VZkApplication();
+  ~VZkApplication() override;
+
+  static VZkApplication* Get();
+
+  // The start-up chain; `options` goes to the framework (main passes 5).
+  bool Init(uint32_t options) override;
+  uint32_t GetVersion() const { return kZkVersionWord; }
+
+  // Runs main-loop steps until a quit is requested or no process is left.
+  void DoRun() override;
+  // A command for the application: 'QUIT' with the value -1 quits asynchronously. True when
+  // handled.
+  bool DoApplicationCommand(uint32_t command, int16_t value, intptr_t target);
+
+  bool InitPreferences() override;
+  // The user preferences file: item 1 of list 2 or "Zk Preferences.ZkPreferences", in the
+  // user preferences folder (made when missing); null without that folder.
+  mosa::VFile* RetainUserPreferencesFile() const;
+
+  // Reads the build keys of Info.plist (absent keys leave the fields); true.
+  bool ReadBuildInfoFromInfoPlist();
+  const VZkBuildInfo& GetBuildInfo() const { return fBuildInfo; }
+  bool IsBuiltClient() const { return fBuiltClient != 0; }
+  bool IsDatabaseOutsidePackage() const { return fDatabaseOutsidePackage != 0; }
+  const std::string& GetShortVersion() const { return fShortVersion; }
+  // Whether window and toolbox calls of other tasks are marshalled to the main task.
+  static bool GetMarshalsToMainTask();
+
+  // The program's own steps.
+  bool InitApplicationName();
+  bool InitPlatformOptions();
+  bool ReadDatabaseOutsidePackage();
+  bool InitPrinting() { return true; }
+  bool InitNetworkAndServices();
+  bool InitMenus();
+  bool InitToolbar();
+
+private:
+  std::unique_ptr<VZkFavoritesManager> fFavorites;
+  uint8_t fBuiltClient = 0;
+  uint8_t fDatabaseOutsidePackage = 0;
+  std::string fShortVersion;
+  VZkBuildInfo fBuildInfo;
+};
+
+// The open-file limit wanted at start-up.
+constexpr uint64_t kWantedOpenFiles = 4096;
+// Raises the soft limit of open files to min(4096, hard limit); never lowers it nor touches
+// the hard limit. Answers the soft limit in force afterwards.
+uint64_t RaiseOpenFileLimit();

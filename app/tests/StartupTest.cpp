@@ -1,0 +1,297 @@
+// The start-up chains: a whole start-up and quit twice in one process, the ICU check, the
+// components with and without the storage engine, the component libraries, the extensions'
+// resource files, the preferences file, the quit request from a signal, the cache size.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/engine/VZkEngineDelegate.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/InfoPlist.h"
+#include "app/startup/SignalRequests.h"
+#include "app/startup/VZkApplication.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/windows/WindowKinds.h"
+#include "forms/runtime/HiddenMainWindow.h"
+#include "language/runtime/ProcessScheduler.h"
+#include "core/base/system/LibraryStartup.h"
+#include "core/base/system/VSystem.h"
+#include "core/base/text-conversion/TextConversionSettings.h"
+#include "core/base/values/EngineHostLink.h"
+#include "core/views/VEngine.h"
+#include "core/base/memory/VMemoryMgr.h"
+#include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/dbmg/core/DBZkSQLServer.h"
+#include "plugins/host/PluginCallbacks.h"
+#include "platform/mosa/core/VErrorBase.h"
+#include "resources/localisation/VResourceChain.h"
+#include "resources/localisation/VZkLocalizationManager.h"
+#include "platform/mosa/xml/VLocalizationManager.h"
+
+namespace zkapp::test {
+namespace {
+
+using mosa::FourCC;
+
+class StartupTest : public PackageTest {};
+
+void ExpectLibraryGlobalsNull() {
+  EXPECT_EQ(oldmosa::gBlockPool, nullptr);
+  EXPECT_EQ(oldmosa::gMemoryMgr, nullptr);
+  EXPECT_EQ(oldmosa::gEngine, nullptr);
+  EXPECT_EQ(oldmosa::gSystem, nullptr);
+  EXPECT_EQ(oldmosa::gClipScrap, nullptr);
+  EXPECT_EQ(oldmosa::gCurrentConverter, nullptr);
+  EXPECT_EQ(oldmosa::GetOlderHostEntry(), nullptr);
+  EXPECT_EQ(oldmosa::GetNewerHostEntry(), nullptr);
+  EXPECT_EQ(GetEngineDelegate(), nullptr);
+  EXPECT_EQ(VZkCoreApplication::Get(), nullptr);
+  EXPECT_EQ(CountWindowKinds(), 0);
+  EXPECT_FALSE(HasHiddenMainWindow());
+}
+
+TEST_F(StartupTest, StartsRunsAndQuitsTwiceLeavingNothingBehind) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    {
+      VZkApplication application;
+      EXPECT_EQ(VZkApplication::Get(), &application);
+      ASSERT_TRUE(application.Init(5));
+      // The class library runs with the program's host entries and delegate.
+      EXPECT_NE(oldmosa::gEngine, nullptr);
+      EXPECT_EQ(oldmosa::GetOlderHostEntry(), &EngineCallZk);
+      EXPECT_EQ(oldmosa::GetNewerHostEntry(), &EngineCallZkEx);
+      ASSERT_NE(GetEngineDelegate(), nullptr);
+      EXPECT_EQ(oldmosa::GetEngineDelegate(), static_cast<oldmosa::IEngineDelegate*>(GetEngineDelegate()));
+      EXPECT_EQ(GetEngineDelegate()->GetHostWord(), int32_t(0xF0011340));
+      EXPECT_EQ(application.GetVersion(), 0xF0011340u);
+      // The application's name comes from list 10135.
+      EXPECT_EQ(application.GetName().ToUTF8(), "Zk");
+      // Window kinds: the core's first, then the application's.
+      EXPECT_EQ(CountWindowKinds(), 6);
+      EXPECT_EQ(FindWindowKindIndex(FourCC("DEBU")), 1);
+      EXPECT_EQ(FindWindowKindIndex(FourCC("TBZk")), 3);
+      EXPECT_EQ(FindWindowKindIndex(FourCC("PROC")), 0);  // unknown: the dialog kind
+      // The format characters of 'COM#' 8.
+      EXPECT_EQ(oldmosa::GetTextConversionSettings().fPlaceholderSkip, u'#');
+      EXPECT_EQ(oldmosa::GetTextConversionSettings().fSpecialFormatMarker, u'&');
+      // No international resource 0 in the package: the separators keep their defaults.
+      EXPECT_EQ(oldmosa::GetTextConversionSettings().fTimeSeparator, u':');
+      EXPECT_EQ(oldmosa::GetTextConversionSettings().fDecimalSeparator, u".");
+      // 'INT4' 0 and the cursors of the application's file.
+      EXPECT_EQ(GetOldLibraryGlobals().fonts.words[1], 12);
+      EXPECT_TRUE(GetOldLibraryGlobals().hasPalette);
+      EXPECT_NE(GetOldLibraryGlobals().cursors[0][0] | GetOldLibraryGlobals().cursors[0][1], 0);
+      EXPECT_EQ(GetOldLibraryGlobals().rightMasks[0], 0xFFFFFFFFu);
+      EXPECT_EQ(GetOldLibraryGlobals().rightMasks[32], 0u);
+      EXPECT_EQ(GetOldLibraryGlobals().leftMasks[31], 0xFFFFFFFEu);
+      // The localiser answers for the framework's components, the language's own for 'ZkRT'.
+      ASSERT_NE(application.GetLocalizationManager(), nullptr);
+      EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("mosa")), static_cast<mosa::ILocalizer*>(application.GetLocalizationManager()->GetLocalizer()));
+      EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("zkcm")), static_cast<mosa::ILocalizer*>(application.GetLocalizationManager()->GetLocalizer()));
+      EXPECT_NE(mosa::VErrorBase::GetLocalizer(FourCC("ZkRT")), nullptr);
+      EXPECT_TRUE(HasHiddenMainWindow());
+      EXPECT_FALSE(application.IsQuitting());
+      // No process exists: the run ends at once.
+      application.Run();
+    }
+    ExpectLibraryGlobalsNull();
+    EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("mosa")), nullptr);
+    EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("ZkRT")), nullptr);
+    EXPECT_EQ(oldmosa::GetTextConversionSettings().fPlaceholderSkip, u'#');
+  }
+  // The preferences file was made in the user preferences folder (mode 0600).
+  const fs::path preferences = fPreferences / "Zk Preferences.ZkPreferences";
+  ASSERT_TRUE(fs::exists(preferences));
+  EXPECT_EQ(fs::status(preferences).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fAlerts.empty());
+}
+
+TEST_F(StartupTest, WithoutICUTheAlertShowsOnceAndNothingElseStarts) {
+  mosa::VIntlMgr::SetICUCheck([] { return false; });
+  {
+    VZkApplication application;
+    EXPECT_FALSE(application.Init(5));
+    EXPECT_EQ(oldmosa::gEngine, nullptr);
+    EXPECT_EQ(application.GetEngine(), nullptr);
+  }
+  EXPECT_EQ(CountAlerts("The ICU framework is malformed. Please verify Zk installation."), 1);
+  EXPECT_EQ(fAlerts.size(), 1u);
+  EXPECT_FALSE(fs::exists(fPreferences / "Zk Preferences.ZkPreferences"));
+  ExpectLibraryGlobalsNull();
+}
+
+TEST_F(StartupTest, TheProgramStartsAndQuitsHeadlessOrEndsWithAnErrorWhenStartUpFails) {
+  char program[] = "zkapp";
+  char* argv[] = {program, nullptr};
+  EXPECT_EQ(ZkMain(1, argv), 0);
+  EXPECT_EQ(gArgc, 1);
+  EXPECT_EQ(gArgv, argv);
+  ExpectLibraryGlobalsNull();
+  mosa::VIntlMgr::SetICUCheck([] { return false; });
+  EXPECT_FALSE(RunApplication());
+  EXPECT_EQ(ZkMain(1, argv), 1);
+  EXPECT_EQ(CountAlerts("ICU framework"), 2);
+}
+
+TEST_F(StartupTest, WithoutTheEngineTheAlertShowsAndStartUpGoesOn) {
+  VZkCoreApplication::SetInternalComponentTypes({});
+  {
+    VZkApplication application;
+    EXPECT_TRUE(application.Init(5));
+    EXPECT_EQ(application.GetEngine(), nullptr);
+    EXPECT_TRUE(application.InstallEngineProgressIndicators());
+    EXPECT_NE(oldmosa::gEngine, nullptr);  // the rest started
+    // Quitting without an engine only sets the flags.
+    application.QuitAsynchronously(nullptr);
+    EXPECT_TRUE(application.IsQuitting());
+  }
+  VZkCoreApplication::SetInternalComponentTypes({FourCC("dbmg"), FourCC("SQLS")});
+  EXPECT_EQ(CountAlerts("DBZk Component was not loaded. It's going to be difficult."), 1);
+}
+
+TEST_F(StartupTest, TheComponentManagerAnswersTheStorageEngine) {
+  // A component library folder; the compiler bundle is not a component.
+  fs::create_directories(fContents / "Components" / "Zk Compiler.bundle");
+  fs::create_directories(fContents / "Components" / "Other.bundle");
+  VZkApplication application;
+  ASSERT_TRUE(application.Init(5));
+  EXPECT_EQ(CountAlerts("DBZk"), 0);
+  ASSERT_NE(application.GetEngine(), nullptr);
+  mosa::IRefCountable* engine = mosa::VComponentManager::RetainComponent(FourCC("dbmg"), FourCC("BBBB"));
+  ASSERT_NE(engine, nullptr);
+  EXPECT_NE(dynamic_cast<dbmg::CDBZkManager*>(engine), nullptr);
+  engine->Release();
+  EXPECT_NE(dynamic_cast<dbmg::CDBZkSQLServer*>(application.GetComponent(kComponent_SQLS)), nullptr);
+  // Components the program does not have stay null; every later use checks.
+  EXPECT_EQ(application.GetComponent(kComponent_brdg), nullptr);
+  EXPECT_EQ(application.GetComponent(kComponent_HTTP), nullptr);
+  const std::vector<std::string> libraries = mosa::VComponentManager::GetRegisteredLibraries();
+  ASSERT_EQ(libraries.size(), 1u);
+  EXPECT_NE(libraries[0].find("Other.bundle"), std::string::npos);
+}
+
+TEST_F(StartupTest, ExtensionsResourceFilesOpenInNameOrder) {
+  const fs::path extensions = fContents / "Zk Extensions";
+  fs::create_directories(extensions);
+  const fs::path source = fs::path(ZK_APP_RESOURCES_DIR) / "zkapp.rsrc";
+  for (const char* name : {"b.zxr", "a.rsrc", "Localized.rsrc", "c.txt"}) fs::copy_file(source, extensions / name);
+  VZkApplication application;
+  mosa::VFolder* folder = application.RetainFolder(FourCC("ZkEX"));
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->GetPath().GetPosixPath(), (fContents / "Zk Extensions").string() + "/");
+  const int32_t before = application.GetResourceChain()->GetFileCount();
+  const std::vector<std::string> opened = application.OpenResourceFilesOfFolder(folder);
+  folder->Release();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(fs::path(opened[0]).filename(), "a.rsrc");
+  EXPECT_EQ(fs::path(opened[1]).filename(), "b.zxr");
+  EXPECT_EQ(application.GetResourceChain()->GetFileCount(), before + 2);
+}
+
+TEST_F(StartupTest, SignalDuringABlockedWaitSetsTheQuitFlagsWithinOneStep) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    ASSERT_TRUE(InstallSignalHandlers());
+    {
+      VZkApplication application;
+      ASSERT_TRUE(application.Init(5));
+      gQuitFlag = gStartupDoneFlag = gLanguageInterruptFlag = 0;
+      std::thread sender([signal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), signal);
+      });
+      // The step waits for at most a minute; the signal ends the wait.
+      EXPECT_EQ(MainLoopStep(60000), 1);
+      sender.join();
+      EXPECT_TRUE(application.IsQuitting());
+      EXPECT_EQ(gStartupDoneFlag, 1);
+      EXPECT_EQ(gLanguageInterruptFlag, 1);
+    }
+    RemoveSignalHandlers();
+    gQuitFlag = gStartupDoneFlag = gLanguageInterruptFlag = 0;
+  }
+}
+
+TEST_F(StartupTest, QuitCommandWithValueMinusOneQuitsAsynchronously) {
+  VZkApplication application;
+  EXPECT_FALSE(application.DoApplicationCommand(FourCC("QUIT"), 0, 0));
+  EXPECT_FALSE(application.IsQuitting());
+  EXPECT_TRUE(application.DoApplicationCommand(FourCC("QUIT"), -1, 0));
+  EXPECT_TRUE(application.IsQuitting());
+  gQuitFlag = gStartupDoneFlag = gLanguageInterruptFlag = 0;
+}
+
+TEST(CacheSizeTest, Table) {
+  constexpr uint64_t MiB = 1024 * 1024, GiB = 1024 * MiB;
+  struct Case {
+    uint64_t physical, engineMinimum, maximum, minimum, reserved, percentage;
+    uint32_t expected;
+  } cases[] = {
+      {1 * GiB, 4 * MiB, 2 * GiB, 100 * MiB, 256 * MiB, 50, 402653150u},
+      {1 * GiB, 4 * MiB, 300 * MiB, 100 * MiB, 256 * MiB, 50, 314572800u},
+      // The floor: engine minimum or minimum, whichever is larger.
+      {1 * GiB, 200 * MiB, 2 * GiB, 100 * MiB, 1000 * MiB, 1, uint32_t(200 * MiB)},
+      {1 * GiB, 4 * MiB, 50 * MiB, 100 * MiB, 256 * MiB, 50, uint32_t(100 * MiB)},  // maximum below floor
+      {256 * MiB, 4 * MiB, 2 * GiB, 100 * MiB, 256 * MiB, 50, uint32_t(100 * MiB)},  // nothing above reserved
+      // Never above 2,500,000,000, and a large maximum never wraps in 32 bits.
+      {64 * GiB, 0, 8 * GiB, 0, 0, 100, 2500000000u},
+      {64 * GiB, 0, 5 * GiB, 6 * GiB, 0, 100, 2500000000u},
+      {UINT64_MAX, 0, UINT64_MAX, 0, 0, UINT64_MAX, 2500000000u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VZkCoreApplication::ComputeCacheSizeFor(c.physical, c.engineMinimum, c.maximum, c.minimum, c.reserved,
+                                                      c.percentage),
+              c.expected);
+  }
+}
+
+TEST(FontDefaultsTest, MissingOrDamagedWordsAreRepaired) {
+  // Zero-filled: fonts 0 stay (only negative fonts are repaired), sizes take their defaults.
+  const int16_t defaults[10] = {0, 12, 9, 0, 9, 0, 12, 9, 0, 9};
+  VZkFontDefaults none = RepairFontDefaults(nullptr, 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(none.words[i], defaults[i]) << i;
+  EXPECT_EQ(none.words[16], 0);
+  // Word 0 given (font 3), word 1 cut short and negative sizes repaired; fonts may be 0.
+  const uint8_t bytes[] = {0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00};
+  VZkFontDefaults some = RepairFontDefaults(bytes, sizeof bytes);
+  EXPECT_EQ(some.words[0], 3);
+  EXPECT_EQ(some.words[1], 12);  // -1 is not a size
+  EXPECT_EQ(some.words[2], 9);   // -16 neither
+  EXPECT_EQ(some.words[3], 0);   // font 0 stays
+  EXPECT_EQ(some.words[4], 9);   // 0 is not a size
+  EXPECT_EQ(some.words[5], 0);   // past the end: zero
+  EXPECT_EQ(some.words[6], 12);
+  const uint8_t negative[] = {0x80, 0x00};
+  EXPECT_EQ(RepairFontDefaults(negative, sizeof negative).words[0], 1);
+}
+
+TEST(OpenFileLimitTest, RaisesOnlyTheSoftLimit) {
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit lowered = before;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const uint64_t soft = RaiseOpenFileLimit();
+  struct rlimit after {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
+  EXPECT_EQ(after.rlim_max, before.rlim_max);
+  const uint64_t expected =
+      before.rlim_max == RLIM_INFINITY ? kWantedOpenFiles : std::min<uint64_t>(kWantedOpenFiles, before.rlim_max);
+  EXPECT_EQ(soft, expected);
+  EXPECT_EQ(after.rlim_cur, expected);
+  // A soft limit above the wanted one is not lowered.
+  if (before.rlim_max == RLIM_INFINITY || before.rlim_max > kWantedOpenFiles + 100) {
+    struct rlimit high = before;
+    high.rlim_cur = kWantedOpenFiles + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &high), 0);
+    EXPECT_EQ(RaiseOpenFileLimit(), kWantedOpenFiles + 100);
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
+}
+
+}  // namespace
+}  // namespace zkapp::test

@@ -31,9 +31,13 @@
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/script/TextUtilities.h"
 #include "platform/wm/Cursor.h"
+#include "resources/swap/SwapResourceTypes.h"
 
 namespace oldmosa {
 namespace {
+
+// The program's byte-order flippers, as start-up installs them: compiled data is big-endian.
+const bool kFlippersInstalled = InstallResourceFlippers() == noErr;
 
 namespace fs = std::filesystem;
 

@@ -158,6 +158,23 @@ bool SwapTokenizedCode(bool dir, int16_t length, void* items) {
   return error;
 }
 
+bool SwapTokenizedCodeBlock(bool dir, void* code, int32_t size) {
+  constexpr int32_t kHeader = 16;
+  auto* p = static_cast<uint8_t*>(code);
+  if (p == nullptr || size < kHeader) {
+    Overrun();
+    return true;
+  }
+  int16_t length = dir ? 0 : Get16(p + 2);
+  if (!Rule(dir, kSwapRuleCodeHeader, p, kHeader)) return true;
+  if (dir) length = Get16(p + 2);
+  if (length < 0 || length > size - kHeader) {
+    Overrun();
+    return true;
+  }
+  return SwapTokenizedCode(dir, length, p + kHeader);
+}
+
 void SwapFormulaList(bool dir, int32_t length, void* data) {
   SwapOverrunFlag() = 0;
   if (length < 10) {

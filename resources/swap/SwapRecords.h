@@ -24,6 +24,11 @@
 // types below 40: 2. A padded string is a length byte and its bytes, made even.
 bool SwapTokenizedCode(bool fileToNative, int16_t length, void* items);
 constexpr int32_t kSwapRuleCodeHeader = 31;
+// A whole code block of `size` bytes: its 16-byte header by rule 31, then its items, whose
+// length is taken from the header while the header is in native order (before swapping it
+// when fileToNative is false, after when true). True on error (flag set): a block shorter
+// than its header, a negative length, items past the block, or an items error.
+bool SwapTokenizedCodeBlock(bool fileToNative, void* code, int32_t size);
 
 // Formula list ('CCZk', 'cczk'): five header words (the fifth, at 8, a signed count c), then
 // |c| entries: a word L, a 16-byte part by rule 31 whose word at 2 is the code length T, T

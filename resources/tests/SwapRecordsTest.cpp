@@ -88,6 +88,28 @@ TEST_F(SwapRecords, TokenizedCodeMustEndExactlyAtItsLength) {
   }
 }
 
+TEST_F(SwapRecords, CodeBlocksTakeTheirLengthFromTheNativeHeader) {
+  const Bytes items = SampleCode().b;
+  Bytes native(16, 0);
+  const int16_t used = int16_t(items.size());
+  std::memcpy(native.data() + 2, &used, 2);
+  Bytes fileItems = items;
+  native.insert(native.end(), fileItems.begin(), fileItems.end());
+  ASSERT_FALSE(SwapTokenizedCode(true, used, native.data() + 16));  // items native, header native
+  const Bytes start = native;
+  Bytes d = native;
+  ASSERT_FALSE(SwapTokenizedCodeBlock(false, d.data(), int32_t(d.size())));
+  EXPECT_EQ(d[3], uint8_t(used));  // header in file order
+  EXPECT_EQ(Bytes(d.begin() + 16, d.end()), items);
+  ASSERT_FALSE(SwapTokenizedCodeBlock(true, d.data(), int32_t(d.size())));
+  EXPECT_EQ(d, start);
+  // A length past the block, and a block shorter than its header.
+  Bytes cut(start.begin(), start.end() - 2);
+  EXPECT_TRUE(SwapTokenizedCodeBlock(false, cut.data(), int32_t(cut.size())));
+  EXPECT_EQ(SwapOverrunFlag(), 1);
+  EXPECT_TRUE(SwapTokenizedCodeBlock(true, cut.data(), 15));
+}
+
 // A formula list in file order: header, then entries (L, 16-byte part, code).
 Bytes FormulaList(int16_t count, int entries) {
   Bytes code = {1, 0, 0x00, 0x07, 5, 0};  // command 7, then a two-byte item

@@ -14,6 +14,7 @@
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VValueBag.h"
 #include "resources/pseudo/CPseudoResManager.h"
+#include "resources/pseudo/LongCollections.h"
 
 using dbmg::CDBZkRecord;
 using dbmg::CDBZkSelection;
@@ -168,7 +169,8 @@ void CPseudoResDBZk::AppendOpenHistory(bool writable) {
   if (r) {
     mosa::VValueSingle* flag = Single(r.Get(), kLittleEndian, false);
     const bool native = flag == nullptr || flag->GetBoolean();
-    const std::vector<uint8_t> bytes = GetBlobBytes(r.Get());
+    std::vector<uint8_t> bytes = GetBlobBytes(r.Get());
+    if (bytes.size() % 8 != 0) bytes.clear();  // damaged: the history starts afresh
     for (size_t at = 0; at + 8 <= bytes.size(); at += 8) {
       int64_t stamp;
       std::memcpy(&stamp, bytes.data() + at, 8);
@@ -500,6 +502,96 @@ std::vector<uint32_t>* CPseudoResDBZk::GetResourceTypes() {
     if (std::find(types->begin(), types->end(), t) == types->end()) types->push_back(t);
   }
   return types;
+}
+
+int16_t CPseudoResDBZk::AppendIDs(CDBZkSelection* selection, std::vector<int32_t>& ids) {
+  if (selection == nullptr) return kPseudoResFailed;
+  VCollection_sLONG* column = new VCollection_sLONG(fTable, kID);
+  const dbmg::VError err = selection->ToArrays(column, fContext, 1, -1, nullptr);
+  if (err == mosa::VE_OK) ids.insert(ids.end(), column->GetValues().begin(), column->GetValues().end());
+  column->Release();
+  return err == mosa::VE_OK ? int16_t(0) : int16_t(kPseudoResFailed);
+}
+
+int16_t CPseudoResDBZk::FillResourceIDs(uint32_t type, std::vector<int32_t>& ids) {
+  Locker lock(*this);
+  Ref<CDBZkSelection> sel(SelectType(type, false));
+  return sel ? AppendIDs(sel.Get(), ids) : int16_t(kPseudoResFailed);
+}
+
+int16_t CPseudoResDBZk::GetChangedResourceIDs(uint32_t type, uint32_t stamp, std::vector<int32_t>& ids) {
+  if (stamp == 0) return FillResourceIDs(type, ids);
+  Locker lock(*this);
+  if (fTable == nullptr || fContext == nullptr) return 0;
+  Ref<dbmg::CDBZkQuery> q(fTable->NewQuery());
+  mosa::VLong t{int32_t(type)}, one{1}, s{int32_t(stamp)};
+  q->AddCriterionByNumber(1, kType, dbmg::kCompEqual, &t, 0);
+  q->AddConjunction(dbmg::kConjAnd);
+  q->AddCriterionByNumber(1, kType, dbmg::kCompNotEqual, &one, 0);
+  q->AddConjunction(dbmg::kConjAnd);
+  q->AddCriterionByNumber(1, kStamp, dbmg::kCompGreater, &s, 0);
+  dbmg::VError err = mosa::VE_OK;
+  Ref<CDBZkSelection> sel(fTable->SelectByQuery(q.Get(), fContext, nullptr, nullptr, &err));
+  if (sel) AppendIDs(sel.Get(), ids);
+  return 0;
+}
+
+int16_t CPseudoResDBZk::RemoveResourcesOfType(uint32_t type) {
+  if (IsReadOnly()) return kPseudoResReadOnly;
+  int16_t result = 0;
+  {
+    Locker lock(*this);
+    DropLists();
+    Ref<CDBZkSelection> sel(SelectType(type, false));
+    if (!sel) return kPseudoResMissing;
+    if (sel->DeleteRecords(fContext, nullptr, nullptr) == mosa::VE_OK) {
+      LogRemoval(0, int32_t(type), ++fStampCounter);
+    } else {
+      result = kPseudoResFailed;
+    }
+    for (auto it = fCache.begin(); it != fCache.end();) {
+      if (it->first.first == int32_t(type)) {
+        oldmosa::DisposeHandleKeepError(it->second.handle);
+        it = fCache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (result == 0) Notify(type, 0, kResourceTypeRemovedNotice);
+  return result;
+}
+
+int16_t CPseudoResDBZk::WriteResourceData(uint32_t type, int32_t id, const void* data, int32_t length,
+                                          uint32_t* stamp) {
+  if (IsReadOnly()) return kPseudoResReadOnly;
+  int16_t result = kPseudoResFailed;
+  {
+    Locker lock(*this);
+    Ref<CDBZkRecord> r(LoadRecord(type, id, true));
+    if (!r) return kPseudoResMissing;
+    if (!SetBlob(r.Get(), data, length)) return kPseudoResFailed;
+    if (mosa::VValueSingle* flag = Single(r.Get(), kLittleEndian, true)) flag->FromBoolean(LittleEndianType(type));
+    if (mosa::VValueSingle* time = Single(r.Get(), kTime, true)) time->FromValue(mosa::VTime::Now());
+    const int32_t next = ++fStampCounter;
+    SetLong(r.Get(), kStamp, next);
+    dbmg::VError err = mosa::VE_OK;
+    if (r->Save(&err)) {
+      UpdateCachedCopy(type, id, data, length);
+      if (stamp != nullptr) *stamp = uint32_t(next);
+      result = 0;
+    }
+  }
+  if (result == 0) Notify(type, id, kResourceWrittenNotice);
+  return result;
+}
+
+int16_t CPseudoResDBZk::SetResourcePurgeable(uint32_t type, int32_t id, bool purgeable) {
+  Locker lock(*this);
+  auto it = fCache.find(Key(int32_t(type), id));
+  if (it == fCache.end()) return kPseudoResMissing;
+  it->second.released = purgeable;
+  return 0;
 }
 
 int32_t CPseudoResDBZk::GetResourceSize(uint32_t type, int32_t id) {

@@ -69,6 +69,11 @@ class CPseudoResDBZk : public CPseudoResContainer {
   int16_t GetResourceName(uint32_t type, int32_t id, mosa::VString& name) override;
   int16_t SetResourceName(uint32_t type, int32_t id, const mosa::VString& name) override;
   std::vector<int32_t>* GetResourceIDs(uint32_t type) override;
+  int16_t FillResourceIDs(uint32_t type, std::vector<int32_t>& ids) override;
+  int16_t GetChangedResourceIDs(uint32_t type, uint32_t stamp, std::vector<int32_t>& ids) override;
+  int16_t RemoveResourcesOfType(uint32_t type) override;
+  int16_t WriteResourceData(uint32_t type, int32_t id, const void* data, int32_t length, uint32_t* stamp) override;
+  int16_t SetResourcePurgeable(uint32_t type, int32_t id, bool purgeable) override;
   std::vector<uint32_t>* GetResourceTypes() override;
   int32_t GetResourceSize(uint32_t type, int32_t id) override;
   uint32_t GetIndType(int16_t index) override;
@@ -116,6 +121,8 @@ class CPseudoResDBZk : public CPseudoResContainer {
   int32_t FindRecord(uint32_t type, int32_t id);
   dbmg::CDBZkRecord* LoadRecord(uint32_t type, int32_t id, bool forWriting);
   dbmg::CDBZkSelection* SelectType(uint32_t type, bool sortById);
+  // The ids of the selection appended to the vector through the engine's collection.
+  int16_t AppendIDs(dbmg::CDBZkSelection* selection, std::vector<int32_t>& ids);
   int16_t ReadIntoCache(uint32_t type, int32_t id, dbmg::CDBZkRecord* record);
   int16_t PutRecord(uint32_t type, int32_t id, int32_t dataMode, const void* data, int32_t length,
                     const VResourceInfo* info, int32_t stamp);

@@ -75,11 +75,27 @@ TEST_F(PseudoResDBZk, AddedHandleIsTheOneGetResourceAnswers) {
   ASSERT_EQ(store->WriteResourceRecord("bye", 3, nullptr, T("TEXT"), 5, nullptr, nullptr, 0), 0);
   EXPECT_EQ(store->GetResource(T("TEXT"), 5, &err), h);
   EXPECT_EQ(std::string(*h, 3), "bye");
+  // Data written by block updates the cached handle; changed ids by stamp.
+  uint32_t stamp = 0;
+  ASSERT_EQ(store->WriteResourceData(T("TEXT"), 5, "again", 5, &stamp), 0);
+  EXPECT_EQ(std::string(*h, 5), "again");
+  ASSERT_EQ(store->AddResourceData("six", 3, T("TEXT"), 6, nullptr, nullptr, 0), 0);
+  std::vector<int32_t> ids;
+  ASSERT_EQ(store->FillResourceIDs(T("TEXT"), ids), 0);
+  EXPECT_EQ(ids, (std::vector<int32_t>{5, 6}));
+  ids.clear();
+  ASSERT_EQ(store->GetChangedResourceIDs(T("TEXT"), stamp, ids), 0);
+  EXPECT_EQ(ids, std::vector<int32_t>{6});
   // Removal drops the entry and logs the removal.
   EXPECT_EQ(store->RemoveResource(T("TEXT"), 5), 0);
   EXPECT_FALSE(store->HasResource(T("TEXT"), 5));
   ASSERT_EQ(store->GetDeletionLog().size(), 1u);
   EXPECT_EQ(store->GetDeletionLog()[0].id, 5);
+  ASSERT_EQ(store->RemoveResourcesOfType(T("TEXT")), 0);
+  EXPECT_EQ(store->CountResources(T("TEXT")), 0);
+  ASSERT_EQ(store->GetDeletionLog().size(), 2u);
+  EXPECT_EQ(store->GetDeletionLog()[1].type, 0);
+  EXPECT_EQ(uint32_t(store->GetDeletionLog()[1].id), T("TEXT"));
   store->Close(true);
 }
 

@@ -88,16 +88,31 @@ CPseudoResDBZk::~CPseudoResDBZk() {
   delete fTypeList;
   delete fIDList;
   if (fContext != nullptr) fContext->Release();
+  if (fKeyIndex != nullptr) fKeyIndex->Release();
   if (fTable != nullptr) fTable->Release();
   if (fStructure != nullptr) fStructure->Release();
 }
 
 // ---- Opening, bookkeeping, closing
 
-int16_t CPseudoResDBZk::Open(bool push, bool, bool) {
+int16_t CPseudoResDBZk::Open(bool push, bool createIndexes, bool) {
   if (fStructure == nullptr) return kPseudoResFailed;
   if (fTable == nullptr) fTable = fStructure->RetainTableByName(u"Resources");
   if (fTable == nullptr) return kPseudoResFailed;
+  if (createIndexes && fKeyIndex == nullptr) {
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkField> type(fTable->RetainField(kType)), id(fTable->RetainField(kID));
+    Ref<dbmg::CDBZkField> stamp(fTable->RetainField(kStamp));
+    if (type && id && stamp) {
+      Ref<dbmg::CDBZkIndex> byType(fTable->CreateIndexOnOneField(type.Get(), 1, false, u"TYPE only", &err));
+      Ref<dbmg::CDBZkIndex> byStamp(fTable->CreateIndexOnOneField(stamp.Get(), 1, false, u"stamp", &err));
+      fKeyIndex = fTable->CreateIndexOnMultipleFields({type.Get(), id.Get()}, 1, false, u"TYPE and ID", &err);
+      if (fKeyIndex != nullptr && !fKeyIndex->IsValid()) {
+        fKeyIndex->Release();
+        fKeyIndex = nullptr;
+      }
+    }
+  }
   if (fContext == nullptr) fContext = fStructure->NewContext(nullptr);
   if (fContext == nullptr) return kPseudoResFailed;
   const bool writable = !IsReadOnly();
@@ -277,6 +292,11 @@ CDBZkSelection* CPseudoResDBZk::SelectType(uint32_t type, bool sortById) {
 
 int32_t CPseudoResDBZk::FindRecord(uint32_t type, int32_t id) {
   if (fTable == nullptr || fContext == nullptr) return -1;
+  if (fKeyIndex != nullptr) {
+    mosa::VLong t{int32_t(type)}, i{id};
+    dbmg::VError err = mosa::VE_OK;
+    return fKeyIndex->FindKey({&t, &i}, &err, fContext, nullptr);
+  }
   Ref<dbmg::CDBZkQuery> q(fTable->NewQuery());
   if (!q) return -1;
   mosa::VLong t{int32_t(type)}, i{id};

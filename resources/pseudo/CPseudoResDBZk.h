@@ -9,7 +9,7 @@
 // whose stored order disagrees is swapped by the container's swap procedure when read.
 // Every operation runs under the store's task-owned lock, engine calls included.
 // Not built yet: opening or creating the structure file itself (the structure base is given),
-// the alternate store, the engine's indexes, the name list, the remote container's
+// the alternate store, the name list, the resource list, ReleaseMemory, the remote container's
 // operations and cache mode's end of the program after a failed save.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include "resources/pseudo/CPseudoResContainer.h"
 
 namespace dbmg {
+class CDBZkIndex;
 class CDBZkBase;
 class CDBZkBaseContext;
 class CDBZkRecord;
@@ -137,6 +138,7 @@ class CPseudoResDBZk : public CPseudoResContainer {
 
   dbmg::CDBZkBase* fStructure = nullptr;
   dbmg::CDBZkTable* fTable = nullptr;
+  dbmg::CDBZkIndex* fKeyIndex = nullptr;  // "TYPE and ID", for direct key lookups
   dbmg::CDBZkBaseContext* fContext = nullptr;
   bool fCacheMode = false;
   mosa::VCriticalSection fLock;

@@ -50,9 +50,9 @@ class PseudoResDBZk : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  CPseudoResDBZk* OpenStore(bool readOnly = false, CPseudoResManager* manager = nullptr) {
+  CPseudoResDBZk* OpenStore(bool readOnly = false, CPseudoResManager* manager = nullptr, bool indexes = true) {
     auto* store = new CPseudoResDBZk(nullptr, readOnly, manager, structure_.Get(), false);
-    EXPECT_EQ(store->Open(manager != nullptr, true, false), 0);
+    EXPECT_EQ(store->Open(manager != nullptr, indexes, false), 0);
     return store;
   }
   std::string dir_;
@@ -100,7 +100,11 @@ TEST_F(PseudoResDBZk, AddedHandleIsTheOneGetResourceAnswers) {
 }
 
 TEST_F(PseudoResDBZk, UniqueIDs) {
-  CPseudoResDBZk* store = OpenStore();
+  CPseudoResDBZk* store = OpenStore(false, nullptr, false);  // keys found by query
+  store->AddResourceData("x", 1, T("AAAA"), 1, nullptr, nullptr, 0);
+  store->AddResourceData("y", 1, T("AAAA"), 1, nullptr, nullptr, 0);  // replaces
+  EXPECT_EQ(store->CountResources(T("AAAA")), 1);
+  store->RemoveResource(T("AAAA"), 1);
   auto add = [&](uint32_t type, int32_t id) { ASSERT_EQ(store->AddResourceData("x", 1, type, id, nullptr, nullptr, 0), 0); };
   int16_t err = -1;
   EXPECT_EQ(store->UniqueID(T("NONE"), &err), 1);

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/base/text-conversion/PStringText.h"
+#include "platform/dbmg/core/DBZkEngine.h"
+#include "resources/pseudo/CPseudoResDBZk.h"
 
 namespace {
 
@@ -111,6 +113,21 @@ CPseudoResContainer* CPseudoResManager::GetTopContainer() {
 CPseudoResContainer* CPseudoResManager::GetBaseContainer() {
   Locker lock(fLock);
   return fBase;
+}
+
+// ---- Opening
+
+CPseudoResContainer* CPseudoResManager::OpenDBZk(mosa::VFile* file, dbmg::CDBZkBase* dataBase, bool readOnly) {
+  if (dataBase == nullptr) return nullptr;
+  dbmg::CDBZkBase* structure = dataBase->RetainStructureBase();
+  if (structure == nullptr) return nullptr;
+  auto* store = new CPseudoResDBZk(file, readOnly, this, structure, false);
+  structure->Release();  // the store keeps its own reference
+  if (store->Open(true, true, true) != 0) {
+    delete store;
+    return nullptr;
+  }
+  return store;
 }
 
 // ---- Requests by type and id

@@ -5,8 +5,8 @@
 // call the containers while holding it (lock order: manager, then container), requests that
 // go through FindResourceContainer or FindHandleContainer call them after releasing it.
 // It owns no container: whoever opens one closes it.
-// Not built yet: opening the structure's store, resource files and the server's store
-// (OpenDBZk, OpenResFile, OpenRemote); containers are made and pushed by their openers.
+// Not built yet: opening resource files and the server's store (OpenResFile, OpenRemote), and
+// the structure's store of a structure file without an open data base.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,10 @@
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/ipc/VCriticalSection.h"
 #include "resources/pseudo/CPseudoResContainer.h"
+
+namespace dbmg {
+class CDBZkBase;
+}
 
 class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceHost {
  public:
@@ -39,6 +43,11 @@ class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceH
   CPseudoResContainer* GetCurrentContainer();
   CPseudoResContainer* GetTopContainer();
   CPseudoResContainer* GetBaseContainer();
+
+  // --- Opening
+  // The store of the data base's structure, opened and pushed; null (the store deleted) when it
+  // cannot be opened or without a data base.
+  CPseudoResContainer* OpenDBZk(mosa::VFile* file, dbmg::CDBZkBase* dataBase, bool readOnly);
 
   // --- Requests by type and id
   int16_t AddResource(Handle handle, uint32_t type, int32_t id, uint8_t flags);

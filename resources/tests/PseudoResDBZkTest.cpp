@@ -99,6 +99,21 @@ TEST_F(PseudoResDBZk, AddedHandleIsTheOneGetResourceAnswers) {
   store->Close(true);
 }
 
+TEST_F(PseudoResDBZk, OpenedThroughTheManagerAsTheBaseContainer) {
+  CPseudoResManager manager;
+  EXPECT_EQ(manager.OpenDBZk(nullptr, nullptr, false), nullptr);
+  CPseudoResContainer* store = manager.OpenDBZk(nullptr, base_.Get(), false);
+  ASSERT_NE(store, nullptr);
+  manager.SetBaseContainer(store);
+  manager.UseContainer(store);
+  EXPECT_EQ(manager.GetCurrentContainer(), store);
+  EXPECT_EQ(manager.AddResource(NewData("abc"), T("TEXT"), 1, 0), 0);
+  EXPECT_EQ(manager.GetResourceSize(T("TEXT"), 1), 3);
+  EXPECT_EQ(manager.GetResourceSize(T("TEXT"), 2), 0);  // the store answers 0: the search ends there
+  store->Close(true);
+  EXPECT_EQ(manager.GetBaseContainer(), nullptr);
+}
+
 TEST_F(PseudoResDBZk, UniqueIDs) {
   CPseudoResDBZk* store = OpenStore(false, nullptr, false);  // keys found by query
   store->AddResourceData("x", 1, T("AAAA"), 1, nullptr, nullptr, 0);

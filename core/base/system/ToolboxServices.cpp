@@ -1,7 +1,7 @@
 // Toolbox services over the platform layers and the installed toolbox host.
 #include "core/base/system/ToolboxServices.h"
 
-#include "core/graphics/FixPictPixelDepth.h"
+#include "core/graphics/FixPICTBeforeDrawing.h"
 #include "core/base/system/ToolboxHost.h"
 #include "platform/mac/events/KeyboardState.h"
 #include "platform/mac/controls/ThemeDrawingState.h"
@@ -196,7 +196,7 @@ void PrefixWindowTitleWithDatabase(WindowRef window) {
 }
 
 void DrawPictureHandle(PicHandle picture, const Rect* bounds) {
-  FixPictPixelDepth(reinterpret_cast<Handle>(picture));
+  FixPICTBeforeDrawing(reinterpret_cast<Handle>(picture));
   DrawPicture(picture, bounds);
 }
 

@@ -284,7 +284,7 @@ std::vector<uint8_t> NewPICTFromBitmap(const VBitmapImage& image) {
   return v;
 }
 
-bool BitmapFromPICT(const uint8_t* bytes, size_t size, VBitmapImage& out) {
+bool BitmapFromPICT(const uint8_t* bytes, size_t size, VBitmapImage& out, int32_t width, int32_t height) {
   if (bytes == nullptr || size < 14 || size > size_t(kMacMaxBlockSize)) return false;
   Handle hnd = ::NewHandle(Size(size));
   if (hnd == nullptr) return false;
@@ -292,8 +292,9 @@ bool BitmapFromPICT(const uint8_t* bytes, size_t size, VBitmapImage& out) {
   PicHandle pic = reinterpret_cast<PicHandle>(hnd);
   Rect frame;
   QDGetPictureBounds(pic, &frame);
-  const int32_t w = int32_t(frame.right) - frame.left, h = int32_t(frame.bottom) - frame.top;
+  int32_t w = int32_t(frame.right) - frame.left, h = int32_t(frame.bottom) - frame.top;
   bool ok = false;
+  if (w > 0 && h > 0 && width > 0 && height > 0) w = width, h = height;
   if (SizeFits(w, h)) {
     GWorldPtr world = nullptr;
     Rect bounds{0, 0, int16_t(h), int16_t(w)};

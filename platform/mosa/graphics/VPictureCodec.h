@@ -93,8 +93,9 @@ class VPictureCodecFactory {
 // type 1 (32-bit pixels, alpha kept in the unused byte), no 512-byte file header. Empty when the
 // image is too wide for the 14-bit row bytes (more than 4095 pixels) or empty.
 std::vector<uint8_t> NewPICTFromBitmap(const VBitmapImage& image);
-// Plays a version 2 picture (without file header) into white 32-bit pixels of its frame size.
-bool BitmapFromPICT(const uint8_t* bytes, size_t size, VBitmapImage& out);
+// Plays a version 2 picture (without file header) into white 32-bit pixels of its frame size, or
+// of the given size when both sides are given.
+bool BitmapFromPICT(const uint8_t* bytes, size_t size, VBitmapImage& out, int32_t width = 0, int32_t height = 0);
 // Offset of the picture inside PICT file bytes: 512 after a file header, 0 without one, -1
 // when the bytes hold no version 2 picture.
 int64_t FindPICTStart(const uint8_t* bytes, size_t size);

@@ -263,6 +263,17 @@ int32_t MOSA_VPictureData::GetWidth() const { return fPicture != nullptr ? fPict
 
 int32_t MOSA_VPictureData::GetHeight() const { return fPicture != nullptr ? fPicture->GetHeight() : 0; }
 
+Handle MOSA_VPictureData::NewPICTHandle() const {
+  if (fPicture == nullptr) return nullptr;
+  if (PicHandle own = fPicture->GetPicHandle(true)) return reinterpret_cast<Handle>(own);
+  // Other codecs are drawn into a new native picture.
+  mosa::VPictureData* data = fPicture->RetainPictDataForDisplay();
+  if (data == nullptr) return nullptr;
+  PicHandle pict = data->NewPicHandle(&fPicture->GetSettings(), nullptr);
+  data->Release();
+  return reinterpret_cast<Handle>(pict);
+}
+
 Handle MOSA_VPictureData::DetachHandle() {
   Handle reference = GetHandle();
   fPicture = new mosa::VPicture;

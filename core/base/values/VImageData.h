@@ -84,6 +84,7 @@ class VPictData : public VImageData {
   VPictData() = default;
   // Takes the handle (may be null); disposes of it at the end when `owns`.
   explicit VPictData(Handle pict, bool owns = true);
+  VPictData(PicHandle pict, bool owns) : VPictData(reinterpret_cast<Handle>(pict), owns) {}
   // A copy of the bytes (owned).
   VPictData(const void* bytes, int32_t size);
   // Through SetFromImageData (owned).

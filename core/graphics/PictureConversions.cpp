@@ -297,7 +297,22 @@ std::unique_ptr<VGetFileDialogFilter> NewKindsFilter(const std::vector<const mos
     name.FromUniChars(units.data(), 0, int32_t(units.size()), nullptr);
     names.FromString(name, int32_t(i + 1));
   }
-  return std::make_unique<VGetFileDialogFilter>(types, names, 1);
+  auto filter = std::make_unique<VGetFileDialogFilter>(types, names, 1);
+  // Files are recognised by every extension of their kind.
+  for (size_t i = 0; i < kinds.size() && int32_t(i) < filter->CountFilters(); ++i) {
+    VFileFilter* f = filter->GetFilter(int32_t(i + 1));
+    for (const std::string& e : kinds[i]->GetExtensions()) {
+      const uint32_t code = ExtensionCode(e);
+      bool listed = false;
+      for (int32_t t = 1; t <= f->CountTypes(); ++t) listed = listed || f->GetType(t) == code;
+      if (!listed) f->AddType(code, 0);
+      VText text;
+      const std::u16string units(e.begin(), e.end());
+      text.FromUniChars(units.data(), 0, int32_t(units.size()), nullptr);
+      f->SetExtension(code, text);
+    }
+  }
+  return filter;
 }
 
 // The first bytes of the file (enough for every codec's signature).

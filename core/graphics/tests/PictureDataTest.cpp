@@ -13,6 +13,7 @@
 #include "core/base/values/VImageData.h"
 #include "core/graphics/FixPICTBeforeDrawing.h"
 #include "core/graphics/VImageParser.h"
+#include "core/graphics/VPictureShape.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/graphics/VPictureCodec.h"
 
@@ -298,6 +299,22 @@ TEST(PICTWalker, TruncatedPicturesAreNeverReadPastTheirEnd) {
       DisposeHandle(h);
     }
   }
+}
+
+}  // namespace
+}  // namespace oldmosa
+
+namespace oldmosa {
+namespace {
+
+TEST(PictureShape, TakesTheDataSize) {
+  VPicture shape(new VPictData(ToHandle(Framed(10, 20, 110, 220)), true));
+  EXPECT_EQ(shape.GetWidth(), 200);
+  EXPECT_EQ(shape.GetHeight(), 100);
+  EXPECT_EQ(shape.GetDisplayMode(), 1);
+  EXPECT_EQ(shape.GetTransferMode(), 0);
+  VPicture none(nullptr);
+  EXPECT_TRUE(none.IsEmpty());
 }
 
 }  // namespace

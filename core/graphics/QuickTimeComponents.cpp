@@ -135,6 +135,26 @@ PicHandle ImportPictureFromBytes(const uint8_t* bytes, size_t size, int32_t* out
       result = reinterpret_cast<PicHandle>(NewHandleOf(bytes + pictAt, size - size_t(pictAt)));
       if (result == nullptr) error = kPictErr_Memory;
     } else if (codec != nullptr) {
+      // Straight into the picture's pixels when the codec can, else through a bitmap.
+      Handle made = nullptr;
+      bool allocated = false, memoryShort = false;
+      const bool direct = codec->DecodeToBigEndianARGB(bytes, size, [&](int32_t w, int32_t h, bool alpha) -> uint8_t* {
+        uint8_t* pixels = nullptr;
+        allocated = true;
+        made = mosa::NewDirectPICTHandle(w, h, alpha, &pixels);
+        memoryShort = made == nullptr && w <= 4095 && MemError() == memFullErr;
+        return pixels;
+      });
+      if (direct) {
+        result = reinterpret_cast<PicHandle>(made);
+      } else if (made != nullptr) {
+        DisposeHandle(made);
+      }
+      if (allocated) {
+        if (memoryShort) error = kPictErr_Memory;
+        if (outError != nullptr) *outError = result != nullptr ? 0 : error;
+        return result;
+      }
       mosa::VBitmapImage image;
       if (codec->Decode(bytes, size, image)) {
         const std::vector<uint8_t> pict = mosa::NewPICTFromBitmap(image);

@@ -50,6 +50,8 @@ bool VPictureCodec::HasExtension(const std::string& extension) const {
 
 bool VPictureCodec::Encode(const VBitmapImage&, std::vector<uint8_t>&) const { return false; }
 
+bool VPictureCodec::DecodeToBigEndianARGB(const uint8_t*, size_t, const PixelAllocator&) const { return false; }
+
 namespace {
 
 void PutBE16(std::vector<uint8_t>& v, uint16_t x) {
@@ -236,52 +238,88 @@ int64_t FindPICTStart(const uint8_t* bytes, size_t size) {
   return -1;
 }
 
-std::vector<uint8_t> NewPICTFromBitmap(const VBitmapImage& image) {
+namespace {
+
+// The picture's opcodes before the pixels: size word, frame, version 2 header, default
+// highlight, clip region of the frame, DirectBitsRect of pack type 1 with 32-bit pixels.
+constexpr size_t kDirectHeaderSize = 124;
+
+void WriteDirectHeader(uint8_t* out, int32_t w, int32_t h, bool alpha, size_t total) {
   std::vector<uint8_t> v;
-  const int32_t w = image.width, h = image.height;
-  if (w < 1 || h < 1 || w > 4095 || h > VPictureCodec::kMaxSide ||
-      image.pixels.size() != size_t(w) * size_t(h))
-    return v;
-  const uint32_t rowBytes = uint32_t(w) * 4;
-  v.reserve(size_t(rowBytes) * size_t(h) + 200);
-  PutBE16(v, 0);  // size word: set at the end
+  v.reserve(kDirectHeaderSize);
+  PutBE16(v, uint16_t(total));  // the low 16 bits of the size
   auto rect = [&](int16_t t, int16_t l, int16_t b, int16_t r) {
     PutBE16(v, uint16_t(t)), PutBE16(v, uint16_t(l)), PutBE16(v, uint16_t(b)), PutBE16(v, uint16_t(r));
   };
-  rect(0, 0, int16_t(h), int16_t(w));
+  const int16_t hh = int16_t(h), ww = int16_t(w);
+  rect(0, 0, hh, ww);
   PutBE16(v, 0x0011), PutBE16(v, 0x02FF);
   PutBE16(v, 0x0C00);  // extended version 2 header
   PutBE16(v, 0xFFFE), PutBE16(v, 0);
   PutBE32(v, 0x00480000), PutBE32(v, 0x00480000);
-  rect(0, 0, int16_t(h), int16_t(w));
+  rect(0, 0, hh, ww);
   PutBE32(v, 0);
   PutBE16(v, 0x001E);  // default highlight
   PutBE16(v, 0x0001), PutBE16(v, 10);  // clip region: the frame
-  rect(0, 0, int16_t(h), int16_t(w));
+  rect(0, 0, hh, ww);
   PutBE16(v, 0x009A);
   PutBE32(v, 0x000000FF);  // base address
-  PutBE16(v, uint16_t(0x8000 | rowBytes));
-  rect(0, 0, int16_t(h), int16_t(w));
+  PutBE16(v, uint16_t(0x8000 | (uint32_t(w) * 4)));
+  rect(0, 0, hh, ww);
   PutBE16(v, 0), PutBE16(v, 1);  // version, pack type 1
   PutBE32(v, 0);
   PutBE32(v, 0x00480000), PutBE32(v, 0x00480000);
   PutBE16(v, 16), PutBE16(v, 32);  // direct pixels of 32 bits
-  PutBE16(v, image.IsOpaque() ? 3 : 4), PutBE16(v, 8);
+  PutBE16(v, alpha ? 4 : 3), PutBE16(v, 8);
   PutBE32(v, 0), PutBE32(v, 0), PutBE32(v, 0);
-  rect(0, 0, int16_t(h), int16_t(w));
-  rect(0, 0, int16_t(h), int16_t(w));
+  rect(0, 0, hh, ww);
+  rect(0, 0, hh, ww);
   PutBE16(v, 0);  // srcCopy
-  const size_t at = v.size();
-  v.resize(at + size_t(rowBytes) * size_t(h));
-  uint8_t* p = v.data() + at;
+  std::memcpy(out, v.data(), kDirectHeaderSize);
+}
+
+// Size of the picture, 0 when it does not fit: rows of 4 x width bytes within the 14-bit row
+// bytes (width up to 4095), the end opcode after the (even) pixel data.
+size_t DirectPICTSize(int32_t w, int32_t h) {
+  if (w < 1 || h < 1 || w > 4095 || h > VPictureCodec::kMaxSide) return 0;
+  return kDirectHeaderSize + size_t(w) * 4 * size_t(h) + 2;
+}
+
+void WriteEnd(uint8_t* out, size_t total) {
+  out[total - 2] = 0x00;
+  out[total - 1] = 0xFF;
+}
+
+void WritePixels(const VBitmapImage& image, uint8_t* p) {
   for (uint32_t px : image.pixels) {
     p[0] = uint8_t(px >> 24), p[1] = uint8_t(px >> 16), p[2] = uint8_t(px >> 8), p[3] = uint8_t(px);
     p += 4;
   }
-  if (v.size() & 1) v.push_back(0);
-  PutBE16(v, 0x00FF);
-  v[0] = uint8_t(v.size() >> 8), v[1] = uint8_t(v.size());
+}
+
+}  // namespace
+
+std::vector<uint8_t> NewPICTFromBitmap(const VBitmapImage& image) {
+  std::vector<uint8_t> v;
+  const size_t total = DirectPICTSize(image.width, image.height);
+  if (total == 0 || image.pixels.size() != size_t(image.width) * size_t(image.height)) return v;
+  v.resize(total);
+  WriteDirectHeader(v.data(), image.width, image.height, !image.IsOpaque(), total);
+  WritePixels(image, v.data() + kDirectHeaderSize);
+  WriteEnd(v.data(), total);
   return v;
+}
+
+Handle NewDirectPICTHandle(int32_t width, int32_t height, bool alpha, uint8_t** pixels) {
+  const size_t total = DirectPICTSize(width, height);
+  if (total == 0 || total > size_t(kMacMaxBlockSize)) return nullptr;
+  Handle h = ::NewHandle(Size(total));
+  if (h == nullptr) return nullptr;
+  uint8_t* out = reinterpret_cast<uint8_t*>(*h);
+  WriteDirectHeader(out, width, height, alpha, total);
+  WriteEnd(out, total);
+  if (pixels != nullptr) *pixels = out + kDirectHeaderSize;
+  return h;
 }
 
 bool BitmapFromPICT(const uint8_t* bytes, size_t size, VBitmapImage& out, int32_t width, int32_t height) {

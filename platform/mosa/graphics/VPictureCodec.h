@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ class VPictureCodec {
   // The file bytes; false when the codec cannot write or the encoder failed.
   virtual bool Encode(const VBitmapImage& image, std::vector<uint8_t>& out) const;
 
+  // The direct road: decodes straight into 32-bit big-endian pixels (alpha, red, green, blue
+  // bytes; rows of width x 4 bytes) that `allocate(width, height, hasAlpha)` makes once the size
+  // is known (null: nothing is decoded). Codecs without it answer false without allocating.
+  using PixelAllocator = std::function<uint8_t*(int32_t width, int32_t height, bool hasAlpha)>;
+  virtual bool DecodeToBigEndianARGB(const uint8_t* bytes, size_t size, const PixelAllocator& allocate) const;
+
  private:
   std::string fIdentifier;
   std::string fName;
@@ -93,6 +100,10 @@ class VPictureCodecFactory {
 // type 1 (32-bit pixels, alpha kept in the unused byte), no 512-byte file header. Empty when the
 // image is too wide for the 14-bit row bytes (more than 4095 pixels) or empty.
 std::vector<uint8_t> NewPICTFromBitmap(const VBitmapImage& image);
+// The same picture as a new Mac handle whose pixels are left for the caller: *pixels points at
+// the first row (width x 4 bytes a row, alpha, red, green, blue bytes). Null when the size does
+// not fit or memory runs out. `alpha` sets a component count of 4 (else 3).
+Handle NewDirectPICTHandle(int32_t width, int32_t height, bool alpha, uint8_t** pixels);
 // Plays a version 2 picture (without file header) into white 32-bit pixels of its frame size, or
 // of the given size when both sides are given.
 bool BitmapFromPICT(const uint8_t* bytes, size_t size, VBitmapImage& out, int32_t width = 0, int32_t height = 0);

@@ -47,6 +47,24 @@ class PNGCodec : public VPictureCodec {
     }
     return true;
   }
+  bool DecodeToBigEndianARGB(const uint8_t* bytes, size_t size, const PixelAllocator& allocate) const override {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size)) return false;
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    uint8_t* pixels = SizeFits(image.width, image.height) ? allocate(int32_t(image.width), int32_t(image.height), alpha) : nullptr;
+    if (pixels == nullptr) {
+      png_image_free(&image);
+      return false;
+    }
+    image.format = PNG_FORMAT_ARGB;
+    if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
+      png_image_free(&image);
+      return false;
+    }
+    return true;
+  }
   bool Encode(const VBitmapImage& img, std::vector<uint8_t>& out) const override {
     if (!SizeFits(img.width, img.height)) return false;
     png_image image;

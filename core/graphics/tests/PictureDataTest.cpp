@@ -135,6 +135,35 @@ TEST(PictureData, StoredFormsReadBackAsAnOwningHandle) {
   EXPECT_FALSE(reader.HasData());
 }
 
+TEST(PictureData, FrameworkPicturesStoreTheirPICTWithKind109) {
+  const std::vector<uint8_t> bytes = MakeDirectPICT(6, 3, QuadrantPixels(6, 3), 1);
+  mosa::VPictureData* data = mosa::VPictureData::NewFromPICT(bytes.data(), bytes.size());
+  ASSERT_NE(data, nullptr);
+  MOSA_VPictureData wrapped(new mosa::VPicture(data));
+  data->Release();
+  EXPECT_EQ(wrapped.GetDataKind(), kPictKind_Framework);
+  EXPECT_EQ(wrapped.GetWidth(), 6);
+  EXPECT_EQ(wrapped.GetHeight(), 3);
+  VHandleStream out;
+  ASSERT_EQ(out.OpenWriting(), 0);
+  ASSERT_EQ(wrapped.WriteToStream(&out, kValueStreamTag), 0);
+  out.CloseWriting(true);
+  const std::vector<uint8_t> written = BytesOf(out.GetHandle());
+  VPtrStream in(written.data(), int32_t(written.size()));
+  in.OpenReading();
+  EXPECT_EQ(in.ReadLong(), 10);
+  const int32_t kind = in.ReadLong();
+  EXPECT_EQ(kind, kPictKind_Framework);
+  EXPECT_EQ(in.ReadLong(), int32_t(bytes.size()));
+  in.SetPos(8);
+  std::unique_ptr<VImageData> back(NewImageDataOfKind(kind));
+  ASSERT_EQ(back->ReadFromStream(&in, 0), 0);
+  const mosa::VPicture* picture = static_cast<MOSA_VPictureData*>(back.get())->GetPicture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetData(), bytes);
+  EXPECT_EQ(NewImageDataOfKind(7), nullptr);
+}
+
 TEST(PictureData, HexadecimalText) {
   struct Case {
     const char* text;

@@ -1,0 +1,183 @@
+// The painter's look id, line state and lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/base/system/LookRoutines.h"
+#include "core/controls/VLookHandler.h"
+#include "core/graphics/VPainter.h"
+#include "core/graphics/VRegion.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Recorder.h"
+
+namespace oldmosa {
+namespace {
+
+class PainterLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Rect r{0, 0, 40, 60};
+    ASSERT_EQ(NewGWorld(&world_, 32, &r, nullptr, nullptr, 0), noErr);
+    canvas_ = GetPortCanvas(world_);
+    canvas_->recorder = &recorder_;
+  }
+  void TearDown() override {
+    canvas_->recorder = nullptr;
+    DisposeGWorld(world_);
+  }
+  uint32_t Pixel(int x, int y) {
+    canvas_->surface().flushCairo();
+    return canvas_->surface().row(y)[x] & 0xFFFFFF;
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (const std::string& c : recorder_.calls())
+      if (c.rfind("line", 0) == 0) out.push_back(c);
+    return out;
+  }
+  GWorldPtr world_ = nullptr;
+  gfx::Canvas* canvas_ = nullptr;
+  gfx::Recorder recorder_;
+};
+
+TEST_F(PainterLines, LineWidthGivesThePenSize) {
+  struct Case {
+    double width;
+    int16_t pen;
+  } cases[] = {{1.0, 1}, {1.01, 2}, {2.0, 2}, {0.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    VPainter painter(world_);
+    painter.SetLineWidth(c.width);
+    painter.DrawLine(5, 20, 50, 20);
+    EXPECT_EQ(canvas_->pen.width, c.pen);
+    EXPECT_EQ(canvas_->pen.height, c.pen);
+  }
+  // A pen of 0 pixels leaves the port as it was.
+  {
+    VPainter white(world_);
+    white.SetFillColor(0xFFFFFF);
+    white.FillRect(0, 0, 60, 40);
+  }
+  VPainter painter(world_);
+  painter.SetLineWidth(0.0);
+  painter.DrawLine(0, 10, 59, 10);
+  for (int x = 0; x < 60; ++x) ASSERT_EQ(Pixel(x, 10), 0xFFFFFFu) << x;
+}
+
+TEST_F(PainterLines, TheLineStateReachesThePortOnlyWhenNeeded) {
+  VPainter painter(world_);
+  painter.SetFillColor(0xFFFFFF);
+  painter.FillRect(0, 0, 60, 40);
+  painter.SetLineColor(0xFF0000);  // blue (packed 0x00BBGGRR)
+  painter.DrawLine(0, 5, 59, 5);
+  EXPECT_EQ(Pixel(30, 5), 0x0000FFu);
+  // The port's pen is changed behind the painter's back: an unchanged line state is not set again.
+  auto red = [&] {
+    QDPortSaver saver(world_);
+    RGBColor c{0xFFFF, 0, 0};
+    RGBForeColor(&c);
+  };
+  red();
+  painter.DrawLine(0, 10, 59, 10);
+  EXPECT_EQ(Pixel(30, 10), 0xFF0000u);
+  // A fill in between takes the pen: the next line sets it again.
+  painter.SetFillColor(0xFFFFFF);
+  painter.FillRect(0, 30, 10, 10);
+  red();
+  painter.DrawLine(0, 15, 59, 15);
+  EXPECT_EQ(Pixel(30, 15), 0x0000FFu);
+  // So does a new line colour.
+  red();
+  painter.SetLineColor(0x00FF00);
+  painter.DrawLine(0, 20, 59, 20);
+  EXPECT_EQ(Pixel(30, 20), 0x00FF00u);
+}
+
+TEST_F(PainterLines, LookIdsFold) {
+  CreateLookHandlers();
+  VPainter painter(world_);
+  EXPECT_EQ(painter.GetLookId(), 5);
+  struct Case {
+    int16_t id;
+    int16_t previous;
+    int16_t selected;
+  } cases[] = {{2, 5, 3}, {3, 3, 3}, {-1, 3, 5}, {1, 5, 5}, {2, 5, 3}, {4, 3, 5}, {-2, 5, 5},
+               {0, 5, 0}, {7, 0, 7}, {9, 7, 9}, {-5, 9, 9}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(painter.SetLook(c.id), c.previous) << c.id;
+    EXPECT_EQ(painter.GetLookId(), c.selected) << c.id;
+  }
+  // Look 0 has no handler; ids past the table use look 6's.
+  painter.SetLook(int16_t(0));
+  EXPECT_EQ(painter.GetLookHandler(), nullptr);
+  painter.SetLook(9);
+  EXPECT_EQ(painter.GetLookHandler(), GetLookHandler(6));
+  painter.SetLook(2);
+  EXPECT_EQ(painter.GetLookHandler(), GetLookHandler(3));
+  DestroyLookHandlers();
+}
+
+TEST_F(PainterLines, PatternsByNumber) {
+  VPainter painter(world_);
+  painter.SetFillPattern(3);
+  EXPECT_EQ(painter.GetFillPattern().pat[0], 0x55);
+  EXPECT_EQ(painter.GetFillPattern().pat[1], 0xAA);
+  painter.FillRect(0, 0, 4, 4);
+  EXPECT_FALSE(painter.IsFillStateDirty());
+  painter.SetFillPattern(13);  // no such pattern: kept, but the state is marked
+  EXPECT_EQ(painter.GetFillPattern().pat[0], 0x55);
+  EXPECT_TRUE(painter.IsFillStateDirty());
+  painter.SetLinePattern(12);
+  const uint8_t cross[8] = {0x10, 0x28, 0x44, 0x82, 0x01, 0x82, 0x44, 0x28};
+  EXPECT_EQ(std::memcmp(painter.GetLinePattern().pat, cross, 8), 0);
+  painter.SetLinePattern(0);
+  for (uint8_t row : painter.GetLinePattern().pat) EXPECT_EQ(row, 0);
+}
+
+TEST_F(PainterLines, CoordinatesAndPenCorrections) {
+  VPainter painter(world_);
+  // Beyond 32767 after the origin: drawn at 32767.
+  painter.PushOrigin(30000, 0);
+  painter.DrawLine(0, 5, 5000, 5);
+  painter.PopOrigin();
+  // A 3-pixel vertical line from (10, 0) to (10, 10): (9, 0) to (9, 8).
+  painter.SetLineWidth(3.0);
+  painter.DrawLine(10, 0, 10, 10);
+  // Horizontal, drawn backwards: the larger x end is pulled back.
+  painter.DrawLine(20, 10, 2, 10);
+  painter.SetLineWidth(1.0);
+  // Three segments: the first, then (5, 0) and (0, 5); (0, 0) ends the list.
+  const int32_t pairs[] = {5, 0, 0, 5, 0, 0, 7, 7};
+  painter.DrawPolyline(1, 1, 4, 0, pairs);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"line (30000,5)-(32767,5)", "line (9,0)-(9,8)",
+                                               "line (18,9)-(2,9)", "line (1,1)-(5,1)", "line (5,1)-(10,1)",
+                                               "line (10,1)-(10,6)"}));
+}
+
+TEST_F(PainterLines, InvertRegionLeavesTheRegionWhereItWas) {
+  VPainter painter(world_);
+  painter.SetFillColor(0xFFFFFF);
+  painter.FillRect(0, 0, 60, 40);
+  VRegion region;
+  region.SetFromRect(2, 3, 5, 4);
+  Rect before;
+  GetRegionBounds(region.GetRgn(), &before);
+  painter.PushOrigin(10, 10);
+  painter.InvertRegion(region);
+  Rect after;
+  GetRegionBounds(region.GetRgn(), &after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(region.GetLeft(), 2);
+  EXPECT_EQ(region.GetTop(), 3);
+  // Inverted at its position plus the origin.
+  EXPECT_EQ(Pixel(12, 13), 0x000000u);
+  EXPECT_EQ(Pixel(16, 16), 0x000000u);
+  EXPECT_EQ(Pixel(17, 13), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(11, 13), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace oldmosa

@@ -97,14 +97,21 @@ void VPainter::ApplyClip() const {
   ClipRect(&r);
 }
 
+namespace {
+int16_t PenModeOf(int16_t mode);
+}  // namespace
+
 void VPainter::FillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   Box b;
   if (!ToPort(x, y, width, height, b)) return;
   QDPortSaver saver(fPort);
   ApplyClip();
+  // The fill state: colour, fill pattern and drawing mode (set each time: other code may
+  // have changed the port since).
   RGBColor c = ToRGB(fFill);
   RGBForeColor(&c);
-  // The port's pen now holds the fill.
+  PenPat(&fFillPattern);
+  PenMode(PenModeOf(fDrawingMode));
   fPortFore = fFill;
   fLineDirty = true;
   fFillDirty = false;
@@ -122,9 +129,9 @@ void VPainter::FrameRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   RGBColor c = ToRGB(fPen);
   RGBForeColor(&c);
   PenNormal();
-  // A one-pixel solid pen: the line state must be carried again.
+  // A one-pixel solid pen: the line and fill states must be carried again.
   fPortFore = fPen;
-  fLineDirty = true;
+  fLineDirty = fFillDirty = true;
   Rect r;
   SetRect(&r, int16_t(Clamp(left)), int16_t(Clamp(top)), int16_t(Clamp(left + width)), int16_t(Clamp(top + height)));
   ::FrameRect(&r);

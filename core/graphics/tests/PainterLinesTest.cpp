@@ -96,6 +96,26 @@ TEST_F(PainterLines, TheLineStateReachesThePortOnlyWhenNeeded) {
   EXPECT_EQ(Pixel(30, 20), 0x00FF00u);
 }
 
+TEST_F(PainterLines, FillsUseTheFillPatternNotTheLastLinePattern) {
+  VPainter painter(world_);
+  painter.SetLinePattern(3);
+  painter.SetDrawingMode(2);
+  painter.DrawLine(0, 0, 10, 0);
+  painter.SetDrawingMode(0);
+  painter.SetFillColor(0x0000FF);  // red
+  painter.FillRect(0, 10, 20, 10);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(Pixel(x, y), 0xFF0000u) << x << "," << y;
+  // A patterned fill.
+  painter.SetFillColor(0x000000);
+  painter.SetFillPattern(3);
+  painter.FillRect(30, 10, 8, 8);
+  int black = 0;
+  for (int y = 10; y < 18; ++y)
+    for (int x = 30; x < 38; ++x) black += Pixel(x, y) == 0 ? 1 : 0;
+  EXPECT_EQ(black, 32);
+}
+
 TEST_F(PainterLines, LookIdsFold) {
   CreateLookHandlers();
   VPainter painter(world_);

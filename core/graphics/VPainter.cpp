@@ -106,15 +106,7 @@ void VPainter::FillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!ToPort(x, y, width, height, b)) return;
   QDPortSaver saver(fPort);
   ApplyClip();
-  // The fill state: colour, fill pattern and drawing mode (set each time: other code may
-  // have changed the port since).
-  RGBColor c = ToRGB(fFill);
-  RGBForeColor(&c);
-  PenPat(&fFillPattern);
-  PenMode(PenModeOf(fDrawingMode));
-  fPortFore = fFill;
-  fLineDirty = true;
-  fFillDirty = false;
+  ApplyFillState();
   Rect r;
   SetRect(&r, int16_t(b.left), int16_t(b.top), int16_t(b.right), int16_t(b.bottom));
   PaintRect(&r);
@@ -298,6 +290,85 @@ void VPainter::DrawPolyline(int32_t x, int32_t y, int32_t dx, int32_t dy, const 
     toX = fromX + p[0], toY = fromY + p[1];
     Segment(fromX, fromY, toX, toY);
   }
+}
+
+// The fill state: colour, fill pattern and drawing mode, set each time (other code may have
+// changed the port since).
+void VPainter::ApplyFillState() {
+  RGBColor c = ToRGB(fFill);
+  RGBForeColor(&c);
+  PenPat(&fFillPattern);
+  PenMode(PenModeOf(fDrawingMode));
+  fPenChanged = true;
+  fPortFore = fFill;
+  fLineDirty = true;
+  fFillDirty = false;
+}
+
+bool VPainter::PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const {
+  if (fPort == nullptr || width <= 0 || height <= 0) return false;
+  const int64_t left = int64_t(x) + fOriginX, top = int64_t(y) + fOriginY;
+  out.left = Clamp16(left), out.top = Clamp16(top);
+  out.right = Clamp16(left + width), out.bottom = Clamp16(top + height);
+  return out.left < out.right && out.top < out.bottom;
+}
+
+void VPainter::DrawRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintRect(&r);
+  ApplyLineState();
+  ::FrameRect(&r);
+}
+
+void VPainter::InvertRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ::InvertRect(&r);
+}
+
+void VPainter::FrameOval(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyLineState();
+  ::FrameOval(&r);
+}
+
+void VPainter::FillOval(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintOval(&r);
+}
+
+void VPainter::FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  static const Pattern kDimmed{{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}};
+  RGBColor back = ToRGB(GetLookColor(0)), fore = ToRGB(GetLookColor(2));
+  RGBColor oldBack;
+  GetBackColor(&oldBack);
+  RGBBackColor(&back);
+  RGBForeColor(&fore);
+  PenPat(&kDimmed);
+  PenMode(patCopy);
+  fPenChanged = true;
+  PaintRect(&r);
+  RGBBackColor(&oldBack);
+  // Every pen state must reach the port again.
+  fPortFore = 0xFFFFFFFF;
+  fLineDirty = fFillDirty = true;
 }
 
 void VPainter::InvertRegion(VRegion& region) {

@@ -88,6 +88,15 @@ class VPainter : public VObject {
   // From (x, y) by (dx, dy), then on by each pair of `pairs` until the pair (0, 0).
   void DrawPolyline(int32_t x, int32_t y, int32_t dx, int32_t dy, const int32_t* pairs);
 
+  // Paints with the fill state, then frames with the line state.
+  void DrawRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void InvertRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void FrameOval(int32_t x, int32_t y, int32_t width, int32_t height);
+  void FillOval(int32_t x, int32_t y, int32_t width, int32_t height);
+  // Paints with look colour 0 behind look colour 2 in the dimmed pattern (F0 F0 F0 F0 0F 0F 0F
+  // 0F); the painter's own colours and pattern stay.
+  void FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t height);
+
   // Inverts the region at its position plus the origin; the region is moved there and back by
   // exactly the same amounts.
   void InvertRegion(VRegion& region);
@@ -133,6 +142,9 @@ class VPainter : public VObject {
   // Carries the line state into the current port when needed.
   void ApplyLineState();
   void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+  void ApplyFillState();
+  // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
+  bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
   void ApplyFont() const;
 
   CGrafPtr fPort;

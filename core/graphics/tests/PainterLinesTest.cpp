@@ -116,6 +116,43 @@ TEST_F(PainterLines, FillsUseTheFillPatternNotTheLastLinePattern) {
   EXPECT_EQ(black, 32);
 }
 
+uint32_t Surface(uint32_t packed) {
+  return (packed & 0xFF) << 16 | (packed & 0xFF00) | (packed >> 16 & 0xFF);
+}
+
+TEST_F(PainterLines, RectanglesOvalsAndTheDimmedFill) {
+  VPainter painter(world_);
+  painter.SetFillColor(0xFFFFFF);
+  painter.FillRect(0, 0, 60, 40);
+  painter.SetFillColor(0x00FF00);
+  painter.SetLineColor(0x000000);
+  painter.DrawRect(2, 2, 10, 10);
+  EXPECT_EQ(Pixel(2, 2), 0x000000u);     // frame
+  EXPECT_EQ(Pixel(11, 11), 0x000000u);
+  EXPECT_EQ(Pixel(6, 6), 0x00FF00u);     // inside
+  EXPECT_EQ(Pixel(12, 12), 0xFFFFFFu);   // outside
+  painter.InvertRect(2, 2, 10, 10);
+  EXPECT_EQ(Pixel(6, 6), 0xFF00FFu);
+  EXPECT_EQ(Pixel(2, 2), 0xFFFFFFu);
+  painter.FillOval(20, 2, 10, 10);
+  EXPECT_EQ(Pixel(25, 7), 0x00FF00u);
+  EXPECT_EQ(Pixel(20, 2), 0xFFFFFFu);    // the corner is outside the oval
+  painter.FrameOval(32, 2, 10, 10);
+  EXPECT_EQ(Pixel(37, 7), 0xFFFFFFu);    // framed only
+  // The dimmed fill: rows F0 F0 F0 F0 0F 0F 0F 0F, look colour 2 on look colour 0, aligned to
+  // the port; the painter's colours stay.
+  painter.FillShapeRectDimmed(0, 16, 16, 16);
+  const uint32_t on = Surface(GetLookColor(2)), off = Surface(GetLookColor(0));
+  for (int y = 16; y < 32; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool set = (y % 8 < 4) == (x % 8 < 4);
+      ASSERT_EQ(Pixel(x, y), set ? on : off) << x << "," << y;
+    }
+  EXPECT_EQ(painter.GetFillColor(), 0x00FF00u);
+  painter.FillRect(50, 30, 4, 4);
+  EXPECT_EQ(Pixel(51, 31), 0x00FF00u);
+}
+
 TEST_F(PainterLines, LookIdsFold) {
   CreateLookHandlers();
   VPainter painter(world_);

@@ -3,7 +3,11 @@
 
 #include "core/base/system/LookRoutines.h"
 #include "core/controls/VLookHandler.h"
+#include "core/graphics/FixPICTBeforeDrawing.h"
+#include "core/graphics/VPictureShape.h"
 #include "core/graphics/VRegion.h"
+#include "core/base/values/VImageData.h"
+#include "platform/mac/memory/MacMemory.h"
 
 #include <algorithm>
 #include <climits>
@@ -369,6 +373,63 @@ void VPainter::FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t 
   // Every pen state must reach the port again.
   fPortFore = 0xFFFFFFFF;
   fLineDirty = fFillDirty = true;
+}
+
+void VPainter::DrawPicture(const VPicture& picture) {
+  VImageData* data = picture.GetPictureData();
+  if (fPort == nullptr || data == nullptr || !data->HasData()) return;
+  // Framework data draws through its native picture (made once per drawing here).
+  Handle own = nullptr;
+  Handle pict = data->GetDataKind() == kPictKind_Handle ? data->GetHandle() : nullptr;
+  if (pict == nullptr) {
+    auto* pictData = dynamic_cast<VPictData*>(data);
+    own = pictData != nullptr ? pictData->NewPICTHandle() : nullptr;
+    pict = own;
+  }
+  if (pict == nullptr) return;
+  Rect frame;
+  QDGetPictureBounds(reinterpret_cast<PicHandle>(pict), &frame);
+  const int64_t pw = int64_t(frame.right) - frame.left, ph = int64_t(frame.bottom) - frame.top;
+  const int64_t bx = int64_t(picture.GetLeft()) + fOriginX, by = int64_t(picture.GetTop()) + fOriginY;
+  const int64_t bw = picture.GetWidth(), bh = picture.GetHeight();
+  if (pw > 0 && ph > 0 && bw > 0 && bh > 0) {
+    const int16_t mode = picture.GetDisplayMode();
+    int64_t x = bx, y = by, w = pw, h = ph;
+    if (mode == 2) {
+      x = bx + ((bw - pw) >> 1), y = by + ((bh - ph) >> 1);
+    } else if (mode == 4 || mode == 6) {
+      const double f = std::min(double(bh) / double(ph), double(bw) / double(pw));
+      w = int64_t(double(pw) * f), h = int64_t(double(ph) * f);
+      if (mode == 6) x = bx + ((bw - w) >> 1), y = by + ((bh - h) >> 1);
+    } else if (mode == 5) {
+      w = bw, h = bh;
+    }
+    FixPICTBeforeDrawing(pict);
+    QDPortSaver saver(fPort);
+    // The clip: the painter's, cut to the picture's rectangle when the picture is tiled or
+    // larger than its rectangle.
+    Box clip = fClip;
+    if (mode == 3 || ((mode == 1 || mode == 2) && (w > bw || h > bh))) {
+      clip.left = int32_t(std::max<int64_t>(clip.left, bx)), clip.top = int32_t(std::max<int64_t>(clip.top, by));
+      clip.right = int32_t(std::min<int64_t>(clip.right, bx + bw)), clip.bottom = int32_t(std::min<int64_t>(clip.bottom, by + bh));
+    }
+    Rect clipRect{Clamp16(clip.top), Clamp16(clip.left), Clamp16(std::max(clip.top, clip.bottom)),
+                  Clamp16(std::max(clip.left, clip.right))};
+    ClipRect(&clipRect);
+    auto draw = [&](int64_t left, int64_t top) {
+      Rect r{Clamp16(top), Clamp16(left), Clamp16(top + h), Clamp16(left + w)};
+      ::DrawPicture(reinterpret_cast<PicHandle>(pict), &r);
+    };
+    if (mode == 3) {
+      const int64_t columns = bw / pw + 1, rows = bh / ph + 1;
+      for (int64_t row = 0; row < rows; ++row)
+        for (int64_t column = 0; column < columns; ++column) draw(bx + column * pw, by + row * ph);
+    } else if (w > 0 && h > 0) {
+      draw(x, y);
+    }
+    ApplyClip();
+  }
+  if (own != nullptr) DisposeHandle(own);
 }
 
 void VPainter::InvertRegion(VRegion& region) {

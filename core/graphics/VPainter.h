@@ -18,6 +18,7 @@ namespace oldmosa {
 class VString;
 class VLookHandler;
 class VRegion;
+class VPicture;
 
 class VPainter : public VObject {
  public:
@@ -96,6 +97,12 @@ class VPainter : public VObject {
   // Paints with look colour 0 behind look colour 2 in the dimmed pattern (F0 F0 F0 F0 0F 0F 0F
   // 0F); the painter's own colours and pattern stay.
   void FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t height);
+
+  // Draws the picture shape's data in its rectangle by its display mode: 1 and 3 (tiled) at the
+  // top-left corner in the natural size, 2 centred, 4 scaled proportionally, 6 scaled
+  // proportionally and centred, 5 stretched. The data gets its fix-up first; framework data is
+  // drawn through its native picture. A picture of no width or height draws nothing.
+  void DrawPicture(const VPicture& picture);
 
   // Inverts the region at its position plus the origin; the region is moved there and back by
   // exactly the same amounts.

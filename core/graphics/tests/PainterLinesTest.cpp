@@ -7,7 +7,10 @@
 
 #include "core/base/system/LookRoutines.h"
 #include "core/controls/VLookHandler.h"
+#include "PictureFixtures.h"
+#include "core/base/values/VImageData.h"
 #include "core/graphics/VPainter.h"
+#include "core/graphics/VPictureShape.h"
 #include "core/graphics/VRegion.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Recorder.h"
@@ -151,6 +154,63 @@ TEST_F(PainterLines, RectanglesOvalsAndTheDimmedFill) {
   EXPECT_EQ(painter.GetFillColor(), 0x00FF00u);
   painter.FillRect(50, 30, 4, 4);
   EXPECT_EQ(Pixel(51, 31), 0x00FF00u);
+}
+
+// The destination rectangles of the pixel images a drawing played.
+std::vector<std::string> CopyTargets(const std::vector<std::string>& calls) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls) {
+    const size_t arrow = c.find("-> ");
+    if (c.rfind("copyBits", 0) == 0 && arrow != std::string::npos) out.push_back(c.substr(arrow + 3, c.find(' ', arrow + 3) - arrow - 3));
+  }
+  return out;
+}
+
+TEST_F(PainterLines, PicturesArePlacedByTheirDisplayMode) {
+  const std::vector<uint8_t> bytes = picturetest::MakeDirectPICT(10, 5, picturetest::QuadrantPixels(10, 5), 1);
+  struct Case {
+    int16_t mode;
+    std::vector<std::string> targets;
+  } cases[] = {
+      {1, {"(5,5,15,10)"}},
+      {2, {"(15,12,25,17)"}},
+      {4, {"(5,5,35,20)"}},
+      {6, {"(5,7,35,22)"}},
+      {5, {"(5,5,35,25)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    VPicture shape(new VPictData(bytes.data(), int32_t(bytes.size())));
+    shape.SetCoords(0, 0, 30, 20);
+    shape.SetDisplayMode(c.mode);
+    VPainter painter(world_);
+    painter.PushOrigin(5, 5);
+    recorder_.clear();
+    painter.DrawPicture(shape);
+    EXPECT_EQ(CopyTargets(recorder_.calls()), c.targets);
+  }
+  // Tiled: (30 / 10 + 1) x (20 / 5 + 1) tiles from the top-left corner.
+  VPicture tiled(new VPictData(bytes.data(), int32_t(bytes.size())));
+  tiled.SetCoords(0, 0, 30, 20);
+  tiled.SetDisplayMode(3);
+  VPainter painter(world_);
+  recorder_.clear();
+  painter.DrawPicture(tiled);
+  const std::vector<std::string> tiles = CopyTargets(recorder_.calls());
+  ASSERT_EQ(tiles.size(), 20u);
+  EXPECT_EQ(tiles.front(), "(0,0,10,5)");
+  EXPECT_EQ(tiles.back(), "(30,20,40,25)");
+  // No width or height: nothing, whatever the mode.
+  std::vector<uint8_t> flat = bytes;
+  flat[6] = 0, flat[7] = 0;  // bottom 0: no height
+  for (int16_t mode : {1, 2, 3, 4, 5, 6}) {
+    VPicture empty(new VPictData(flat.data(), int32_t(flat.size())));
+    empty.SetCoords(0, 0, 30, 20);
+    empty.SetDisplayMode(mode);
+    recorder_.clear();
+    painter.DrawPicture(empty);
+    EXPECT_TRUE(CopyTargets(recorder_.calls()).empty()) << mode;
+  }
 }
 
 TEST_F(PainterLines, LookIdsFold) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/graphics/FixPictPixelDepth.h"
+#include "core/graphics/FixPICTBeforeDrawing.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Handle h = NewHandle(Size(size));
   if (h == nullptr) return 0;
   if (size != 0) std::memcpy(*h, data, size);
-  oldmosa::FixPictPixelDepth(h);
+  oldmosa::FixPICTBeforeDrawing(h);
   Rect frame{0, 0, 48, 64};
   DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
   Rect bounds;

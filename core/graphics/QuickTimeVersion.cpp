@@ -1,6 +1,8 @@
 // The QuickTime version, kept after the first question.
 #include "core/graphics/QuickTimeVersion.h"
 
+#include "platform/mosa/graphics/VPictureCodec.h"
+
 namespace oldmosa {
 
 namespace {
@@ -11,7 +13,7 @@ int32_t gVersion = 0;
 
 int32_t QuickTimeVersion() {
   if (!gKnown) {
-    gVersion = gSource != nullptr ? gSource() : 0;
+    gVersion = gSource != nullptr ? gSource() : mosa::VPictureCodecFactory::kQuickTimeVersion;
     gKnown = true;
   }
   return gVersion;

@@ -5,9 +5,10 @@
 
 namespace oldmosa {
 
-// Asked once and kept; 0 when the system has none (the headless system has none).
+// Asked once and kept: the source's answer, by default the version of the picture components
+// (the codec factory), 4.0 or later.
 int32_t QuickTimeVersion();
-// Where the version comes from; null (the default) answers 0. Forgets the kept answer.
+// Where the version comes from (null: the codec factory). Forgets the kept answer.
 using QuickTimeVersionSource = int32_t (*)();
 void SetQuickTimeVersionSource(QuickTimeVersionSource source);
 

@@ -2,9 +2,16 @@
 #include "core/graphics/VPainter.h"
 
 #include "core/base/system/LookRoutines.h"
+#include "core/controls/VLookHandler.h"
+#include "core/graphics/FixPICTBeforeDrawing.h"
+#include "core/graphics/VPictureShape.h"
+#include "core/graphics/VRegion.h"
+#include "core/base/values/VImageData.h"
+#include "platform/mac/memory/MacMemory.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "core/base/memory/ColorPacking.h"
@@ -39,6 +46,7 @@ std::u16string UnitsOf(const VString& text) {
 }  // namespace
 
 VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look) {
+  fLookHandler = oldmosa::GetLookHandler(fLookId);
   if (fPort == nullptr) return;
   if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
     fSavedFore = RGBColor{canvas->fore.red, canvas->fore.green, canvas->fore.blue};
@@ -56,6 +64,10 @@ VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look)
 }
 
 VPainter::~VPainter() {
+  if (fPenChanged && fPort != nullptr) {
+    QDPortSaver saver(fPort);
+    PenNormal();
+  }
   if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
     canvas->fore = gfx::RGB16{fSavedFore.red, fSavedFore.green, fSavedFore.blue};
     canvas->text.family = fSavedFamily;
@@ -89,13 +101,16 @@ void VPainter::ApplyClip() const {
   ClipRect(&r);
 }
 
+namespace {
+int16_t PenModeOf(int16_t mode);
+}  // namespace
+
 void VPainter::FillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   Box b;
   if (!ToPort(x, y, width, height, b)) return;
   QDPortSaver saver(fPort);
   ApplyClip();
-  RGBColor c = ToRGB(fFill);
-  RGBForeColor(&c);
+  ApplyFillState();
   Rect r;
   SetRect(&r, int16_t(b.left), int16_t(b.top), int16_t(b.right), int16_t(b.bottom));
   PaintRect(&r);
@@ -110,9 +125,323 @@ void VPainter::FrameRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   RGBColor c = ToRGB(fPen);
   RGBForeColor(&c);
   PenNormal();
+  // A one-pixel solid pen: the line and fill states must be carried again.
+  fPortFore = fPen;
+  fLineDirty = fFillDirty = true;
   Rect r;
   SetRect(&r, int16_t(Clamp(left)), int16_t(Clamp(top)), int16_t(Clamp(left + width)), int16_t(Clamp(top + height)));
   ::FrameRect(&r);
+}
+
+namespace {
+
+// Pattern rows by number; numbers above 12 have none.
+bool PatternOfNumber(int32_t number, Pattern& out) {
+  static const uint8_t kRows[13][8] = {
+      {0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0},
+      {0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88},
+      {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA},
+      {0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF},
+      {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88},
+      {0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88, 0xFF},
+      {0x08, 0x04, 0x02, 0x01, 0x80, 0x40, 0x20, 0x10},
+      {0x10, 0x20, 0x40, 0x80, 0x01, 0x02, 0x04, 0x08},
+      {0x10, 0x28, 0x44, 0x82, 0x01, 0x82, 0x44, 0x28},
+  };
+  if (number < 0 || number > 12) return false;
+  std::memcpy(out.pat, kRows[number], 8);
+  return true;
+}
+
+// QuickDraw pen modes of the drawing modes: copy is pattern copy, or and transparent are
+// source or, xor is source xor; others copy.
+int16_t PenModeOf(int16_t mode) {
+  switch (mode) {
+    case 1: case 8: return srcOr;
+    case 2: return srcXor;
+    default: return patCopy;
+  }
+}
+
+int16_t Clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
+
+}  // namespace
+
+int16_t VPainter::SetLook(int16_t id) {
+  const int16_t previous = fLookId;
+  if (id < -1 || id == fLookId) return previous;
+  int16_t folded = id;
+  if (id == -1 || id == 1 || id == 4 || id == 5) folded = 5;
+  else if (id == 2 || id == 3) folded = 3;
+  if (folded == fLookId) return previous;
+  fLookId = folded;
+  // Look 0's entry is empty; the table holds 1 to 7, larger ids use look 6's handler.
+  fLookHandler = folded == 0 ? nullptr : oldmosa::GetLookHandler(folded > kLookCount ? 6 : folded);
+  return previous;
+}
+
+void VPainter::SetLinePattern(int32_t number) {
+  PatternOfNumber(number, fLinePattern);
+  fLineDirty = true;
+}
+
+void VPainter::SetFillPattern(int32_t number) {
+  PatternOfNumber(number, fFillPattern);
+  fFillDirty = true;
+}
+
+void VPainter::SetLinePatternBits(const uint8_t bits[8]) {
+  if (bits != nullptr) std::memcpy(fLinePattern.pat, bits, 8);
+  fLineDirty = true;
+}
+
+void VPainter::SetFillPatternBits(const uint8_t bits[8]) {
+  if (bits != nullptr) std::memcpy(fFillPattern.pat, bits, 8);
+  fFillDirty = true;
+}
+
+int16_t VPainter::SetDrawingMode(int16_t mode) {
+  const int16_t previous = fDrawingMode;
+  fDrawingMode = mode;
+  fLineDirty = fFillDirty = true;
+  return previous;
+}
+
+void VPainter::ApplyLineState() {
+  if (!fLineDirty && fPortFore == fPen) return;
+  RGBColor c = ToRGB(fPen);
+  RGBForeColor(&c);
+  PenPat(&fLinePattern);
+  PenMode(PenModeOf(fDrawingMode));
+  const int16_t size = Clamp16(int64_t(fLineWidth + 0.99));
+  PenSize(size, size);
+  fPenChanged = true;
+  fPortFore = fPen;
+  fFillDirty = true;
+  fLineDirty = false;
+}
+
+void VPainter::Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const int64_t e = int64_t(fLineWidth + 0.99);
+  if (e > 1) {
+    const int64_t half = e / 2, back = e - 1;
+    if (x1 == x2) {
+      x1 = x2 = x2 - half;
+      if (y2 >= y1) y2 -= back;
+      else y1 -= back;
+    } else if (y1 == y2) {
+      y1 = y2 = y2 - half;
+      if (x2 >= x1) x2 -= back;
+      else x1 -= back;
+    } else {
+      const int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
+      if (dx >= dy / 2) {
+        y1 -= half, y2 -= half;
+        if (x2 >= x1) x2 -= back;
+        else x1 -= back;
+      }
+      if (dy >= dx / 2) {
+        x1 -= half, x2 -= half;
+        if (y1 > y2) y1 -= back;
+        else y2 -= back;
+      }
+    }
+  }
+  MoveTo(Clamp16(x1), Clamp16(y1));
+  LineTo(Clamp16(x2), Clamp16(y2));
+}
+
+void VPainter::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (fPort == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyLineState();
+  Segment(int64_t(x1) + fOriginX, int64_t(y1) + fOriginY, int64_t(x2) + fOriginX, int64_t(y2) + fOriginY);
+}
+
+void VPainter::DrawLineBy(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  DrawLine(x, y, int32_t(std::clamp<int64_t>(int64_t(x) + dx, INT32_MIN, INT32_MAX)),
+           int32_t(std::clamp<int64_t>(int64_t(y) + dy, INT32_MIN, INT32_MAX)));
+}
+
+void VPainter::DrawTwoLines(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
+  DrawLine(x1, y1, x2, y2);
+  DrawLine(x2, y2, x3, y3);
+}
+
+void VPainter::DrawRelativeLines(int32_t x, int32_t y, int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2) {
+  const int64_t mx = int64_t(x) + dx1, my = int64_t(y) + dy1;
+  DrawLineBy(x, y, dx1, dy1);
+  DrawLineBy(int32_t(std::clamp<int64_t>(mx, INT32_MIN, INT32_MAX)), int32_t(std::clamp<int64_t>(my, INT32_MIN, INT32_MAX)),
+             dx2, dy2);
+}
+
+void VPainter::DrawPolyline(int32_t x, int32_t y, int32_t dx, int32_t dy, const int32_t* pairs) {
+  if (fPort == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyLineState();
+  int64_t fromX = int64_t(x) + fOriginX, fromY = int64_t(y) + fOriginY;
+  int64_t toX = fromX + dx, toY = fromY + dy;
+  Segment(fromX, fromY, toX, toY);
+  // Each pair goes on from the previous end; (0, 0) ends the list.
+  for (const int32_t* p = pairs; p != nullptr && (p[0] != 0 || p[1] != 0); p += 2) {
+    fromX = toX, fromY = toY;
+    toX = fromX + p[0], toY = fromY + p[1];
+    Segment(fromX, fromY, toX, toY);
+  }
+}
+
+// The fill state: colour, fill pattern and drawing mode, set each time (other code may have
+// changed the port since).
+void VPainter::ApplyFillState() {
+  RGBColor c = ToRGB(fFill);
+  RGBForeColor(&c);
+  PenPat(&fFillPattern);
+  PenMode(PenModeOf(fDrawingMode));
+  fPenChanged = true;
+  fPortFore = fFill;
+  fLineDirty = true;
+  fFillDirty = false;
+}
+
+bool VPainter::PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const {
+  if (fPort == nullptr || width <= 0 || height <= 0) return false;
+  const int64_t left = int64_t(x) + fOriginX, top = int64_t(y) + fOriginY;
+  out.left = Clamp16(left), out.top = Clamp16(top);
+  out.right = Clamp16(left + width), out.bottom = Clamp16(top + height);
+  return out.left < out.right && out.top < out.bottom;
+}
+
+void VPainter::DrawRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintRect(&r);
+  ApplyLineState();
+  ::FrameRect(&r);
+}
+
+void VPainter::InvertRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ::InvertRect(&r);
+}
+
+void VPainter::FrameOval(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyLineState();
+  ::FrameOval(&r);
+}
+
+void VPainter::FillOval(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintOval(&r);
+}
+
+void VPainter::FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  static const Pattern kDimmed{{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}};
+  RGBColor back = ToRGB(GetLookColor(0)), fore = ToRGB(GetLookColor(2));
+  RGBColor oldBack;
+  GetBackColor(&oldBack);
+  RGBBackColor(&back);
+  RGBForeColor(&fore);
+  PenPat(&kDimmed);
+  PenMode(patCopy);
+  fPenChanged = true;
+  PaintRect(&r);
+  RGBBackColor(&oldBack);
+  // Every pen state must reach the port again.
+  fPortFore = 0xFFFFFFFF;
+  fLineDirty = fFillDirty = true;
+}
+
+void VPainter::DrawPicture(const VPicture& picture) {
+  VImageData* data = picture.GetPictureData();
+  if (fPort == nullptr || data == nullptr || !data->HasData()) return;
+  // Framework data draws through its native picture (made once per drawing here).
+  Handle own = nullptr;
+  Handle pict = data->GetDataKind() == kPictKind_Handle ? data->GetHandle() : nullptr;
+  if (pict == nullptr) {
+    auto* pictData = dynamic_cast<VPictData*>(data);
+    own = pictData != nullptr ? pictData->NewPICTHandle() : nullptr;
+    pict = own;
+  }
+  if (pict == nullptr) return;
+  Rect frame;
+  QDGetPictureBounds(reinterpret_cast<PicHandle>(pict), &frame);
+  const int64_t pw = int64_t(frame.right) - frame.left, ph = int64_t(frame.bottom) - frame.top;
+  const int64_t bx = int64_t(picture.GetLeft()) + fOriginX, by = int64_t(picture.GetTop()) + fOriginY;
+  const int64_t bw = picture.GetWidth(), bh = picture.GetHeight();
+  if (pw > 0 && ph > 0 && bw > 0 && bh > 0) {
+    const int16_t mode = picture.GetDisplayMode();
+    int64_t x = bx, y = by, w = pw, h = ph;
+    if (mode == 2) {
+      x = bx + ((bw - pw) >> 1), y = by + ((bh - ph) >> 1);
+    } else if (mode == 4 || mode == 6) {
+      const double f = std::min(double(bh) / double(ph), double(bw) / double(pw));
+      w = int64_t(double(pw) * f), h = int64_t(double(ph) * f);
+      if (mode == 6) x = bx + ((bw - w) >> 1), y = by + ((bh - h) >> 1);
+    } else if (mode == 5) {
+      w = bw, h = bh;
+    }
+    FixPICTBeforeDrawing(pict);
+    QDPortSaver saver(fPort);
+    // The clip: the painter's, cut to the picture's rectangle when the picture is tiled or
+    // larger than its rectangle.
+    Box clip = fClip;
+    if (mode == 3 || ((mode == 1 || mode == 2) && (w > bw || h > bh))) {
+      clip.left = int32_t(std::max<int64_t>(clip.left, bx)), clip.top = int32_t(std::max<int64_t>(clip.top, by));
+      clip.right = int32_t(std::min<int64_t>(clip.right, bx + bw)), clip.bottom = int32_t(std::min<int64_t>(clip.bottom, by + bh));
+    }
+    Rect clipRect{Clamp16(clip.top), Clamp16(clip.left), Clamp16(std::max(clip.top, clip.bottom)),
+                  Clamp16(std::max(clip.left, clip.right))};
+    ClipRect(&clipRect);
+    auto draw = [&](int64_t left, int64_t top) {
+      Rect r{Clamp16(top), Clamp16(left), Clamp16(top + h), Clamp16(left + w)};
+      ::DrawPicture(reinterpret_cast<PicHandle>(pict), &r);
+    };
+    if (mode == 3) {
+      const int64_t columns = bw / pw + 1, rows = bh / ph + 1;
+      for (int64_t row = 0; row < rows; ++row)
+        for (int64_t column = 0; column < columns; ++column) draw(bx + column * pw, by + row * ph);
+    } else if (w > 0 && h > 0) {
+      draw(x, y);
+    }
+    ApplyClip();
+  }
+  if (own != nullptr) DisposeHandle(own);
+}
+
+void VPainter::InvertRegion(VRegion& region) {
+  RgnHandle rgn = region.GetRgn();
+  if (fPort == nullptr || rgn == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  const int16_t dx = Clamp16(int64_t(region.GetOriginX()) + fOriginX);
+  const int16_t dy = Clamp16(int64_t(region.GetOriginY()) + fOriginY);
+  OffsetRgn(rgn, dx, dy);
+  InvertRgn(rgn);
+  OffsetRgn(rgn, int16_t(-dx), int16_t(-dy));
 }
 
 void VPainter::PushOrigin(int32_t dx, int32_t dy) {

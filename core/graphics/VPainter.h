@@ -1,6 +1,8 @@
 // Painter of the older views over a QuickDraw port: fills and frames in look colours, a stack of
-// origins and clips, fonts from the look, text and look parts. Stand-in until the graphics
-// subsystem brings its painter; it draws through platform/mac's QuickDraw into the port's canvas.
+// origins and clips, fonts from the look, text and look parts, the look id, and lines with their
+// lazily applied line state (width, colour, pattern, drawing mode). It draws through
+// platform/mac's QuickDraw into the port's canvas. Still to come of the full painter: the other
+// shapes, regions, icons, pictures, copies, flood fill and the variants.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,9 @@
 namespace oldmosa {
 
 class VString;
+class VLookHandler;
+class VRegion;
+class VPicture;
 
 class VPainter : public VObject {
  public:
@@ -31,12 +36,77 @@ class VPainter : public VObject {
   uint32_t GetLookColor(int32_t index) const;
 
   // Colours packed 0x00BBGGRR; 0xFFFFFFFF stands for white.
-  void SetFillColorIndex(int32_t index) { fFill = GetLookColor(index); }
-  void SetFillColor(uint32_t color) { fFill = color; }
-  void SetPenColorIndex(int32_t index) { fPen = GetLookColor(index); }
-  void SetPenColor(uint32_t color) { fPen = color; }
+  void SetFillColorIndex(int32_t index) { SetFillColor(GetLookColor(index)); }
+  void SetFillColor(uint32_t color) {
+    fFill = color;
+    fFillDirty = true;
+  }
+  void SetPenColorIndex(int32_t index) { SetPenColor(GetLookColor(index)); }
+  void SetPenColor(uint32_t color) {
+    fPen = color;
+    fLineDirty = true;
+  }
+  void SetLineColor(uint32_t color) { SetPenColor(color); }
+  uint32_t GetLineColor() const { return fPen; }
   void SetTextColor(uint32_t color) { fText = color; }
   uint32_t GetFillColor() const { return fFill; }
+
+  // Look ids: -1 (the application's default), 1, 4 and 5 select 5; 2 and 3 select 3; 0 stays
+  // (no handler: built-in colours); ids above 5 are kept, and above 7 take look 6's handler.
+  // Ids below -1 change nothing. Answers the previous id.
+  int16_t SetLook(int16_t id);
+  int16_t GetLookId() const { return fLookId; }
+  VLookHandler* GetLookHandler() const { return fLookHandler; }
+
+  // The line state: width (pen size = width + 0.99, truncated), colour, pattern, drawing mode.
+  // Setters only mark the state; it reaches the port before the next line, and only when the
+  // port does not hold it already.
+  void SetLineWidth(double width) {
+    fLineWidth = width;
+    fLineDirty = true;
+  }
+  double GetLineWidth() const { return fLineWidth; }
+  // Patterns by number (0 to 12, see the table); larger numbers keep the pattern but still mark
+  // the state.
+  void SetLinePattern(int32_t number);
+  void SetFillPattern(int32_t number);
+  void SetLinePatternBits(const uint8_t bits[8]);
+  void SetFillPatternBits(const uint8_t bits[8]);
+  const Pattern& GetLinePattern() const { return fLinePattern; }
+  const Pattern& GetFillPattern() const { return fFillPattern; }
+  // 0 copy, 1 or, 2 xor, 8 transparent; answers the previous mode.
+  int16_t SetDrawingMode(int16_t mode);
+  int16_t GetDrawingMode() const { return fDrawingMode; }
+  bool IsLineStateDirty() const { return fLineDirty; }
+  bool IsFillStateDirty() const { return fFillDirty; }
+
+  // Lines in painter coordinates; each end is moved so that the pen, which hangs below and to the
+  // right of QuickDraw's line, stays centred on it.
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void DrawLineBy(int32_t x, int32_t y, int32_t dx, int32_t dy);
+  void DrawTwoLines(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
+  void DrawRelativeLines(int32_t x, int32_t y, int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2);
+  // From (x, y) by (dx, dy), then on by each pair of `pairs` until the pair (0, 0).
+  void DrawPolyline(int32_t x, int32_t y, int32_t dx, int32_t dy, const int32_t* pairs);
+
+  // Paints with the fill state, then frames with the line state.
+  void DrawRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void InvertRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void FrameOval(int32_t x, int32_t y, int32_t width, int32_t height);
+  void FillOval(int32_t x, int32_t y, int32_t width, int32_t height);
+  // Paints with look colour 0 behind look colour 2 in the dimmed pattern (F0 F0 F0 F0 0F 0F 0F
+  // 0F); the painter's own colours and pattern stay.
+  void FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t height);
+
+  // Draws the picture shape's data in its rectangle by its display mode: 1 and 3 (tiled) at the
+  // top-left corner in the natural size, 2 centred, 4 scaled proportionally, 6 scaled
+  // proportionally and centred, 5 stretched. The data gets its fix-up first; framework data is
+  // drawn through its native picture. A picture of no width or height draws nothing.
+  void DrawPicture(const VPicture& picture);
+
+  // Inverts the region at its position plus the origin; the region is moved there and back by
+  // exactly the same amounts.
+  void InvertRegion(VRegion& region);
 
   void FillRect(int32_t x, int32_t y, int32_t width, int32_t height);
   // One-pixel outline in the pen colour.
@@ -76,6 +146,12 @@ class VPainter : public VObject {
   // The rectangle in port coordinates, clipped to the current clip; false when nothing is left.
   bool ToPort(int32_t x, int32_t y, int32_t width, int32_t height, Box& box) const;
   void ApplyClip() const;
+  // Carries the line state into the current port when needed.
+  void ApplyLineState();
+  void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+  void ApplyFillState();
+  // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
+  bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
   void ApplyFont() const;
 
   CGrafPtr fPort;
@@ -84,6 +160,16 @@ class VPainter : public VObject {
   RGBColor fSavedFore{};
   std::string fSavedFamily;
   int16_t fSavedSize = 12, fSavedFace = 0, fSavedMode = 0;
+  int16_t fLookId = 5;
+  VLookHandler* fLookHandler = nullptr;
+  double fLineWidth = 1.0;
+  Pattern fLinePattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  Pattern fFillPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  int16_t fDrawingMode = 0;
+  bool fLineDirty = true;
+  bool fFillDirty = true;
+  uint32_t fPortFore = 0xFFFFFFFF;  // the colour the painter last set on the port; unknown
+  bool fPenChanged = false;          // the pen is put back to normal at the end
   uint32_t fFill = 0xFFFFFFFF;
   uint32_t fPen = 0;
   uint32_t fText = 0;

@@ -30,11 +30,11 @@ bool VScrap::PutData(uint32_t kind, const void* data, int32_t length) { return P
 
 bool VScrap::PutPicture(const VPictData& picture) {
   VMemoryMgr* mm = GetMemoryMgr();
-  switch (picture.GetPictKind()) {
+  switch (picture.GetDataKind()) {
     case kPictKind_Framework:
       return false;
     case kPictKind_Handle: {
-      Handle pict = picture.GetPICTHandle();
+      Handle pict = picture.GetHandle();
       if (pict == nullptr) return false;
       char* bytes = mm->LockHandle(pict);
       bool stored = PutData(kScrapKindPicture, bytes, mm->GetHandleSize(pict));
@@ -181,7 +181,7 @@ int16_t VClipScrap::GetRegistrationCount(uint32_t kind) const {
 }
 
 bool VClipScrap::PutPicture(const VPictData& picture) {
-  if (picture.GetPictKind() != kPictKind_Framework) return VScrap::PutPicture(picture);
+  if (picture.GetDataKind() != kPictKind_Framework) return VScrap::PutPicture(picture);
   const auto* wrapper = dynamic_cast<const MOSA_VPictureData*>(&picture);
   return wrapper != nullptr && wrapper->GetPicture() != nullptr &&
          EngineScrapPutPicture(fReference, wrapper->GetHostPicture());

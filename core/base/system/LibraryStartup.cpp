@@ -5,6 +5,7 @@
 #include "core/base/resources/VScrap.h"
 #include "core/controls/MenuServices.h"
 #include "core/graphics/PrintingGlobals.h"
+#include "core/graphics/QuickTimeComponents.h"
 #include "core/graphics/QuickTimeVersion.h"
 #include "core/text/TextEngineServices.h"
 #include "core/controls/VBlockPool.h"
@@ -49,7 +50,8 @@ void InitLibrary(const PluginInitParams* initBlock, int32_t keyboard, IEngineDel
   gClipScrap = new VClipScrap;
   CreateLookHandlers();
   const int32_t menuAttributes = MenuManagerAttributes();
-  InitTextEngine(quickTime ? QuickTimeVersion() : menuAttributes);
+  InitQuickTimeVersion();
+  InitTextEngine(quickTime ? GetQuickTimeVersion() : menuAttributes);
 }
 
 void ShutdownLibrary() {

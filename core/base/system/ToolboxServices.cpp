@@ -6,7 +6,7 @@
 
 #include "platform/wm/WindowServer.h"
 
-#include "core/graphics/FixPictPixelDepth.h"
+#include "core/graphics/FixPICTBeforeDrawing.h"
 #include "core/base/system/ToolboxHost.h"
 #include "platform/mac/events/KeyboardState.h"
 #include "platform/mac/controls/ThemeDrawingState.h"
@@ -210,7 +210,7 @@ void PrefixWindowTitleWithDatabase(WindowRef window) {
 }
 
 void DrawPictureHandle(PicHandle picture, const Rect* bounds) {
-  FixPictPixelDepth(reinterpret_cast<Handle>(picture));
+  FixPICTBeforeDrawing(reinterpret_cast<Handle>(picture));
   DrawPicture(picture, bounds);
 }
 

@@ -231,7 +231,8 @@ TEST_F(LibraryStartupTest, TextEngineGetsQuickTimeVersionOrMenuAttributes) {
       {false, nullptr, nullptr, "text 1 looks=1"},                             // headless menus: present
       {false, [] { return int32_t(0x6); }, nullptr, "text 0 looks=1"},         // bit 0 only
       {false, [] { return int32_t(0x7); }, [] { return int32_t(0x07208000); }, "text 1 looks=1"},
-      {true, nullptr, nullptr, "text 0 looks=1"},                              // no QuickTime
+      {true, nullptr, nullptr, "text 124289024 looks=1"},                      // the codec factory's
+      {true, nullptr, [] { return int32_t(0); }, "text 0 looks=1"},            // no QuickTime
       {true, nullptr, [] { return int32_t(0x07208000); }, "text 119570432 looks=1"},
   };
   for (const Case& c : cases) {

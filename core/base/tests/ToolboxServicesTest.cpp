@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/system/ClassicColors.h"
-#include "core/graphics/FixPictPixelDepth.h"
+#include "core/graphics/FixPICTBeforeDrawing.h"
 #include "core/base/system/TokenItems.h"
 #include "core/base/system/ToolboxHost.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -393,11 +393,12 @@ std::vector<uint8_t> Picture(const std::vector<uint8_t>& afterClip, uint16_t reg
   return p;
 }
 
-std::vector<uint8_t> DirectBits(uint16_t pixelSize) {
-  std::vector<uint8_t> op(2 + 34 + 2 + 60, 0);
+// DirectBitsRect with the given component size (38 bytes from its opcode).
+std::vector<uint8_t> DirectBits(uint16_t componentSize) {
+  std::vector<uint8_t> op(2 + 38 + 2 + 60, 0);
   op[0] = 0x00, op[1] = 0x9A;
-  op[34] = uint8_t(pixelSize >> 8);
-  op[35] = uint8_t(pixelSize);
+  op[38] = uint8_t(componentSize >> 8);
+  op[39] = uint8_t(componentSize);
   return op;
 }
 
@@ -407,14 +408,14 @@ Handle ToHandle(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-TEST(FixPictPixelDepth, DirectPixelDepthIsClampedTo8OnlyInAWellFormedPicture) {
+TEST(FixPICTBeforeDrawing, DirectComponentSizeIsClampedTo8OnlyInAWellFormedPicture) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
     size_t depthAt;
     uint16_t expected;
   };
-  const size_t depthAt = 40 + 4 + 8 + 34;  // clip opcode and region, then DirectBitsRect
+  const size_t depthAt = 40 + 4 + 8 + 38;  // clip opcode and region, then DirectBitsRect
   auto edited = [](std::vector<uint8_t> v, size_t at, uint8_t value) {
     v[at] = value;
     return v;
@@ -422,19 +423,27 @@ TEST(FixPictPixelDepth, DirectPixelDepthIsClampedTo8OnlyInAWellFormedPicture) {
   std::vector<uint8_t> padded{0};  // an odd region size: the next opcode starts one byte later
   std::vector<uint8_t> direct = DirectBits(24);
   padded.insert(padded.end(), direct.begin(), direct.end());
+  std::vector<uint8_t> secondClip{0x00, 0x01, 0x00, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> twoClips = secondClip;
+  twoClips.insert(twoClips.end(), direct.begin(), direct.end());
+  std::vector<uint8_t> threeClips = secondClip;
+  threeClips.insert(threeClips.end(), twoClips.begin(), twoClips.end());
   std::vector<uint8_t> cut = Picture(DirectBits(32), 60);
-  cut.resize(42 + 60 + 34 + 1);  // more than 100 bytes, but the depth field runs past the end
+  cut.resize(42 + 60 + 38 + 1);  // more than 100 bytes, but the depth field runs past the end
   std::vector<uint8_t> hugeClip = edited(edited(Picture(DirectBits(32)), 42, 0xFF), 43, 0xF0);
   const std::vector<Case> cases = {
       {"32 bits", Picture(DirectBits(32)), depthAt, 8},
       {"16 bits", Picture(DirectBits(16)), depthAt, 8},
       {"8 bits", Picture(DirectBits(8)), depthAt, 8},
       {"1 bit", Picture(DirectBits(1)), depthAt, 1},
+      {"two clip regions", Picture(twoClips), depthAt + 12, 8},
+      {"three clip regions", Picture(threeClips), depthAt + 24, 24},
       {"larger clip", Picture(DirectBits(32), 28), depthAt + 18, 8},
       {"odd clip size", Picture(padded, 11), depthAt + 2, 8},
       {"version 1", edited(Picture(DirectBits(32)), 13, 0x01), depthAt, 32},
       {"no clip first", edited(Picture(DirectBits(32)), 41, 0x03), depthAt, 32},
       {"other opcode", edited(Picture(DirectBits(32)), 53, 0x98), depthAt, 32},
+      {"pixel size left alone", edited(Picture(DirectBits(8)), depthAt - 3, 32), depthAt - 4, 32},
       {"clip past the end", hugeClip, 0, 0},
       {"depth past the end", cut, 0, 0},
   };
@@ -442,7 +451,7 @@ TEST(FixPictPixelDepth, DirectPixelDepthIsClampedTo8OnlyInAWellFormedPicture) {
     Handle h = ToHandle(c.bytes);
     HLock(h);
     SInt8 before = HGetState(h);
-    FixPictPixelDepth(h);
+    FixPICTBeforeDrawing(h);
     EXPECT_EQ(HGetState(h), before) << c.what;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(*h);
     if (c.depthAt != 0) {
@@ -456,10 +465,10 @@ TEST(FixPictPixelDepth, DirectPixelDepthIsClampedTo8OnlyInAWellFormedPicture) {
   std::vector<uint8_t> small = Picture(DirectBits(32));
   small.resize(100);
   Handle h = ToHandle(small);
-  FixPictPixelDepth(h);
+  FixPICTBeforeDrawing(h);
   EXPECT_EQ(0, std::memcmp(*h, small.data(), small.size()));
   DisposeHandle(h);
-  FixPictPixelDepth(nullptr);
+  FixPICTBeforeDrawing(nullptr);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::string PictBytes(int16_t width, int16_t height) {
 // A picture data of another kind (converted to PICT when put on a scrap).
 class OtherPictData : public VPictData {
  public:
-  int32_t GetPictKind() const override { return 2; }
+  int32_t GetDataKind() const override { return 2; }
   Handle NewPICTHandle() const override { return MakePict("converted"); }
 };
 
@@ -55,24 +55,24 @@ TEST(PictureValues, KindsCopiesAndOwnership) {
   {
     VPictData pict(MakePict("PICTBYTES"));
     EXPECT_EQ(pict.GetValueKind(), kValueKind_ImageData);
-    EXPECT_EQ(pict.GetPictKind(), kPictKind_Handle);
+    EXPECT_EQ(pict.GetDataKind(), kPictKind_Handle);
     EXPECT_FALSE(pict.IsConvertible());
     EXPECT_EQ(pict.CompareTo(pict), kValuesNotComparable);
     std::unique_ptr<VValue> copy(pict.Clone());
     auto* p = dynamic_cast<VPictData*>(copy.get());
     ASSERT_NE(p, nullptr);
-    EXPECT_NE(p->GetPICTHandle(), pict.GetPICTHandle());  // its own bytes
-    EXPECT_EQ(Bytes(p->GetPICTHandle()), "PICTBYTES");
+    EXPECT_NE(p->GetHandle(), pict.GetHandle());  // its own bytes
+    EXPECT_EQ(Bytes(p->GetHandle()), "PICTBYTES");
     Handle h = pict.NewPICTHandle();
     EXPECT_EQ(Bytes(h), "PICTBYTES");
     GetMemoryMgr()->DisposeHandle(h);
     pict.Clear();
-    EXPECT_EQ(pict.GetPICTHandle(), nullptr);
+    EXPECT_EQ(pict.GetHandle(), nullptr);
     EXPECT_EQ(pict.NewPICTHandle(), nullptr);
     EXPECT_FALSE(pict.IsNull(-1));
 
     MOSA_VPictureData wrapped(NewPictPicture(30, 20));
-    EXPECT_EQ(wrapped.GetPictKind(), kPictKind_Framework);
+    EXPECT_EQ(wrapped.GetDataKind(), kPictKind_Framework);
     EXPECT_EQ(wrapped.GetValueKind(), kValueKind_ImageData);
     h = wrapped.NewPICTHandle();
     EXPECT_EQ(Bytes(h), PictBytes(30, 20));
@@ -97,7 +97,7 @@ TEST(PictureValues, ArrayHoldsCopies) {
   images.SetImage(new MOSA_VPictureData(NewPictPicture(2, 2)), 2);
   std::unique_ptr<VValue> arrayCopy(images.Clone());
   auto* a = static_cast<VArrayImage*>(arrayCopy.get());
-  EXPECT_EQ(Bytes(static_cast<VPictData*>(a->GetImage(1))->GetPICTHandle()), "abc");
+  EXPECT_EQ(Bytes(static_cast<VPictData*>(a->GetImage(1))->GetHandle()), "abc");
   EXPECT_NE(a->GetImage(1), images.GetImage(1));
   EXPECT_NE(static_cast<MOSA_VPictureData*>(a->GetImage(2))->GetPicture(),
             static_cast<MOSA_VPictureData*>(images.GetImage(2))->GetPicture());
@@ -175,7 +175,7 @@ TEST_F(PictureScrap, ClipboardPicturesByKind) {
   });
   std::unique_ptr<VPictData> back(clip.GetScrapPicture());
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->GetPictKind(), kPictKind_Framework);
+  EXPECT_EQ(back->GetDataKind(), kPictKind_Framework);
   EXPECT_EQ(static_cast<MOSA_VPictureData*>(back.get())->GetPicture()->GetPicHandle(),
             wrapped.GetPicture()->GetPicHandle());
   sHostPicture = 0;
@@ -213,7 +213,7 @@ TEST(DragScrap, DataByKindTextAndPictures) {
   EXPECT_EQ(drag.GetDataSize(kScrapKindPicture), 3);
   std::unique_ptr<VPictData> got(drag.GetScrapPicture());
   ASSERT_NE(got, nullptr);
-  EXPECT_EQ(Bytes(got->GetPICTHandle()), "P22");
+  EXPECT_EQ(Bytes(got->GetHandle()), "P22");
 
   EXPECT_FALSE(drag.PutData(0x41424344, nullptr, 4));
   EXPECT_FALSE(drag.PutData(0x41424344, "x", -1));

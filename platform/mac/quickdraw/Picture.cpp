@@ -1,6 +1,8 @@
 // Picture calls: recording through PictureRecorder, playback of version 2 opcodes into the current port.
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "platform/bytes/BoundedReader.h"
 #include "platform/mac/quickdraw/GrafPort.h"
@@ -145,6 +147,159 @@ void drawPoly(int verb, PolyHandle poly, const Pattern& fill) {
   }
 }
 
+// Unpacks PackBits data into exactly `out.size()` bytes; false when the data run out first.
+bool unpackBits(Reader& rd, size_t packedLength, std::span<uint8_t> out) {
+  Reader in(rd.Sub(packedLength));
+  if (!rd.ok()) return false;
+  size_t n = 0;
+  while (n < out.size() && !in.AtEnd()) {
+    const int8_t flag = static_cast<int8_t>(in.u8());
+    if (flag >= 0) {
+      const size_t count = std::min<size_t>(static_cast<size_t>(flag) + 1, out.size() - n);
+      in.CopyTo(out.data() + n, count);
+      n += count;
+    } else if (flag != -128) {
+      const uint8_t v = in.u8();
+      const size_t count = std::min<size_t>(static_cast<size_t>(1 - flag), out.size() - n);
+      std::memset(out.data() + n, v, count);
+      n += count;
+    }
+    if (!in.ok()) return false;
+  }
+  return n == out.size();
+}
+
+// Reads `rows` rows of `unpacked` bytes: stored plainly, or each row as a byte count (16-bit
+// when the row bytes exceed 250) and PackBits data.
+bool readRows(Reader& rd, bool packed, uint16_t rowBytes, int32_t rows, size_t unpacked, std::vector<uint8_t>& out) {
+  const auto total = zk::CheckedMul(unpacked, static_cast<size_t>(rows));
+  if (!total || *total > rd.remaining() * 128 + 1024) return false;  // PackBits expands 128 times at most
+  out.assign(*total, 0);
+  for (int32_t y = 0; y < rows; ++y) {
+    std::span<uint8_t> row(out.data() + static_cast<size_t>(y) * unpacked, unpacked);
+    if (!packed) {
+      rd.CopyTo(row.data(), unpacked);
+    } else {
+      const size_t length = rowBytes > 250 ? rd.u16() : rd.u8();
+      if (!rd.ok() || !unpackBits(rd, length, row)) return false;
+    }
+    if (!rd.ok()) return false;
+  }
+  return true;
+}
+
+// BitsRect (0x0090), PackBitsRect (0x0098): a bit map or an indexed pixel map with its colour
+// table; DirectBitsRect (0x009A): direct pixels of 32 bits, pack types 1 (none), 2 (pad byte
+// dropped) and 4 (each row's components in planes, PackBits). The image goes through the port's
+// bits procedure when it has one, as drawing calls do.
+void playPixels(Reader& rd, GrafPort& port, Mapper& m, uint16_t code) {
+  const bool direct = code == 0x009A;
+  if (direct) rd.Skip(4);  // base address
+  const uint16_t rawRowBytes = rd.u16();
+  const uint16_t rowBytes = rawRowBytes & 0x3FFF;
+  const bool pixMap = direct || (rawRowBytes & 0x8000) != 0;
+  const Rect bounds = rd.rect();
+  int16_t packType = 0, pixelSize = 1, cmpCount = 1;
+  std::vector<uint32_t> colours;
+  if (pixMap) {
+    rd.Skip(2);
+    packType = rd.s16();
+    rd.Skip(4 + 8 + 2);
+    pixelSize = rd.s16();
+    cmpCount = rd.s16();
+    rd.Skip(2 + 12);
+    if (!direct) {
+      rd.Skip(4);
+      const uint16_t flags = rd.u16();
+      const int32_t count = static_cast<int32_t>(rd.u16()) + 1;
+      if (!rd.ok() || count > 256) {
+        rd.Fail();
+        return;
+      }
+      colours.assign(256, 0xFF000000u);
+      for (int32_t i = 0; i < count; ++i) {
+        const uint16_t value = rd.u16();
+        const uint16_t r = rd.u16(), g = rd.u16(), b = rd.u16();
+        const size_t at = (flags & 0x8000) ? static_cast<size_t>(i) : (value & 0xFF);
+        colours[at] = 0xFF000000u | uint32_t(r >> 8) << 16 | uint32_t(g >> 8) << 8 | (b >> 8);
+      }
+    }
+  } else {
+    colours = {0xFFFFFFFFu, 0xFF000000u};
+  }
+  const Rect srcRect = rd.rect(), dstRect = rd.rect();
+  const int16_t mode = rd.s16();
+  const int32_t w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  if (!rd.ok() || w <= 0 || h <= 0) {
+    rd.Fail();
+    return;
+  }
+  size_t unpacked = rowBytes;
+  bool packed = rowBytes >= 8 && code != 0x0090;
+  if (direct) {
+    if (packType == 0) packType = rowBytes < 8 ? 1 : 4;
+    if (pixelSize != 32 || (packType == 4 && cmpCount != 3 && cmpCount != 4)) {
+      rd.Fail();
+      return;
+    }
+    switch (packType) {
+      case 1: packed = false; break;
+      case 2: packed = false, unpacked = static_cast<size_t>(rowBytes) / 4 * 3; break;
+      case 4: packed = rowBytes >= 8, unpacked = static_cast<size_t>(w) * cmpCount; break;
+      default: rd.Fail(); return;
+    }
+  } else if (!(pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8)) {
+    rd.Fail();
+    return;
+  }
+  const size_t needed = direct ? (packType == 4 ? static_cast<size_t>(w) * cmpCount
+                                  : packType == 2 ? static_cast<size_t>(w) * 3 : static_cast<size_t>(w) * 4)
+                               : (static_cast<size_t>(w) * pixelSize + 7) / 8;
+  std::vector<uint8_t> pixels;
+  if (unpacked < needed || !readRows(rd, packed, rowBytes, h, unpacked, pixels)) {
+    rd.Fail();
+    return;
+  }
+  auto tmp = gfx::Canvas::create(w, h);
+  if (!tmp) {
+    rd.Fail();
+    return;
+  }
+  tmp->setOrigin(bounds.left, bounds.top);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = pixels.data() + static_cast<size_t>(y) * unpacked;
+    uint32_t* out = tmp->surface().row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t p;
+      if (!direct) {
+        const size_t bit = static_cast<size_t>(x) * pixelSize;
+        const uint32_t idx = (row[bit / 8] >> (8 - pixelSize - bit % 8)) & ((1u << pixelSize) - 1);
+        p = colours[idx];
+      } else if (packType == 4) {
+        const size_t plane = cmpCount == 4 ? 1 : 0;  // an alpha plane comes first
+        p = uint32_t(row[(plane) * w + x]) << 16 | uint32_t(row[(plane + 1) * w + x]) << 8 | row[(plane + 2) * w + x];
+      } else if (packType == 2) {
+        p = uint32_t(row[3 * x]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x + 2];
+      } else {
+        p = uint32_t(row[4 * x + 1]) << 16 | uint32_t(row[4 * x + 2]) << 8 | row[4 * x + 3];
+      }
+      out[x] = 0xFF000000u | p;
+    }
+  }
+  if (rd.offset() & 1) rd.Skip(1);
+  CGrafPtr bitsPort = NewPortWithCanvas(std::move(tmp));
+  if (!bitsPort) {
+    rd.Fail();
+    return;
+  }
+  const Rect to = m.rect(dstRect);
+  if (port.procs && port.procs->bitsProc)
+    port.procs->bitsProc(GetPortBitMapForCopyBits(bitsPort), &srcRect, &to, mode, nullptr);
+  else
+    StdBits(GetPortBitMapForCopyBits(bitsPort), &srcRect, &to, mode, nullptr);
+  DisposePort(bitsPort);
+}
+
 // Plays the opcodes; answers false when it stopped early.
 bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
   gfx::Canvas& c = *port.canvas;
@@ -280,49 +435,9 @@ bool play(Reader& rd, GrafPort& port, Mapper& m, const gfx::Region& baseClip) {
       case 0x009C: case 0x009D: case 0x009E: case 0x009F: case 0x00A2: case 0x00AF:
         rd.Skip(rd.u16());
         break;
-      case 0x009A: {
-        rd.Skip(4);  // base address
-        const uint16_t rowBytes = rd.u16() & 0x3FFF;
-        const Rect bounds = rd.rect();
-        rd.Skip(2);
-        const int16_t packType = rd.s16();
-        rd.Skip(4 + 8 + 2);
-        const int16_t pixelSize = rd.s16();
-        rd.Skip(2 + 2 + 12);
-        const Rect srcRect = rd.rect(), dstRect = rd.rect();
-        const int16_t mode = rd.s16();
-        const int32_t w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-        if (!rd.ok() || packType != 1 || pixelSize != 32 || w <= 0 || h <= 0 || rowBytes < w * 4) {
-          rd.Fail();
-          break;
-        }
-        const auto pixels = rd.Array(static_cast<size_t>(h), rowBytes);
-        if (!rd.ok()) break;
-        auto tmp = gfx::Canvas::create(w, h);
-        if (!tmp) {
-          rd.Fail();
-          break;
-        }
-        tmp->setOrigin(bounds.left, bounds.top);
-        for (int32_t y = 0; y < h; ++y) {
-          Reader row(pixels.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
-          uint32_t* out = tmp->surface().row(y);
-          for (int32_t x = 0; x < w; ++x) out[x] = 0xFF000000u | (row.u32() & 0x00FFFFFF);
-        }
-        // Through the port's bits procedure when it has one, as drawing calls do.
-        CGrafPtr bitsPort = NewPortWithCanvas(std::move(tmp));
-        if (!bitsPort) {
-          rd.Fail();
-          break;
-        }
-        const Rect to = m.rect(dstRect);
-        if (port.procs && port.procs->bitsProc)
-          port.procs->bitsProc(GetPortBitMapForCopyBits(bitsPort), &srcRect, &to, mode, nullptr);
-        else
-          StdBits(GetPortBitMapForCopyBits(bitsPort), &srcRect, &to, mode, nullptr);
-        DisposePort(bitsPort);
+      case 0x0090: case 0x0098: case 0x009A:
+        playPixels(rd, port, m, code);
         break;
-      }
       case 0x00A0: rd.Skip(2); break;
       case 0x00A1: rd.Skip(2); rd.Skip(rd.u16()); break;
       case 0x00FF: done = true; break;

@@ -14,6 +14,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Shapes.h"
 #include "platform/mac/quickdraw/GrafPort.h"
+#include "platform/mac/quickdraw/PortBuffering.h"
 #include "platform/mac/quickdraw/PictureRecorder.h"
 
 GrafPort::GrafPort() = default;
@@ -330,6 +331,7 @@ int16_t GetPixDepth(PixMapHandle pm) { return pm && *pm ? (*pm)->pixelSize : 0; 
 void QDFlushPortBuffer(CGrafPtr port, RgnHandle) {
   if (port) port->canvas->surface().flushCairo();
 }
+Boolean QDIsPortBuffered(CGrafPtr port) { return port != nullptr && !port->isGWorld; }
 void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs) {
   if (port) port->procs = procs;
 }

@@ -79,6 +79,18 @@ struct PixMap {
 typedef PixMap* PixMapPtr;
 typedef PixMapPtr* PixMapHandle;
 
+// A colour icon in memory: the pixel map (its colour table a handle of its own), the mask and
+// one-bit icon bit maps, the pixel data handle, then the mask bits and the icon bits.
+struct CIcon {
+  PixMap iconPMap;
+  BitMap iconMask;
+  BitMap iconBMap;
+  Handle iconData;
+  int16_t iconMaskData[1];
+};
+typedef CIcon* CIconPtr;
+typedef CIconPtr* CIconHandle;
+
 struct GrafPort;
 typedef GrafPort* GrafPtr;
 typedef GrafPort* CGrafPtr;

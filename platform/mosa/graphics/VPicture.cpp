@@ -137,6 +137,7 @@ void VPicture::FromVPicture_Retain(const VPicture& other) {
   Clear();
   fData = std::move(data);
   fSettings = other.fSettings;
+  fSourceFileName = other.fSourceFileName;
 }
 
 void VPicture::FromVPictureData(VPictureData* data) {

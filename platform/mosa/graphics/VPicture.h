@@ -72,6 +72,11 @@ class VPicture : public VValueSingle {
   PicHandle GetPicHandle(bool copy = false) const;
   int64_t GetDataSize() const;
 
+  // The name of the file the picture was read from (UTF-8, a native path or a name); empty when
+  // none. Copies keep it.
+  const std::string& GetSourceFileName() const { return fSourceFileName; }
+  void SetSourceFileName(const std::string& name) { fSourceFileName = name; }
+
   const VPictureDrawSettings& GetSettings() const { return fSettings; }
   void SetSettings(const VPictureDrawSettings& settings) { fSettings = settings; }
 
@@ -89,6 +94,7 @@ class VPicture : public VValueSingle {
  private:
   std::vector<VPictureData*> fData;
   VPictureDrawSettings fSettings;
+  std::string fSourceFileName;
 };
 
 }  // namespace mosa

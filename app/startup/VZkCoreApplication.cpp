@@ -33,6 +33,12 @@
 #include "plugins/host/PluginCallbacks.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
+#include "resources/pseudo/CPseudoResManager.h"
+#include "resources/swap/SwapRecords.h"
+#include "resources/swap/SwapResourceTypes.h"
+#include "resources/swap/VSwapMgr.h"
+#include "language/values/text/LanguageTerms.h"
+#include "language/values/text/TokenText.h"
 
 using mosa::FourCC;
 using mosa::OsType;
@@ -91,7 +97,7 @@ VZkFontDefaults RepairFontDefaults(const uint8_t* data, size_t size) {
   zk::BoundedReader reader(data, size);
   for (int16_t& word : d.words) {
     if (!reader.Has(2)) break;
-    word = int16_t(reader.BE16());
+    word = int16_t(reader.Host16());  // loaded through the flipper: native order
   }
   int16_t* w = d.words;
   if (w[0] < 0) w[0] = 1;
@@ -109,12 +115,18 @@ VZkFontDefaults RepairFontDefaults(const uint8_t* data, size_t size) {
 
 VZkCoreApplication::VZkCoreApplication() : fChain(new VResourceChain) {
   if (gCoreApplication == nullptr) gCoreApplication = this;
+  // Resources of the program's own types change byte order as they load and save.
+  static const bool flippersInstalled = InstallResourceFlippers() == noErr;
+  (void)flippersInstalled;
 }
 
 VZkCoreApplication::~VZkCoreApplication() {
   if (fLibraryStarted) oldmosa::ShutdownLibrary();
   fLibraryStarted = false;
   DeleteEngineDelegate();
+  if (GetApplicationResourceChain() == fChain) InstallApplicationResourceChain(nullptr);
+  SetTokenizedCodeSwappers(TokenizedCodeSwappers());
+  ClearLanguageTerms();
   oldmosa::SetKeyboardSettingsStore(nullptr);
   oldmosa::IntlEnvironment& env = oldmosa::GetIntlEnvironment();
   if (env.resources == fClassLibraryTables.get()) env = oldmosa::IntlEnvironment();
@@ -152,7 +164,8 @@ bool VZkCoreApplication::Init(uint32_t options) {
     return false;
   }
   fesetround(FE_TONEAREST);
-  bool ok = mosa::XMLInitialize();
+  bool ok = LoadSwapRules();
+  ok = ok && mosa::XMLInitialize();
   ok = ok && InitLocalization();
   ok = ok && RegisterErrorLocalizers();
   ok = ok && RegisterInternalComponents();
@@ -162,6 +175,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   ok = ok && InitPreferences();
   ok = ok && InitInternationalSettings();
   ok = ok && InitOldLibraryGlobals();
+  ok = ok && InitLanguageServices();
   // Closing steps.
   RegisterCoreWindowKinds();
   return ok;
@@ -355,6 +369,36 @@ std::vector<std::string> VZkCoreApplication::OpenResourceFilesOfFolder(const mos
   return opened;
 }
 
+bool VZkCoreApplication::LoadSwapRules() {
+  static int16_t result = 1;  // not read yet
+  if (result == 1) {
+    mosa::VFolder* resources = RetainFolder(mosa::kFolderResources);
+    result = resources != nullptr ? LoadByteSwapRules(resources->GetPath().GetPosixPath()) : int16_t(-43);
+    if (resources != nullptr) resources->Release();
+  }
+  if (result != 0)
+    mosa::VAlert::Alert(mosa::VString("The byte-swapping rules (ByteSwap.txt) could not be read. Please verify Zk installation."));
+  return result == 0;
+}
+
+namespace {
+
+void SwapCodeHeader(void* header, bool fileToNative) {
+  int32_t used = 0;
+  SwapByRule(fileToNative, 31, header, &used, 16);
+}
+
+}  // namespace
+
+bool VZkCoreApplication::InitLanguageServices() {
+  LoadLanguageTerms();
+  TokenizedCodeSwappers swappers;
+  swappers.swapHeader = &SwapCodeHeader;
+  swappers.swapItems = &SwapTokenizedCode;
+  SetTokenizedCodeSwappers(swappers);
+  return CreatePseudoResManager();
+}
+
 bool VZkCoreApplication::OpenResourceFolders() {
   std::vector<mosa::VFilePath> folders;
   if (mosa::VFolder* resources = RetainFolder(mosa::kFolderResources)) {
@@ -370,6 +414,7 @@ bool VZkCoreApplication::OpenResourceFolders() {
     OpenResourceFilesOfFolder(&folder);
   }
   if (gApplicationResFile != -1) UseResFile(gApplicationResFile);
+  InstallApplicationResourceChain(fChain);
   return true;
 }
 

@@ -76,7 +76,7 @@ struct VZkOldLibraryGlobals {
   int32_t patternCount = 0;      // patterns read from the system pattern list
 };
 const VZkOldLibraryGlobals& GetOldLibraryGlobals();
-// 'INT4' 0 as read (null: missing) into the 17 repaired words.
+// 'INT4' 0 as loaded, in native order (null: missing), into the 17 repaired words.
 VZkFontDefaults RepairFontDefaults(const uint8_t* data, size_t size);
 
 class VZkCoreApplication : public mosa::VApplication {
@@ -138,6 +138,10 @@ public:
   bool OpenResourceFolders();
   bool InitInternationalSettings();
   bool InitOldLibraryGlobals();
+  // Reads the byte-swap rules of the package once (a later start-up keeps the result).
+  bool LoadSwapRules();
+  // The language's spellings, its code swappers and the pseudo-resource manager.
+  bool InitLanguageServices();
   // Opens the "zxr" and "rsrc" files of the folder (not "Localized.rsrc" nor
   // "Compatibility.rsrc") in name order and appends each opened one to the chain as a
   // localisation file. Answers the opened files' names.

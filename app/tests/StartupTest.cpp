@@ -1,6 +1,7 @@
 // The start-up chains: a whole start-up and quit twice in one process, the ICU check, the
 // components with and without the storage engine, the component libraries, the extensions'
 // resource files, the preferences file, the quit request from a signal, the cache size.
+#include <cstring>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,6 +17,10 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/windows/WindowKinds.h"
 #include "forms/runtime/HiddenMainWindow.h"
+#include "language/values/text/LanguageTerms.h"
+#include "resources/localisation/VResourceChain.h"
+#include "resources/pseudo/CPseudoResManager.h"
+#include "resources/swap/VSwapMgr.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "core/base/system/LibraryStartup.h"
 #include "core/base/system/VSystem.h"
@@ -94,11 +99,20 @@ TEST_F(StartupTest, StartsRunsAndQuitsTwiceLeavingNothingBehind) {
       EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("zkcm")), static_cast<mosa::ILocalizer*>(application.GetLocalizationManager()->GetLocalizer()));
       EXPECT_NE(mosa::VErrorBase::GetLocalizer(FourCC("ZkRT")), nullptr);
       EXPECT_TRUE(HasHiddenMainWindow());
+      // The package's swap rules, the chain the core lists come from, the language's
+      // spellings and the pseudo-resource manager.
+      EXPECT_NE(GetSwapMgr(), nullptr);
+      EXPECT_EQ(GetApplicationResourceChain(), application.GetResourceChain());
+      EXPECT_EQ(LanguageTerm(7)[0], 1);
+      EXPECT_EQ(LanguageTerm(7)[1], '(');
+      EXPECT_NE(GetPseudoResManager(), nullptr);
       EXPECT_FALSE(application.IsQuitting());
       // No process exists: the run ends at once.
       application.Run();
     }
     ExpectLibraryGlobalsNull();
+    EXPECT_EQ(GetApplicationResourceChain(), nullptr);
+    EXPECT_EQ(LanguageTerm(7)[0], 0);
     EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("mosa")), nullptr);
     EXPECT_EQ(mosa::VErrorBase::GetLocalizer(FourCC("ZkRT")), nullptr);
     EXPECT_EQ(oldmosa::GetTextConversionSettings().fPlaceholderSkip, u'#');
@@ -256,7 +270,9 @@ TEST(FontDefaultsTest, MissingOrDamagedWordsAreRepaired) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(none.words[i], defaults[i]) << i;
   EXPECT_EQ(none.words[16], 0);
   // Word 0 given (font 3), word 1 cut short and negative sizes repaired; fonts may be 0.
-  const uint8_t bytes[] = {0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const int16_t given[6] = {3, -1, -16, 0, 0, 0};
+  uint8_t bytes[11];
+  std::memcpy(bytes, given, sizeof bytes);
   VZkFontDefaults some = RepairFontDefaults(bytes, sizeof bytes);
   EXPECT_EQ(some.words[0], 3);
   EXPECT_EQ(some.words[1], 12);  // -1 is not a size
@@ -265,8 +281,8 @@ TEST(FontDefaultsTest, MissingOrDamagedWordsAreRepaired) {
   EXPECT_EQ(some.words[4], 9);   // 0 is not a size
   EXPECT_EQ(some.words[5], 0);   // past the end: zero
   EXPECT_EQ(some.words[6], 12);
-  const uint8_t negative[] = {0x80, 0x00};
-  EXPECT_EQ(RepairFontDefaults(negative, sizeof negative).words[0], 1);
+  const int16_t negative = INT16_MIN;
+  EXPECT_EQ(RepairFontDefaults(reinterpret_cast<const uint8_t*>(&negative), sizeof negative).words[0], 1);
 }
 
 TEST(OpenFileLimitTest, RaisesOnlyTheSoftLimit) {

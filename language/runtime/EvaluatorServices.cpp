@@ -4,6 +4,7 @@
 
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/RuntimeHost.h"
+#include "language/values/constants/Constants.h"
 #include "language/values/eval/Evaluator.h"
 #include "language/values/eval/EvaluatorHost.h"
 
@@ -53,4 +54,5 @@ RuntimeEvaluatorHost gEvaluatorHost;
 void InstallEvaluatorServices() {
   SetEvaluatorHost(&gEvaluatorHost);
   SetInterpretedCodeRunner(&RunInterpretedCode);
+  InstallConstantsServices();
 }

@@ -99,9 +99,10 @@ class Code {
     item.SetNumber(n);
     return Add(item);
   }
-  Code& Field(int16_t table, int16_t field) {
+  Code& Field(int16_t table, int16_t field, int levels = 0) {
     TokenItem item = TokenItem::Make(kTokenField);
     item.SetField(field, table);
+    for (int i = 0; i < levels; ++i) item.AddLevel(int16_t(10 + i));
     return Add(item);
   }
   Code& Open() { return Item(kTokenOpenParen); }
@@ -135,6 +136,11 @@ class FieldRecorder : public IEvaluatorHost {
   int16_t AssignVariable(VDBLanguageContext* c, uint8_t s, const uint8_t* n, int32_t o, ValueCell* v) override {
     return fInner.AssignVariable(c, s, n, o, v);
   }
+  int16_t ReadField(VDBLanguageContext*, const TokenItem& field, oldmosa::VDBZkTableProxy*, ValueCell& out) override {
+    fRead = field;
+    out = LongCell(5);
+    return 0;
+  }
   int16_t WriteField(VDBLanguageContext*, const TokenItem& field, oldmosa::VDBZkTableProxy*, ValueCell&,
                      int32_t position, int32_t characterIndex) override {
     fField = field.Field();
@@ -143,6 +149,7 @@ class FieldRecorder : public IEvaluatorHost {
     return 0;
   }
   IEvaluatorHost& fInner;
+  TokenItem fRead = TokenItem::Make(kTokenEnd);
   int16_t fField = 0;
   int32_t fPosition = -2, fCharacter = -2;
 };
@@ -530,6 +537,83 @@ TEST_F(EvaluatorTest, ParameterAndFieldTargets) {
   EXPECT_EQ(recorder.fPosition, 1);
   EXPECT_EQ(recorder.fCharacter, -1);
   SetEvaluatorHost(&saved);
+}
+
+// A field pointer with more than five path levels keeps its whole path when followed.
+TEST_F(EvaluatorTest, FieldPointerKeepsItsWholePath) {
+  FieldRecorder recorder(GetEvaluatorHost());
+  IEvaluatorHost& saved = GetEvaluatorHost();
+  SetEvaluatorHost(&recorder);
+  Code make;
+  make.Var("p").Assign().Pointer().Field(2, 3, 6);
+  EXPECT_EQ(Run(make), 0);
+  Code follow;
+  follow.Var("p").Pointer().Op(0).Long(1);
+  ValueCell out;
+  EXPECT_EQ(Eval(follow, out), 0);
+  ASSERT_EQ(out.Kind(), kValueReal);  // a field's long integer reads as a real
+  EXPECT_EQ(out.real.value, 6);
+  EXPECT_EQ(recorder.fRead.Field(), 3);
+  EXPECT_EQ(recorder.fRead.Table(), 2);
+  ASSERT_EQ(recorder.fRead.LevelCount(), 6);
+  EXPECT_EQ(recorder.fRead.Level(5), 15);
+  SetEvaluatorHost(&saved);
+}
+
+// A variable pointer followed by the pointer item reads the variable.
+TEST_F(EvaluatorTest, VariablePointersDereference) {
+  Code set;
+  set.Var("v").Assign().Long(41);
+  Run(set);
+  Code make;
+  make.Var("p").Assign().Pointer().Var("v");
+  EXPECT_EQ(Run(make), 0);
+  Code follow;
+  follow.Var("p").Pointer().Op(0).Long(1);
+  ValueCell out;
+  EXPECT_EQ(Eval(follow, out), 0);
+  ASSERT_EQ(out.Kind(), kValueLong);
+  EXPECT_EQ(out.longint.value, 42);
+  // Assigning through the pointer lands in the pointed variable.
+  Code through;
+  through.Var("p").Pointer().Assign().Long(7);
+  EXPECT_EQ(Run(through), 0);
+  EXPECT_EQ(Get("v").longint.value, 7);
+}
+
+class UnicodeEvaluatorTest : public EvaluatorTest {
+ protected:
+  void SetUp() override {
+    fDatabase.unicode = true;
+    EvaluatorTest::SetUp();
+  }
+};
+
+TEST_F(UnicodeEvaluatorTest, TextsAreUnicodeAndWordsAreFound) {
+  ValueCell out;
+  Code join;
+  join.Str("ab").Op(0).Str("cd");
+  EXPECT_EQ(Eval(join, out), 0);
+  ASSERT_EQ(out.Kind(), kValueUnicode);
+  EXPECT_EQ(TextOfCell(out), "abcd");
+  ClearValueCell(out);
+
+  Code word;
+  word.Str("Hello world").Op(17).Str("WORLD");
+  EXPECT_EQ(Eval(word, out), 0);
+  ASSERT_EQ(out.Kind(), kValueBoolean);
+  EXPECT_EQ(out.boolean.value, 1);
+  Code part;
+  part.Str("Hello world").Op(17).Str("wor");
+  Eval(part, out);
+  EXPECT_EQ(out.boolean.value, 0);
+
+  Code times;
+  times.Str("xy").Op(3).Long(2);
+  EXPECT_EQ(Eval(times, out), 0);
+  ASSERT_EQ(out.Kind(), kValueUnicode);
+  EXPECT_EQ(TextOfCell(out), "xyxy");
+  ClearValueCell(out);
 }
 
 }  // namespace

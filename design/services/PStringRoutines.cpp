@@ -2,6 +2,7 @@
 #include "design/services/PStringRoutines.h"
 
 #include "core/text/intl/CharacterByteType.h"
+#include "core/text/intl/VIntlMgr.h"
 
 bool DoubleByteScriptFlag = false;
 
@@ -45,6 +46,14 @@ int16_t CompareTextBlocks(const uint8_t* first, const uint8_t* second, int32_t f
                           bool wildcard) {
   if (firstLength < 0) firstLength = 0;
   if (secondLength < 0) secondLength = 0;
+  if (oldmosa::VIntlMgr* intl = oldmosa::GetCurrentIntlMgr()) {
+    // The current collator, its wildcard as asked.
+    bool saved = intl->fWildcardEnabled;
+    intl->fWildcardEnabled = wildcard;
+    int32_t r = intl->CompareStrings(first, firstLength, 0, second, secondLength, 0, false);
+    intl->fWildcardEnabled = saved;
+    return r == 0 ? 0 : r > 0 ? 1 : 2;
+  }
   bool hasWildcard = false;
   if (wildcard)
     for (int32_t j = 0; j < secondLength; ++j) hasWildcard = hasWildcard || second[j] == '@';

@@ -608,6 +608,11 @@ TEST_F(UnicodeEvaluatorTest, TextsAreUnicodeAndWordsAreFound) {
   Eval(part, out);
   EXPECT_EQ(out.boolean.value, 0);
 
+  Code like;
+  like.Str("Abc").Op(6).Str("a@");
+  EXPECT_EQ(Eval(like, out), 0);
+  EXPECT_EQ(out.boolean.value, 1);
+
   Code times;
   times.Str("xy").Op(3).Long(2);
   EXPECT_EQ(Eval(times, out), 0);

@@ -270,37 +270,10 @@ char16_t Fold16(char16_t c) {
   return c;
 }
 
-bool Match16(std::u16string_view s, std::u16string_view p) {
-  size_t i = 0, j = 0, mark = 0;
-  ptrdiff_t star = -1;
-  while (i < s.size()) {
-    if (j < p.size() && p[j] == u'@') {
-      star = ptrdiff_t(j++);
-      mark = i;
-    } else if (j < p.size() && Fold16(p[j]) == Fold16(s[i])) {
-      ++i;
-      ++j;
-    } else if (star >= 0) {
-      j = size_t(star) + 1;
-      i = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (j < p.size() && p[j] == u'@') ++j;
-  return j == p.size();
-}
-
-// -1, 0 or 1, with the wildcard of the right text.
-int32_t CompareUnicodeLike(std::u16string_view a, std::u16string_view b) {
-  if (b.find(u'@') != std::u16string_view::npos && Match16(a, b)) return 0;
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = Fold16(a[i]), y = Fold16(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+// -1, 0 or 1 by the framework's like-comparison (the right text may hold the wildcard).
+int32_t CompareUnicodeLike(const mosa::VString& a, const mosa::VString& b) {
+  mosa::CompareResult r = a.CompareToString_Like(b, false);
+  return r == mosa::CR_SMALLER ? -1 : r == mosa::CR_BIGGER ? 1 : 0;
 }
 
 bool IsWordUnit(char16_t c) {
@@ -332,12 +305,12 @@ int16_t TextWithText(ValueCell& left, ValueCell& right, uint8_t code, ValueCell&
         SetUnicodeTextValue(joined, result);
         return 0;
       }
-      case kOpLess: SetBool(result, CompareUnicodeLike(a.View(), b.View()) < 0); return 0;
-      case kOpGreater: SetBool(result, CompareUnicodeLike(a.View(), b.View()) > 0); return 0;
-      case kOpEqual: SetBool(result, CompareUnicodeLike(a.View(), b.View()) == 0); return 0;
-      case kOpNotEqual: SetBool(result, CompareUnicodeLike(a.View(), b.View()) != 0); return 0;
-      case kOpLessOrEqual: SetBool(result, CompareUnicodeLike(a.View(), b.View()) <= 0); return 0;
-      case kOpGreaterOrEqual: SetBool(result, CompareUnicodeLike(a.View(), b.View()) >= 0); return 0;
+      case kOpLess: SetBool(result, CompareUnicodeLike(a, b) < 0); return 0;
+      case kOpGreater: SetBool(result, CompareUnicodeLike(a, b) > 0); return 0;
+      case kOpEqual: SetBool(result, a.EqualToString_Like(b, false)); return 0;
+      case kOpNotEqual: SetBool(result, !a.EqualToString_Like(b, false)); return 0;
+      case kOpLessOrEqual: SetBool(result, CompareUnicodeLike(a, b) <= 0); return 0;
+      case kOpGreaterOrEqual: SetBool(result, CompareUnicodeLike(a, b) >= 0); return 0;
       case kOpModulo: SetBool(result, ContainsWord(a.View(), b.View())); return 0;
       default: return kErrTextOperator;
     }
@@ -448,7 +421,10 @@ int16_t ApplyOperator(ValueCell& left, ValueCell& right, uint8_t code, ValueCell
                       VDBLanguageContext* cx) {
   result = ValueCell();
   if (negate) Negate(right);
-  if (left.Kind() == kValueUndefined && code == kOpMultiply) return DuplicateValueCell(right, result) ? 0 : 0;
+  if (left.Kind() == kValueUndefined && code == kOpMultiply) {
+    if (!DuplicateValueCell(right, result)) result = ValueCell();
+    return 0;
+  }
   if (code == kOpAnd || code == kOpOr || code == kOpXor || (code >= kOpShiftRight && code <= kOpTestBit)) {
     RoundToLong(left);
     RoundToLong(right);

@@ -10,3 +10,8 @@ extern bool DoubleByteScriptFlag;
 // n - 1 of the characters is the first byte of a two-byte character, to n - 1 instead.
 // Callers pass an n not above the number of bytes the string holds.
 void TruncatePStringSafe(uint8_t* s, int32_t n);
+
+// Compares two blocks of Mac-code-page text, letters without regard to case; with wildcard,
+// '@' in the second block matches any run of characters. 0 equal, 1 first greater, 2 less.
+int16_t CompareTextBlocks(const uint8_t* first, const uint8_t* second, int32_t firstLength, int32_t secondLength,
+                          bool wildcard);

@@ -2,6 +2,7 @@
 #include "language/runtime/RuntimeHost.h"
 
 #include "core/base/tree/TreeHost.h"
+#include "language/runtime/EvaluatorServices.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/ExecutionBlock.h"
 #include "language/values/TokenizedCode.h"
@@ -63,4 +64,5 @@ void InstallLanguageRuntimeServices() {
   SetCalcblockHost(&gCalcblockHost);
   SetTokenPeekRingProvider(&ProcessPeekRing);
   oldmosa::SetTreeCommandsProvider(&ProcessTreeCommands);
+  InstallEvaluatorServices();
 }

@@ -25,6 +25,9 @@ inline int32_t RoundRealToLong(double d) {
   return static_cast<int32_t>(r);
 }
 
+// x to the power y as the processor's floating point computes it.
+inline double PowerReal(double x, double y) { return std::pow(x, y); }
+
 // Low 16 bits of a 32-bit value, as signed.
 inline int16_t LowWord(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 

@@ -1,0 +1,58 @@
+// The evaluator's view of language contexts: variables by scope, the root's comparison
+// precision and text mode, pointer equality.
+#include "language/runtime/EvaluatorServices.h"
+
+#include "language/runtime/LanguageContexts.h"
+#include "language/runtime/RuntimeHost.h"
+#include "language/values/constants/Constants.h"
+#include "language/values/eval/Evaluator.h"
+#include "language/values/eval/EvaluatorHost.h"
+
+namespace {
+
+class RuntimeEvaluatorHost : public IEvaluatorHost {
+ public:
+  double GetRealComparisonPrecision(VDBLanguageContext* context) override {
+    VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+    return root != nullptr ? root->GetRealComparisonPrecision() : 1e-6;
+  }
+  bool IsUnicodeMode(VDBLanguageContext* context) override {
+    VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+    return root != nullptr && root->IsUnicodeMode();
+  }
+  bool IsCompiledDatabase(VDBLanguageContext* context) override {
+    return context != nullptr && context->IsCompiledDatabase();
+  }
+  bool ArePointerHandlesEqual(VDBLanguageContext* context, Handle a, Handle b) override {
+    return context != nullptr ? context->ArePointerHandlesEqual(a, b) : IEvaluatorHost::ArePointerHandlesEqual(context, a, b);
+  }
+  bool LookupVariable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t owner,
+                      ValueCell* view, bool* declared) override {
+    if (context == nullptr) return false;
+    bool d = false;
+    bool found = context->LookupVariable(scope, name, owner, view, &d, nullptr, nullptr);
+    if (declared != nullptr) *declared = found && d;
+    return found;
+  }
+  int16_t AssignVariable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t owner,
+                         ValueCell* cell) override {
+    return context != nullptr ? context->AssignVariable(scope, name, owner, cell) : int16_t(-1);
+  }
+  int32_t GetOwnerForScope(VDBLanguageContext* context, uint8_t scope) override {
+    VDBLanguageContext* interpreted = context != nullptr ? context->GetInterpretedContext() : nullptr;
+    if (interpreted == nullptr) return 0;
+    PointerRecord record;
+    uint8_t empty[1] = {0};
+    return interpreted->MakeVariableReference(scope, empty, -1, record) ? record.Owner() : 0;
+  }
+};
+
+RuntimeEvaluatorHost gEvaluatorHost;
+
+}  // namespace
+
+void InstallEvaluatorServices() {
+  SetEvaluatorHost(&gEvaluatorHost);
+  SetInterpretedCodeRunner(&RunInterpretedCode);
+  InstallConstantsServices();
+}

@@ -1,0 +1,624 @@
+// The evaluator, the operators and the statement executor over token streams built item by
+// item, in an interpreted context of a fake database.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "language/runtime/tests/RuntimeTestSupport.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/LanguageErrorHost.h"
+#include "language/values/TextCharacters.h"
+#include "language/values/ValueStorage.h"
+#include "language/values/ValueText.h"
+#include "language/values/eval/Evaluator.h"
+#include "language/values/eval/EvaluatorHost.h"
+#include "language/values/eval/Operators.h"
+#include "platform/mac/memory/MacMemory.h"
+
+using namespace runtime_test;
+
+namespace {
+
+class QuietErrors : public ILanguageErrorHost {
+ public:
+  bool CurrentProcessSuppressesErrors() override { return true; }
+};
+
+// Builds tokenised code item by item.
+class Code {
+ public:
+  Code() : fCode(NewTokenizedCode()) {}
+  ~Code() { DisposeHandle(fCode); }
+  Code(const Code&) = delete;
+  Code& operator=(const Code&) = delete;
+  operator TokenizedCode() const { return fCode; }
+
+  Code& Add(const TokenItem& item) {
+    EXPECT_EQ(AppendTokenItem(fCode, item), noErr);
+    return *this;
+  }
+  Code& Item(uint8_t type) { return Add(TokenItem::Make(type)); }
+  Code& Literal(const ValueCell& c) {
+    TokenItem item = TokenItem::Make(kTokenLiteral);
+    EXPECT_TRUE(SetTokenLiteral(item, c));
+    return Add(item);
+  }
+  Code& Long(int32_t v) {
+    ValueCell c;
+    c.SetKind(kValueLong);
+    c.longint.value = v;
+    return Literal(c);
+  }
+  Code& Real(double v) {
+    ValueCell c;
+    c.SetKind(kValueReal);
+    c.real.value = v;
+    return Literal(c);
+  }
+  Code& Long8(int64_t v) {
+    ValueCell c;
+    c.SetKind(kValueLong8);
+    c.long8.value = v;
+    return Literal(c);
+  }
+  Code& Time(int32_t v) {
+    ValueCell c;
+    c.SetKind(kValueTime);
+    c.longint.value = v;
+    return Literal(c);
+  }
+  Code& Date(int16_t d, int16_t m, int16_t y) {
+    ValueCell c;
+    c.SetKind(kValueDate);
+    c.date.value = DateValue{d, m, y};
+    return Literal(c);
+  }
+  Code& Str(const std::string& s) {
+    ValueCell c;
+    c.SetKind(kValueString);
+    c.str.chars[0] = uint8_t(s.size());
+    std::memcpy(c.str.chars + 1, s.data(), s.size());
+    return Literal(c);
+  }
+  Code& Op(uint8_t code) {
+    TokenItem item = TokenItem::Make(kTokenOperator);
+    item.bytes[2] = code;
+    return Add(item);
+  }
+  Code& Var(const std::string& name, uint8_t type = kTokenProcessVariable) {
+    TokenItem item = TokenItem::Make(type);
+    item.SetName(name.data(), int32_t(name.size()));
+    item.SetElementIndex(-1);
+    item.SetScope(type == kTokenLocalVariable ? 0 : type == kTokenInterprocessVariable ? 2 : 1);
+    return Add(item);
+  }
+  Code& Param(int16_t n) {
+    TokenItem item = TokenItem::Make(kTokenParameter);
+    item.SetNumber(n);
+    return Add(item);
+  }
+  Code& Field(int16_t table, int16_t field, int levels = 0) {
+    TokenItem item = TokenItem::Make(kTokenField);
+    item.SetField(field, table);
+    for (int i = 0; i < levels; ++i) item.AddLevel(int16_t(10 + i));
+    return Add(item);
+  }
+  Code& Open() { return Item(kTokenOpenParen); }
+  Code& Close() { return Item(kTokenCloseParen); }
+  Code& Assign() { return Item(kTokenAssign); }
+  Code& Brace() { return Item(kTokenOpenBrace); }
+  Code& EndBrace() { return Item(kTokenCloseBrace); }
+  Code& Bracket() { return Item(kTokenOpenBracket); }
+  Code& EndBracket() { return Item(kTokenCloseBracket); }
+  Code& Pointer() { return Item(kTokenPointerOperator); }
+
+ private:
+  TokenizedCode fCode;
+};
+
+std::string TextOfCell(const ValueCell& c) {
+  mosa::VString s;
+  GetValueCellText(c, s);
+  std::string out;
+  for (int32_t i = 0; i < s.GetLength(); ++i) out += char(s.GetCPointer()[i]);
+  return out;
+}
+
+// A field store that records what it was asked.
+class FieldRecorder : public IEvaluatorHost {
+ public:
+  explicit FieldRecorder(IEvaluatorHost& inner) : fInner(inner) {}
+  bool LookupVariable(VDBLanguageContext* c, uint8_t s, const uint8_t* n, int32_t o, ValueCell* v, bool* d) override {
+    return fInner.LookupVariable(c, s, n, o, v, d);
+  }
+  int16_t AssignVariable(VDBLanguageContext* c, uint8_t s, const uint8_t* n, int32_t o, ValueCell* v) override {
+    return fInner.AssignVariable(c, s, n, o, v);
+  }
+  int16_t ReadField(VDBLanguageContext*, const TokenItem& field, oldmosa::VDBZkTableProxy*, ValueCell& out) override {
+    fRead = field;
+    out = LongCell(5);
+    return 0;
+  }
+  int16_t WriteField(VDBLanguageContext*, const TokenItem& field, oldmosa::VDBZkTableProxy*, ValueCell&,
+                     int32_t position, int32_t characterIndex) override {
+    fField = field.Field();
+    fPosition = position;
+    fCharacter = characterIndex;
+    return 0;
+  }
+  IEvaluatorHost& fInner;
+  TokenItem fRead = TokenItem::Make(kTokenEnd);
+  int16_t fField = 0;
+  int32_t fPosition = -2, fCharacter = -2;
+};
+
+class EvaluatorTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    SetLanguageErrorHost(&fQuiet);
+    MakeRoot(fDatabase);
+    fContext = MakeContext(fDatabase.root);
+    fBlock = new calcblock(fContext, nullptr, 3, fParameters);
+    for (int i = 0; i <= 3; ++i) fParameters[i] = LongCell(i * 10);
+    LanguageErrorNumber = 0;
+  }
+  void TearDown() override {
+    for (auto& p : fParameters) ClearValueCell(p);
+    delete fBlock;
+    fContext->Release();
+    fDatabase.root->Release();
+    SetLanguageErrorHost(nullptr);
+    LanguageErrorNumber = 0;
+    RuntimeTest::TearDown();
+  }
+
+  // Evaluates the code as a formula: the error number, the value in out.
+  int16_t Eval(TokenizedCode code, ValueCell& out) {
+    LanguageErrorNumber = 0;
+    calculLink link(fBlock, code);
+    int16_t r = ExecuteStatement(link, &out);
+    LanguageErrorNumber = 0;
+    return r;
+  }
+  int16_t Run(TokenizedCode code) {
+    LanguageErrorNumber = 0;
+    calculLink link(fBlock, code);
+    int16_t r = ExecuteStatement(link, nullptr);
+    LanguageErrorNumber = 0;
+    return r;
+  }
+  ValueCell Get(const std::string& name, uint8_t scope = kScopeProcess) {
+    ValueCell view;
+    GetEvaluatorHost().LookupVariable(fContext, scope, PName(name), 0, &view, nullptr);
+    return view;
+  }
+
+  QuietErrors fQuiet;
+  FakeDatabase fDatabase;
+  VDBLanguageContext* fContext = nullptr;
+  calcblock* fBlock = nullptr;
+  ValueCell fParameters[4];
+};
+
+// ---- Operators and expressions
+
+struct NumberCase {
+  const char* what;
+  void (*build)(Code&);
+  uint8_t kind;
+  double value;
+};
+
+TEST_F(EvaluatorTest, ExpressionsGiveValueAndKind) {
+  const NumberCase cases[] = {
+      {"1+2*3", [](Code& c) { c.Long(1).Op(0).Long(2).Op(3).Long(3); }, kValueLong, 9},
+      {"1+(2*3)", [](Code& c) { c.Long(1).Op(0).Open().Long(2).Op(3).Long(3).Close(); }, kValueLong, 7},
+      {"-5-3", [](Code& c) { c.Op(1).Long(5).Op(1).Long(3); }, kValueLong, -8},
+      {"2*-3", [](Code& c) { c.Long(2).Op(3).Op(1).Long(3); }, kValueLong, -6},
+      {"--4", [](Code& c) { c.Op(1).Op(1).Long(4); }, kValueLong, 4},
+      {"7\\0", [](Code& c) { c.Long(7).Op(16).Long(0); }, kValueLong, 0},
+      {"7%0", [](Code& c) { c.Long(7).Op(17).Long(0); }, kValueLong, 0},
+      {"7\\0 64", [](Code& c) { c.Long8(7).Op(16).Long8(0); }, kValueLong8, 0},
+      {"7%0 64", [](Code& c) { c.Long8(7).Op(17).Long8(0); }, kValueLong8, 0},
+      {"7\\0 time", [](Code& c) { c.Time(7).Op(16).Time(0); }, kValueTime, 0},
+      {"7%0 time", [](Code& c) { c.Time(7).Op(17).Time(0); }, kValueTime, 0},
+      {"1<<32", [](Code& c) { c.Long(1).Op(21).Long(32); }, kValueLong, 0},
+      {"1>>32", [](Code& c) { c.Long(1).Op(20).Long(32); }, kValueLong, 0},
+      {"5 set bit 40", [](Code& c) { c.Long(5).Op(22).Long(40); }, kValueLong, 5},
+      {"5 clear bit 40", [](Code& c) { c.Long(5).Op(23).Long(40); }, kValueLong, 5},
+      {"1<<-31 (low five bits)", [](Code& c) { c.Long(1).Op(21).Long(-31); }, kValueLong, 2},
+      {"long+64", [](Code& c) { c.Long(1).Op(0).Long8(2); }, kValueLong8, 3},
+      {"long/long", [](Code& c) { c.Long(7).Op(2).Long(2); }, kValueReal, 3.5},
+      {"min\\-1", [](Code& c) { c.Long(INT32_MIN).Op(16).Long(-1); }, kValueLong, double(INT32_MIN)},
+      {"min%-1", [](Code& c) { c.Long(INT32_MIN).Op(17).Long(-1); }, kValueLong, 0},
+      {"max+1 wraps", [](Code& c) { c.Long(INT32_MAX).Op(0).Long(1); }, kValueLong, double(INT32_MIN)},
+      {"max*2 wraps", [](Code& c) { c.Long(INT32_MAX).Op(3).Long(2); }, kValueLong, -2},
+      {"time+real", [](Code& c) { c.Time(60).Op(0).Real(1.5); }, kValueReal, 61.5},
+      {"real floor div", [](Code& c) { c.Real(-7).Op(16).Real(2); }, kValueReal, -4},
+      {"2^10", [](Code& c) { c.Long(2).Op(10).Long(10); }, kValueReal, 1024},
+  };
+  for (const auto& k : cases) {
+    Code code;
+    k.build(code);
+    ValueCell out;
+    EXPECT_EQ(Eval(code, out), 0) << k.what;
+    ASSERT_EQ(out.Kind(), k.kind) << k.what;
+    double v = out.Kind() == kValueReal ? out.real.value
+               : out.Kind() == kValueLong8 ? double(out.long8.value)
+                                           : double(out.longint.value);
+    EXPECT_EQ(v, k.value) << k.what;
+    ClearValueCell(out);
+  }
+}
+
+TEST_F(EvaluatorTest, SmallestLong8ByMinusOneWraps) {
+  ValueCell l, r, out;
+  l.SetKind(kValueLong8);
+  l.long8.value = INT64_MIN;
+  r.SetKind(kValueLong8);
+  r.long8.value = -1;
+  EXPECT_EQ(ApplyOperator(l, r, kOpIntegerDivide, out, false, fContext), 0);
+  EXPECT_EQ(out.long8.value, INT64_MIN);
+  EXPECT_EQ(ApplyOperator(l, r, kOpModulo, out, false, fContext), 0);
+  EXPECT_EQ(out.long8.value, 0);
+  l.long8.value = INT64_MAX;
+  r.long8.value = 1;
+  EXPECT_EQ(ApplyOperator(l, r, kOpAdd, out, false, fContext), 0);
+  EXPECT_EQ(out.long8.value, INT64_MIN);
+}
+
+TEST_F(EvaluatorTest, EmptyExpressionIsUndefinedAndRealsUsePrecision) {
+  Code empty;
+  ValueCell out;
+  EXPECT_EQ(Eval(empty, out), 0);
+  EXPECT_EQ(out.Kind(), kValueUndefined);
+
+  Code inf;
+  inf.Real(7).Op(2).Long(0);
+  Eval(inf, out);
+  ASSERT_EQ(out.Kind(), kValueReal);
+  EXPECT_TRUE(std::isinf(out.real.value));
+
+  Code sum;
+  sum.Real(0.1).Op(0).Real(0.2).Op(6).Real(0.3);
+  Eval(sum, out);
+  ASSERT_EQ(out.Kind(), kValueBoolean);
+  EXPECT_EQ(out.boolean.value, 1);
+
+  Code less;
+  less.Long(1).Op(4).Real(1.0000001);
+  Eval(less, out);
+  ASSERT_EQ(out.Kind(), kValueBoolean);
+  EXPECT_EQ(out.boolean.value, 0);
+
+  Code bit;
+  bit.Long(-1).Op(24).Long(40);
+  Eval(bit, out);
+  ASSERT_EQ(out.Kind(), kValueBoolean);
+  EXPECT_EQ(out.boolean.value, 0);
+}
+
+TEST_F(EvaluatorTest, TextsJoinRepeatAndRefuseNumbers) {
+  std::string a200(200, 'a'), b55(55, 'b'), b56(56, 'b');
+  ValueCell out;
+  Code fixed;
+  fixed.Str(a200).Op(0).Str(b55);
+  EXPECT_EQ(Eval(fixed, out), 0);
+  ASSERT_EQ(out.Kind(), kValueFixedString);
+  EXPECT_EQ(out.fixed.maxLength, 255);
+  EXPECT_EQ(out.fixed.chars[0], 255);
+  ClearValueCell(out);
+
+  Code text;
+  text.Str(a200).Op(0).Str(b56);
+  EXPECT_EQ(Eval(text, out), 0);
+  ASSERT_EQ(out.Kind(), kValueText);
+  EXPECT_EQ(TextOfCell(out), a200 + b56);
+  ClearValueCell(out);
+
+  Code times;
+  times.Str("ab").Op(3).Long(3);
+  EXPECT_EQ(Eval(times, out), 0);
+  EXPECT_EQ(TextOfCell(out), "ababab");
+  ClearValueCell(out);
+
+  Code reversed;
+  reversed.Long(3).Op(3).Str("ab");
+  EXPECT_EQ(Eval(reversed, out), 0);
+  EXPECT_EQ(TextOfCell(out), "ababab");
+  ClearValueCell(out);
+
+  Code plus;
+  plus.Str("ab").Op(0).Long(3);
+  EXPECT_EQ(Eval(plus, out), kErrKindsMismatch);
+  ClearValueCell(out);
+
+  // The length times the count is kept within the classic limit, not overflowed.
+  Code big;
+  big.Str("ab").Op(3).Long(INT32_MAX);
+  EXPECT_EQ(Eval(big, out), 0);
+  EXPECT_EQ(TextByteCount(out.text.length, out.text.handle), 32000);
+  ClearValueCell(out);
+
+  Code compare;
+  compare.Str("Abc").Op(6).Str("a@");
+  Eval(compare, out);
+  ASSERT_EQ(out.Kind(), kValueBoolean);
+  EXPECT_EQ(out.boolean.value, 1);
+}
+
+TEST_F(EvaluatorTest, DatesTimesAndPointers) {
+  ValueCell out;
+  Code next;
+  next.Date(31, 12, 2020).Op(0).Long(1);
+  EXPECT_EQ(Eval(next, out), 0);
+  ASSERT_EQ(out.Kind(), kValueDate);
+  EXPECT_EQ(out.date.value.day, 1);
+  EXPECT_EQ(out.date.value.month, 1);
+  EXPECT_EQ(out.date.value.year, 2021);
+
+  Code back;
+  back.Long(5).Op(1).Date(10, 3, 2021);
+  EXPECT_EQ(Eval(back, out), 0);
+  ASSERT_EQ(out.Kind(), kValueDate);
+  EXPECT_EQ(out.date.value.day, 5);
+  EXPECT_EQ(out.date.value.month, 3);
+
+  Code null;
+  null.Date(0, 0, 0).Op(0).Long(1);
+  EXPECT_EQ(Eval(null, out), 0);
+  EXPECT_EQ(out.date.value.day, 0);
+  EXPECT_EQ(out.date.value.year, 0);
+
+  Code twice;
+  twice.Date(1, 1, 2020).Op(3).Long(2);
+  EXPECT_EQ(Eval(twice, out), kErrKindsMismatch);
+
+  Code time;
+  time.Time(10).Op(0).Real(2);
+  EXPECT_EQ(Eval(time, out), 0);
+  EXPECT_EQ(out.Kind(), kValueReal);
+
+  // Two pointers to the same variable are equal; ordering them is error 15.
+  Code same;
+  same.Pointer().Var("v").Op(6).Pointer().Var("v");
+  EXPECT_EQ(Eval(same, out), 0);
+  ASSERT_EQ(out.Kind(), kValueBoolean);
+  EXPECT_EQ(out.boolean.value, 1);
+  Code order;
+  order.Pointer().Var("v").Op(4).Pointer().Var("v");
+  EXPECT_EQ(Eval(order, out), kErrKindsMismatch);
+  ClearValueCell(out);
+}
+
+// ---- Operands and errors
+
+TEST_F(EvaluatorTest, ParametersCharactersAndArrays) {
+  ValueCell out;
+  Code p3;
+  p3.Param(-1).Brace().Long(2).Op(0).Long(1).EndBrace();
+  EXPECT_EQ(Eval(p3, out), 0);
+  ASSERT_EQ(out.Kind(), kValueLong);
+  EXPECT_EQ(out.longint.value, 30);
+
+  Code bad;
+  bad.Param(-1).Brace().Str("x").EndBrace();
+  EXPECT_EQ(Eval(bad, out), kErrParameterNotNumeric);
+  ClearValueCell(out);
+
+  const int32_t indexes[] = {0, 4};
+  for (int32_t i : indexes) {
+    Code ch;
+    ch.Str("abc").Bracket().Long(i).EndBracket();
+    EXPECT_EQ(Eval(ch, out), kErrIndexOutOfRange) << i;
+    ClearValueCell(out);
+  }
+  Code ok;
+  ok.Str("abc").Bracket().Long(3).EndBracket();
+  EXPECT_EQ(Eval(ok, out), 0);
+  EXPECT_EQ(TextOfCell(out), "c");
+  ClearValueCell(out);
+
+  // An array without index reads as its selected element number.
+  ValueCell array;
+  ASSERT_EQ(NewLongArrayValue(array, 5), 0);
+  SetArrayCurrentElement(array, 2);
+  ASSERT_EQ(GetEvaluatorHost().AssignVariable(fContext, kScopeProcess, PName("arr"), 0, &array), 0);
+  ClearValueCell(array);
+  Code sel;
+  sel.Var("arr");
+  EXPECT_EQ(Eval(sel, out), 0);
+  ASSERT_EQ(out.Kind(), kValueReal);
+  EXPECT_EQ(out.real.value, 2);
+}
+
+TEST_F(EvaluatorTest, StopAtReferenceLeavesPositionOnAssignment) {
+  Code code;
+  code.Var("x").Assign().Long(1);
+  calculLink link(fBlock, code);
+  ValueCell out;
+  EvaluateExpression(out, link, true);
+  TokenItem item;
+  PeekEvalItem(item, link);
+  EXPECT_EQ(item.Type(), kTokenAssign);
+  ClearValueCell(out);
+}
+
+// ---- Statements
+
+TEST_F(EvaluatorTest, AssignmentsToVariables) {
+  Code a;
+  a.Var("x").Assign().Long(1).Op(0).Long(2);
+  EXPECT_EQ(Run(a), 0);
+  ValueCell x = Get("x");
+  ASSERT_EQ(x.Kind(), kValueLong);
+  EXPECT_EQ(x.longint.value, 3);
+
+  // A 64-bit value into an untyped variable stores a real.
+  Code b;
+  b.Var("y").Assign().Long8(5);
+  EXPECT_EQ(Run(b), 0);
+  ValueCell y = Get("y");
+  ASSERT_EQ(y.Kind(), kValueReal);
+  EXPECT_EQ(y.real.value, 5);
+  Code b2;
+  b2.Var("x").Assign().Long8(6);
+  Run(b2);
+  EXPECT_EQ(Get("x").Kind(), kValueReal);
+
+  // A bare variable is not a statement.
+  Code bare;
+  bare.Var("x");
+  EXPECT_EQ(Run(bare), kErrNotAStatement);
+
+  // The runtime runs code through the evaluator.
+  Code viaRunner;
+  viaRunner.Var("z").Assign().Str("hi");
+  EXPECT_EQ(GetInterpretedCodeRunner()(*fBlock, viaRunner, nullptr), 0);
+  LanguageErrorNumber = 0;
+  EXPECT_EQ(TextOfCell(Get("z")), "hi");
+}
+
+TEST_F(EvaluatorTest, AssignmentsToArraysAndTypedVariables) {
+  ValueCell array;
+  ASSERT_EQ(NewLongArrayValue(array, 5), 0);
+  ASSERT_EQ(GetEvaluatorHost().AssignVariable(fContext, kScopeProcess, PName("arr"), 0, &array), 0);
+  ClearValueCell(array);
+  Code sel;
+  sel.Var("arr").Assign().Long(3);
+  EXPECT_EQ(Run(sel), 0);
+  ValueCell view = Get("arr");
+  EXPECT_EQ(view.Kind(), kValueLongArray);
+  EXPECT_EQ(GetArrayCurrentElement(view), 3);
+  Code text;
+  text.Var("arr").Assign().Str("t");
+  EXPECT_EQ(Run(text), 0);
+  view = Get("arr");
+  EXPECT_EQ(view.Kind(), kValueLongArray);
+  EXPECT_EQ(GetArrayCurrentElement(view), 3);
+
+  // An element store.
+  Code elem;
+  elem.Var("arr").Brace().Long(2).EndBrace().Assign().Long(42);
+  EXPECT_EQ(Run(elem), 0);
+  Code readElem;
+  readElem.Var("arr").Brace().Long(2).EndBrace();
+  ValueCell out;
+  Eval(readElem, out);
+  ASSERT_EQ(out.Kind(), kValueLong);
+  EXPECT_EQ(out.longint.value, 42);
+
+  // A typed long integer refuses a text that is no number.
+  ASSERT_EQ(fContext->DeclareVariable(kScopeProcess, PName("n"),
+                                                                                     kValueLong, 0),
+            0);
+  Code typed;
+  typed.Var("n").Assign().Str("abc");
+  EXPECT_EQ(Run(typed), kErrCannotConvert);
+  EXPECT_EQ(Get("n").Kind(), kValueLong);
+}
+
+TEST_F(EvaluatorTest, ParameterAndFieldTargets) {
+  Code p;
+  p.Param(2).Assign().Long(7);
+  EXPECT_EQ(Run(p), 0);
+  EXPECT_EQ(fParameters[2].longint.value, 7);
+
+  FieldRecorder recorder(GetEvaluatorHost());
+  IEvaluatorHost& saved = GetEvaluatorHost();
+  SetEvaluatorHost(&recorder);
+  Code f;
+  f.Field(1, 4).Brace().Long(0).EndBrace().Assign().Long(65);
+  EXPECT_EQ(Run(f), 0);
+  EXPECT_EQ(recorder.fField, 4);
+  EXPECT_EQ(recorder.fPosition, 1);
+  EXPECT_EQ(recorder.fCharacter, -1);
+  SetEvaluatorHost(&saved);
+}
+
+// A field pointer with more than five path levels keeps its whole path when followed.
+TEST_F(EvaluatorTest, FieldPointerKeepsItsWholePath) {
+  FieldRecorder recorder(GetEvaluatorHost());
+  IEvaluatorHost& saved = GetEvaluatorHost();
+  SetEvaluatorHost(&recorder);
+  Code make;
+  make.Var("p").Assign().Pointer().Field(2, 3, 6);
+  EXPECT_EQ(Run(make), 0);
+  Code follow;
+  follow.Var("p").Pointer().Op(0).Long(1);
+  ValueCell out;
+  EXPECT_EQ(Eval(follow, out), 0);
+  ASSERT_EQ(out.Kind(), kValueReal);  // a field's long integer reads as a real
+  EXPECT_EQ(out.real.value, 6);
+  EXPECT_EQ(recorder.fRead.Field(), 3);
+  EXPECT_EQ(recorder.fRead.Table(), 2);
+  ASSERT_EQ(recorder.fRead.LevelCount(), 6);
+  EXPECT_EQ(recorder.fRead.Level(5), 15);
+  SetEvaluatorHost(&saved);
+}
+
+// A variable pointer followed by the pointer item reads the variable.
+TEST_F(EvaluatorTest, VariablePointersDereference) {
+  Code set;
+  set.Var("v").Assign().Long(41);
+  Run(set);
+  Code make;
+  make.Var("p").Assign().Pointer().Var("v");
+  EXPECT_EQ(Run(make), 0);
+  Code follow;
+  follow.Var("p").Pointer().Op(0).Long(1);
+  ValueCell out;
+  EXPECT_EQ(Eval(follow, out), 0);
+  ASSERT_EQ(out.Kind(), kValueLong);
+  EXPECT_EQ(out.longint.value, 42);
+  // Assigning through the pointer lands in the pointed variable.
+  Code through;
+  through.Var("p").Pointer().Assign().Long(7);
+  EXPECT_EQ(Run(through), 0);
+  EXPECT_EQ(Get("v").longint.value, 7);
+}
+
+class UnicodeEvaluatorTest : public EvaluatorTest {
+ protected:
+  void SetUp() override {
+    fDatabase.unicode = true;
+    EvaluatorTest::SetUp();
+  }
+};
+
+TEST_F(UnicodeEvaluatorTest, TextsAreUnicodeAndWordsAreFound) {
+  ValueCell out;
+  Code join;
+  join.Str("ab").Op(0).Str("cd");
+  EXPECT_EQ(Eval(join, out), 0);
+  ASSERT_EQ(out.Kind(), kValueUnicode);
+  EXPECT_EQ(TextOfCell(out), "abcd");
+  ClearValueCell(out);
+
+  Code word;
+  word.Str("Hello world").Op(17).Str("WORLD");
+  EXPECT_EQ(Eval(word, out), 0);
+  ASSERT_EQ(out.Kind(), kValueBoolean);
+  EXPECT_EQ(out.boolean.value, 1);
+  Code part;
+  part.Str("Hello world").Op(17).Str("wor");
+  Eval(part, out);
+  EXPECT_EQ(out.boolean.value, 0);
+
+  Code like;
+  like.Str("Abc").Op(6).Str("a@");
+  EXPECT_EQ(Eval(like, out), 0);
+  EXPECT_EQ(out.boolean.value, 1);
+
+  Code times;
+  times.Str("xy").Op(3).Long(2);
+  EXPECT_EQ(Eval(times, out), 0);
+  ASSERT_EQ(out.Kind(), kValueUnicode);
+  EXPECT_EQ(TextOfCell(out), "xyxy");
+  ClearValueCell(out);
+}
+
+}  // namespace

@@ -301,12 +301,28 @@ Handle CPseudoResManager::ContainerGetResource(CPseudoResContainer* container, R
   return container != nullptr ? container->GetResource(type, id, error) : nullptr;
 }
 
-void CPseudoResManager::ContainerAddResource(CPseudoResContainer* container, Handle handle, ResType type, int16_t id,
-                                             ConstStr255Param name, int16_t flags) {
-  if (container == nullptr) return;
+int16_t CPseudoResManager::ContainerAddResource(CPseudoResContainer* container, Handle handle, ResType type,
+                                                int16_t id, ConstStr255Param name, int16_t flags) {
+  if (container == nullptr) return kPseudoResNoOwner;
   VResourceInfo info(true);
   if (name != nullptr) info.Name() = oldmosa::PStringToVString(name);
-  container->AddResource(handle, type, id, &info, uint8_t(flags));
+  return container->AddResource(handle, type, id, &info, uint8_t(flags));
+}
+
+int16_t CPseudoResManager::ContainerUniqueID(CPseudoResContainer* container, ResType type, int16_t* error) {
+  if (container == nullptr) {
+    if (error != nullptr) *error = kPseudoResNoOwner;
+    return 0;
+  }
+  return container->UniqueID(type, error);
+}
+
+int16_t CPseudoResManager::ContainerWriteResource(CPseudoResContainer* container, Handle handle) {
+  return container != nullptr ? container->WriteResource(handle) : int16_t(kPseudoResNoOwner);
+}
+
+int16_t CPseudoResManager::ContainerRemoveResource(CPseudoResContainer* container, ResType type, int16_t id) {
+  return container != nullptr ? container->RemoveResource(type, id) : int16_t(kPseudoResNoOwner);
 }
 
 void CPseudoResManager::ContainerReleaseResource(CPseudoResContainer* container, Handle handle) {

@@ -83,10 +83,13 @@ class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceH
   void ManagerReleaseResource(Handle handle) override;
   CPseudoResContainer* FindHandleContainer(Handle handle) override;
   Handle ContainerGetResource(CPseudoResContainer* container, ResType type, int16_t id, int16_t* error) override;
-  void ContainerAddResource(CPseudoResContainer* container, Handle handle, ResType type, int16_t id,
-                            ConstStr255Param name, int16_t flags) override;
+  int16_t ContainerAddResource(CPseudoResContainer* container, Handle handle, ResType type, int16_t id,
+                               ConstStr255Param name, int16_t flags) override;
   void ContainerReleaseResource(CPseudoResContainer* container, Handle handle) override;
   int16_t ContainerDetachResource(CPseudoResContainer* container, Handle handle) override;
+  int16_t ContainerUniqueID(CPseudoResContainer* container, ResType type, int16_t* error) override;
+  int16_t ContainerWriteResource(CPseudoResContainer* container, Handle handle) override;
+  int16_t ContainerRemoveResource(CPseudoResContainer* container, ResType type, int16_t id) override;
   // The base container of the database was opened read-only.
   bool IsCurrentDatabaseReadOnly() override;
 

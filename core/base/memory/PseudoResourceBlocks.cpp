@@ -60,7 +60,10 @@ int16_t AddTo(CPseudoResContainer* container, ResType type, int16_t id, const vo
   Handle h = NewHandleKeepError(n);
   if (h == nullptr) return 0;
   if (n > 0 && source != nullptr) std::memcpy(*h, source, size_t(n));
-  gHost->ContainerAddResource(container, h, type, id, nullptr, 1);
+  if (gHost->ContainerAddResource(container, h, type, id, nullptr, 1) != 0) {
+    DisposeHandle(h);  // not taken
+    return 0;
+  }
   gHost->ManagerReleaseResource(h);
   return 0;
 }

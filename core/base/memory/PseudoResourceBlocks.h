@@ -21,12 +21,26 @@ class IPseudoResourceHost {
   virtual void ManagerReleaseResource(Handle handle) = 0;
   virtual CPseudoResContainer* FindHandleContainer(Handle handle) = 0;
   virtual Handle ContainerGetResource(CPseudoResContainer* container, ResType type, int16_t id, int16_t* error) = 0;
-  virtual void ContainerAddResource(CPseudoResContainer* container, Handle handle, ResType type, int16_t id,
-                                    ConstStr255Param name, int16_t flags) = 0;
+  // Adds the handle as (type, id); on success (0) the container owns it.
+  virtual int16_t ContainerAddResource(CPseudoResContainer* container, Handle handle, ResType type, int16_t id,
+                                       ConstStr255Param name, int16_t flags) = 0;
   virtual void ContainerReleaseResource(CPseudoResContainer* container, Handle handle) = 0;
   virtual int16_t ContainerDetachResource(CPseudoResContainer* container, Handle handle) = 0;
   // The current database is marked read-only.
   virtual bool IsCurrentDatabaseReadOnly() = 0;
+  // A free id of the type in the container (error set, 0 answered, on failure).
+  virtual int16_t ContainerUniqueID(CPseudoResContainer* container, ResType type, int16_t* error) {
+    if (error != nullptr) *error = kNoContainerError;
+    return 0;
+  }
+  // Stores a changed resource handle the container owns.
+  virtual int16_t ContainerWriteResource(CPseudoResContainer* container, Handle handle) { return kNoContainerError; }
+  virtual int16_t ContainerRemoveResource(CPseudoResContainer* container, ResType type, int16_t id) {
+    return kNoContainerError;
+  }
+
+ protected:
+  static constexpr int16_t kNoContainerError = -1;
 };
 
 void SetPseudoResourceHost(IPseudoResourceHost* host);

@@ -55,12 +55,13 @@ struct FakeHost : IPseudoResourceHost {
   Handle ContainerGetResource(CPseudoResContainer* c, ResType t, int16_t id, int16_t*) override {
     return Make(c, t, id);
   }
-  void ContainerAddResource(CPseudoResContainer* c, Handle h, ResType t, int16_t id, ConstStr255Param name,
-                            int16_t flags) override {
+  int16_t ContainerAddResource(CPseudoResContainer* c, Handle h, ResType t, int16_t id, ConstStr255Param name,
+                               int16_t flags) override {
     EXPECT_EQ(name, nullptr);
     EXPECT_EQ(flags, 1);
     c->resources[{t, id}] = std::string(*h, size_t(GetHandleSize(h)));
     outstanding.insert(h);  // released through the manager by the caller
+    return 0;
   }
   void ContainerReleaseResource(CPseudoResContainer*, Handle h) override { Release(h); }
   int16_t ContainerDetachResource(CPseudoResContainer*, Handle h) override {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/memory/PseudoResourceBlocks.h"
+#include "platform/mac/memory/MacMemory.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
@@ -356,4 +358,66 @@ bool GetExtraPropertyBoolean(const mosa::VValueBag* record, const char* key) {
   bool value = false;
   if (record == nullptr || key == nullptr) return false;
   return record->GetBool(mosa::StPackedDictionaryKey(key), value) && value;
+}
+
+// ---- Generated forms
+
+namespace {
+
+constexpr ResType kFormType = MacFourCC("FOZk");
+constexpr ResType kLayoutCacheType = MacFourCC("LAYc");
+
+// The form's layout cache goes and the container's handle of the stored form is released
+// (the container frees it by its own use counts, never under another holder).
+void FinishStoredForm(oldmosa::IPseudoResourceHost* host, CPseudoResContainer* container, Handle stored, int16_t id) {
+  host->ContainerRemoveResource(container, kLayoutCacheType, id);
+  host->ContainerReleaseResource(container, stored);
+}
+
+}  // namespace
+
+bool SaveGeneratedForm(const oldmosa::VDBZkTableProxy* table, const mosa::VString& name, Handle form, int16_t* id) {
+  oldmosa::IPseudoResourceHost* host = oldmosa::GetPseudoResourceHost();
+  CPseudoResContainer* container = host != nullptr ? host->GetFirstOpenContainer() : nullptr;
+  IDialogStructure& structure = GetDialogStructure();
+  if (form == nullptr || id == nullptr) {
+    if (form != nullptr) DisposeHandle(form);
+    return false;
+  }
+  if (container == nullptr || !structure.HasFormList(table)) {
+    DisposeHandle(form);
+    return false;
+  }
+  const Size size = GetHandleSize(form);
+  if (*id != 0) {
+    int16_t error = 0;
+    Handle stored = host->ContainerGetResource(container, kFormType, *id, &error);
+    if (stored == nullptr) {
+      DisposeHandle(form);
+      return false;
+    }
+    SetHandleSize(stored, size);
+    const bool resized = MemError() == noErr && GetHandleSize(stored) == size;
+    if (resized) std::memcpy(*stored, *form, size_t(size));
+    DisposeHandle(form);
+    if (!resized || host->ContainerWriteResource(container, stored) != 0) {
+      host->ContainerReleaseResource(container, stored);
+      return false;
+    }
+    FinishStoredForm(host, container, stored, *id);
+    return true;
+  }
+  int16_t error = 0;
+  const int16_t newID = host->ContainerUniqueID(container, kFormType, &error);
+  if (error != 0 || newID == 0 || !structure.AppendToFormList(table, newID, name)) {
+    DisposeHandle(form);
+    return false;
+  }
+  if (host->ContainerAddResource(container, form, kFormType, newID, nullptr, 1) != 0) {
+    DisposeHandle(form);  // not taken
+    return false;
+  }
+  *id = newID;
+  FinishStoredForm(host, container, form, newID);
+  return true;
 }

@@ -74,7 +74,18 @@ class IDialogStructure : public IRelationStructure {
   virtual void GetForms(const oldmosa::VDBZkTableProxy* table, std::vector<DialogFormInfo>& forms) {}
   // The command list's themes in theme order.
   virtual void GetCommandThemes(std::vector<DialogCommandTheme>& themes) {}
+  // The table's form list (the project forms for a null table) exists.
+  virtual bool HasFormList(const oldmosa::VDBZkTableProxy* table) { return false; }
+  // Appends a form under the resource id and name to that list.
+  virtual bool AppendToFormList(const oldmosa::VDBZkTableProxy* table, int16_t id, const mosa::VString& name) {
+    return false;
+  }
 };
+
+// Stores a generated form description as pseudo-resource 'FOZk': into the existing resource of
+// *id when it is not 0, else under a new unique id (answered in *id) appended to the table's
+// form list; the stored form's 'LAYc' is removed. The handle is taken over in every case.
+bool SaveGeneratedForm(const oldmosa::VDBZkTableProxy* table, const mosa::VString& name, Handle form, int16_t* id);
 
 // Installs the structure (not owned; null restores the default).
 void SetDialogStructure(IDialogStructure* structure);

@@ -1,6 +1,8 @@
 // The internal dialogs' helpers over a small fake structure.
 #include "language/values/dialogs/DialogHelpers.h"
 
+#include "core/base/memory/PseudoResourceBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -80,11 +82,91 @@ class FakeStructure : public IDialogStructure, public oldmosa::IStructureProvide
     themes = {{VString("Arrays"), {{VString("APPEND TO ARRAY"), 911}, {VString("Size of array"), 274}}},
               {VString("Math"), {{VString("Abs"), 99}}}};
   }
+  bool HasFormList(const VDBZkTableProxy* t) override { return t == nullptr || t == &customers; }
+  bool AppendToFormList(const VDBZkTableProxy* t, int16_t id, const VString& name) override {
+    if (refuseAppend) return false;
+    appended.push_back({id, name.ToUTF8()});
+    return true;
+  }
   VDBZkTableProxy* Proxy(int16_t n) { return n == 1 ? &customers : n == 2 ? &invoices : n == 3 ? &lines : nullptr; }
 
   VDBZkTableProxy customers, invoices, lines;
   bool open = true;
+  bool refuseAppend = false;
+  std::vector<std::pair<int16_t, std::string>> appended;
 };
+
+// One container of (type, id) -> bytes; the handles it hands out are its own until released.
+class FakeResources : public oldmosa::IPseudoResourceHost {
+ public:
+  ~FakeResources() override {
+    for (auto& [key, h] : cached) DisposeHandle(h);
+  }
+  CPseudoResContainer* GetFirstOpenContainer() override {
+    return open ? reinterpret_cast<CPseudoResContainer*>(this) : nullptr;
+  }
+  Handle ManagerGetResource(ResType t, int16_t id, int16_t* e) override { return ContainerGetResource(nullptr, t, id, e); }
+  void ManagerReleaseResource(Handle h) override { ContainerReleaseResource(nullptr, h); }
+  CPseudoResContainer* FindHandleContainer(Handle) override { return nullptr; }
+  Handle ContainerGetResource(CPseudoResContainer*, ResType t, int16_t id, int16_t* e) override {
+    auto it = stored.find({t, id});
+    if (it == stored.end()) {
+      *e = -5;
+      return nullptr;
+    }
+    Handle h = NewHandle(Size(it->second.size()));
+    std::memcpy(*h, it->second.data(), it->second.size());
+    cached[{t, id}] = h;
+    return h;
+  }
+  int16_t ContainerAddResource(CPseudoResContainer*, Handle h, ResType t, int16_t id, ConstStr255Param,
+                               int16_t) override {
+    if (refuseAdd) return -1;
+    stored[{t, id}] = std::string(*h, size_t(GetHandleSize(h)));
+    cached[{t, id}] = h;
+    return 0;
+  }
+  void ContainerReleaseResource(CPseudoResContainer*, Handle h) override {
+    for (auto it = cached.begin(); it != cached.end(); ++it)
+      if (it->second == h) {
+        DisposeHandle(h);
+        cached.erase(it);
+        ++released;
+        return;
+      }
+  }
+  int16_t ContainerDetachResource(CPseudoResContainer*, Handle) override { return -1; }
+  bool IsCurrentDatabaseReadOnly() override { return false; }
+  int16_t ContainerUniqueID(CPseudoResContainer*, ResType t, int16_t* e) override {
+    *e = 0;
+    int16_t id = 1;
+    while (stored.count({t, id}) != 0) ++id;
+    return id;
+  }
+  int16_t ContainerWriteResource(CPseudoResContainer*, Handle h) override {
+    for (auto& [key, c] : cached)
+      if (c == h) {
+        stored[key] = std::string(*h, size_t(GetHandleSize(h)));
+        return 0;
+      }
+    return -5;
+  }
+  int16_t ContainerRemoveResource(CPseudoResContainer*, ResType t, int16_t id) override {
+    return stored.erase({t, id}) != 0 ? int16_t(0) : int16_t(-5);
+  }
+
+  std::map<std::pair<ResType, int16_t>, std::string> stored;
+  std::map<std::pair<ResType, int16_t>, Handle> cached;
+  bool open = true;
+  bool refuseAdd = false;
+  int released = 0;
+};
+
+Handle FormBytes(const std::string& bytes) {
+  Handle h = NewHandle(Size(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  return h;
+}
 
 // Records the arrays the helpers store.
 class ArrayRuntime : public oldmosa::IDialogContextRuntime {
@@ -315,3 +397,60 @@ TEST_F(DialogHelpersTest, FieldTrees) {
 }
 
 }  // namespace
+
+TEST_F(DialogHelpersTest, GeneratedFormsAreStoredAsPseudoResources) {
+  const ResType form = MacFourCC("FOZk"), layout = MacFourCC("LAYc");
+  FakeResources resources;
+  oldmosa::SetPseudoResourceHost(&resources);
+  resources.stored[{form, 1}] = "old form";
+  resources.stored[{layout, 1}] = "layout";
+  resources.stored[{layout, 2}] = "layout of the next";
+
+  // A new form: the next free id, appended to the table's list; its layout cache goes.
+  int16_t id = 0;
+  EXPECT_TRUE(SaveGeneratedForm(&structure_.customers, VString("Generated"), FormBytes("new form"), &id));
+  EXPECT_EQ(id, 2);
+  ASSERT_EQ(structure_.appended.size(), 1u);
+  EXPECT_EQ(structure_.appended[0], std::make_pair(int16_t(2), std::string("Generated")));
+  EXPECT_EQ((resources.stored[{form, 2}]), "new form");
+  EXPECT_EQ(resources.stored.count(std::make_pair(layout, int16_t(2))), 0u);
+  EXPECT_TRUE(resources.cached.empty());  // the stored handle was released
+
+  // An existing id: resized and filled in place, nothing appended.
+  id = 1;
+  EXPECT_TRUE(SaveGeneratedForm(nullptr, VString("Project"), FormBytes("a longer replacement"), &id));
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ((resources.stored[{form, 1}]), "a longer replacement");
+  EXPECT_EQ(resources.stored.count(std::make_pair(layout, int16_t(1))), 0u);
+  EXPECT_EQ(structure_.appended.size(), 1u);
+  EXPECT_TRUE(resources.cached.empty());
+
+  // Failures answer false and take the handle over all the same (leaks show under the
+  // sanitizers): no form list, an unknown id, a refused append, a refused add, no container.
+  struct Case {
+    const char* what;
+    const VDBZkTableProxy* table;
+    int16_t id;
+    bool refuseAppend, refuseAdd, open;
+  };
+  const Case cases[] = {
+      {"no form list", &structure_.invoices, 0, false, false, true},
+      {"missing resource", &structure_.customers, 9, false, false, true},
+      {"refused append", &structure_.customers, 0, true, false, true},
+      {"refused add", &structure_.customers, 0, false, true, true},
+      {"no container", &structure_.customers, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    structure_.refuseAppend = c.refuseAppend;
+    resources.refuseAdd = c.refuseAdd;
+    resources.open = c.open;
+    const size_t before = resources.stored.size();
+    int16_t caseID = c.id;
+    EXPECT_FALSE(SaveGeneratedForm(c.table, VString("F"), FormBytes("bytes"), &caseID));
+    EXPECT_EQ(caseID, c.id);
+    EXPECT_EQ(resources.stored.size(), before);
+    EXPECT_TRUE(resources.cached.empty());
+  }
+  oldmosa::SetPseudoResourceHost(nullptr);
+}

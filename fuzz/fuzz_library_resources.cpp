@@ -2,6 +2,7 @@
 // lists, 'FMAP' file type maps, and the byte flipper of every library resource type.
 // The first byte chooses the reader (and, for the flipper, the type and the direction).
 #include <cstdint>
+#include <utility>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -69,6 +70,16 @@ ResourceFile& File() {
   return file;
 }
 
+// A body as the readers get it: stored big-endian, flipped by the resource layer on loading.
+zkfuzz::Bytes Loaded(uint32_t type, zkfuzz::Bytes body) {
+  if (type == 'STR#') {
+    if (body.size() >= 2) std::swap(body[0], body[1]);
+  } else {
+    FlipLibraryResourceData(true, type, int32_t(body.size()), body.data());
+  }
+  return body;
+}
+
 zkfuzz::Bytes Tagged(uint8_t reader, const zkfuzz::Bytes& body) {
   zkfuzz::Bytes out{reader};
   out.insert(out.end(), body.begin(), body.end());
@@ -82,7 +93,7 @@ zkfuzz::Seeds MakeSeeds() {
   zkfuzz::PutBE16(xkey, 2);
   zkfuzz::PutBE32(xkey, 1001), xkey.push_back('s'), xkey.push_back(0x80);
   zkfuzz::PutBE32(xkey, 1002), xkey.push_back('q'), xkey.push_back(0x4A);
-  seeds.push_back({"xkey", Tagged(kXKEY, xkey)});
+  seeds.push_back({"xkey", Tagged(kXKEY, Loaded('XKEY', xkey))});
   // 'FPUT': a 42-byte head (flags, position, message field, current, count) and one entry.
   zkfuzz::Bytes fput;
   zkfuzz::PutBE16(fput, 3), zkfuzz::PutBE16(fput, 10), zkfuzz::PutBE16(fput, 20);
@@ -94,20 +105,20 @@ zkfuzz::Seeds MakeSeeds() {
   fput.insert(fput.end(), name.begin(), name.end());
   fput.resize(42 + 32, 0);
   zkfuzz::PutBE32(fput, 'TEXT'), zkfuzz::PutBE32(fput, 'TEXT'), zkfuzz::PutBE32(fput, 'ttxt');
-  seeds.push_back({"fput", Tagged(kFPUT, fput)});
+  seeds.push_back({"fput", Tagged(kFPUT, Loaded('FPUT', fput))});
   // 'STR#': three items, one empty.
   zkfuzz::Bytes list;
   zkfuzz::PutBE16(list, 3);
   for (std::string s : {std::string("\x05" "first"), std::string("\x00", 1), std::string("\x0Bthird item.")})
     list.insert(list.end(), s.begin(), s.end());
-  seeds.push_back({"strlist", Tagged(kSTRList, list)});
+  seeds.push_back({"strlist", Tagged(kSTRList, Loaded('STR#', list))});
   // 'FMAP': two 14-byte records.
   zkfuzz::Bytes fmap;
   zkfuzz::PutBE16(fmap, 2);
   for (uint32_t t : {uint32_t('TEXT'), uint32_t('PICT')}) {
     zkfuzz::PutBE32(fmap, t), zkfuzz::PutBE32(fmap, t), zkfuzz::PutBE32(fmap, 'ttxt'), zkfuzz::PutBE16(fmap, 0);
   }
-  seeds.push_back({"fmap", Tagged(kFMAP, fmap)});
+  seeds.push_back({"fmap", Tagged(kFMAP, Loaded('FMAP', fmap))});
   // The flipper over the same bodies.
   seeds.push_back({"flip-xkey", Tagged(uint8_t(kReaders + 35 * 2), xkey)});
   seeds.push_back({"flip-fmap", Tagged(uint8_t(kReaders + 37 * 2 + 1), fmap)});

@@ -37,7 +37,7 @@ zkfuzz::Bytes Written(int variant) {
   if (FSOpenResourceFile(&ref, 0, nullptr, fsRdWrPerm, &file) != noErr) return {};
   AddResource(NewData("hello"), MacFourCC("TEXT"), 128, reinterpret_cast<ConstStr255Param>("\x02hi"));
   if (variant > 0) {
-    AddResource(NewData(std::string("\0\2\5first\6second", 15)), MacFourCC("STR#"), 1000, nullptr);
+    AddResource(NewData(std::string("\2\0\5first\6second", 15)), MacFourCC("STR#"), 1000, nullptr);
     AddResource(NewData(std::string(300, 'x')), MacFourCC("DATA"), -5, reinterpret_cast<ConstStr255Param>("\x04long"));
     AddResource(NewData(""), MacFourCC("DATA"), 7, nullptr);
   }

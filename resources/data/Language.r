@@ -120,15 +120,15 @@ end
   "repeat"
   "loop"
   "end"
-  "rule"
-  "eof"
+  "(rule definition)"
+  "(end of text)"
   "item10"
   "switch"
   "case"
   "endswitch"
   "endcase"
-  "default"
-  "comment"
+  "even"
+  "align"
 end
 
 # Messages of the formula editor's balance check, by the rule that found the fault.

@@ -4,6 +4,8 @@
 
 #include <unicode/uloc.h>
 
+#include <cstring>
+
 #include "core/base/strings/VUniString.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "core/base/values/VArrayValue.h"
@@ -136,7 +138,8 @@ bool VZkLocalizationManager::GetSTRSharpList(int32_t listId, std::vector<VString
   if (list != nullptr && *list != nullptr) {
     const uint8_t* data = reinterpret_cast<const uint8_t*>(*list);
     int32_t size = int32_t(GetHandleSize(list));
-    int32_t count = size >= 2 ? (int32_t(data[0]) << 8) | data[1] : 0;
+    int16_t count = 0;
+    if (size >= 2) std::memcpy(&count, data, 2);  // native: flipped when the list was loaded
     int32_t offset = 2;
     // A list whose data ends before its count keeps the items read so far.
     for (int32_t i = 0; i < count && offset < size && offset + 1 + data[offset] <= size; ++i) {

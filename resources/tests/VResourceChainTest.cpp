@@ -85,8 +85,8 @@ TEST_F(ResourceChainTest, IndexesCountFilesFromTheLastAddedForResourcesAndTheFir
 
 TEST_F(ResourceChainTest, IndexedStringsOfTheChain) {
   ResFileRefNum a = Make(u"A"), b = Make(u"B");
-  Add(a, kSTRList, 300, std::string("\0\3\3one\0\5three", 13));
-  Add(b, kSTRList, 301, std::string("\0\1\2hi", 5));
+  Add(a, kSTRList, 300, std::string("\3\0\3one\0\5three", 13));
+  Add(b, kSTRList, 301, std::string("\1\0\2hi", 5));
   auto* chain = new VResourceChain();
   chain->AddResFile(a, false);
   chain->AddResFile(b, false);

@@ -64,7 +64,7 @@ class ZkLocalizationManagerTest : public TempFolderTest {
     fChainFile = CreateResourceFile(u"app.rsrc");
     ResFileRefNum saved = CurResFile();
     UseResFile(fChainFile);
-    std::string list("\0\2\7classic\0", 11);
+    std::string list("\2\0\7classic\0", 11);  // count in native order
     Handle h = NewHandle(Size(list.size()));
     std::memcpy(*h, list.data(), list.size());
     AddResource(h, MacFourCC("STR#"), 500, nullptr);

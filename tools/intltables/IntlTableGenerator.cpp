@@ -7,8 +7,8 @@
 //                                                    name list 'XDLN', case tables 'uprn' 'upra'
 //                                                    'lwrn' 'lwra', character sets 'uset' 0-3
 // The resource compiler then adds the class library's authored resources to that file.
-// Converter files are big-endian; the tables are written in host byte order, the order in
-// which the program reads them.
+// Converter files and tables are big-endian; the program's byte-order flipper makes the tables
+// native when the Resource Manager loads them.
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
@@ -37,16 +37,6 @@ using Bytes = std::vector<uint8_t>;
 
 void PutBE16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); }
 void PutBE32(Bytes& b, uint32_t v) { PutBE16(b, uint16_t(v >> 16)); PutBE16(b, uint16_t(v)); }
-void PutHost16(Bytes& b, uint16_t v) {
-  uint8_t t[2];
-  std::memcpy(t, &v, 2);
-  for (uint8_t x : t) b.push_back(x);
-}
-void PutHost32(Bytes& b, uint32_t v) {
-  uint8_t t[4];
-  std::memcpy(t, &v, 4);
-  for (uint8_t x : t) b.push_back(x);
-}
 
 bool WriteFile(const fs::path& p, const Bytes& b) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -290,12 +280,12 @@ std::vector<LanguageRow> LanguageRows() {
 
 Bytes LanguageTable(const std::vector<LanguageRow>& rows) {
   Bytes b;
-  PutHost16(b, uint16_t(rows.size()));
+  PutBE16(b, uint16_t(rows.size()));
   for (const LanguageRow& r : rows) {
-    PutHost32(b, uint32_t(r.lcid));
-    PutHost16(b, uint16_t(r.script));
-    PutHost16(b, 0);
-    PutHost16(b, uint16_t(r.keyboard));
+    PutBE32(b, uint32_t(r.lcid));
+    PutBE16(b, uint16_t(r.script));
+    PutBE16(b, 0);
+    PutBE16(b, uint16_t(r.keyboard));
     b.insert(b.end(), 12, 0);
   }
   return b;
@@ -322,13 +312,13 @@ Bytes LanguageNames(const std::vector<LanguageRow>& rows) {
     int32_t m = ucnv_fromUChars(roman, bytes, sizeof bytes, name, n, &ce);
     if (U_FAILURE(ce)) continue;
     m = std::min<int32_t>(m, 255);
-    PutHost32(body, uint32_t(r.lcid));
+    PutBE32(body, uint32_t(r.lcid));
     body.push_back(uint8_t(m));
     body.insert(body.end(), bytes, bytes + m);
     ++count;
   }
   ucnv_close(roman);
-  PutHost16(b, count);
+  PutBE16(b, count);
   b.insert(b.end(), body.begin(), body.end());
   return b;
 }
@@ -345,11 +335,11 @@ Bytes CaseTable(const std::vector<uint16_t>& map) {
     else ranges.push_back({u, u});
   }
   Bytes b;
-  PutHost16(b, uint16_t(ranges.size()));
+  PutBE16(b, uint16_t(ranges.size()));
   for (auto [first, last] : ranges) {
-    PutHost16(b, uint16_t(first));
-    PutHost16(b, uint16_t(last));
-    for (uint32_t u = first; u <= last; ++u) PutHost16(b, map[u]);
+    PutBE16(b, uint16_t(first));
+    PutBE16(b, uint16_t(last));
+    for (uint32_t u = first; u <= last; ++u) PutBE16(b, map[u]);
   }
   return b;
 }
@@ -362,10 +352,10 @@ Bytes CharacterSet(bool (*member)(UChar32)) {
     else ranges.push_back({u, u});
   }
   Bytes b;
-  PutHost16(b, uint16_t(ranges.size()));
+  PutBE16(b, uint16_t(ranges.size()));
   for (auto [first, last] : ranges) {
-    PutHost16(b, uint16_t(first));
-    PutHost16(b, uint16_t(last));
+    PutBE16(b, uint16_t(first));
+    PutBE16(b, uint16_t(last));
   }
   return b;
 }

@@ -48,7 +48,7 @@ struct Field {
 // A layout: head fields, an optional 16-bit record count, fields after the count, records.
 struct Layout {
   const char* type;
-  bool bigEndian;  // false: host order, the order in which the program's reader takes it
+  bool bigEndian;  // false: host order, for a type that no flipper turns around on loading
   std::vector<Field> head;
   bool counted;  // records with their 16-bit count
   std::vector<Field> afterCount;
@@ -62,8 +62,7 @@ const std::vector<Layout>& Layouts() {
       {"XKEY", true, {}, true, {}, {{"command", Kind::Int32, 4}, {"key", Kind::Int8, 1}, {"flags", Kind::Int8, 1}}},
       {"FMAP", true, {}, true, {},
        {{"type", Kind::Code, 4}, {"mactype", Kind::Code, 4}, {"extension", Kind::Code, 4}, {"flags", Kind::Int16, 2}}},
-      // The save-dialog filter reader takes its numbers in host order.
-      {"FPUT", false,
+      {"FPUT", true,
        {{"flags", Kind::Int16, 2}, {"left", Kind::Int16, 2}, {"top", Kind::Int16, 2}, {"message", Kind::Text, 32},
         {"current", Kind::Int16, 2}},
        true, {},
@@ -663,7 +662,8 @@ class Parser {
         return;
       case Mode::List: {
         Bytes& b = fResource.data;
-        Put(b, uint64_t(fLastItem), 2, true);
+        // Host order: the Resource Manager flips a string list's count when it writes it.
+        Put(b, uint64_t(fLastItem), 2, false);
         for (int i = 1; i <= fLastItem; ++i) {
           Bytes mac;
           auto it = fResource.items.find(i);

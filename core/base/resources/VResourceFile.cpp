@@ -2,6 +2,7 @@
 #include "core/base/resources/VResourceFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/base/memory/VMemoryMgr.h"
 #include "core/base/strings/VString.h"
@@ -78,7 +79,9 @@ bool VResourceFile::AppendIndStrings(int16_t listId, VArrayValue& array) {
   if (list == nullptr) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(list));
   const int32_t size = GetResourceSize(list);
-  int32_t count = (bytes != nullptr && size >= 2) ? int16_t((bytes[0] << 8) | bytes[1]) : 0;
+  int16_t stored = 0;
+  if (bytes != nullptr && size >= 2) std::memcpy(&stored, bytes, 2);  // native after loading
+  int32_t count = stored;
   // Every item takes at least its count byte: a damaged count cannot make more items than bytes.
   count = std::clamp(count, 0, std::max(size - 2, 0));
   for (int32_t item = 1; item <= count; ++item) {

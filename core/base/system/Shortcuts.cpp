@@ -1,7 +1,10 @@
-// The 'XKEY' reader. Layout (big-endian): a 16-bit count N, then N records of 6 bytes:
+// The 'XKEY' reader. Layout (native order: the resource layer flips it on loading): a 16-bit
+// count N, then N records of 6 bytes:
 // 32-bit command number, key character, flags. Flags bits 7, 6, 5 are the three modifiers,
 // bit 4 the extra flag, bits 3, 2, 1 the options that go to bits 17, 19, 21 of the shortcut.
 #include "core/base/system/Shortcuts.h"
+
+#include <cstring>
 
 #include "core/base/resources/VResourceFile.h"
 
@@ -27,13 +30,14 @@ void LoadShortcuts(VArrayListPtrOf<VShortcut>* list, VResourceFile_base* file, i
   if (resource == nullptr) return;
   const uint8_t* data = static_cast<const uint8_t*>(file->LockResource(resource));
   const int32_t size = file->GetResourceSize(resource);
-  const size_t count = (data != nullptr && size >= 2) ? (size_t(data[0]) << 8) | data[1] : 0;
-  if (data != nullptr && size >= 2 && count <= (size_t(size) - 2) / kRecordSize) {
+  int16_t count = 0;
+  if (data != nullptr && size >= 2) std::memcpy(&count, data, 2);
+  if (data != nullptr && size >= 2 && count >= 0 && size_t(count) <= (size_t(size) - 2) / kRecordSize) {
     list->RemoveAll(false);
     const uint8_t* p = data + 2;
-    for (size_t i = 0; i < count; ++i, p += kRecordSize) {
-      const int32_t command =
-          int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+    for (int16_t i = 0; i < count; ++i, p += kRecordSize) {
+      int32_t command = 0;
+      std::memcpy(&command, p, 4);
       const uint8_t key = p[4];
       const uint8_t flags = p[5];
       auto* shortcut = new VShortcut(command, key, (flags & 0x80) != 0, (flags & 0x40) != 0, (flags & 0x20) != 0,

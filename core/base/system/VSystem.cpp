@@ -309,18 +309,26 @@ uint32_t VSystem::RegisterMacType(uint32_t macType) {
   return code;
 }
 
-// 'FMAP': a 16-bit record count (big-endian), then 14-byte records: library type (4), Mac type (4),
-// extension (4 characters, first one first), flags (2; bit 7 = stationery).
+// 'FMAP' (native order: the resource layer flips it on loading): a 16-bit record count, then
+// 14-byte records: library type (4), Mac type (4), extension (a 32-bit code, first character in
+// its high byte), flags (2 bytes as stored, big-endian; bit 7 = stationery).
 bool VSystem::AppendFileTypeMappings(const uint8_t* data, size_t size) {
   if (data == nullptr || size < 2) return false;
-  const size_t count = (size_t(data[0]) << 8) | data[1];
-  if (count > (size - 2) / kFileMapRecordSize) return false;
+  int16_t count = 0;
+  std::memcpy(&count, data, 2);
+  if (count < 0 || size_t(count) > (size - 2) / kFileMapRecordSize) return false;
   const uint8_t* p = data + 2;
-  for (size_t i = 0; i < count; ++i, p += kFileMapRecordSize) {
+  for (int16_t i = 0; i < count; ++i, p += kFileMapRecordSize) {
+    uint32_t type = 0, macType = 0, code = 0;
+    std::memcpy(&type, p, 4);
+    std::memcpy(&macType, p + 4, 4);
+    std::memcpy(&code, p + 8, 4);
+    // The extension's characters in reading order, as the registry keeps them.
+    const uint8_t characters[4] = {uint8_t(code >> 24), uint8_t(code >> 16), uint8_t(code >> 8), uint8_t(code)};
     uint32_t extension = 0;
-    std::memcpy(&extension, p + 8, 4);
+    std::memcpy(&extension, characters, 4);
     const uint16_t flags = uint16_t((uint16_t(p[12]) << 8) | p[13]);
-    AppendEntry(ReadBigLong(p), ReadBigLong(p + 4), NormalizeExtension(extension), (flags & 0x80) != 0);
+    AppendEntry(type, macType, NormalizeExtension(extension), (flags & 0x80) != 0);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/base/tests/LibraryFlippers.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/resources/ResourceManager.h"

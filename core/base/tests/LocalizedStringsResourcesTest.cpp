@@ -22,7 +22,8 @@ constexpr ResType kSTRList = MacFourCC("STR#");
 constexpr ResType kTHMList = MacFourCC("THM#");
 
 std::string StringList(const std::vector<std::string>& items) {
-  std::string bytes{char(items.size() >> 8), char(items.size() & 0xFF)};
+  const int16_t count = int16_t(items.size());  // native: the resource layer flips it
+  std::string bytes(reinterpret_cast<const char*>(&count), 2);
   for (const std::string& s : items) bytes += char(s.size()) + s;
   return bytes;
 }
@@ -40,7 +41,7 @@ class LocalizedStringsResourcesTest : public TempFolderTest {
     plugin_ = CreateFile(u"plugin.rsrc", {{kTHMList, 200, StringList({"Aqua", std::string(200, 'x')})}});
     // List 602 claims three items but holds one.
     other_ = CreateFile(u"other.rsrc", {{kSTRList, 601, StringList({"elsewhere"})},
-                                        {kSTRList, 602, std::string("\0\3\1z", 4)}});
+                                        {kSTRList, 602, std::string("\3\0\1z", 4)}});
     LMSetCurApRefNum(app_);
     gPlugins[0] = {plugin_, 200};  // its own file
     gPlugins[1] = {-1, 300};       // none: the host's file

@@ -16,10 +16,10 @@
 namespace oldmosa {
 namespace {
 
-std::string Count(uint16_t n) { return {char(n >> 8), char(n)}; }
+// The data as the program sees it once loaded: numbers in native order.
+std::string Count(uint16_t n) { return std::string(reinterpret_cast<const char*>(&n), 2); }
 std::string Record(int32_t command, uint8_t key, uint8_t flags) {
-  const uint32_t c = uint32_t(command);
-  return {char(c >> 24), char(c >> 16), char(c >> 8), char(c), char(key), char(flags)};
+  return std::string(reinterpret_cast<const char*>(&command), 4) + char(key) + char(flags);
 }
 
 class ShortcutsTest : public TempFolderTest {

@@ -79,7 +79,7 @@ TEST_F(VMacResFileTest, FixtureWrittenAndReadBack) {
     VMacResFile file(CreateAndOpen(u"fixture.rsrc"), false, true);
     opened_.clear();  // the object closes it
     EXPECT_EQ(Add(file, kSTRList, 128, list, "Errors"), 128);
-    EXPECT_EQ(Add(file, kSTRList, 129, std::string("\0\1\5three", 8)), 129);
+    EXPECT_EQ(Add(file, kSTRList, 129, std::string("\1\0\5three", 8)), 129);
     EXPECT_EQ(Add(file, kSTR, 130, "\x05hello"), 130);
     EXPECT_EQ(Add(file, kTEXT, 128, "old"), 128);
     // The same id replaces the resource.
@@ -196,10 +196,10 @@ TEST_F(VMacResFileTest, TypesNamesAndIdsInIndexOrder) {
 
 TEST_F(VMacResFileTest, StringListsIntoArrays) {
   VMacResFile file(CreateAndOpen(u"strarrays.rsrc"));
-  // Two items, "ab" and "c".
-  Add(file, kSTRList, 300, std::string("\x00\x02\x02" "ab" "\x01" "c", 7), "colours");
+  // Two items, "ab" and "c" (counts in native order, as loaded lists hold them).
+  Add(file, kSTRList, 300, std::string("\x02\x00\x02" "ab" "\x01" "c", 7), "colours");
   // A count of 200 over four bytes of items.
-  Add(file, kSTRList, 301, std::string("\x00\xC8\x01" "x" "\x00\x00", 6));
+  Add(file, kSTRList, 301, std::string("\xC8\x00\x01" "x" "\x00\x00", 6));
   VStr<255> first;
   file.GetIndString(first, 300, 1);  // fills the cache
   VArrayString array;
@@ -304,7 +304,7 @@ TEST_F(VMacResFileTest, ClosedAndDamagedFilesAnswerEmptyAndSwitchNothing) {
 
 TEST_F(VMacResFileTest, DamagedStringListsGiveEmptyText) {
   VMacResFile file(CreateAndOpen(u"strings.rsrc"));
-  Add(file, kSTRList, 128, std::string("\0\3\3one\x50tw", 8));  // item 2 runs past the end
+  Add(file, kSTRList, 128, std::string("\3\0\3one\x50tw", 8));  // item 2 runs past the end
   Add(file, kSTRList, 129, std::string("\x7F", 1));            // count cut short
   Add(file, kSTR, 130, "\x40short");                            // count beyond the data
   Add(file, kSTR, 131, "");
@@ -324,7 +324,7 @@ TEST_F(VMacResFileTest, DamagedStringListsGiveEmptyText) {
 
 TEST_F(VMacResFileTest, StringListCacheNeverKeepsAHandleThatWentAway) {
   VMacResFile file(CreateAndOpen(u"cache.rsrc"));
-  Add(file, kSTRList, 128, std::string("\0\1\3one", 6));
+  Add(file, kSTRList, 128, std::string("\1\0\3one", 6));
   ASSERT_EQ(file.Update(), noErr);  // on disk: releasing frees the handle
   VText s;
   file.GetIndString(s, 128, 1);
@@ -335,10 +335,10 @@ TEST_F(VMacResFileTest, StringListCacheNeverKeepsAHandleThatWentAway) {
   EXPECT_TRUE(file.RemoveResource(kSTRList, 128));
   file.GetIndString(s, 128, 1);
   EXPECT_EQ(Text(s), "");
-  Add(file, kSTRList, 128, std::string("\0\1\3new", 6));
+  Add(file, kSTRList, 128, std::string("\1\0\3new", 6));
   file.GetIndString(s, 128, 1);
   EXPECT_EQ(Text(s), "new");
-  Add(file, kSTRList, 128, std::string("\0\1\5newer", 8));  // replaces the cached list
+  Add(file, kSTRList, 128, std::string("\1\0\5newer", 8));  // replaces the cached list
   file.GetIndString(s, 128, 1);
   EXPECT_EQ(Text(s), "newer");
 }
@@ -359,9 +359,9 @@ class FakeLocalizer : public ILocalizationManager {
 
 TEST_F(VMacResFileTest, TextReferences) {
   VMacResFile file(CreateAndOpen(u"texts.rsrc"));
-  Add(file, kSTRList, 128, std::string("\0\3\1a\1b\5third", 12));
+  Add(file, kSTRList, 128, std::string("\3\0\1a\1b\5third", 12));
   Add(file, kSTR, 128, "\x06single");
-  Add(file, kSTRList, 500, std::string("\0\1\4file", 7));
+  Add(file, kSTRList, 500, std::string("\1\0\4file", 7));
   auto text = [&](const std::string& t) {
     std::string p(1, char(t.size()));
     p += t;

@@ -24,7 +24,7 @@ class VStringFromIndStringTest : public TempFolderTest {
     ASSERT_NE(refNum_, -1);
     file_ = std::make_unique<VMacResFile>(refNum_, false, true);
     VStr<255> listName("Messages");
-    const std::string list("\0\2\5first\6second", 15);
+    const std::string list("\2\0\5first\6second", 15);  // count in native order
     ASSERT_EQ(file_->AddResource(MacFourCC("STR#"), 200, &listName, list.data(), int32_t(list.size())), 200);
   }
   void TearDown() override {

@@ -30,19 +30,20 @@ uint32_t Bytes(const char (&s)[5]) {
 
 std::string Text(const uint8_t* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
 
-// One 'FMAP' record: library type, Mac type, extension, flags.
+// One 'FMAP' record as loaded: library type, Mac type and extension as native 32-bit codes,
+// the flags as stored (big-endian).
 void AddRecord(std::string& b, const char (&type)[5], const char (&mac)[5], const char (&ext)[5], uint16_t flags) {
-  b.append(type, 4).append(mac, 4).append(ext, 4);
+  for (const char* code : {type, mac, ext}) {
+    const uint32_t v = uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
+                       uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
+    b.append(reinterpret_cast<const char*>(&v), 4);
+  }
   b.push_back(char(flags >> 8));
   b.push_back(char(flags));
 }
 
-std::string FileMap(uint16_t count) {
-  std::string b;
-  b.push_back(char(count >> 8));
-  b.push_back(char(count));
-  return b;
-}
+// A 16-bit count in native order, as the resource layer delivers it.
+std::string FileMap(uint16_t count) { return std::string(reinterpret_cast<const char*>(&count), 2); }
 
 TEST(VSystemExtension, SpellingsOfOneExtensionGiveOneCode) {
   const uint32_t txt = Bytes("TXT\0");

@@ -49,7 +49,9 @@ void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxCha
   if (list == nullptr || *list == nullptr || item < 1) return;
   const uint8_t* data = reinterpret_cast<const uint8_t*>(*list);
   int32_t size = int32_t(GetHandleSize(list));
-  if (size < 2 || item > ((int32_t(data[0]) << 8) | data[1])) return;
+  int16_t count = 0;
+  if (size >= 2) std::memcpy(&count, data, 2);  // native: the resource layer flips it
+  if (size < 2 || item > count) return;
   int32_t offset = 2;
   for (int32_t i = 1; i < item; ++i) {
     if (offset >= size) return;

@@ -33,8 +33,9 @@ void SetIndexedStringListLoader(IndexedStringListLoader loader);
 using PluginThemeListLoader = Handle (*)(int16_t listId);
 void SetPluginThemeListLoader(PluginThemeListLoader loader);
 
-// Item n (from 1) of a list in the 'STR#' layout, at most maxChars characters; empty when the
-// list is null, purged, damaged or shorter.
+// Item n (from 1) of a list in the 'STR#' layout (its count in native order, as the resource
+// layer delivers it), at most maxChars characters; empty when the list is null, purged,
+// damaged or shorter.
 void CopyStringListItem(Handle list, int16_t item, uint8_t* dest, int32_t maxChars);
 
 // Item n of the 'THM#' list of plug-in n (from 1) of the current database: from the plug-in's

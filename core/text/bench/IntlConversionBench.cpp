@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/tests/LibraryFlippers.h"
 #include "core/text/intl/IntlConversions.h"
 #include "core/text/intl/IntlResources.h"
 #include "core/text/intl/VIntlMgr.h"

@@ -188,7 +188,7 @@ TEST(IntlManager, StartAndEndOfTheCoreClasses) {
   std::vector<uint8_t> list;
   ASSERT_TRUE(GetIntlResource(IntlResType("STR#"), 9004, list));
   ASSERT_GE(list.size(), 2u);
-  EXPECT_EQ(list[0] << 8 | list[1], 3);
+  EXPECT_EQ(list[1] << 8 | list[0], 3);  // native after loading
   EXPECT_EQ(std::string(list.end() - 5, list.end()), "65792");
 }
 

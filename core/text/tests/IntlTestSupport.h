@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/tests/LibraryFlippers.h"
 #include "core/text/intl/IntlResources.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "platform/mac/script/ScriptManager.h"

@@ -179,10 +179,14 @@ void ADialZk::SetObjectHidden(const char* name, bool hidden) {
 
 bool FindStandardSizeName(const uint8_t* data, int32_t size, int16_t width, int16_t height, std::string& name) {
   // 'SCD#': a 16-bit count, then per paper size its width, height (16-bit) and a 32-byte
-  // Pascal name; big-endian.
+  // Pascal name; numbers in native order (the resource layer swaps them on loading).
   constexpr int32_t kEntry = 4 + 32;
   if (data == nullptr || size < 2) return false;
-  auto word = [&](int32_t at) { return int16_t(uint16_t(data[at]) << 8 | data[at + 1]); };
+  auto word = [&](int32_t at) {
+    int16_t v;
+    std::memcpy(&v, data + at, 2);
+    return v;
+  };
   const int32_t count = word(0);
   for (int32_t i = 0, at = 2; i < count; ++i, at += kEntry) {
     if (at + kEntry > size) return false;

@@ -85,8 +85,8 @@ class ADialZk : public mosa::VObject {
   int16_t fLastItem = 0;
 };
 
-// The name of the first standard size within 5 of both dimensions, from 'SCD#' data: a count
-// (big-endian i16), then per entry width and height (big-endian i16) and a length-prefixed name.
+// The name of the first standard size within 5 of both dimensions, from 'SCD#' data as loaded:
+// a count (i16), then per entry width and height (i16) and a length-prefixed name.
 // False when none matches or the data ends early.
 bool FindStandardSizeName(const uint8_t* data, int32_t size, int16_t width, int16_t height, std::string& name);
 // From 'SCD#' resource 852; item 29 of list 852 when none matches. dest receives at most size-1

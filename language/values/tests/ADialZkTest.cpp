@@ -1,6 +1,7 @@
 #include "language/values/dialogs/ADialZk.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -274,9 +275,16 @@ TEST_F(ADialZkTest, ModalLoopPassesFormEventsToTheDialog) {
 }
 
 std::vector<uint8_t> SizeTable(std::initializer_list<std::tuple<int16_t, int16_t, std::string>> entries) {
-  std::vector<uint8_t> data = {0, uint8_t(entries.size())};
+  // Numbers in native order, as the resource layer delivers them.
+  const int16_t count = int16_t(entries.size());
+  std::vector<uint8_t> data(2);
+  std::memcpy(data.data(), &count, 2);
   for (const auto& [w, h, name] : entries) {
-    data.insert(data.end(), {uint8_t(uint16_t(w) >> 8), uint8_t(w), uint8_t(uint16_t(h) >> 8), uint8_t(h)});
+    for (int16_t v : {w, h}) {
+      uint8_t b[2];
+      std::memcpy(b, &v, 2);
+      data.insert(data.end(), b, b + 2);
+    }
     std::vector<uint8_t> field(32, 0);
     field[0] = uint8_t(name.size());
     std::copy(name.begin(), name.end(), field.begin() + 1);

@@ -9,11 +9,14 @@
 //   list's start; reference: id (2), name offset from the name list (2, -1 none),
 //   attributes (1), data offset from the data's start (3), reserved (4); name list:
 //   length-prefixed names.
+// Resource data is stored big-endian: the type's CoreEndian flipper makes it native on loading
+// and flips a copy back on writing.
 #include "platform/mac/resources/ResourceManager.h"
 
 #include "platform/bytes/BoundedReader.h"
 #include "platform/mac/MacTrace.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/resources/CoreEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,7 +138,11 @@ OSErr BuildFork(const ResFile& file, std::string* out) {
     if (r.handle != nullptr && r.loaded) {
       Size size = GetHandleSize(r.handle);
       Put32(data, UInt32(size));
+      const size_t start = data.size();
       data.append(*r.handle, size_t(size));
+      // Stored big-endian: the copy is flipped, the handle stays native.
+      if (size > 0)
+        CoreEndianFlipData(kCoreEndianResourceManagerDomain, r.type, r.id, &data[start], ByteCount(size), true);
     } else {
       Put32(data, UInt32(r.dataLength));
       data.append(file.bytes, r.dataStart, r.dataLength);
@@ -247,7 +254,10 @@ OSErr Load(ResFile& file, Res& r) {
     SetHandleSize(r.handle, Size(r.dataLength));
     if (MemError() != noErr) return MemError();
   }
-  if (r.dataLength > 0) std::memcpy(*r.handle, file.bytes.data() + r.dataStart, r.dataLength);
+  if (r.dataLength > 0) {
+    std::memcpy(*r.handle, file.bytes.data() + r.dataStart, r.dataLength);
+    CoreEndianFlipData(kCoreEndianResourceManagerDomain, r.type, r.id, *r.handle, ByteCount(r.dataLength), false);
+  }
   r.loaded = true;
   return noErr;
 }

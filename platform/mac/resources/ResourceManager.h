@@ -11,6 +11,8 @@
 // made empty (0 bytes) and LoadResource fills it. Every call leaves its result in ResError.
 // Names are compared without regard to ASCII case. Unique1ID and UniqueID answer the
 // lowest free id from 128 up.
+// Resource data is flipped by the CoreEndian flipper of its type (CoreEndian.h) when it is
+// loaded (to native order) and when it is written (a copy, to big-endian order).
 // Not emulated: the system file (refNum 0 is no file), partial resource calls,
 // compressed resources, purging (resources stay until released), WriteResource writing
 // one resource alone (it writes the whole file), the 16 MB limit being reached gracefully

@@ -63,7 +63,9 @@ void GetIndString(uint8_t* theString, int16_t strListID, int16_t index) {
   if (list == nullptr || *list == nullptr || index < 1) return;
   const uint8_t* data = reinterpret_cast<const uint8_t*>(*list);
   long size = long(GetHandleSize(list));
-  if (size < 2 || index > ((data[0] << 8) | data[1])) return;
+  int16_t count = 0;
+  if (size >= 2) std::memcpy(&count, data, 2);  // native: flipped when the list was loaded
+  if (size < 2 || index > count) return;
   long offset = 2;
   for (int16_t i = 1; i < index; ++i) {
     if (offset >= size) return;

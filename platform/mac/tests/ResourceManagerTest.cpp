@@ -117,10 +117,10 @@ TEST_F(ResourceManager, FixtureWrittenAndReadBack) {
   ResFileRefNum file = -1;
   ASSERT_EQ(OpenRsrc(ref, fsRdWrPerm, &file), noErr);
   EXPECT_EQ(Count1Types(), 0);
-  AddResource(NewData(std::string("\0\2\3one\3two", 9)), kSTRList, 128, P("Errors").p());
+  AddResource(NewData(std::string("\2\0\3one\3two", 9)), kSTRList, 128, P("Errors").p());
   EXPECT_EQ(ResError(), noErr);
   AddResource(NewData("x"), kTEXT, 128, nullptr);
-  AddResource(NewData(std::string("\0\1\5three", 8)), kSTRList, 129, nullptr);
+  AddResource(NewData(std::string("\1\0\5three", 8)), kSTRList, 129, nullptr);
   AddResource(NewData(""), kDATA, -5, P("empty").p());
   EXPECT_EQ(Unique1ID(kSTRList), 130);  // 128 and 129 are taken
   EXPECT_EQ(Unique1ID(kDATA), 128);
@@ -147,10 +147,10 @@ TEST_F(ResourceManager, FixtureWrittenAndReadBack) {
   EXPECT_EQ(Count1Resources(kSTRList), 2);
   Handle second = Get1IndResource(kSTRList, 2);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(Bytes(second), std::string("\0\1\5three", 8));
+  EXPECT_EQ(Bytes(second), std::string("\1\0\5three", 8));
   Handle named = Get1NamedResource(kSTRList, P("eRRors").p());
   ASSERT_NE(named, nullptr);
-  EXPECT_EQ(Bytes(named), std::string("\0\2\3one\3two", 9));
+  EXPECT_EQ(Bytes(named), std::string("\2\0\3one\3two", 9));
   EXPECT_EQ(GetResourceSizeOnDisk(named), 9);
   Handle empty = Get1Resource(kDATA, -5);
   ASSERT_NE(empty, nullptr);

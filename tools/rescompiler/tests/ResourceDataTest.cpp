@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,9 +32,15 @@
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/script/TextUtilities.h"
 #include "platform/wm/Cursor.h"
+#include "resources/swap/SwapResourceTypes.h"
+#include "resources/tests/SwapTestSupport.h"
 
 namespace oldmosa {
 namespace {
+
+// The program's byte-order flippers and swap rules, as start-up installs them: compiled data
+// is big-endian and reaches the readers native.
+const bool kFlippersInstalled = InstallResourceFlippers() == noErr && LoadShippedSwapRules() == 0;
 
 namespace fs = std::filesystem;
 
@@ -483,17 +490,23 @@ TEST_F(ResourceDataTest, PaperSizesAndTranscriptionsHoldTheirLayouts) {
   ASSERT_NE(app.RefNum(), -1);
   VMacResFile file(app.RefNum());
 
-  // 'SCD#' 852: a count, then width, height and a 32-byte name per size.
+  // 'SCD#' 852: a count, then width, height and a 32-byte name per size; native once loaded.
+  ASSERT_TRUE(kFlippersInstalled);
   auto sizes = ResourceBytes(file, MacFourCC("SCD#"), 852);
   ASSERT_GE(sizes.size(), 2u);
-  const size_t count = Big(sizes, 0, 2);
+  auto native16 = [&](size_t at) {
+    int16_t v;
+    std::memcpy(&v, sizes.data() + at, 2);
+    return v;
+  };
+  const size_t count = size_t(native16(0));
   ASSERT_GT(count, 0u);
   ASSERT_EQ(sizes.size(), 2 + count * 36);
   std::set<std::string> names;
   std::vector<std::pair<int, int>> dimensions;
   for (size_t i = 0; i < count; ++i) {
     const size_t at = 2 + i * 36;
-    const int width = int16_t(Big(sizes, at, 2)), height = int16_t(Big(sizes, at + 2, 2));
+    const int width = native16(at), height = native16(at + 2);
     const uint8_t length = sizes[at + 4];
     ASSERT_GT(length, 0);
     ASSERT_LE(length, 31);

@@ -1,0 +1,154 @@
+// The database store of pseudo-resources: records of the table "Resources" of a structure
+// base of the storage engine (type, id, data, little_endian, stamp, options, name,
+// attributes, modification_time), with a handle cache, a stamp counter and two bookkeeping
+// records: the open history (type 1, id 1: the 64-bit time stamps of the last 20 writable
+// opens) and the deletion log (type 0, id 0: 12-byte entries type, id, stamp; field 5 the
+// oldest covered stamp). The counter is saved at close in the structure's extra property
+// "resman_stamp", which a writable open removes, so that its absence tells an unclean close.
+// Data is stored in memory order: little-endian for every type but 'PICT' and 'MEPI'; data
+// whose stored order disagrees is swapped by the container's swap procedure when read.
+// Every operation runs under the store's task-owned lock, engine calls included.
+// Not built yet: opening or creating the structure file itself (the structure base is given),
+// the alternate store, the name list, the resource list, ReleaseMemory, the remote container's
+// operations and cache mode's end of the program after a failed save.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/mosa/ipc/VCriticalSection.h"
+#include "resources/pseudo/CPseudoResContainer.h"
+
+namespace dbmg {
+class CDBZkIndex;
+class CDBZkBase;
+class CDBZkBaseContext;
+class CDBZkRecord;
+class CDBZkSelection;
+class CDBZkTable;
+}  // namespace dbmg
+
+// Change notices of the store (kinds 1 written, 2 renamed, 3 added, 4 removed, 5 type
+// removed); the language layer installs its notice dispatcher at start-up.
+using ResourceChangeNotifier = void (*)(uint32_t type, int32_t id, int16_t kind);
+enum : int16_t {
+  kResourceWrittenNotice = 1,
+  kResourceRenamedNotice = 2,
+  kResourceAddedNotice = 3,
+  kResourceRemovedNotice = 4,
+  kResourceTypeRemovedNotice = 5,
+};
+void SetResourceChangeNotifier(ResourceChangeNotifier notifier);
+
+class CPseudoResDBZk : public CPseudoResContainer {
+ public:
+  struct LogEntry {
+    int32_t type, id, stamp;
+  };
+  static constexpr size_t kHistoryMax = 20;
+  static constexpr size_t kLogMax = 2000;
+
+  // The structure base is retained; cacheMode: the local copy of a remote store.
+  CPseudoResDBZk(mosa::VFile* file, bool readOnly, CPseudoResManager* manager, dbmg::CDBZkBase* structure,
+                 bool cacheMode);
+  ~CPseudoResDBZk() override;
+
+  // 0, or -1 without the table "Resources" or a context.
+  int16_t Open(bool push, bool createIndexes, bool openFlag);
+  int32_t UniqueIDForTwoTypes(uint32_t typeA, uint32_t typeB, int16_t* error);
+  int16_t WriteResourceRecord(const void* data, int32_t length, Handle handle, uint32_t type, int32_t id,
+                              const VResourceInfo* info, uint32_t* stamp, uint8_t flags);
+
+  // --- The interface.
+  int16_t AddResourceData(const void* data, int32_t length, uint32_t type, int32_t id, const VResourceInfo* info,
+                          uint32_t* stamp, uint8_t flags) override;
+  int16_t AddResource(Handle handle, uint32_t type, int32_t id, const VResourceInfo* info, uint8_t flags) override;
+  int32_t GetNamedResourceID(uint32_t type, const mosa::VString& name) override;
+  int16_t GetResourceName(uint32_t type, int32_t id, mosa::VString& name) override;
+  int16_t SetResourceName(uint32_t type, int32_t id, const mosa::VString& name) override;
+  std::vector<int32_t>* GetResourceIDs(uint32_t type) override;
+  int16_t FillResourceIDs(uint32_t type, std::vector<int32_t>& ids) override;
+  int16_t GetChangedResourceIDs(uint32_t type, uint32_t stamp, std::vector<int32_t>& ids) override;
+  int16_t RemoveResourcesOfType(uint32_t type) override;
+  int16_t WriteResourceData(uint32_t type, int32_t id, const void* data, int32_t length, uint32_t* stamp) override;
+  int16_t SetResourcePurgeable(uint32_t type, int32_t id, bool purgeable) override;
+  std::vector<uint32_t>* GetResourceTypes() override;
+  int32_t GetResourceSize(uint32_t type, int32_t id) override;
+  uint32_t GetIndType(int16_t index) override;
+  Handle GetResource(uint32_t type, int32_t id, int16_t* error) override;
+  Handle GetIndResource(uint32_t type, int32_t index) override;
+  int16_t ApplyToResource(uint32_t type, int32_t id, IPseudoResFunctor* functor) override;
+  int16_t RemoveResource(uint32_t type, int32_t id) override;
+  int16_t CountTypes() override;
+  Handle GetLoadedResource(uint32_t type, int32_t id) override;
+  bool GetResInfo(Handle handle, int32_t* id, uint32_t* type) override;
+  bool LoadResource(Handle handle) override;
+  int16_t WriteResource(Handle handle) override;
+  bool HasResource(uint32_t type, int32_t id) override;
+  void Close(bool save) override;
+  bool OwnsHandle(Handle handle) override;
+  int16_t GetResourceStamp(uint32_t type, int32_t id, uint32_t* stamp) override;
+  bool GetResourceModificationTime(uint32_t type, int32_t id, mosa::VTime& time) override;
+  int32_t CountResources(uint32_t type) override;
+  int32_t CountAllResources() override;
+  int16_t UniqueID(uint32_t type, int16_t* error) override;
+  int32_t ReserveUniqueID(uint32_t type, int16_t* error) override;
+  Handle FindDuplicateIDs(PseudoResProgress, void*) override { return nullptr; }
+  bool CheckMap(PseudoResProgress, void*) override { return true; }
+  bool RemoveAllResources() override;
+  uint32_t GetStampCounter() override { return uint32_t(fStampCounter); }
+  bool HandleOperation(Handle handle, int16_t mode) override;
+
+  // --- Bookkeeping as loaded or kept (tests, verify).
+  std::vector<int64_t> GetOpenHistory();
+  std::vector<LogEntry> GetDeletionLog();
+  int32_t GetOldestCovered();
+  bool IsOpen() const { return fContext != nullptr; }
+
+ private:
+  struct CResEntry {
+    Handle handle = nullptr;
+    bool released = false;
+    bool locked = false;
+    bool valid = false;
+  };
+  using Key = std::pair<int32_t, int32_t>;  // type, id as signed values
+
+  class Locker;
+  // Record number of (type, id), or -1.
+  int32_t FindRecord(uint32_t type, int32_t id);
+  dbmg::CDBZkRecord* LoadRecord(uint32_t type, int32_t id, bool forWriting);
+  dbmg::CDBZkSelection* SelectType(uint32_t type, bool sortById);
+  // The ids of the selection appended to the vector through the engine's collection.
+  int16_t AppendIDs(dbmg::CDBZkSelection* selection, std::vector<int32_t>& ids);
+  int16_t ReadIntoCache(uint32_t type, int32_t id, dbmg::CDBZkRecord* record);
+  int16_t PutRecord(uint32_t type, int32_t id, int32_t dataMode, const void* data, int32_t length,
+                    const VResourceInfo* info, int32_t stamp);
+  void UpdateCachedCopy(uint32_t type, int32_t id, const void* data, int32_t length);
+  void TakeHandle(uint32_t type, int32_t id, Handle handle);
+  void LogRemoval(int32_t type, int32_t id, int32_t stamp);
+  void LoadDeletionLog(bool counterFound);
+  void AppendOpenHistory(bool writable);
+  void SaveBookkeeping(bool save);
+  void Notify(uint32_t type, int32_t id, int16_t kind);
+  void DropLists();
+
+  dbmg::CDBZkBase* fStructure = nullptr;
+  dbmg::CDBZkTable* fTable = nullptr;
+  dbmg::CDBZkIndex* fKeyIndex = nullptr;  // "TYPE and ID", for direct key lookups
+  dbmg::CDBZkBaseContext* fContext = nullptr;
+  bool fCacheMode = false;
+  mosa::VCriticalSection fLock;
+  std::map<Key, CResEntry> fCache;
+  int32_t fStampCounter = 0;
+  std::vector<uint32_t>* fTypeList = nullptr;
+  std::vector<int32_t>* fIDList = nullptr;
+  uint32_t fIDListType = 0;
+  std::deque<LogEntry> fDeletionLog;
+  int32_t fOldestCovered = 0;
+  std::vector<int64_t> fOpenHistory;
+  std::map<uint32_t, std::set<int32_t>> fReservedIDs;
+};

@@ -6,6 +6,7 @@
 
 #include "app/folders/FolderLocator.h"
 #include "app/prefs/ZkPreferenceKeys.h"
+#include "app/utilities/AppUtilities.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
@@ -262,9 +263,7 @@ void ResolveSettingsPath(const mosa::VString& path, int32_t& kind, int32_t& page
 
 void ReadAsciiZeroSettings(const mosa::VPreferences* userPreferences, int16_t& zero, int16_t& next,
                            int16_t& noLongDate) {
-  zero = 48;
-  next = 0;
-  noLongDate = 0;
+  StApplicationResFile appFile;
   auto words = [](ResType type, int16_t* out, int count) {
     Handle h = Get1Resource(type, 1);
     if (h == nullptr || *h == nullptr) return;

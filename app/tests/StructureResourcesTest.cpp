@@ -4,6 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/prefs/ZkPreferenceKeys.h"
+#include "app/prefs/ZkSettings.h"
+#include "app/tests/AppTestSupport.h"
 #include "app/utilities/AppUtilities.h"
 #include "app/utilities/StructureSecurity.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
@@ -16,12 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StructureResourcesTest : public ::testing::Test {
+// The package's application resource file is open, as after start-up.
+class StructureResourcesTest : public zkapp::test::PackageTest {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zkstruct-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fDir = pattern;
+    PackageTest::SetUp();
+    fProcess.OpenApplicationResFile();
+    ASSERT_NE(fProcess.GetApplicationResFile(), -1);
+    fDir = fRoot;
     CreatePseudoResManager();
     fEngine = dbmg::CDBZkManager::New();
     dbmg::VError err = mosa::VE_OK;
@@ -40,8 +45,7 @@ protected:
       fBase->Release();
     }
     if (fEngine != nullptr) fEngine->Release();
-    std::error_code ec;
-    fs::remove_all(fDir, ec);
+    PackageTest::TearDown();
   }
   std::string Read(const char (&type)[5]) {
     Handle h = nullptr;
@@ -50,6 +54,7 @@ protected:
     DisposeHandle(h);
     return bytes;
   }
+  mosa::VProcess fProcess;
   fs::path fDir;
   dbmg::CDBZkManager* fEngine = nullptr;
   dbmg::CDBZkBase* fBase = nullptr;
@@ -75,6 +80,7 @@ TEST_F(StructureResourcesTest, NewStructureGetsItsDefaultResources) {
   EXPECT_EQ(uint8_t(description[87]), 1);
   EXPECT_EQ(uint8_t(description[86]), 0);
 
+  EXPECT_EQ(Read("INZk"), std::string(32, '\0'));  // the application's 'INZk' 1
   EXPECT_EQ(Read("LIBA"), std::string(4, '\0'));
   EXPECT_EQ(Read("OLGV"), std::string(3, '\0'));
   EXPECT_EQ(Read("LiHe"), std::string(1, '\0'));
@@ -90,6 +96,22 @@ TEST_F(StructureResourcesTest, NewStructureGetsItsDefaultResources) {
   ASSERT_EQ(security.GetUsers().size(), 1u);
   EXPECT_EQ(security.GetUsers()[0].name, "Designer");
   EXPECT_FALSE(security.GetUsers()[0].hasPassword);
+}
+
+TEST_F(StructureResourcesTest, ZeroCharacterSettings) {
+  int16_t zero = 0, next = 7, noLongDate = 7;
+  ReadAsciiZeroSettings(nullptr, zero, next, noLongDate);
+  EXPECT_EQ(zero, 48);
+  EXPECT_EQ(next, 0);
+  EXPECT_EQ(noLongDate, 0);
+  mosa::VPreferences* user = mosa::VPreferences::Create();
+  user->SetValue(zkprefs::internal::AsciiZeroSuivant::zero, int16_t(32));
+  user->SetValue(zkprefs::internal::AsciiZeroSuivant::not_use_long_date, int16_t(1));
+  ReadAsciiZeroSettings(user, zero, next, noLongDate);
+  EXPECT_EQ(zero, 32);
+  EXPECT_EQ(next, 0);
+  EXPECT_EQ(noLongDate, 1);
+  user->Release();
 }
 
 TEST(BagXMLFile, DoctypeOnlyWithAURL) {

@@ -19,20 +19,14 @@ void Put(std::vector<uint8_t>& record, size_t offset, T value) {
   std::memcpy(record.data() + offset, &value, sizeof(T));
 }
 
-// The application's resource file made current for a scope.
-class StApplicationResFile {
-public:
-  StApplicationResFile() : fSaved(CurResFile()) {
-    mosa::VProcess* process = mosa::VProcess::Get();
-    if (process != nullptr && process->GetApplicationResFile() != -1) UseResFile(process->GetApplicationResFile());
-  }
-  ~StApplicationResFile() { UseResFile(fSaved); }
-
-private:
-  int16_t fSaved;
-};
-
 }  // namespace
+
+StApplicationResFile::StApplicationResFile() : fSaved(CurResFile()) {
+  mosa::VProcess* process = mosa::VProcess::Get();
+  if (process != nullptr && process->GetApplicationResFile() != -1) UseResFile(process->GetApplicationResFile());
+}
+
+StApplicationResFile::~StApplicationResFile() { UseResFile(fSaved); }
 
 std::vector<uint8_t> NewStructureDescription() {
   std::vector<uint8_t> r(94, 0);

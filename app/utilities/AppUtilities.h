@@ -10,6 +10,18 @@
 
 class CPseudoResContainer;
 
+// The application's own resource file made current for a scope (the previous one restored).
+class StApplicationResFile {
+public:
+  StApplicationResFile();
+  ~StApplicationResFile();
+  StApplicationResFile(const StApplicationResFile&) = delete;
+  StApplicationResFile& operator=(const StApplicationResFile&) = delete;
+
+private:
+  int16_t fSaved;
+};
+
 // The structure description 'PRZk' 0 of a new structure (94 bytes, host order).
 std::vector<uint8_t> NewStructureDescription();
 

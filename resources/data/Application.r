@@ -92,3 +92,16 @@ end
   record red=0x8000 green=0 blue=0x8000
   record red=0 green=0x8000 blue=0x8000
 end
+
+# Legacy zero character settings: the digit zero, no next character; long dates in use.
+'ZRNT' 1 "Zero character"
+  head zero=48 next=0
+end
+'SHDT' 1 "Long dates"
+  head noLongDate=0
+end
+
+# International settings of a new structure (copied into it as 'INZk' 0).
+'INZk' 1 "New structure international settings"
+  head words=0000000000000000000000000000000000000000000000000000000000000000
+end

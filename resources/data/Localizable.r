@@ -36,3 +36,8 @@ group DatabaseMethodNames
   "On Host Database Event"
   "On System Event"
 end
+
+# Structure definitions.
+key XmlStruct_FailedToParseDefinition "The structure definition could not be read: it is not a well-formed XML document."
+key XmlStruct_FailedToCreateElements "The tables and fields of the structure definition could not be created."
+key XmlStruct_CannotImportResources "Importing pseudo-resources from an XML export is not available in this version."

@@ -81,6 +81,11 @@ const std::vector<Layout>& Layouts() {
        true, 256},
       // Format characters: ten single bytes.
       {"COM#", true, {{"chars", Kind::Raw, 10}}, false, {}, {}},
+      // Legacy zero character settings: the zero character and the next one; the long-date switch.
+      {"ZRNT", true, {{"zero", Kind::Int16, 2}, {"next", Kind::Int16, 2}}, false, {}, {}},
+      {"SHDT", true, {{"noLongDate", Kind::Int16, 2}}, false, {}, {}},
+      // The international settings given to a new structure: sixteen words.
+      {"INZk", true, {{"words", Kind::Raw, 32}}, false, {}, {}},
       // Default fonts and sizes of the class library: 17 words.
       {"INT4", true,
        {{"font", Kind::Int16, 2}, {"size", Kind::Int16, 2}, {"smallSize", Kind::Int16, 2},

@@ -84,6 +84,12 @@ VFolder* VProcess::RetainFolder(OsType kind) const {
   path.ToParent();  // Contents/
   if (kind == kFolderResources) return new VFolder(path.ToSubFolder("Resources"));
   if (kind == kFolderComponents) return new VFolder(path.ToSubFolder("Components"));
+  if (kind == FourCC("PLST")) return new VFolder(path);
+  if (kind == FourCC("ZkEX")) return new VFolder(path.ToSubFolder("Zk Extensions"));
+  if (kind == FourCC("DTDs")) return new VFolder(path.ToSubFolder("Resources").ToSubFolder("DTD"));
+  if (kind == FourCC("XSDs")) return new VFolder(path.ToSubFolder("Resources").ToSubFolder("XSD"));
+  if (kind == FourCC("XSLs")) return new VFolder(path.ToSubFolder("Resources").ToSubFolder("XSL"));
+  if (kind == FourCC("BNDL")) return new VFolder(path);
   return nullptr;
 }
 
@@ -111,10 +117,14 @@ VFolder* VProcess::RetainProductSystemFolder(int32_t kind, bool create) const {
     if (it != paths.products.end()) path = it->second;
   }
   if (path.empty()) {
-    if (kind != kProductFolderPreferences) return nullptr;
+    const char* below = kind == kProductFolderPreferences ? "/.config/zk/"
+                        : kind == kProductFolderUserData  ? "/.local/share/zk/"
+                        : kind == kProductFolderCache     ? "/.cache/zk/"
+                                                          : nullptr;
+    if (below == nullptr) return nullptr;
     const std::string home = HomeFolder();
     if (home.empty()) return nullptr;
-    path = home + "/.config/zk/";
+    path = home + below;
   }
   auto* folder = new VFolder(VFilePath(path, true));
   if (!folder->Exists() && (!create || folder->Create() != VE_OK)) {

@@ -25,6 +25,8 @@ constexpr OsType kFolderResources = FourCC("RSRC");   // Contents/Resources
 constexpr OsType kFolderComponents = FourCC("NCMP");  // Contents/Components
 // Product folders of the user (VProcess::RetainProductSystemFolder).
 constexpr int32_t kProductFolderPreferences = 4;  // ~/.config/zk
+constexpr int32_t kProductFolderUserData = 3;     // ~/.local/share/zk
+constexpr int32_t kProductFolderCache = 8;        // ~/.cache/zk
 
 class VProcess : public VObject {
 public:

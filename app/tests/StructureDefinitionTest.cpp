@@ -1,0 +1,111 @@
+// Creating structure files, empty or from a structure definition.
+#include <gtest/gtest.h>
+
+#include "app/tests/AppTestSupport.h"
+#include "app/utilities/StructureDefinition.h"
+#include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VUUID.h"
+
+namespace {
+
+using zkapp::test::PackageTest;
+namespace fs = std::filesystem;
+
+class StructureDefinitionTest : public PackageTest {
+protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    SetStructureElementsCreator([this](dbmg::CDBZkBase*, const mosa::VValueBag& definition) {
+      if (fSeen != nullptr) fSeen->Release();
+      fSeen = definition.Clone();
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetStructureElementsCreator(nullptr);
+    if (fSeen != nullptr) fSeen->Release();
+    PackageTest::TearDown();
+  }
+  // The created structure's UUID and collation options.
+  void Inspect(const fs::path& path, mosa::VUUID::Bytes& uuid, uint8_t& options) {
+    dbmg::CDBZkManager* engine = dbmg::CDBZkManager::New();
+    dbmg::VError err = mosa::VE_OK;
+    dbmg::CDBZkBase* base = engine->OpenBase(path.string(), 0, &err, true);
+    ASSERT_NE(base, nullptr) << err;
+    uuid = base->GetUUID();
+    options = base->GetIntlManager()->GetCollationOptions();
+    base->CloseBase(true);
+    base->Release();
+    engine->Release();
+  }
+  bool Create(const std::string& name, const std::string& definitionXML) {
+    mosa::VFile structure{mosa::VFilePath((fRoot / name).string())};
+    if (definitionXML.empty()) return CreateStructureFile(structure, nullptr, nullptr, false);
+    WriteFile(fRoot / (name + ".xml"), definitionXML);
+    mosa::VFile definition{mosa::VFilePath((fRoot / (name + ".xml")).string())};
+    return CreateStructureFile(structure, &definition, nullptr, false);
+  }
+  mosa::VValueBag* fSeen = nullptr;
+};
+
+TEST_F(StructureDefinitionTest, UUIDsEnumerationsAndCollation) {
+  const char* uuidText = "0123456789ABCDEF0123456789ABCDEF";
+  ASSERT_TRUE(Create("a.ZkB", std::string("<base uuid=\"") + uuidText +
+                                  "\" collation_locale=\"ja\"><table name=\"T\">"
+                                  "<field name=\"f1\"><field_extra enumeration_id=\"12\"/></field>"
+                                  "<field name=\"f2\"/>"
+                                  "<field name=\"f3\"><field_extra enumeration_id=\"7\" other=\"1\"/></field>"
+                                  "</table></base>"));
+  mosa::VUUID::Bytes uuid{};
+  uint8_t options = 0;
+  Inspect(fRoot / "a.ZkB", uuid, options);
+  mosa::VUUID expected;
+  expected.FromString(mosa::VString(uuidText));
+  EXPECT_EQ(uuid, expected.GetBytes());
+  EXPECT_EQ(options, 0x5D);
+  ASSERT_NE(fSeen, nullptr);
+  const mosa::VBagArray* fields = fSeen->GetUniqueElement("table")->GetElements("field");
+  ASSERT_EQ(fields->GetCount(), 3);
+  int32_t id = 0;
+  EXPECT_TRUE(fields->GetNth(1)->GetUniqueElement("field_extra")->GetLong("enumeration_id", id));
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(fields->GetNth(2)->GetUniqueElement("field_extra"), nullptr);
+  EXPECT_TRUE(fields->GetNth(3)->GetUniqueElement("field_extra")->GetLong("enumeration_id", id));
+  EXPECT_EQ(id, -1);
+
+  // Without "uuid", a fresh one each time; collation flags give options 3 and 35.
+  ASSERT_TRUE(Create("b.ZkB", "<base collator_ignores_middle_wildchar=\"true\"/>"));
+  ASSERT_TRUE(Create("c.ZkB", "<base collator_ignores_middle_wildchar=\"true\" "
+                              "consider_only_dead_chars_for_keywords=\"true\"/>"));
+  mosa::VUUID::Bytes b{}, c{};
+  uint8_t ob = 0, oc = 0;
+  Inspect(fRoot / "b.ZkB", b, ob);
+  Inspect(fRoot / "c.ZkB", c, oc);
+  EXPECT_NE(b, mosa::VUUID::Bytes{});
+  EXPECT_NE(b, c);
+  EXPECT_EQ(ob, 3);
+  EXPECT_EQ(oc, 35);
+}
+
+TEST_F(StructureDefinitionTest, MalformedDefinitionStillCreatesTheStructure) {
+  Create("m.ZkB", "<base><table></base>");
+  EXPECT_EQ(CountAlerts("XmlStruct_FailedToParseDefinition") + CountAlerts("could not be read"), 1);
+  EXPECT_EQ(fSeen, nullptr);  // no elements
+  mosa::VUUID::Bytes uuid{};
+  uint8_t options = 0;
+  Inspect(fRoot / "m.ZkB", uuid, options);
+  EXPECT_EQ(options, 1);
+  EXPECT_NE(uuid, mosa::VUUID::Bytes{});
+}
+
+TEST_F(StructureDefinitionTest, EmptyStructureAndRefusedImport) {
+  EXPECT_TRUE(Create("e.ZkB", ""));
+  EXPECT_TRUE(fs::exists(fRoot / "e.ZkB"));
+  mosa::VFile structure{mosa::VFilePath((fRoot / "i.ZkB").string())};
+  mosa::VFile exported{mosa::VFilePath((fRoot / "AllResources.xml").string())};
+  EXPECT_FALSE(CreateStructureFile(structure, nullptr, &exported, false));
+  EXPECT_FALSE(fs::exists(fRoot / "i.ZkB"));
+  EXPECT_EQ(CountAlerts("XmlStruct_CannotImportResources") + CountAlerts("not available"), 1);
+}
+
+}  // namespace

@@ -269,8 +269,8 @@ void ReadAsciiZeroSettings(const mosa::VPreferences* userPreferences, int16_t& z
     if (h == nullptr || *h == nullptr) return;
     const Size size = GetHandleSize(h);
     for (int i = 0; i < count && Size((i + 1) * 2) <= size; ++i) {
-      const uint8_t* b = reinterpret_cast<const uint8_t*>(*h) + 2 * i;
-      out[i] = int16_t((b[0] << 8) | b[1]);
+      // Loaded through the resource flippers: native order.
+      std::memcpy(&out[i], reinterpret_cast<const uint8_t*>(*h) + 2 * i, 2);
     }
   };
   int16_t zr[2] = {48, 0};

@@ -14,6 +14,7 @@
 #include "platform/mosa/app/VProcess.h"
 #include "platform/mosa/core/VIntlMgr.h"
 #include "platform/mosa/ui/VAlert.h"
+#include "resources/swap/SwapResourceTypes.h"
 
 namespace zkapp::test {
 
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 class PackageTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Resources of the program's own types load in native order, as after start-up.
+    InstallResourceFlippers();
     char pattern[] = "/tmp/zkapp-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     fRoot = pattern;

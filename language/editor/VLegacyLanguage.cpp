@@ -29,11 +29,6 @@ std::string gSyntaxFolder;
 
 void Log(const char* what) { std::fprintf(stderr, "language tables: %s\n", what); }
 
-constexpr uint32_t FourChars(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-         uint32_t(uint8_t(s[3]));
-}
-
 bool ProvideCommandName(int32_t command, mosa::VString& out) {
   if (command < 1 || command > gLegacyLanguage.CountCommands()) return false;
   gLegacyLanguage.GetCommandName(command, out);
@@ -70,7 +65,7 @@ bool VLegacyLanguage::Init(VResourceChain* resourceChain, VZkLocalizationManager
     return false;
   }
   oldmosa::SetCommandNameProvider(&ProvideCommandName);
-  Handle symbols = resourceChain != nullptr ? resourceChain->GetResource(FourChars("STR#"), 104) : nullptr;
+  Handle symbols = resourceChain != nullptr ? resourceChain->GetResource(MacFourCC("STR#"), 104) : nullptr;
   if (symbols == nullptr || *symbols == nullptr) {
     Log("the symbol list ('STR#' 104) is missing");
     return false;
@@ -302,7 +297,7 @@ int32_t VLegacyLanguage::FindSymbolByCode(uint32_t code) const {
 
 bool VLegacyLanguage::LoadTranscriptionTable(VResourceChain* resourceChain) {
   fTranscriptionTable.clear();
-  Handle table = resourceChain != nullptr ? resourceChain->GetResource(FourChars("w2mT"), 128) : nullptr;
+  Handle table = resourceChain != nullptr ? resourceChain->GetResource(MacFourCC("w2mT"), 128) : nullptr;
   if (table == nullptr || *table == nullptr) return false;
   const Size size = GetHandleSize(table);
   if (size <= 0) return false;

@@ -12,7 +12,9 @@ const std::string kDir = ZK_TEST_BINARY_DIR;
 
 // Runs the generator on a table; answers its exit status, the file in out.
 int Generate(const std::string& table, std::string& out) {
-  const std::string in = kDir + "/table.txt", file = kDir + "/gram.zksyntax";
+  // Per test: the tests of this program may run at the same time.
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string in = kDir + "/" + name + ".txt", file = kDir + "/" + name + ".zksyntax";
   std::remove(file.c_str());
   std::ofstream(in, std::ios::binary) << table;
   const std::string command = std::string(ZK_SYNTAXGEN) + " " + in + " " + file + " 2>/dev/null";

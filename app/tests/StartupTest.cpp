@@ -17,7 +17,9 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/windows/WindowKinds.h"
 #include "forms/runtime/HiddenMainWindow.h"
+#include "language/editor/VLegacyLanguage.h"
 #include "language/values/text/LanguageTerms.h"
+#include "core/base/text-conversion/LocalizedStrings.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/pseudo/CPseudoResManager.h"
 #include "resources/swap/VSwapMgr.h"
@@ -165,6 +167,25 @@ TEST_F(StartupTest, WithoutTheEngineTheAlertShowsAndStartUpGoesOn) {
   }
   VZkCoreApplication::SetInternalComponentTypes({FourCC("dbmg"), FourCC("SQLS")});
   EXPECT_EQ(CountAlerts("DBZk Component was not loaded. It's going to be difficult."), 1);
+}
+
+TEST_F(StartupTest, LanguageTablesComeFromTheGeneratedSyntaxFile) {
+  VZkApplication application;
+  ASSERT_TRUE(application.Init(5));
+  EXPECT_EQ(gLegacyLanguage.CountCommands(), 1215);
+  int16_t rules = 0;
+  ASSERT_NE(gLegacyLanguage.GetGrammarTable(), nullptr);
+  std::memcpy(&rules, gLegacyLanguage.GetGrammarTable() + 2, 2);
+  EXPECT_EQ(rules, 1215);
+  EXPECT_EQ(gLegacyLanguage.FindCommandNumber(mosa::VString("Begin SQL")), 948);
+  // Every step ran: theme names plus the no-theme entry, symbols, transcriptions.
+  EXPECT_GT(gLegacyLanguage.CountThemeNames(), 1);
+  EXPECT_GT(gLegacyLanguage.CountSymbols(), 0);
+  EXPECT_NE(gLegacyLanguage.GetTranscriptionTable(), nullptr);
+  // Command names program-wide come from the tables.
+  std::string name;
+  oldmosa::GetCommandName(949).ToBlock(name, mosa::VTC_UTF_8);
+  EXPECT_EQ(name, "End SQL");
 }
 
 TEST_F(StartupTest, TheComponentManagerAnswersTheStorageEngine) {

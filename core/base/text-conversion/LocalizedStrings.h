@@ -60,7 +60,8 @@ mosa::VString LocalizeXliffKey(const mosa::VString& key);
 mosa::VString LocalizeXliffKeyCString(const char* key);
 
 // Names of language commands as the language gives them (214 the true constant, 215 the false
-// one). The language installs its provider; until then the English names serve.
+// one). The language tables install their provider once the syntax file is read (numbers of
+// the command table); until then, and for numbers it does not hold, the English names serve.
 using CommandNameProvider = bool (*)(int32_t command, mosa::VString& out);
 void SetCommandNameProvider(CommandNameProvider provider);
 mosa::VString GetCommandName(int32_t command);

@@ -1,0 +1,104 @@
+// The language's built-in vocabulary: commands (numbers, names, themes), the command-syntax and
+// grammar tables, the operator and separator symbols and the operator transcription table.
+// Filled once at start-up from "gram.zksyntax" and a few resources; read-only afterwards.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mac/MacTypes.h"
+#include "platform/mosa/core/VObject.h"
+#include "platform/mosa/core/VString.h"
+
+class VResourceChain;
+class VZkLocalizationManager;
+class VSmartConstants;
+
+class VLegacyLanguage : public mosa::VObject {
+ public:
+  struct CommandEntry {
+    mosa::VString name;  // empty for a hidden command
+    int32_t theme = 0;
+  };
+  struct ThemeEntry {
+    int32_t themeNumber = 0;
+    std::vector<int32_t> commands;
+  };
+
+  VLegacyLanguage() = default;
+  ~VLegacyLanguage() override;
+
+  // Start-up: theme names (list 4), the syntax file, the symbols ('STR#' 104), smart constants,
+  // the transcription table ('w2mT' 128). Stops at the first step that fails (logged).
+  bool Init(VResourceChain* resourceChain, VZkLocalizationManager* localizationManager, bool useLocalizedNames);
+
+  // The steps, also used on their own.
+  void SetThemeNames(const std::vector<mosa::VString>& names) { fThemeNames = names; }
+  // Reads the syntax file's bytes; localizedNames (list 8) replaces the file's names when given.
+  bool ReadSyntaxBytes(const std::string& bytes, const std::vector<mosa::VString>* localizedNames);
+  bool ReadSyntaxFile(VZkLocalizationManager* localizationManager, bool useLocalizedNames);
+  bool SetSymbolList(const uint8_t* bytes, int32_t size, bool doubleByteText = false);
+  bool LoadTranscriptionTable(VResourceChain* resourceChain);
+
+  // The folder holding "gram.zksyntax" (the package's Resources folder when empty).
+  static void SetSyntaxFolder(const std::string& posixPath);
+
+  // Commands.
+  void GetCommandName(int32_t number, mosa::VString& out) const;
+  void GetCommandNamePString(int32_t number, uint8_t* out, int32_t size) const;
+  int32_t GetCommandTheme(int32_t number) const;
+  int32_t CountCommands() const { return int32_t(fCommands.size()); }
+  int32_t FindCommandNumber(const mosa::VString& name) const;
+  void FindCommandsLike(const UniChar* pattern, int32_t length, bool onlyCommand949,
+                        std::vector<mosa::VString>& out, bool all) const;
+  void GetCommandNumbersByName(std::vector<int32_t>& out) const;
+  // Null out of range or when nothing is loaded.
+  const uint8_t* GetCommandSyntax(int32_t number) const;
+  const uint8_t* GetGrammarTable() const { return fGrammarTable.empty() ? nullptr : fGrammarTable.data(); }
+
+  // Themes.
+  int32_t CountThemeNames() const { return int32_t(fThemeNames.size()); }
+  void GetThemeName(int32_t number, mosa::VString& out) const;
+  int32_t CountThemes() const { return int32_t(fThemes.size()); }
+  void GetSortedThemeName(int32_t position, mosa::VString& out) const;
+  void GetSortedThemeCommands(int32_t position, std::vector<int32_t>& out) const;
+
+  // Symbols.
+  int32_t CountSymbols() const { return int32_t(fSymbols.size()); }
+  void GetSymbol(int32_t index, uint8_t* out, int32_t size) const;
+  int32_t FindSymbolByName(const uint8_t* pstring) const;
+  int32_t FindSymbolByCode(uint32_t code) const;
+
+  const uint8_t* GetTranscriptionTable() const {
+    return fTranscriptionTable.empty() ? nullptr : fTranscriptionTable.data();
+  }
+  VSmartConstants* GetSmartConstants() const { return nullptr; }
+
+ private:
+  struct NameLess {
+    bool operator()(const mosa::VString& a, const mosa::VString& b) const;
+  };
+  bool SortThemes();
+  uint32_t PackedCode(int32_t symbol) const;
+
+  std::vector<CommandEntry> fCommands;
+  std::map<mosa::VString, int32_t, NameLess> fNameIndex;
+  std::vector<mosa::VString> fThemeNames;
+  std::vector<ThemeEntry> fThemes;
+  std::vector<uint8_t> fSyntaxTable;
+  std::vector<uint8_t> fGrammarTable;
+  std::vector<uint8_t> fSymbolData;
+  std::vector<const uint8_t*> fSymbols;
+  std::vector<int16_t> fSymbolsByName;  // word 0 the count, then symbol numbers
+  std::vector<int16_t> fSymbolsByCode;
+  std::vector<uint8_t> fTranscriptionTable;
+};
+
+extern VLegacyLanguage gLegacyLanguage;
+
+// Same as gLegacyLanguage.Init (the application's start-up calls it by this name).
+bool InitLegacyLanguage(VResourceChain* resourceChain, VZkLocalizationManager* localizationManager,
+                        bool useLocalizedNames);

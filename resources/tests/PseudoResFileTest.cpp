@@ -237,7 +237,8 @@ TEST_F(PseudoResFileTest, ReleaseMemoryAndUniqueIDs) {
   EXPECT_EQ(c->WriteResource(h2), 0);  // changed in memory
   EXPECT_EQ(c->ReleaseMemory(1 << 20, 254), 0);
   EXPECT_EQ(c->GetLoadedResource(kText, 1), h1);
-  EXPECT_EQ(c->ReleaseMemory(1 << 20, 1023), 8);
+  EXPECT_EQ(c->ReleaseMemory(1 << 20, 255), 8);
+  EXPECT_EQ(c->ReleaseMemory(1 << 20, 1023), 0);  // the changed one stays
   EXPECT_EQ(c->GetLoadedResource(kText, 1), nullptr);
   EXPECT_NE(c->GetLoadedResource(kText, 2), nullptr);
   EXPECT_NE(c->GetLoadedResource(kText, 3), nullptr);

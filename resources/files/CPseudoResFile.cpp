@@ -105,6 +105,7 @@ void CPseudoResFile::DisposeAll() {
       if (e.data != nullptr) DisposeHandle(e.data);
   fMap.clear();
   fPagePositions.clear();
+  fPages.clear();
   fOpen = false;
 }
 
@@ -287,7 +288,7 @@ Handle CPseudoResFile::Fetch(int16_t typeIndex, int16_t entryIndex, bool byIndex
   bool read = false;
   const int64_t size = int64_t(e->length) - 8;
   // Lengths and positions come from the file: nothing is made for data outside it.
-  if (size < 0 || e->position < 0 ||
+  if (e->unwritten || size < 0 || e->position < 0 ||
       !zk::RangeFits(uint64_t(e->position) + 8, uint64_t(size), size_t(fFileSize))) {
     fLastError = kResFileIOError;
     e->attributes = uint16_t((e->attributes & 0x1c00) | 0x00fe);
@@ -445,6 +446,7 @@ bool CPseudoResFile::RemoveEntry(int16_t entryIndex, int16_t typeIndex) {
   const int16_t id = e->id;
   SendResourceChangeNotice(type, id, kResourceRemovedNotice);
   fLastError = 0;
+  FreeSpace(e->position, e->length);
   auto& entries = fMap[size_t(typeIndex - 1)].entries;
   entries.erase(entries.begin() + (entryIndex - 1));
   if (entries.empty()) fMap.erase(fMap.begin() + (typeIndex - 1));
@@ -544,8 +546,14 @@ int16_t CPseudoResFile::WriteResource(Handle h) {
   SendResourceChangeNotice(fMap[size_t(t - 1)].type, e->id, kResourceWrittenNotice);
   fLastError = 0;
   e->stamp = NowSeconds();
+  const int32_t length = int32_t(GetHandleSize(h)) + 8;
+  if ((int64_t(length) + 63) / 64 != (int64_t(e->length) + 63) / 64) {
+    FreeSpace(e->position, e->length);
+    e->position = AllocateSpace(length);
+  }
   e->attributes |= kResAttrChanged;
-  e->length = int32_t(GetHandleSize(h)) + 8;
+  e->unwritten = true;
+  e->length = length;
   return fLastError;
 }
 
@@ -766,4 +774,228 @@ bool CPseudoResFile::CheckMap(PseudoResProgress progress, void* userData) {
   }
   if (result) call(total);
   return result;
+}
+
+// ---- Changes kept in memory
+
+CPseudoResFile::Page* CPseudoResFile::GetBitmapPage(size_t index) {
+  if (index >= fPagePositions.size()) return nullptr;
+  if (fPages.size() < fPagePositions.size()) fPages.resize(fPagePositions.size());
+  if (fPages[index] == nullptr) fPages[index] = ReadPage(index);
+  return fPages[index].get();
+}
+
+int64_t CPseudoResFile::FindFreeRun(size_t pageCount, int64_t blocks) {
+  int64_t run = 0, start = 0;
+  for (size_t p = 0; p < pageCount; ++p) {
+    Page* page = GetBitmapPage(p);
+    if (page == nullptr) return -1;
+    for (int64_t bit = 0; bit < 4096; ++bit) {
+      const bool used = ((*page)[size_t(bit / 8)] >> (bit % 8)) & 1;
+      if (used) {
+        run = 0;
+        continue;
+      }
+      if (run++ == 0) start = int64_t(p) * 4096 + bit;
+      if (run >= blocks) return start * 64;
+    }
+  }
+  return run > 0 ? start * 64 : -1;
+}
+
+void CPseudoResFile::MarkBlocks(int64_t first, int64_t last, bool used) {
+  for (int64_t k = first; k <= last; ++k) {
+    const size_t p = size_t(k / 4096);
+    if (used && p >= fPagePositions.size()) {
+      // A block beyond the pages adds a zero page; its place is found by AllocateSpace.
+      fPagePositions.push_back(-1);
+      fPages.resize(fPagePositions.size());
+      fPages.back() = std::make_unique<Page>();
+      fPages.back()->fill(0);
+    }
+    Page* page = GetBitmapPage(p);
+    if (page == nullptr) continue;  // a page that cannot be had is not marked
+    uint8_t& byte = (*page)[size_t(k % 4096) / 8];
+    const uint8_t bit = uint8_t(1u << (k % 8));
+    byte = used ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
+  }
+}
+
+int32_t CPseudoResFile::AllocateSpace(int32_t size) {
+  if (size <= 0) return fAllocatedEnd;
+  const size_t before = fPagePositions.size();
+  int64_t position = FindFreeRun(before, (int64_t(size) + 63) / 64);
+  if (position < 0) position = fAllocatedEnd;
+  const int64_t end = position + size;
+  if (end > 0x7FFF0000) return fAllocatedEnd;  // beyond what a file of this layout holds
+  if (end > fAllocatedEnd) fAllocatedEnd = int32_t((end + 63) / 64 * 64);
+  MarkBlocks(position / 64, (end - 1) / 64, true);
+  for (size_t k = before; k < fPagePositions.size(); ++k) {
+    const int64_t block = (int64_t(fAllocatedEnd) / 64 + 7) / 8 * 8;
+    fPagePositions[k] = int32_t(block * 64);
+    fAllocatedEnd = int32_t((block + 8) * 64);
+    MarkBlocks(block, block + 7, true);
+  }
+  return int32_t(position);
+}
+
+void CPseudoResFile::FreeSpace(int32_t position, int32_t size) {
+  if (size <= 0 || position < 0) return;
+  const int64_t last = (int64_t(position) + size - 1) / 64;
+  MarkBlocks(position / 64, std::min<int64_t>(last, int64_t(fPagePositions.size()) * 4096 - 1), false);
+}
+
+ResFileEntry* CPseudoResFile::FindOrMakeEntry(uint32_t type, int32_t id, bool* existed) {
+  int16_t t, j;
+  *existed = FindEntry(type, id, &t, &j);
+  if (*existed) return EntryAt(t, j);
+  try {
+    if (t == 0) {
+      fMap.push_back(TypeBlock{type, {}});
+      t = int16_t(fMap.size());
+    }
+    auto& entries = fMap[size_t(t - 1)].entries;
+    entries.push_back(ResFileEntry{});
+    entries.back().id = int16_t(id);
+    return &entries.back();
+  } catch (const std::bad_alloc&) {
+    fLastError = kPseudoResMemory;
+    return nullptr;
+  }
+}
+
+int16_t CPseudoResFile::AddResource(Handle handle, uint32_t type, int32_t id, const VResourceInfo* info, uint8_t) {
+  SendResourceChangeNotice(type, id, kResourceAddedNotice);
+  fLastError = 0;
+  const uint32_t stamp = ResourceInfoSeconds(info);
+  bool existed = false;
+  ResFileEntry* e = FindOrMakeEntry(type, id, &existed);
+  if (e == nullptr) return fLastError;
+  e->stamp = stamp;
+  if (existed && handle == nullptr) {
+    e->attributes |= kResAttrChanged;
+    return fLastError;
+  }
+  if (existed) {
+    if (e->data != nullptr && e->data != handle) DisposeHandle(e->data);
+    FreeSpace(e->position, e->length);
+  } else {
+    e->attributes = handle != nullptr ? kResAttrChanged : 0;
+  }
+  if (handle == nullptr) {
+    e->length = 0;
+    e->position = 0;
+    return fLastError;
+  }
+  e->attributes |= kResAttrChanged;
+  e->data = handle;
+  e->unwritten = true;
+  e->length = int32_t(GetHandleSize(handle)) + 8;
+  e->position = AllocateSpace(e->length);
+  return fLastError;
+}
+
+int16_t CPseudoResFile::AddResourceData(const void* data, int32_t length, uint32_t type, int32_t id,
+                                        const VResourceInfo* info, uint32_t* stamp, uint8_t) {
+  SendResourceChangeNotice(type, id, kResourceAddedNotice);
+  fLastError = 0;
+  const uint32_t seconds = ResourceInfoSeconds(info);
+  bool existed = false;
+  ResFileEntry* e = FindOrMakeEntry(type, id, &existed);
+  if (e == nullptr) return fLastError;
+  if (existed) {
+    if (e->data != nullptr) DisposeHandle(e->data);
+    FreeSpace(e->position, e->length);
+  }
+  e->stamp = seconds;
+  e->attributes = uint16_t((e->attributes & kResAttrWasReleased) | kResAttrChanged);
+  e->data = nullptr;
+  e->length = std::max<int32_t>(length, 0) + 8;
+  e->position = AllocateSpace(e->length);
+  // The block would be written at once; the file is open read-only, so the write fails and
+  // the entry, left without data, is never read from the file.
+  (void)data;
+  e->unwritten = true;
+  fLastError = kResFileIOError;
+  if (stamp != nullptr) *stamp = seconds;
+  return fLastError;
+}
+
+int16_t CPseudoResFile::SetResourceName(uint32_t type, int32_t id, const mosa::VString& name) {
+  if (!FindEntry(type, id, nullptr, nullptr)) return fLastError = kPseudoResMissing;
+  uint8_t field[32] = {};
+  const std::string bytes = oldmosa::VStringToMacBytes(name, 31);
+  field[0] = uint8_t(std::min<size_t>(bytes.size(), 31));
+  std::memcpy(field + 1, bytes.data(), field[0]);
+  auto record = [&](uint8_t* at) {
+    const int16_t id16 = int16_t(id);
+    std::memcpy(at, &id16, 2);
+    std::memcpy(at + 2, field, 32);
+  };
+  Handle list = GetResource(kNameListType, kNameListID, nullptr);
+  if (list == nullptr) {
+    Handle made = NewHandleClear(46);
+    if (made == nullptr) return fLastError = kPseudoResMemory;
+    auto* p = reinterpret_cast<uint8_t*>(*made);
+    const int32_t one = 1;
+    std::memcpy(p, &one, 4);
+    std::memcpy(p + 4, &type, 4);
+    std::memcpy(p + 8, &one, 4);
+    record(p + 12);
+    if (AddResource(made, kNameListType, kNameListID, nullptr, 0) != 0) DisposeHandle(made);
+    return fLastError;
+  }
+  const size_t size = size_t(GetHandleSize(list));
+  NameGroup g;
+  if (!FindNameGroup(reinterpret_cast<uint8_t*>(*list), size, type, g)) {
+    zk::BoundedReader r(reinterpret_cast<uint8_t*>(*list), size);
+    const int32_t groups = int32_t(r.Host32());
+    if (!r.ok()) return fLastError = kPseudoResEmpty;
+    SetHandleSize(list, Size(size + 42));
+    if (MemError() != 0) return fLastError = int16_t(MemError());
+    auto* p = reinterpret_cast<uint8_t*>(*list);
+    const int32_t count = groups + 1, one = 1;
+    std::memcpy(p, &count, 4);
+    std::memcpy(p + size, &type, 4);
+    std::memcpy(p + size + 4, &one, 4);
+    record(p + size + 8);
+  } else {
+    auto* p = reinterpret_cast<uint8_t*>(*list);
+    uint8_t* found = nullptr;
+    for (int32_t i = 0; i < g.count; ++i) {
+      uint8_t* rec = p + g.records + size_t(i) * kNameRecordSize;
+      if (int16_t(zk::LoadHost16(rec)) == int16_t(id)) found = rec;
+    }
+    if (found != nullptr) {
+      std::memcpy(found + 2, field, 32);
+    } else {
+      SetHandleSize(list, Size(size + kNameRecordSize));
+      if (MemError() != 0) return fLastError = int16_t(MemError());
+      p = reinterpret_cast<uint8_t*>(*list);
+      std::memmove(p + g.records + kNameRecordSize, p + g.records, size - g.records);
+      const int32_t count = g.count + 1;
+      std::memcpy(p + g.countOffset, &count, 4);
+      record(p + g.records);
+    }
+  }
+  return WriteResource(list);
+}
+
+Handle CPseudoResFile::GetResourceNameList(uint32_t type) {
+  std::unique_ptr<std::vector<int32_t>> ids(GetResourceIDs(type));
+  if (ids == nullptr) return nullptr;
+  Handle list = NewHandleClear(Size(ids->size() * 32));
+  if (list == nullptr) {
+    fLastError = kPseudoResMemory;
+    return nullptr;
+  }
+  for (size_t i = 0; i < ids->size(); ++i) {
+    mosa::VString name;
+    GetResourceName(type, (*ids)[i], name);
+    const std::string bytes = oldmosa::VStringToMacBytes(name, 31);
+    uint8_t* at = reinterpret_cast<uint8_t*>(*list) + i * 32;
+    at[0] = uint8_t(std::min<size_t>(bytes.size(), 31));
+    std::memcpy(at + 1, bytes.data(), at[0]);
+  }
+  return list;
 }

@@ -40,6 +40,8 @@ struct ResFileEntry {
   uint16_t attributes = 0;
   int16_t id = 0;
   uint32_t stamp = 0;
+  // Added in memory with nothing written at its position: never read from the file.
+  bool unwritten = false;
 };
 
 // Scrambles or unscrambles (its own inverse) the data of a protected entry in place; 1 to 3
@@ -54,6 +56,11 @@ class CPseudoResFile : public CPseudoResContainer {
   int16_t OpenFile(bool push, bool) override;
   void Close(bool save) override;
 
+  int16_t AddResourceData(const void* data, int32_t length, uint32_t type, int32_t id, const VResourceInfo* info,
+                          uint32_t* stamp, uint8_t flags) override;
+  int16_t AddResource(Handle handle, uint32_t type, int32_t id, const VResourceInfo* info, uint8_t flags) override;
+  int16_t SetResourceName(uint32_t type, int32_t id, const mosa::VString& name) override;
+  Handle GetResourceNameList(uint32_t type) override;
   int32_t GetNamedResourceID(uint32_t type, const mosa::VString& name) override;
   int16_t GetResourceName(uint32_t type, int32_t id, mosa::VString& name) override;
   std::vector<int32_t>* GetResourceIDs(uint32_t type) override;
@@ -120,6 +127,15 @@ class CPseudoResFile : public CPseudoResContainer {
   // Loads a bitmap page for the checks; null when its position is not inside the allocated
   // part or it cannot be read.
   std::unique_ptr<Page> ReadPage(size_t index);
+  // In-memory allocation over the bitmap pages; nothing is written to the file.
+  Page* GetBitmapPage(size_t index);
+  int64_t FindFreeRun(size_t pageCount, int64_t blocks);
+  int32_t AllocateSpace(int32_t size);
+  void FreeSpace(int32_t position, int32_t size);
+  void MarkBlocks(int64_t first, int64_t last, bool used);
+  // The entry of (type, id), made when absent (its block appended when the type has none);
+  // null with lastError set when the map cannot grow.
+  ResFileEntry* FindOrMakeEntry(uint32_t type, int32_t id, bool* existed);
 
   int fDescriptor = -1;
   int64_t fFileSize = 0;
@@ -130,6 +146,7 @@ class CPseudoResFile : public CPseudoResContainer {
   int32_t fSwapMode = -1;
   bool fOpen = false;
   std::vector<int32_t> fPagePositions;
+  std::vector<std::unique_ptr<Page>> fPages;
   std::vector<TypeBlock> fMap;
   uint32_t fSignature = 0x44445558;
   int16_t fLastError = 0;

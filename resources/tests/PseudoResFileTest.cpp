@@ -253,6 +253,70 @@ TEST_F(PseudoResFileTest, ReleaseMemoryAndUniqueIDs) {
   }
 }
 
+Handle NewData(const std::string& s) {
+  Handle h = NewHandle(Size(s.size()));
+  std::memcpy(*h, s.data(), s.size());
+  return h;
+}
+
+TEST_F(PseudoResFileTest, ChangesLiveInMemory) {
+  CPseudoResFile* c = OpenOk({Res(kText, 1, "file data"), Res(kText, 2, "other")});
+  ASSERT_NE(c, nullptr);
+  const int32_t end = c->GetAllocatedEnd();
+  // Replacing with a handle: GetResource answers the new handle at once.
+  Handle fresh = NewData("replaced");
+  EXPECT_EQ(c->AddResource(fresh, kText, 1, nullptr, 0), 0);
+  EXPECT_EQ(c->GetResource(kText, 1, nullptr), fresh);
+  Handle added = NewData(std::string(200, 'n'));
+  EXPECT_EQ(c->AddResource(added, kPict, 9, nullptr, 0), 0);
+  EXPECT_EQ(c->GetResource(kPict, 9, nullptr), added);
+  EXPECT_EQ(c->CountTypes(), 2);
+  // New space never overlaps the entries still in the file.
+  Handle list = c->GetResourceList();
+  ASSERT_NE(list, nullptr);
+  std::vector<std::pair<uint32_t, uint32_t>> spans;
+  for (Size at = 0; at < GetHandleSize(list); at += 20) {
+    uint32_t v[5];
+    std::memcpy(v, *list + at, 20);
+    spans.emplace_back(v[3], v[3] + v[2] + 8);
+  }
+  DisposeHandle(list);
+  for (size_t i = 0; i < spans.size(); ++i)
+    for (size_t k = i + 1; k < spans.size(); ++k)
+      EXPECT_TRUE(spans[i].second <= spans[k].first || spans[k].second <= spans[i].first) << i << " " << k;
+  EXPECT_GE(c->GetAllocatedEnd(), end);
+  // A block write fails on the read-only file; the entry stays but is never read from the file.
+  uint32_t stamp = 0;
+  EXPECT_EQ(c->AddResourceData("abc", 3, kText, 30, nullptr, &stamp, 0), -36);
+  EXPECT_TRUE(c->HasResource(kText, 30));
+  int16_t err = 0;
+  EXPECT_EQ(c->GetResource(kText, 30, &err), nullptr);
+  EXPECT_EQ(err, -36);
+  // Names: a type without a group appends one; a second name goes first in the group.
+  mosa::VString name;
+  EXPECT_EQ(c->SetResourceName(kText, 2, mosa::VString("second")), 0);
+  EXPECT_EQ(c->SetResourceName(kPict, 9, mosa::VString("picture")), 0);
+  EXPECT_EQ(c->SetResourceName(kText, 1, mosa::VString("a name longer than thirty-one characters")), 0);
+  EXPECT_EQ(c->GetResourceName(kText, 1, name), 0);
+  EXPECT_TRUE(name.EqualToUSASCIICString("a name longer than thirty-one c"));
+  EXPECT_EQ(c->GetResourceName(kText, 2, name), 0);
+  EXPECT_TRUE(name.EqualToUSASCIICString("second"));
+  EXPECT_EQ(c->GetNamedResourceID(kPict, mosa::VString("picture")), 9);
+  Handle names = c->GetResourceNameList(kText);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(GetHandleSize(names), 3 * 32);
+  EXPECT_EQ(std::string(*names + 33, 6), "second");
+  DisposeHandle(names);
+  Handle nameList = c->GetResource(kNames, 128, nullptr);
+  ASSERT_NE(nameList, nullptr);
+  int32_t records = 0;
+  std::memcpy(&records, *nameList + 8, 4);
+  EXPECT_EQ(records, 2);
+  int16_t firstID = 0;
+  std::memcpy(&firstID, *nameList + 12, 2);
+  EXPECT_EQ(firstID, 1);
+}
+
 TEST_F(PseudoResFileTest, CheckMapFindsSharedBlocks) {
   auto a = Res(kText, 1, "aaaa");
   auto b = Res(kText, 2, "bbbb");

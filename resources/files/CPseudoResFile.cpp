@@ -240,7 +240,7 @@ bool CPseudoResFile::FindEntry(uint32_t type, int32_t id, int16_t* typeIndex, in
     if (typeIndex != nullptr) *typeIndex = int16_t(i + 1);
     const auto& entries = fMap[i].entries;
     for (size_t j = entries.size(); j-- > 0;) {
-      if (entries[j].id == int16_t(id)) {
+      if (int32_t(entries[j].id) == id) {
         if (entryIndex != nullptr) *entryIndex = int16_t(j + 1);
         return true;
       }
@@ -636,7 +636,8 @@ int32_t CPseudoResFile::CountAllResources() {
 int16_t CPseudoResFile::UniqueID(uint32_t type, int16_t* error) {
   const int32_t r = oldmosa::VSystem::RandomInRange(0, 32767) & 0x7FFF;
   int32_t candidate = r + 1;
-  while (FindEntry(type, int16_t(candidate), nullptr, nullptr)) ++candidate;
+  // The candidate counts in 32 bits: past 32767 no entry has it, the answer wraps to 16 bits.
+  while (FindEntry(type, candidate, nullptr, nullptr)) ++candidate;
   if (error != nullptr) *error = 0;
   return int16_t(candidate);
 }

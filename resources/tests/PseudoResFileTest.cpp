@@ -317,6 +317,29 @@ TEST_F(PseudoResFileTest, ChangesLiveInMemory) {
   EXPECT_EQ(firstID, 1);
 }
 
+struct CopyFunctor : IPseudoResFunctor {
+  std::string seen;
+  mosa::VError Apply(CPseudoResContainer*, uint32_t, int32_t, const mosa::VBlob& data) override {
+    seen.resize(size_t(data.GetSize()));
+    data.GetData(seen.data(), data.GetSize());
+    return 0;
+  }
+};
+
+TEST_F(PseudoResFileTest, ApplyKeepsTheReleasedAttribute) {
+  CPseudoResFile* c = OpenOk({Res(kText, 4, "applied")}, {.bigEndian = true});
+  ASSERT_NE(c, nullptr);
+  Handle h = c->GetResource(kText, 4, nullptr);
+  ASSERT_TRUE(c->ReleaseResource(h));
+  CopyFunctor f;
+  EXPECT_EQ(c->ApplyToResource(kText, 4, &f), 0);
+  EXPECT_EQ(f.seen, "applied");
+  int32_t id = 0;
+  EXPECT_NE(c->GetIndResourceAttributes(kText, 1, &id) & 0x4000, 0);
+  EXPECT_EQ(id, 4);
+  EXPECT_EQ(c->ApplyToResource(kText, 5, &f), -5);
+}
+
 TEST_F(PseudoResFileTest, CheckMapFindsSharedBlocks) {
   auto a = Res(kText, 1, "aaaa");
   auto b = Res(kText, 2, "bbbb");

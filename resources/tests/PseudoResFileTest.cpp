@@ -197,33 +197,37 @@ TEST_F(PseudoResFileTest, Scrambling) {
 }
 
 TEST_F(PseudoResFileTest, TypesNamesAndRemoval) {
-  ResFileWriterOptions o;
-  o.names = {{kText, {{1, "one"}, {2, "two"}}}};
-  CPseudoResFile* c = OpenOk({Res(kText, 1, "a"), Res(kText, 2, "b"), Res(kPict, 5, "p")}, o);
-  ASSERT_NE(c, nullptr);
-  const int16_t count = c->CountTypes();
-  EXPECT_EQ(count, 3);
-  for (int16_t i : {int16_t(0), int16_t(-1), int16_t(count + 1)}) EXPECT_EQ(c->GetIndType(i), 0x3F3F3F3Fu);
-  EXPECT_EQ(c->GetIndType(1), kText);
-  mosa::VString name;
-  EXPECT_EQ(c->GetResourceName(kText, 1, name), 0);
-  EXPECT_TRUE(name.EqualToUSASCIICString("one"));
-  EXPECT_EQ(c->GetNamedResourceID(kText, mosa::VString("two")), 2);
-  EXPECT_EQ(c->RemoveResource(kText, 1), 0);
-  EXPECT_FALSE(c->HasResource(kText, 1));
-  EXPECT_EQ(c->GetResourceName(kText, 2, name), 0);
-  EXPECT_TRUE(name.EqualToUSASCIICString("two"));
-  Handle list = c->GetResource(kNames, 128, nullptr);
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(GetHandleSize(list), 4 + 8 + 34);
-  EXPECT_EQ(c->RemoveResource(kText, 1), -3);
-  // Without a name list the entry goes and the answer is -5.
-  CPseudoResFile* bare = OpenOk({Res(kText, 1, "a"), Res(kPict, 5, "p")});
-  ASSERT_NE(bare, nullptr);
-  EXPECT_EQ(bare->RemoveResource(kText, 1), -5);
-  EXPECT_FALSE(bare->HasResource(kText, 1));
-  EXPECT_EQ(bare->CountTypes(), 1);
-  EXPECT_EQ(bare->GetIndType(1), kPict);
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big);
+    ResFileWriterOptions o;
+    o.bigEndian = big;
+    o.names = {{kText, {{1, "one"}, {2, "two"}}}};
+    CPseudoResFile* c = OpenOk({Res(kText, 1, "a"), Res(kText, 2, "b"), Res(kPict, 5, "p")}, o);
+    ASSERT_NE(c, nullptr);
+    const int16_t count = c->CountTypes();
+    EXPECT_EQ(count, 3);
+    for (int16_t i : {int16_t(0), int16_t(-1), int16_t(count + 1)}) EXPECT_EQ(c->GetIndType(i), 0x3F3F3F3Fu);
+    EXPECT_EQ(c->GetIndType(1), kText);
+    mosa::VString name;
+    EXPECT_EQ(c->GetResourceName(kText, 1, name), 0);
+    EXPECT_TRUE(name.EqualToUSASCIICString("one"));
+    EXPECT_EQ(c->GetNamedResourceID(kText, mosa::VString("two")), 2);
+    EXPECT_EQ(c->RemoveResource(kText, 1), 0);
+    EXPECT_FALSE(c->HasResource(kText, 1));
+    EXPECT_EQ(c->GetResourceName(kText, 2, name), 0);
+    EXPECT_TRUE(name.EqualToUSASCIICString("two"));
+    Handle list = c->GetResource(kNames, 128, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetHandleSize(list), 4 + 8 + 34);
+    EXPECT_EQ(c->RemoveResource(kText, 1), -3);
+    // Without a name list the entry goes and the answer is -5.
+    CPseudoResFile* bare = OpenOk({Res(kText, 1, "a"), Res(kPict, 5, "p")}, {.bigEndian = big});
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->RemoveResource(kText, 1), -5);
+    EXPECT_FALSE(bare->HasResource(kText, 1));
+    EXPECT_EQ(bare->CountTypes(), 1);
+    EXPECT_EQ(bare->GetIndType(1), kPict);
+  }
 }
 
 TEST_F(PseudoResFileTest, ReleaseMemoryAndUniqueIDs) {

@@ -65,6 +65,10 @@ std::vector<uint8_t> GetBlobBytes(CDBZkRecord* r) {
 
 void SetResourceChangeNotifier(ResourceChangeNotifier notifier) { gNotifier = notifier; }
 
+void SendResourceChangeNotice(uint32_t type, int32_t id, int16_t kind) {
+  if (gNotifier != nullptr) gNotifier(type, id, kind);
+}
+
 class CPseudoResDBZk::Locker {
  public:
   explicit Locker(CPseudoResDBZk& s) : fSection(s.fLock) { fSection.Lock(); }

@@ -42,6 +42,8 @@ enum : int16_t {
   kResourceTypeRemovedNotice = 5,
 };
 void SetResourceChangeNotifier(ResourceChangeNotifier notifier);
+// Sends a change notice through the installed dispatcher (nothing without one).
+void SendResourceChangeNotice(uint32_t type, int32_t id, int16_t kind);
 
 class CPseudoResDBZk : public CPseudoResContainer {
  public:

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "resources/files/CPseudoResFile.h"
 #include "resources/pseudo/CPseudoResDBZk.h"
 
 namespace {
@@ -128,6 +130,21 @@ CPseudoResContainer* CPseudoResManager::OpenDBZk(mosa::VFile* file, dbmg::CDBZkB
     return nullptr;
   }
   return store;
+}
+
+CPseudoResContainer* CPseudoResManager::OpenResFile(mosa::VFile* file, int16_t* error) {
+  auto* container = new (std::nothrow) CPseudoResFile(file, true, this);
+  if (container == nullptr) {
+    if (error != nullptr) *error = kPseudoResMemory;
+    return nullptr;
+  }
+  const int16_t err = container->OpenFile(true, true);
+  if (error != nullptr) *error = err;
+  if (err != 0) {
+    delete container;
+    return nullptr;
+  }
+  return container;
 }
 
 // ---- Requests by type and id

@@ -5,7 +5,7 @@
 // call the containers while holding it (lock order: manager, then container), requests that
 // go through FindResourceContainer or FindHandleContainer call them after releasing it.
 // It owns no container: whoever opens one closes it.
-// Not built yet: opening resource files and the server's store (OpenResFile, OpenRemote), and
+// Not built yet: opening the server's store (OpenRemote), and
 // the structure's store of a structure file without an open data base.
 #pragma once
 
@@ -48,6 +48,9 @@ class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceH
   // The store of the data base's structure, opened and pushed; null (the store deleted) when it
   // cannot be opened or without a data base.
   CPseudoResContainer* OpenDBZk(mosa::VFile* file, dbmg::CDBZkBase* dataBase, bool readOnly);
+  // A resource file of the program's own layout, opened read-only and pushed; null on failure
+  // with the error in `error` (-108 when the container cannot be made, else the open's).
+  CPseudoResContainer* OpenResFile(mosa::VFile* file, int16_t* error);
 
   // --- Requests by type and id
   int16_t AddResource(Handle handle, uint32_t type, int32_t id, uint8_t flags);

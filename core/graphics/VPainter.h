@@ -1,8 +1,8 @@
 // Painter of the older views over a QuickDraw port: fills and frames in look colours, a stack of
 // origins and clips, fonts from the look, text and look parts, the look id, and lines with their
 // lazily applied line state (width, colour, pattern, drawing mode). It draws through
-// platform/mac's QuickDraw into the port's canvas. Still to come of the full painter: the other
-// shapes, regions, icons, pictures, copies, flood fill and the variants.
+// platform/mac's QuickDraw into the port's canvas, with icons, pictures, copies between painters
+// and the seed fill.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ class VString;
 class VLookHandler;
 class VRegion;
 class VPicture;
+class VIcon;
+class VShape;
 
 class VPainter : public VObject {
  public:
@@ -104,6 +106,27 @@ class VPainter : public VObject {
   // drawn through its native picture. A picture of no width or height draws nothing.
   void DrawPicture(const VPicture& picture);
 
+  // Draws the icon at its rectangle plus the origin, the port's colours set to look colours 10
+  // (foreground) and 0 (background) meanwhile. Modes: 0 plain, 1 darkened, 2 dimmed (each channel
+  // moves halfway to white), 3 the one-bit image alone in bit clear; others draw nothing, and so
+  // does an icon missing any of its three images.
+  void DrawIcon(const VIcon& icon, int16_t mode);
+  void DrawIconDarkened(const VIcon& icon) { DrawIcon(icon, 1); }
+  void DrawIconDimmed(const VIcon& icon) { DrawIcon(icon, 2); }
+  void DrawIconDisabled(const VIcon& icon) { DrawIcon(icon, 2); }
+
+  // Copies the source rectangle (plus this origin) of this port to the destination rectangle (plus
+  // the destination's origin) of the destination painter's port, with the copy colours as the
+  // port colours. Modes 0 to 7 are the transfer modes, 8 transparent, 10 blend by the blend weight;
+  // other modes copy.
+  void CopyBitsTo(const VShape& source, VPainter& destination, const VShape& destinationShape, int16_t mode);
+  uint32_t GetCopyForeColor() const { return fCopyFore; }
+  uint32_t GetCopyBackColor() const { return fCopyBack; }
+
+  // Paints the area of same-coloured pixels connected (4 ways) to (x, y) plus the origin in the
+  // colour, or in the pattern (colour on the copy background colour) when one is given.
+  void FillSeed(int32_t x, int32_t y, uint32_t color, const uint8_t* pattern);
+
   // Inverts the region at its position plus the origin; the region is moved there and back by
   // exactly the same amounts.
   void InvertRegion(VRegion& region);
@@ -170,6 +193,9 @@ class VPainter : public VObject {
   bool fFillDirty = true;
   uint32_t fPortFore = 0xFFFFFFFF;  // the colour the painter last set on the port; unknown
   bool fPenChanged = false;          // the pen is put back to normal at the end
+  uint32_t fCopyFore = 0;
+  uint32_t fCopyBack = 0xFFFFFF;
+  uint8_t fBlendWeight = 0x80;
   uint32_t fFill = 0xFFFFFFFF;
   uint32_t fPen = 0;
   uint32_t fText = 0;

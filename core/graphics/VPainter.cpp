@@ -78,13 +78,17 @@ VPainter::~VPainter() {
     canvas->text.face = fSavedFace;
     canvas->text.mode = fSavedMode;
   }
+  for (auto& saved : fSavedClips) DisposeRgn(saved.first);
+  fSavedClips.clear();
   if (fSavedClip == nullptr) return;
   if (fPort != nullptr) SetPortClipRegion(fPort, fSavedClip);
   DisposeRgn(fSavedClip);
 }
 
 uint32_t VPainter::GetLookColor(int32_t index) const {
-  return fLook != nullptr ? fLook->GetColor(index) : oldmosa::GetLookColor(index);
+  if (fLook != nullptr) return fLook->GetColor(index);
+  if (fLookHandler != nullptr) return fLookHandler->GetThemeColor(index);
+  return GetBuiltInLookColor(index);
 }
 
 bool VPainter::ToPort(int32_t x, int32_t y, int32_t width, int32_t height, Box& box) const {
@@ -365,7 +369,7 @@ void VPainter::FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t 
   static const Pattern kDimmed{{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}};
   RGBColor back = ToRGB(GetLookColor(0)), fore = ToRGB(GetLookColor(2));
   RGBColor oldBack;
-  GetBackColor(&oldBack);
+  ::GetBackColor(&oldBack);
   RGBBackColor(&back);
   RGBForeColor(&fore);
   PenPat(&kDimmed);
@@ -605,7 +609,7 @@ class PortColours {
  public:
   PortColours() {
     GetForeColor(&fore_);
-    GetBackColor(&back_);
+    ::GetBackColor(&back_);
   }
   ~PortColours() {
     RGBForeColor(&fore_);
@@ -741,6 +745,135 @@ void VPainter::FillSeed(int32_t x, int32_t y, uint32_t color, const uint8_t* pat
   CopyMask(&sourceMap, &maskMap, GetPortBitMapForCopyBits(fPort), &bounds, &bounds, &bounds);
   fPortFore = 0xFFFFFFFF;
   fLineDirty = fFillDirty = true;
+}
+
+}  // namespace oldmosa
+
+namespace oldmosa {
+
+void VPainter::AttachPort(CGrafPtr port) {
+  fPort = port;
+  if (fPort == nullptr) return;
+  fLineDirty = fFillDirty = fEraseDirty = true;
+  fOriginX = fOriginY = 0;
+  fDrawingMode = fTextMode = 0;
+  fBack = fFill = fPen = fText = 0xFFFFFFFF;
+  fCopyBack = 0xFFFFFF;
+  fCopyFore = 0;
+  fPortFore = fPortBack = 0xFFFFFFFF;
+  if (fUseLookDefaults) ApplyLookDefaults();
+}
+
+void VPainter::ApplyLookDefaults() {
+  if (fPort == nullptr) return;
+  SetBackColor(GetLookColor(0));
+  const uint32_t fore = GetLookColor(10);
+  SetFillColor(fore);
+  SetLineColor(fore);
+  SetTextColor(fore);
+  SetFillPattern(6);
+  SetLinePattern(6);
+  SetLineWidth(1.0);
+  SetDrawingMode(0);
+  SetFontFromLook(5);
+  SetTextMode(1);
+}
+
+void VPainter::BeginDraw(CGrafPtr port) {
+  if (fBeginDrawCount == 0) {
+    fUseLookDefaults = true;
+    PushOrigin(-fOriginX, -fOriginY);
+    AttachPort(port != nullptr ? port : fPort);
+  }
+  ++fBeginDrawCount;
+}
+
+void VPainter::EndDraw() {
+  if (fBeginDrawCount <= 0) return;
+  if (--fBeginDrawCount > 0) return;
+  if (fPort != nullptr) {
+    // The port goes back to black on white with a normal pen and a white background pattern.
+    QDPortSaver saver(fPort);
+    RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    PenNormal();
+    static const Pattern kWhite{{0, 0, 0, 0, 0, 0, 0, 0}};
+    BackPat(&kWhite);
+    fPortFore = fPortBack = 0xFFFFFFFF;
+    fLineDirty = fFillDirty = fEraseDirty = true;
+  }
+  PopOrigin();
+  fUseLookDefaults = false;
+}
+
+void VPainter::ApplyEraseState() {
+  if (!fEraseDirty && fPortFore == fBack && fPortBack == fBack) return;
+  static const Pattern kSolid{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  BackPat(&kSolid);
+  PenPat(&kSolid);
+  PenMode(patCopy);
+  const int16_t size = Clamp16(int64_t(fLineWidth + 0.99));
+  PenSize(size, size);
+  RGBColor c = ToRGB(fBack);
+  RGBBackColor(&c);
+  RGBForeColor(&c);
+  fPenChanged = true;
+  fPortFore = fPortBack = fBack;
+  fLineDirty = fFillDirty = true;
+  fEraseDirty = false;
+}
+
+void VPainter::EraseRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyEraseState();
+  ::EraseRect(&r);
+  // After the erase: an empty background pattern, the line colour on the port.
+  static const Pattern kEmpty{{0, 0, 0, 0, 0, 0, 0, 0}};
+  BackPat(&kEmpty);
+  RGBColor c = ToRGB(fPen);
+  RGBForeColor(&c);
+  fPortFore = fPen;
+}
+
+void VPainter::EraseRegion(VRegion& region) {
+  RgnHandle rgn = region.GetRgn();
+  if (fPort == nullptr || rgn == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyEraseState();
+  const int16_t dx = Clamp16(int64_t(region.GetOriginX()) + fOriginX);
+  const int16_t dy = Clamp16(int64_t(region.GetOriginY()) + fOriginY);
+  OffsetRgn(rgn, dx, dy);
+  EraseRgn(rgn);
+  OffsetRgn(rgn, int16_t(-dx), int16_t(-dy));
+}
+
+void VPainter::SaveClip(bool reset) {
+  if (fPort == nullptr) return;
+  RgnHandle saved = NewRgn();
+  if (saved == nullptr) return;
+  GetPortClipRegion(fPort, saved);
+  fSavedClips.push_back({saved, fClip});
+  if (reset) {
+    Rect bounds;
+    GetPortBounds(fPort, &bounds);
+    fClip = Box{bounds.left, bounds.top, bounds.right, bounds.bottom};
+    QDPortSaver saver(fPort);
+    ClipRect(&bounds);
+  }
+}
+
+void VPainter::RestoreClip() {
+  if (fSavedClips.empty()) return;
+  auto [saved, box] = fSavedClips.back();
+  fSavedClips.pop_back();
+  if (fPort != nullptr) SetPortClipRegion(fPort, saved);
+  fClip = box;
+  DisposeRgn(saved);
 }
 
 }  // namespace oldmosa

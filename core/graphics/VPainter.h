@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/memory/VObject.h"
@@ -34,8 +35,45 @@ class VPainter : public VObject {
   CGrafPtr GetPort() const { return fPort; }
   VPainterLook* GetLook() const { return fLook; }
   void SetLook(VPainterLook* look) { fLook = look; }
-  // Colour n of the look, or of the built-in table without a look.
+  // Colour n of the look: the attached look, else the look handler of the look id; look 0 (no
+  // handler) takes the built-in table.
   uint32_t GetLookColor(int32_t index) const;
+
+  // Brackets drawing by code that was handed the painter: the outermost BeginDraw sets the look
+  // defaults, brings the origin to (0, 0) and attaches the port (the attached one again when
+  // null); the matching EndDraw puts the port's pen back to black on white and the origin back.
+  void BeginDraw(CGrafPtr port = nullptr);
+  void EndDraw();
+  int32_t GetBeginDrawCount() const { return fBeginDrawCount; }
+  // Attaches the port: every pen state dirty, origin (0, 0), colours unknown; the look defaults
+  // follow when they are in use.
+  void AttachPort(CGrafPtr port);
+  // With a port: background look colour 0; fill, line and text look colour 10; patterns 6; line
+  // width 1; drawing mode 0; look font 5; text mode 1.
+  void ApplyLookDefaults();
+  bool GetUseLookDefaults() const { return fUseLookDefaults; }
+  void SetUseLookDefaults(bool use) { fUseLookDefaults = use; }
+
+  // The background (erase) colour; changing it marks every pen state dirty.
+  void SetBackColorIndex(int32_t index) { SetBackColor(GetLookColor(index)); }
+  void SetBackColor(uint32_t color) {
+    fBack = color;
+    fLineDirty = fFillDirty = fEraseDirty = true;
+  }
+  uint32_t GetBackColor() const { return fBack; }
+  uint32_t GetTextColor() const { return fText; }
+  int16_t GetTextMode() const { return fTextMode; }
+  void SetTextMode(int16_t mode) { fTextMode = mode; }
+  bool IsEraseStateDirty() const { return fEraseDirty; }
+  // Erase in the background colour; the rectangle then puts the line colour back on the port.
+  void EraseRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void EraseRegion(VRegion& region);
+
+  // The clip region stack: SaveClip pushes a copy of the clip (and, with reset, then clips to the
+  // port's bounds); RestoreClip pops it back, nothing when the stack is empty.
+  void SaveClip(bool reset);
+  void RestoreClip();
+  size_t GetSavedClipCount() const { return fSavedClips.size(); }
 
   // Colours packed 0x00BBGGRR; 0xFFFFFFFF stands for white.
   void SetFillColorIndex(int32_t index) { SetFillColor(GetLookColor(index)); }
@@ -173,6 +211,7 @@ class VPainter : public VObject {
   void ApplyLineState();
   void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   void ApplyFillState();
+  void ApplyEraseState();
   // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
   bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
   void ApplyFont() const;
@@ -193,6 +232,13 @@ class VPainter : public VObject {
   bool fFillDirty = true;
   uint32_t fPortFore = 0xFFFFFFFF;  // the colour the painter last set on the port; unknown
   bool fPenChanged = false;          // the pen is put back to normal at the end
+  int32_t fBeginDrawCount = 0;
+  bool fUseLookDefaults = false;
+  bool fEraseDirty = true;
+  uint32_t fBack = 0xFFFFFFFF;
+  uint32_t fPortBack = 0xFFFFFFFF;
+  int16_t fTextMode = 0;
+  std::vector<std::pair<RgnHandle, Box>> fSavedClips;
   uint32_t fCopyFore = 0;
   uint32_t fCopyBack = 0xFFFFFF;
   uint8_t fBlendWeight = 0x80;

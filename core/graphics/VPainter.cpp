@@ -6,12 +6,15 @@
 #include "core/graphics/FixPICTBeforeDrawing.h"
 #include "core/graphics/VPictureShape.h"
 #include "core/graphics/VRegion.h"
+#include "core/graphics/VIcon.h"
 #include "core/base/values/VImageData.h"
 #include "platform/mac/memory/MacMemory.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "core/base/memory/ColorPacking.h"
@@ -75,13 +78,17 @@ VPainter::~VPainter() {
     canvas->text.face = fSavedFace;
     canvas->text.mode = fSavedMode;
   }
+  for (auto& saved : fSavedClips) DisposeRgn(saved.first);
+  fSavedClips.clear();
   if (fSavedClip == nullptr) return;
   if (fPort != nullptr) SetPortClipRegion(fPort, fSavedClip);
   DisposeRgn(fSavedClip);
 }
 
 uint32_t VPainter::GetLookColor(int32_t index) const {
-  return fLook != nullptr ? fLook->GetColor(index) : oldmosa::GetLookColor(index);
+  if (fLook != nullptr) return fLook->GetColor(index);
+  if (fLookHandler != nullptr) return fLookHandler->GetThemeColor(index);
+  return GetBuiltInLookColor(index);
 }
 
 bool VPainter::ToPort(int32_t x, int32_t y, int32_t width, int32_t height, Box& box) const {
@@ -362,7 +369,7 @@ void VPainter::FillShapeRectDimmed(int32_t x, int32_t y, int32_t width, int32_t 
   static const Pattern kDimmed{{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}};
   RGBColor back = ToRGB(GetLookColor(0)), fore = ToRGB(GetLookColor(2));
   RGBColor oldBack;
-  GetBackColor(&oldBack);
+  ::GetBackColor(&oldBack);
   RGBBackColor(&back);
   RGBForeColor(&fore);
   PenPat(&kDimmed);
@@ -555,6 +562,318 @@ void VPainter::DrawLookBox(int16_t part, int16_t state, int32_t x, int32_t y, in
     SetTextColor(GetLookColor(10));
     DrawTextInBox(*label, x, y, width, height);
   }
+}
+
+}  // namespace oldmosa
+
+namespace oldmosa {
+
+namespace {
+
+// A BitMap record followed by its bits in one handle, pointed at its bits (the handle is locked by
+// the caller for the time of the copy).
+BitMap BitsOf(Handle h) {
+  BitMap map{};
+  std::memcpy(&map, *h, sizeof(map));
+  map.baseAddr = *h + sizeof(BitMap);
+  return map;
+}
+
+// Colour table changes of the darkened and dimmed icons.
+void DarkenEntry(RGBColor& c) {
+  int32_t ch[3] = {c.red / 2, c.green / 2, c.blue / 2};
+  const int32_t r = ch[0], g = ch[1], b = ch[2];
+  if (!(std::abs(r - g) <= 511 && std::abs(r - b) <= 511)) {
+    int kept = std::abs(r - g) <= 511 ? 1 : (r > g ? 0 : 1);
+    if (b - ch[kept] > 511) kept = 2;
+    for (int i = 0; i < 3; ++i)
+      if (i != kept) ch[i] /= 2;
+  }
+  c = RGBColor{uint16_t(ch[0]), uint16_t(ch[1]), uint16_t(ch[2])};
+}
+
+void DimEntry(RGBColor& c) {
+  c = RGBColor{uint16_t((uint32_t(c.red) + 0xFFFF) / 2), uint16_t((uint32_t(c.green) + 0xFFFF) / 2),
+               uint16_t((uint32_t(c.blue) + 0xFFFF) / 2)};
+}
+
+int16_t CopyModeOf(int16_t mode) {
+  if (mode >= 0 && mode <= 7) return mode;
+  if (mode == 8) return transparent;
+  if (mode == 10) return blend;
+  return srcCopy;
+}
+
+// Saves the current port's colours and puts them back.
+class PortColours {
+ public:
+  PortColours() {
+    GetForeColor(&fore_);
+    ::GetBackColor(&back_);
+  }
+  ~PortColours() {
+    RGBForeColor(&fore_);
+    RGBBackColor(&back_);
+  }
+  PortColours(const PortColours&) = delete;
+  PortColours& operator=(const PortColours&) = delete;
+
+ private:
+  RGBColor fore_{}, back_{};
+};
+
+}  // namespace
+
+void VPainter::DrawIcon(const VIcon& icon, int16_t mode) {
+  Handle maskH = icon.GetMaskBits(), bitsH = icon.GetIconBits(), pixH = icon.GetPixels();
+  if (fPort == nullptr || maskH == nullptr || bitsH == nullptr || pixH == nullptr) return;
+  if (mode < 0 || mode > 3) return;
+  Rect dst;
+  if (!PortRect(icon.GetLeft(), icon.GetTop(), icon.GetWidth(), icon.GetHeight(), dst)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  PortColours colours;
+  RGBColor fore = ToRGB(GetLookColor(10)), back = ToRGB(GetLookColor(0));
+  RGBForeColor(&fore);
+  RGBBackColor(&back);
+  HLock(maskH), HLock(bitsH), HLock(pixH);
+  const BitMap* portBits = GetPortBitMapForCopyBits(fPort);
+  if (mode == 3) {
+    BitMap bits = BitsOf(bitsH);
+    CopyBits(&bits, portBits, &bits.bounds, &dst, srcBic, nullptr);
+  } else {
+    BitMap mask = BitsOf(maskH);
+    CopyBits(&mask, portBits, &mask.bounds, &dst, srcOr, nullptr);
+    CopyBits(&mask, portBits, &mask.bounds, &dst, srcXor, nullptr);
+    auto* pm = reinterpret_cast<PixMap*>(*pixH);
+    pm->baseAddr = *pixH + sizeof(PixMap);
+    CTabHandle own = pm->pmTable;
+    Handle copy = nullptr;
+    if (mode != 0 && own != nullptr) {
+      copy = reinterpret_cast<Handle>(own);
+      if (HandToHand(&copy) != noErr) copy = nullptr;
+      if (copy != nullptr) {
+        auto* table = reinterpret_cast<ColorTable*>(*copy);
+        for (int32_t i = 0; i <= table->ctSize; ++i) {
+          if (mode == 2) DimEntry(table->ctTable[i].rgb);
+          else DarkenEntry(table->ctTable[i].rgb);
+        }
+        pm->pmTable = reinterpret_cast<CTabHandle>(copy);
+      }
+    }
+    CopyBits(reinterpret_cast<const BitMap*>(pm), portBits, &pm->bounds, &dst, transparent, nullptr);
+    pm->pmTable = own;
+    pm->baseAddr = nullptr;
+    if (copy != nullptr) DisposeHandle(copy);
+  }
+  HUnlock(maskH), HUnlock(bitsH), HUnlock(pixH);
+  // The port's foreground changed under the caches.
+  fPortFore = 0xFFFFFFFF;
+  fLineDirty = fFillDirty = true;
+}
+
+void VPainter::CopyBitsTo(const VShape& source, VPainter& destination, const VShape& destinationShape, int16_t mode) {
+  if (fPort == nullptr || destination.fPort == nullptr) return;
+  Rect src, dst;
+  if (!PortRect(source.GetLeft(), source.GetTop(), source.GetWidth(), source.GetHeight(), src)) return;
+  if (!destination.PortRect(destinationShape.GetLeft(), destinationShape.GetTop(), destinationShape.GetWidth(),
+                            destinationShape.GetHeight(), dst))
+    return;
+  QDPortSaver saver(destination.fPort);
+  destination.ApplyClip();
+  PortColours colours;
+  RGBColor back = ToRGB(fCopyBack), fore = ToRGB(fCopyFore);
+  RGBBackColor(&back);
+  RGBForeColor(&fore);
+  gfx::Canvas* canvas = GetPortCanvas(destination.fPort);
+  const gfx::RGB16 op = canvas != nullptr ? canvas->opColor : gfx::RGB16{};
+  const int16_t qdMode = CopyModeOf(mode);
+  if (qdMode == blend) {
+    RGBColor grey{uint16_t(fBlendWeight * 257), uint16_t(fBlendWeight * 257), uint16_t(fBlendWeight * 257)};
+    OpColor(&grey);
+  }
+  CopyBits(GetPortBitMapForCopyBits(fPort), GetPortBitMapForCopyBits(destination.fPort), &src, &dst, qdMode, nullptr);
+  if (canvas != nullptr) canvas->opColor = op;
+  destination.fPortFore = 0xFFFFFFFF;
+  destination.fLineDirty = destination.fFillDirty = true;
+}
+
+void VPainter::FillSeed(int32_t x, int32_t y, uint32_t color, const uint8_t* pattern) {
+  gfx::Canvas* canvas = GetPortCanvas(fPort);
+  if (canvas == nullptr) return;
+  Rect bounds;
+  GetPortBounds(fPort, &bounds);
+  const int32_t width = int32_t(bounds.right) - bounds.left, height = int32_t(bounds.bottom) - bounds.top;
+  if (width <= 0 || height <= 0) return;
+  const int64_t sx = int64_t(x) + fOriginX - bounds.left, sy = int64_t(y) + fOriginY - bounds.top;
+  if (sx < 0 || sy < 0 || sx >= width || sy >= height) return;
+  const int32_t rowBytes = ((width + 15) / 16) * 2;
+  std::vector<uint8_t> mask(size_t(rowBytes) * size_t(height), 0);
+  std::vector<uint8_t> source;
+  canvas->surface().flushCairo();
+  auto at = [&](int32_t px, int32_t py) { return canvas->pixelAt(px + bounds.left, py + bounds.top) & 0xFFFFFF; };
+  const uint32_t seed = at(int32_t(sx), int32_t(sy));
+  auto isSet = [&](int32_t px, int32_t py) { return (mask[size_t(py) * rowBytes + px / 8] >> (7 - px % 8)) & 1; };
+  std::vector<std::pair<int32_t, int32_t>> stack{{int32_t(sx), int32_t(sy)}};
+  while (!stack.empty()) {
+    auto [px, py] = stack.back();
+    stack.pop_back();
+    if (px < 0 || py < 0 || px >= width || py >= height || isSet(px, py) || at(px, py) != seed) continue;
+    mask[size_t(py) * rowBytes + px / 8] |= uint8_t(0x80 >> (px % 8));
+    stack.push_back({px + 1, py});
+    stack.push_back({px - 1, py});
+    stack.push_back({px, py + 1});
+    stack.push_back({px, py - 1});
+  }
+  if (pattern != nullptr) {
+    // The pattern laid over the port's bounds, aligned to the port's origin.
+    source.assign(mask.size(), 0);
+    for (int32_t py = 0; py < height; ++py)
+      for (int32_t px = 0; px < width; ++px) {
+        const int32_t gx = px + bounds.left, gy = py + bounds.top;
+        if ((pattern[gy & 7] >> (7 - (gx & 7))) & 1) source[size_t(py) * rowBytes + px / 8] |= uint8_t(0x80 >> (px % 8));
+      }
+  }
+  BitMap maskMap{reinterpret_cast<Ptr>(mask.data()), int16_t(rowBytes), bounds};
+  BitMap sourceMap{reinterpret_cast<Ptr>(pattern != nullptr ? source.data() : mask.data()), int16_t(rowBytes), bounds};
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  PortColours colours;
+  RGBColor back = ToRGB(fCopyBack), fore = ToRGB(color);
+  RGBBackColor(&back);
+  RGBForeColor(&fore);
+  CopyMask(&sourceMap, &maskMap, GetPortBitMapForCopyBits(fPort), &bounds, &bounds, &bounds);
+  fPortFore = 0xFFFFFFFF;
+  fLineDirty = fFillDirty = true;
+}
+
+}  // namespace oldmosa
+
+namespace oldmosa {
+
+void VPainter::AttachPort(CGrafPtr port) {
+  fPort = port;
+  if (fPort == nullptr) return;
+  fLineDirty = fFillDirty = fEraseDirty = true;
+  fOriginX = fOriginY = 0;
+  fDrawingMode = fTextMode = 0;
+  fBack = fFill = fPen = fText = 0xFFFFFFFF;
+  fCopyBack = 0xFFFFFF;
+  fCopyFore = 0;
+  fPortFore = fPortBack = 0xFFFFFFFF;
+  if (fUseLookDefaults) ApplyLookDefaults();
+}
+
+void VPainter::ApplyLookDefaults() {
+  if (fPort == nullptr) return;
+  SetBackColor(GetLookColor(0));
+  const uint32_t fore = GetLookColor(10);
+  SetFillColor(fore);
+  SetLineColor(fore);
+  SetTextColor(fore);
+  SetFillPattern(6);
+  SetLinePattern(6);
+  SetLineWidth(1.0);
+  SetDrawingMode(0);
+  SetFontFromLook(5);
+  SetTextMode(1);
+}
+
+void VPainter::BeginDraw(CGrafPtr port) {
+  if (fBeginDrawCount == 0) {
+    fUseLookDefaults = true;
+    PushOrigin(-fOriginX, -fOriginY);
+    AttachPort(port != nullptr ? port : fPort);
+  }
+  ++fBeginDrawCount;
+}
+
+void VPainter::EndDraw() {
+  if (fBeginDrawCount <= 0) return;
+  if (--fBeginDrawCount > 0) return;
+  if (fPort != nullptr) {
+    // The port goes back to black on white with a normal pen and a white background pattern.
+    QDPortSaver saver(fPort);
+    RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    PenNormal();
+    static const Pattern kWhite{{0, 0, 0, 0, 0, 0, 0, 0}};
+    BackPat(&kWhite);
+    fPortFore = fPortBack = 0xFFFFFFFF;
+    fLineDirty = fFillDirty = fEraseDirty = true;
+  }
+  PopOrigin();
+  fUseLookDefaults = false;
+}
+
+void VPainter::ApplyEraseState() {
+  if (!fEraseDirty && fPortFore == fBack && fPortBack == fBack) return;
+  static const Pattern kSolid{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  BackPat(&kSolid);
+  PenPat(&kSolid);
+  PenMode(patCopy);
+  const int16_t size = Clamp16(int64_t(fLineWidth + 0.99));
+  PenSize(size, size);
+  RGBColor c = ToRGB(fBack);
+  RGBBackColor(&c);
+  RGBForeColor(&c);
+  fPenChanged = true;
+  fPortFore = fPortBack = fBack;
+  fLineDirty = fFillDirty = true;
+  fEraseDirty = false;
+}
+
+void VPainter::EraseRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyEraseState();
+  ::EraseRect(&r);
+  // After the erase: an empty background pattern, the line colour on the port.
+  static const Pattern kEmpty{{0, 0, 0, 0, 0, 0, 0, 0}};
+  BackPat(&kEmpty);
+  RGBColor c = ToRGB(fPen);
+  RGBForeColor(&c);
+  fPortFore = fPen;
+}
+
+void VPainter::EraseRegion(VRegion& region) {
+  RgnHandle rgn = region.GetRgn();
+  if (fPort == nullptr || rgn == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyEraseState();
+  const int16_t dx = Clamp16(int64_t(region.GetOriginX()) + fOriginX);
+  const int16_t dy = Clamp16(int64_t(region.GetOriginY()) + fOriginY);
+  OffsetRgn(rgn, dx, dy);
+  EraseRgn(rgn);
+  OffsetRgn(rgn, int16_t(-dx), int16_t(-dy));
+}
+
+void VPainter::SaveClip(bool reset) {
+  if (fPort == nullptr) return;
+  RgnHandle saved = NewRgn();
+  if (saved == nullptr) return;
+  GetPortClipRegion(fPort, saved);
+  fSavedClips.push_back({saved, fClip});
+  if (reset) {
+    Rect bounds;
+    GetPortBounds(fPort, &bounds);
+    fClip = Box{bounds.left, bounds.top, bounds.right, bounds.bottom};
+    QDPortSaver saver(fPort);
+    ClipRect(&bounds);
+  }
+}
+
+void VPainter::RestoreClip() {
+  if (fSavedClips.empty()) return;
+  auto [saved, box] = fSavedClips.back();
+  fSavedClips.pop_back();
+  if (fPort != nullptr) SetPortClipRegion(fPort, saved);
+  fClip = box;
+  DisposeRgn(saved);
 }
 
 }  // namespace oldmosa

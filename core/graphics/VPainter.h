@@ -1,12 +1,13 @@
 // Painter of the older views over a QuickDraw port: fills and frames in look colours, a stack of
 // origins and clips, fonts from the look, text and look parts, the look id, and lines with their
 // lazily applied line state (width, colour, pattern, drawing mode). It draws through
-// platform/mac's QuickDraw into the port's canvas. Still to come of the full painter: the other
-// shapes, regions, icons, pictures, copies, flood fill and the variants.
+// platform/mac's QuickDraw into the port's canvas, with icons, pictures, copies between painters
+// and the seed fill.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/memory/VObject.h"
@@ -19,6 +20,8 @@ class VString;
 class VLookHandler;
 class VRegion;
 class VPicture;
+class VIcon;
+class VShape;
 
 class VPainter : public VObject {
  public:
@@ -32,8 +35,45 @@ class VPainter : public VObject {
   CGrafPtr GetPort() const { return fPort; }
   VPainterLook* GetLook() const { return fLook; }
   void SetLook(VPainterLook* look) { fLook = look; }
-  // Colour n of the look, or of the built-in table without a look.
+  // Colour n of the look: the attached look, else the look handler of the look id; look 0 (no
+  // handler) takes the built-in table.
   uint32_t GetLookColor(int32_t index) const;
+
+  // Brackets drawing by code that was handed the painter: the outermost BeginDraw sets the look
+  // defaults, brings the origin to (0, 0) and attaches the port (the attached one again when
+  // null); the matching EndDraw puts the port's pen back to black on white and the origin back.
+  void BeginDraw(CGrafPtr port = nullptr);
+  void EndDraw();
+  int32_t GetBeginDrawCount() const { return fBeginDrawCount; }
+  // Attaches the port: every pen state dirty, origin (0, 0), colours unknown; the look defaults
+  // follow when they are in use.
+  void AttachPort(CGrafPtr port);
+  // With a port: background look colour 0; fill, line and text look colour 10; patterns 6; line
+  // width 1; drawing mode 0; look font 5; text mode 1.
+  void ApplyLookDefaults();
+  bool GetUseLookDefaults() const { return fUseLookDefaults; }
+  void SetUseLookDefaults(bool use) { fUseLookDefaults = use; }
+
+  // The background (erase) colour; changing it marks every pen state dirty.
+  void SetBackColorIndex(int32_t index) { SetBackColor(GetLookColor(index)); }
+  void SetBackColor(uint32_t color) {
+    fBack = color;
+    fLineDirty = fFillDirty = fEraseDirty = true;
+  }
+  uint32_t GetBackColor() const { return fBack; }
+  uint32_t GetTextColor() const { return fText; }
+  int16_t GetTextMode() const { return fTextMode; }
+  void SetTextMode(int16_t mode) { fTextMode = mode; }
+  bool IsEraseStateDirty() const { return fEraseDirty; }
+  // Erase in the background colour; the rectangle then puts the line colour back on the port.
+  void EraseRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void EraseRegion(VRegion& region);
+
+  // The clip region stack: SaveClip pushes a copy of the clip (and, with reset, then clips to the
+  // port's bounds); RestoreClip pops it back, nothing when the stack is empty.
+  void SaveClip(bool reset);
+  void RestoreClip();
+  size_t GetSavedClipCount() const { return fSavedClips.size(); }
 
   // Colours packed 0x00BBGGRR; 0xFFFFFFFF stands for white.
   void SetFillColorIndex(int32_t index) { SetFillColor(GetLookColor(index)); }
@@ -104,6 +144,27 @@ class VPainter : public VObject {
   // drawn through its native picture. A picture of no width or height draws nothing.
   void DrawPicture(const VPicture& picture);
 
+  // Draws the icon at its rectangle plus the origin, the port's colours set to look colours 10
+  // (foreground) and 0 (background) meanwhile. Modes: 0 plain, 1 darkened, 2 dimmed (each channel
+  // moves halfway to white), 3 the one-bit image alone in bit clear; others draw nothing, and so
+  // does an icon missing any of its three images.
+  void DrawIcon(const VIcon& icon, int16_t mode);
+  void DrawIconDarkened(const VIcon& icon) { DrawIcon(icon, 1); }
+  void DrawIconDimmed(const VIcon& icon) { DrawIcon(icon, 2); }
+  void DrawIconDisabled(const VIcon& icon) { DrawIcon(icon, 2); }
+
+  // Copies the source rectangle (plus this origin) of this port to the destination rectangle (plus
+  // the destination's origin) of the destination painter's port, with the copy colours as the
+  // port colours. Modes 0 to 7 are the transfer modes, 8 transparent, 10 blend by the blend weight;
+  // other modes copy.
+  void CopyBitsTo(const VShape& source, VPainter& destination, const VShape& destinationShape, int16_t mode);
+  uint32_t GetCopyForeColor() const { return fCopyFore; }
+  uint32_t GetCopyBackColor() const { return fCopyBack; }
+
+  // Paints the area of same-coloured pixels connected (4 ways) to (x, y) plus the origin in the
+  // colour, or in the pattern (colour on the copy background colour) when one is given.
+  void FillSeed(int32_t x, int32_t y, uint32_t color, const uint8_t* pattern);
+
   // Inverts the region at its position plus the origin; the region is moved there and back by
   // exactly the same amounts.
   void InvertRegion(VRegion& region);
@@ -150,6 +211,7 @@ class VPainter : public VObject {
   void ApplyLineState();
   void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   void ApplyFillState();
+  void ApplyEraseState();
   // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
   bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
   void ApplyFont() const;
@@ -170,6 +232,16 @@ class VPainter : public VObject {
   bool fFillDirty = true;
   uint32_t fPortFore = 0xFFFFFFFF;  // the colour the painter last set on the port; unknown
   bool fPenChanged = false;          // the pen is put back to normal at the end
+  int32_t fBeginDrawCount = 0;
+  bool fUseLookDefaults = false;
+  bool fEraseDirty = true;
+  uint32_t fBack = 0xFFFFFFFF;
+  uint32_t fPortBack = 0xFFFFFFFF;
+  int16_t fTextMode = 0;
+  std::vector<std::pair<RgnHandle, Box>> fSavedClips;
+  uint32_t fCopyFore = 0;
+  uint32_t fCopyBack = 0xFFFFFF;
+  uint8_t fBlendWeight = 0x80;
   uint32_t fFill = 0xFFFFFFFF;
   uint32_t fPen = 0;
   uint32_t fText = 0;

@@ -7,8 +7,8 @@
 
 namespace mosa {
 
-// The string under key (UTF-8); false when the package, its file or the key is missing, or the
-// value is no string.
+// The string under key (UTF-8; an integer's digits); false when the package, its file or the key
+// is missing, or the value is a boolean.
 bool ReadBundleInfoString(const std::string& packagePath, const char* key, std::string& value);
 // The same for the main bundle (CFBundleGetMainBundle); false without one.
 bool GetMainBundleInfoString(const char* key, std::string& value);

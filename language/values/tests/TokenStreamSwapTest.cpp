@@ -1,6 +1,4 @@
-// Tokenised code through a swapping stream with the resources layer's real swappers (built
-// once the resources layer has its byte-swap walks).
-#if __has_include("resources/swap/SwapRecords.h")
+// Tokenised code through a swapping stream with the resources layer's real swappers.
 #include <gtest/gtest.h>
 
 #include "language/values/tests/ValuesTestSupport.h"
@@ -55,5 +53,3 @@ TEST(TokenStreamSwap, SwappedStreamReadsBackTheSameCode) {
 }
 
 }  // namespace
-
-#endif

@@ -1,5 +1,6 @@
-// The package's XML files read at start-up: "KeyboardMapping.xml" into the mapping handle and
-// its forced dialect, and Info.plist's keys. The first byte chooses the reader.
+// The XML files read at start-up and with settings: "KeyboardMapping.xml" into the mapping
+// handle and its forced dialect, Info.plist's keys, and settings files and structure
+// definitions as value bags. The first byte chooses the reader.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/startup/InfoPlist.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/xml/VBagXML.h"
 
 namespace {
 
@@ -22,9 +24,12 @@ zkfuzz::Seeds MakeSeeds() {
   const std::string plist =
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>BuildName</key><string>Shop</string>"
       "<key>BuildCurrentVers</key><integer>7</integer><key>DatabaseOutsidePackage</key><true/></dict></plist>";
-  for (uint8_t form = 0; form < 3; ++form) {
+  const std::string settings =
+      "<?xml version=\"1.0\"?><preferences><database><flush_data_buffers flush_delay=\"20s\"/>"
+      "</database><client_server><network port_number=\"19812\"/></client_server></preferences>";
+  for (uint8_t form = 0; form < 4; ++form) {
     zkfuzz::Bytes seed{form};
-    const std::string& text = form == 2 ? plist : mapping;
+    const std::string& text = form == 3 ? settings : form == 2 ? plist : mapping;
     seed.insert(seed.end(), text.begin(), text.end());
     seeds.push_back({"app-xml-" + std::to_string(form), seed});
   }
@@ -38,7 +43,7 @@ ZK_FUZZ_ENTRY_POINTS(MakeSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t form = zkfuzz::Selector(data, size);
   const std::string text(reinterpret_cast<const char*>(data), size);
-  switch (form % 3) {
+  switch (form % 4) {
     case 0: {
       Handle mapping = LoadKeyboardMappingsFromText(text);
       if (mapping == nullptr || GetHandleSize(mapping) != Size(kKeyboardMappingSize)) __builtin_trap();
@@ -53,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
       ReadKeyboardDialectFromText(text);
       break;
+    case 3: {
+      std::string root;
+      if (mosa::VValueBag* bag = mosa::ReadBagFromXML(text, std::string(), &root)) bag->Release();
+      break;
+    }
     default: {
       VInfoPlist plist;
       plist.LoadFromText(text);

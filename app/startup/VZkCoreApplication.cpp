@@ -9,6 +9,7 @@
 
 #include "app/engine/VZkEngineDelegate.h"
 #include "app/engine/VZkResourceFile.h"
+#include "app/folders/FolderLocator.h"
 #include "app/keyboard/KeyboardMapping.h"
 #include "app/windows/WindowKinds.h"
 #include "platform/bytes/BoundedReader.h"
@@ -24,6 +25,7 @@
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
+#include "platform/mac/script/ScriptManager.h"
 #include "platform/mosa/app/VComponentManager.h"
 #include "platform/mosa/app/VPreferences.h"
 #include "platform/mosa/core/VErrorBase.h"
@@ -55,6 +57,10 @@ const OsType kComponentTypes[kComponentCount] = {FourCC("cecm"), FourCC("lscm"),
                                                  FourCC("svg1"), FourCC("Zip "), FourCC("HTTP")};
 
 namespace {
+
+// Script Manager variables: number of enabled scripts, script defaulted to Roman.
+constexpr int16_t kScriptsEnabled = 4;
+constexpr int16_t kScriptDefaulted = 14;
 
 VZkCoreApplication* gCoreApplication = nullptr;
 VZkOldLibraryGlobals gOldLibraryGlobals;
@@ -392,10 +398,11 @@ void SwapCodeHeader(void* header, bool fileToNative) {
 }  // namespace
 
 bool VZkCoreApplication::InitLanguageServices() {
-  LoadLanguageTerms();
-  // Commands, themes and symbols of the language; start-up goes on whatever the result. The
-  // localised command names are not used: list 8 of the shipped resources holds other texts.
-  InitLegacyLanguage(fChain, fLocalization, false);
+  // Commands, themes, localised command names (list 8) and symbols of the language, the symbol
+  // slots with them; start-up goes on whatever the result. The syntax file is found through the
+  // folder locator.
+  VLegacyLanguage::SetKnownFolderRetainer([](uint32_t kind) { return RetainKnownFolder(kind, false, nullptr); });
+  InitLegacyLanguage(fChain, fLocalization, true);
   TokenizedCodeSwappers swappers;
   swappers.swapHeader = &SwapCodeHeader;
   swappers.swapItems = &SwapTokenizedCode;
@@ -424,10 +431,18 @@ bool VZkCoreApplication::OpenResourceFolders() {
 
 bool VZkCoreApplication::InitInternationalSettings() {
   gRightToLeft = 0;
-  if (Handle script = fChain->GetResource(FourCC("Scrp"), 128)) {
-    if (GetHandleSize(script) == 1) gRightToLeft = (*script)[0] != 0 ? 1 : 0;
-  }
   oldmosa::VTextConversionSettings& settings = oldmosa::GetTextConversionSettings();
+  // Double-byte text: more than one script enabled, not defaulted to Roman, and a system script
+  // that is not Roman. A one-byte 'Scrp' 128 overrides it, as it does the right-to-left flag.
+  settings.fDoubleByteScript = GetScriptManagerVariable(kScriptsEnabled) > 1 &&
+                               GetScriptManagerVariable(kScriptDefaulted) == 0 &&
+                               GetScriptManagerVariable(smSysScript) != smRoman;
+  if (Handle script = fChain->GetResource(FourCC("Scrp"), 128)) {
+    if (GetHandleSize(script) == 1) {
+      gRightToLeft = (*script)[0] != 0 ? 1 : 0;
+      settings.fDoubleByteScript = (*script)[0] != 0;
+    }
+  }
   if (Handle special = fChain->GetResource(FourCC("COM#"), 8)) {
     zk::BoundedReader reader(*special, size_t(GetHandleSize(special)));
     const std::span<const uint8_t> c = reader.Bytes(10);

@@ -8,9 +8,10 @@
 
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "core/base/text-conversion/TextConversionSettings.h"
 #include "language/runtime/syntax/SyntaxAnalyser.h"
+#include "language/values/text/LanguageTerms.h"
 #include "platform/mac/memory/MacMemory.h"
-#include "platform/mosa/app/VProcess.h"
 #include "platform/mosa/core/VFile.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
@@ -25,7 +26,8 @@ constexpr const char* kSyntaxFileName = "gram.zksyntax";
 // bound is not read.
 constexpr std::streamsize kMaxSyntaxFileBytes = 4 * 1024 * 1024;
 
-std::string gSyntaxFolder;
+VLegacyLanguage::KnownFolderRetainer gKnownFolderRetainer = nullptr;
+constexpr uint32_t kResourcesFolderKind = 34;
 
 void Log(const char* what) { std::fprintf(stderr, "language tables: %s\n", what); }
 
@@ -50,7 +52,7 @@ bool VLegacyLanguage::NameLess::operator()(const mosa::VString& a, const mosa::V
 
 VLegacyLanguage::~VLegacyLanguage() = default;
 
-void VLegacyLanguage::SetSyntaxFolder(const std::string& posixPath) { gSyntaxFolder = posixPath; }
+void VLegacyLanguage::SetKnownFolderRetainer(KnownFolderRetainer retainer) { gKnownFolderRetainer = retainer; }
 
 bool VLegacyLanguage::Init(VResourceChain* resourceChain, VZkLocalizationManager* localizationManager,
                            bool useLocalizedNames) {
@@ -70,7 +72,9 @@ bool VLegacyLanguage::Init(VResourceChain* resourceChain, VZkLocalizationManager
     Log("the symbol list ('STR#' 104) is missing");
     return false;
   }
-  if (!SetSymbolList(reinterpret_cast<const uint8_t*>(*symbols), int32_t(GetHandleSize(symbols)))) {
+  // The double-byte text flag of the program's text settings (set at start-up).
+  const bool doubleByteText = oldmosa::GetTextConversionSettings().fDoubleByteScript;
+  if (!SetSymbolList(reinterpret_cast<const uint8_t*>(*symbols), int32_t(GetHandleSize(symbols)), doubleByteText)) {
     Log("the symbol list ('STR#' 104) is too short");
     return false;
   }
@@ -83,15 +87,10 @@ bool VLegacyLanguage::Init(VResourceChain* resourceChain, VZkLocalizationManager
 }
 
 bool VLegacyLanguage::ReadSyntaxFile(VZkLocalizationManager* localizationManager, bool useLocalizedNames) {
-  std::string folder = gSyntaxFolder;
-  if (folder.empty()) {
-    // The package's Resources folder.
-    mosa::VProcess* process = mosa::VProcess::Get();
-    mosa::VFolder* resources = process != nullptr ? process->RetainFolder(mosa::kFolderResources) : nullptr;
-    if (resources == nullptr) return false;
-    folder = resources->GetPath().GetPosixPath();
-    resources->Release();
-  }
+  mosa::VFolder* resources = gKnownFolderRetainer != nullptr ? gKnownFolderRetainer(kResourcesFolderKind) : nullptr;
+  if (resources == nullptr) return false;
+  std::string folder = resources->GetPath().GetPosixPath();
+  resources->Release();
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   std::ifstream file(folder + kSyntaxFileName, std::ios::binary);
   if (!file) return false;
@@ -237,15 +236,17 @@ bool VLegacyLanguage::SetSymbolList(const uint8_t* bytes, int32_t size, bool dou
   fSymbolData.clear();
   fSymbolsByName.clear();
   fSymbolsByCode.clear();
-  if (bytes == nullptr || size < 3) return false;
-  int16_t count = 0;
-  std::memcpy(&count, bytes, 2);
-  fSymbolData.assign(bytes + 2, bytes + size);
-  // Only the strings that lie wholly inside the data are set.
-  size_t at = 0;
-  for (int32_t i = 0; i < count && at < fSymbolData.size() && at + 1 + fSymbolData[at] <= fSymbolData.size(); ++i) {
-    fSymbols.push_back(fSymbolData.data() + at);
-    at += 1 + size_t(fSymbolData[at]);
+  const bool copied = bytes != nullptr && size >= 3;
+  if (copied) {
+    int16_t count = 0;
+    std::memcpy(&count, bytes, 2);
+    fSymbolData.assign(bytes + 2, bytes + size);
+    // Only the strings that lie wholly inside the data are set.
+    size_t at = 0;
+    for (int32_t i = 0; i < count && at < fSymbolData.size() && at + 1 + fSymbolData[at] <= fSymbolData.size(); ++i) {
+      fSymbols.push_back(fSymbolData.data() + at);
+      at += 1 + size_t(fSymbolData[at]);
+    }
   }
   if (doubleByteText) {
     const int16_t n = int16_t(fSymbols.size());
@@ -260,7 +261,24 @@ bool VLegacyLanguage::SetSymbolList(const uint8_t* bytes, int32_t size, bool dou
     fSymbolsByCode.push_back(n);
     fSymbolsByCode.insert(fSymbolsByCode.end(), byCode.begin(), byCode.end());
   }
-  return true;
+  // The slots are set in any case (empty without symbols).
+  FillSymbolSlots();
+  return copied;
+}
+
+void VLegacyLanguage::FillSymbolSlots() const {
+  // Symbols 1 to 31 and 33 to 39 (32 is not copied; 39 also gives the framework string of the
+  // interprocess prefix), then operator words 1 to 8 of list 404; each slot cut to 3 bytes.
+  uint8_t symbol[256];
+  for (int32_t n = 1; n <= kLanguageTermCount; ++n) {
+    if (n == 32) continue;
+    GetSymbol(n, symbol, sizeof symbol);
+    SetLanguageTerm(n, symbol);
+  }
+  for (int32_t n = 1; n <= kOperatorWordCount; ++n) {
+    oldmosa::GetIndexedPString(symbol, 404, int16_t(n));
+    SetOperatorWord(n, symbol);
+  }
 }
 
 uint32_t VLegacyLanguage::PackedCode(int32_t symbol) const {

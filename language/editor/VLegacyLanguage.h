@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mac/MacTypes.h"
+#include "platform/mosa/core/VFile.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 
@@ -40,11 +41,16 @@ class VLegacyLanguage : public mosa::VObject {
   // Reads the syntax file's bytes; localizedNames (list 8) replaces the file's names when given.
   bool ReadSyntaxBytes(const std::string& bytes, const std::vector<mosa::VString>* localizedNames);
   bool ReadSyntaxFile(VZkLocalizationManager* localizationManager, bool useLocalizedNames);
+  // Also fills the language's shared symbol slots (LanguageTerms.h) from the symbols and string
+  // list 404; the sorted indexes are built only for double-byte text.
   bool SetSymbolList(const uint8_t* bytes, int32_t size, bool doubleByteText = false);
   bool LoadTranscriptionTable(VResourceChain* resourceChain);
 
-  // The folder holding "gram.zksyntax" (the package's Resources folder when empty).
-  static void SetSyntaxFolder(const std::string& posixPath);
+  // The application's known folders by kind, retained (released by the caller); null when
+  // there is none. Installed by the application (its folder locator); the syntax file is read
+  // from kind 34, the application's Resources folder. Without a retainer no file is read.
+  using KnownFolderRetainer = mosa::VFolder* (*)(uint32_t kind);
+  static void SetKnownFolderRetainer(KnownFolderRetainer retainer);
 
   // Commands.
   void GetCommandName(int32_t number, mosa::VString& out) const;
@@ -82,6 +88,7 @@ class VLegacyLanguage : public mosa::VObject {
     bool operator()(const mosa::VString& a, const mosa::VString& b) const;
   };
   bool SortThemes();
+  void FillSymbolSlots() const;
   uint32_t PackedCode(int32_t symbol) const;
 
   std::vector<CommandEntry> fCommands;

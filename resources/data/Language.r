@@ -30,6 +30,7 @@ file "zkapp.rsrc"
   "Tools"
   "Transactions"
   "Users and Groups"
+  "SQL"
 end
 
 # Control keywords of the language, items 1 to 12.

@@ -18,19 +18,6 @@ file "zkapp.rsrc"
   41 "BLOB"
 end
 
-# Kind names of arrays shown by the debugger's display.
-'STR#' 8 "Array kind names"
-  218 "String array"
-  219 "Real array"
-  220 "Integer array"
-  221 "Long Integer array"
-  222 "Text array"
-  223 "Boolean array"
-  224 "Date array"
-  279 "Picture array"
-  280 "Pointer array"
-end
-
 # Messages of syntax and run-time errors by code (1 to 1000).
 'STR#' 29 "Errors"
   "The method cannot be found."

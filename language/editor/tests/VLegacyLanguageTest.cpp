@@ -6,12 +6,37 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/tests/ApplicationResources.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
+#include "core/base/text-conversion/PStringText.h"
 #include "language/editor/VLegacyLanguage.h"
+#include "language/values/text/LanguageTerms.h"
 
 using mosa::VString;
 
 namespace {
+
+// The folder locator's part: kind 34 is the package's Resources folder. Records the kinds asked
+// for and counts the folders handed out and not yet released.
+std::vector<uint32_t> gAskedKinds;
+int gFoldersOut = 0;
+
+class CountedFolder : public mosa::VFolder {
+ public:
+  explicit CountedFolder(const std::string& path) : mosa::VFolder(mosa::VFilePath(path, true)) { ++gFoldersOut; }
+  ~CountedFolder() override { --gFoldersOut; }
+};
+
+mosa::VFolder* RetainKnownFolder(uint32_t kind) {
+  gAskedKinds.push_back(kind);
+  return kind == 34 ? new CountedFolder(ZK_APP_RESOURCES_DIR) : nullptr;
+}
+
+// The package's Resources folder as the syntax file's folder for a scope.
+struct ScopedPackageFolders {
+  ScopedPackageFolders() { VLegacyLanguage::SetKnownFolderRetainer(&RetainKnownFolder); }
+  ~ScopedPackageFolders() { VLegacyLanguage::SetKnownFolderRetainer(nullptr); }
+};
 
 std::string Utf8(const VString& s) {
   std::string out;
@@ -153,7 +178,7 @@ class GeneratedSyntaxFileTest : public ::testing::Test {
 TEST_F(GeneratedSyntaxFileTest, EveryRowAtItsNumber) {
   const std::string file = ReadFile(std::string(ZK_APP_RESOURCES_DIR) + "/gram.zksyntax");
   ASSERT_FALSE(file.empty());
-  VLegacyLanguage::SetSyntaxFolder(ZK_APP_RESOURCES_DIR);
+  ScopedPackageFolders folders;
   VLegacyLanguage language;
   language.SetThemeNames({"Arrays", "Boolean"});
   ASSERT_TRUE(language.ReadSyntaxFile(nullptr, false));
@@ -199,20 +224,117 @@ TEST_F(GeneratedSyntaxFileTest, EveryRowAtItsNumber) {
   EXPECT_EQ(withBreak.CountCommands(), 3);
   EXPECT_EQ(without.CountCommands(), 3);
   EXPECT_EQ(without.FindCommandNumber(VString("B")), 3);
-  VLegacyLanguage::SetSyntaxFolder("");
 }
 
 TEST_F(GeneratedSyntaxFileTest, BooleanWordsComeFromTheCommandTable) {
-  VLegacyLanguage::SetSyntaxFolder(ZK_APP_RESOURCES_DIR);
-  gLegacyLanguage.SetThemeNames({"Arrays", "Boolean"});
-  ASSERT_TRUE(gLegacyLanguage.ReadSyntaxFile(nullptr, false));
-  VLegacyLanguage::SetSyntaxFolder("");
+  {
+    ScopedPackageFolders folders;
+    gLegacyLanguage.SetThemeNames({"Arrays", "Boolean"});
+    ASSERT_TRUE(gLegacyLanguage.ReadSyntaxFile(nullptr, false));
+  }
   // Init installs the provider once the file is read; done here by hand (no managers).
   EXPECT_EQ(Utf8(oldmosa::GetCommandName(214)), "True");
   uint8_t word[81];
   oldmosa::BooleanToPString(false, word);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(word + 1), word[0]), "False");
   EXPECT_FALSE(gLegacyLanguage.Init(nullptr, nullptr, false));  // no theme list: stops at step 1
+}
+
+TEST_F(GeneratedSyntaxFileTest, TheFileComesFromTheResourcesFolderKind) {
+  VLegacyLanguage language;
+  language.SetThemeNames({"Arrays"});
+  EXPECT_FALSE(language.ReadSyntaxFile(nullptr, false));  // no folder locator: no file
+  EXPECT_EQ(language.CountCommands(), 0);
+  gAskedKinds.clear();
+  {
+    ScopedPackageFolders folders;
+    ASSERT_TRUE(language.ReadSyntaxFile(nullptr, false));
+  }
+  EXPECT_EQ(gAskedKinds, std::vector<uint32_t>{34});
+  EXPECT_EQ(gFoldersOut, 0);  // released
+  EXPECT_EQ(language.CountCommands(), 1215);
+}
+
+// List 8 of the compiled application file, the localised command names, is generated from the
+// same table: item k is the name of command k. The array kind names of the debugger are items
+// of it.
+TEST_F(GeneratedSyntaxFileTest, CommandNameListEqualsTheNames) {
+  oldmosa::test::ScopedResourceFile resources;
+  ASSERT_NE(resources.RefNum(), -1);
+  ScopedPackageFolders folders;
+  VLegacyLanguage language;
+  language.SetThemeNames({"Arrays"});
+  ASSERT_TRUE(language.ReadSyntaxFile(nullptr, false));
+  std::vector<VString> list;
+  for (int16_t k = 1; k <= 1215; ++k) {
+    uint8_t item[256];
+    oldmosa::GetIndexedPString(item, 8, k);
+    list.push_back(oldmosa::PStringToVString(item));
+  }
+  int named = 0;
+  for (int32_t k = 1; k <= language.CountCommands(); ++k) {
+    VString name;
+    language.GetCommandName(k, name);
+    EXPECT_EQ(Utf8(list[size_t(k - 1)]), Utf8(name)) << k;
+    named += name.IsEmpty() ? 0 : 1;
+  }
+  EXPECT_GE(named, 13);
+  // Read with the list in place of the file's names, the tables are the same.
+  VLegacyLanguage localized;
+  localized.SetThemeNames({"Arrays"});
+  std::ifstream in(std::string(ZK_APP_RESOURCES_DIR) + "/gram.zksyntax", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  ASSERT_TRUE(localized.ReadSyntaxBytes(bytes.str(), &list));
+  std::vector<int32_t> byName, localizedByName;
+  language.GetCommandNumbersByName(byName);
+  localized.GetCommandNumbersByName(localizedByName);
+  EXPECT_EQ(localizedByName, byName);
+  const struct {
+    int32_t command;
+    const char* name;
+  } arrays[] = {{218, "String array"}, {219, "Real array"}, {220, "Integer array"},
+                {221, "Long Integer array"}, {222, "Text array"}, {223, "Boolean array"},
+                {224, "Date array"}, {279, "Picture array"}, {280, "Pointer array"}};
+  for (const auto& a : arrays) {
+    EXPECT_EQ(Utf8(list[size_t(a.command - 1)]), a.name) << a.command;
+    EXPECT_EQ(localized.FindCommandNumber(VString(a.name)), a.command) << a.name;
+  }
+}
+
+// The symbol list also fills the language's shared slots: symbols 1 to 31 and 33 to 39 cut to
+// 3 bytes (32 skipped), and the operator words of list 404.
+TEST_F(LegacyLanguageTest, SymbolListFillsTheSharedSlots) {
+  oldmosa::test::ScopedResourceFile resources;
+  ASSERT_NE(resources.RefNum(), -1);
+  std::string bytes(2, '\0');
+  const int16_t count = 39;
+  std::memcpy(bytes.data(), &count, 2);
+  for (int n = 1; n <= 39; ++n) {
+    const std::string symbol = n == 2 ? "long" : "s" + std::to_string(n);
+    bytes += char(symbol.size());
+    bytes += symbol;
+  }
+  ClearLanguageTerms();
+  ASSERT_TRUE(fLanguage.SetSymbolList(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())));
+  auto slot = [](const uint8_t* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); };
+  EXPECT_EQ(slot(LanguageTerm(1)), "s1");
+  EXPECT_EQ(slot(LanguageTerm(2)), "lon");
+  EXPECT_EQ(slot(LanguageTerm(31)), "s31");
+  EXPECT_EQ(slot(LanguageTerm(32)), "");
+  EXPECT_EQ(slot(LanguageTerm(33)), "s33");
+  EXPECT_EQ(slot(LanguageTerm(39)), "s39");
+  EXPECT_EQ(Utf8(InterprocessPrefix()), "s39");
+  for (int n = 1; n <= kOperatorWordCount; ++n) {
+    uint8_t word[256];
+    oldmosa::GetIndexedPString(word, 404, int16_t(n));
+    EXPECT_EQ(slot(OperatorWord(n)), std::string(reinterpret_cast<const char*>(word + 1), std::min<int>(word[0], 3))) << n;
+  }
+  EXPECT_FALSE(slot(OperatorWord(1)).empty());
+  // A list too short to hold a symbol empties the symbol slots.
+  EXPECT_FALSE(fLanguage.SetSymbolList(reinterpret_cast<const uint8_t*>(bytes.data()), 2));
+  EXPECT_EQ(slot(LanguageTerm(1)), "");
+  ClearLanguageTerms();
 }
 
 }  // namespace

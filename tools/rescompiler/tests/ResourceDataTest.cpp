@@ -249,13 +249,15 @@ TEST_F(ResourceDataTest, ClassicListsMatchTheirXliffEntries) {
   }
 }
 
-// (type, id) lines of the sources, by classic file.
+// (type, id) lines of the sources, the generated command names included, by classic file.
 std::map<std::string, std::set<std::pair<uint32_t, int16_t>>> AuthoredResources() {
   std::map<std::string, std::set<std::pair<uint32_t, int16_t>>> out;
   std::regex file(R"re(^file "([^"]+)")re"), resource(R"re(^'(.{4})' (-?[0-9]+))re");
-  for (const auto& entry : fs::directory_iterator(ZK_RESOURCE_DATA_DIR)) {
-    if (entry.path().extension() != ".r") continue;
-    std::ifstream in(entry.path());
+  std::vector<fs::path> sources{ZK_COMMAND_NAMES_SOURCE};
+  for (const auto& entry : fs::directory_iterator(ZK_RESOURCE_DATA_DIR))
+    if (entry.path().extension() == ".r") sources.push_back(entry.path());
+  for (const fs::path& source : sources) {
+    std::ifstream in(source);
     std::string line, current;
     std::smatch m;
     while (std::getline(in, line)) {

@@ -37,6 +37,7 @@
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
 #include "platform/mosa/xml/VLocalizationManager.h"
+#include "platform/mac/script/ScriptManager.h"
 
 namespace zkapp::test {
 namespace {
@@ -186,6 +187,50 @@ TEST_F(StartupTest, LanguageTablesComeFromTheGeneratedSyntaxFile) {
   std::string name;
   oldmosa::GetCommandName(949).ToBlock(name, mosa::VTC_UTF_8);
   EXPECT_EQ(name, "End SQL");
+  // The names were read from the localised list 8, generated from the same table: item k is
+  // the name of command k, and every named command is found back by its name.
+  std::vector<mosa::VString> list;
+  ASSERT_TRUE(application.GetLocalizationManager()->GetSTRSharpList(8, list));
+  ASSERT_LE(list.size(), 1215u);
+  int named = 0;
+  for (int32_t k = 1; k <= 1215; ++k) {
+    mosa::VString command;
+    gLegacyLanguage.GetCommandName(k, command);
+    EXPECT_EQ(command.ToUTF8(), size_t(k) <= list.size() ? list[size_t(k - 1)].ToUTF8() : std::string()) << k;
+    if (command.IsEmpty()) continue;
+    ++named;
+    EXPECT_EQ(gLegacyLanguage.FindCommandNumber(command), k) << k;
+  }
+  EXPECT_GE(named, 13);
+  // The SQL block commands are in the SQL theme of list 4.
+  mosa::VString theme;
+  gLegacyLanguage.GetThemeName(gLegacyLanguage.GetCommandTheme(948), theme);
+  EXPECT_EQ(theme.ToUTF8(), "SQL");
+  EXPECT_EQ(gLegacyLanguage.GetCommandTheme(949), gLegacyLanguage.GetCommandTheme(948));
+  // A Roman system: no double-byte text, no sorted symbol indexes.
+  EXPECT_FALSE(oldmosa::GetTextConversionSettings().fDoubleByteScript);
+  EXPECT_EQ(gLegacyLanguage.FindSymbolByCode('('), 0);
+}
+
+TEST_F(StartupTest, ADoubleByteSystemScriptBuildsTheSymbolIndexes) {
+  struct ScopedScripts {
+    ScopedScripts() {
+      SetScriptManagerVariable(4, 2);  // two scripts enabled
+      SetScriptManagerVariable(smSysScript, smJapanese);
+    }
+    ~ScopedScripts() {
+      SetScriptManagerVariable(4, 0);
+      SetScriptManagerVariable(smSysScript, smRoman);
+    }
+  } scripts;
+  VZkApplication application;
+  ASSERT_TRUE(application.Init(5));
+  EXPECT_TRUE(oldmosa::GetTextConversionSettings().fDoubleByteScript);
+  // Symbol 7 of the shipped list is "(" (its slot reads the same).
+  EXPECT_EQ(LanguageTerm(7)[1], '(');
+  EXPECT_EQ(gLegacyLanguage.FindSymbolByCode('('), 7);
+  const uint8_t open[] = {1, '('};
+  EXPECT_EQ(gLegacyLanguage.FindSymbolByName(open), 7);
 }
 
 TEST_F(StartupTest, TheComponentManagerAnswersTheStorageEngine) {

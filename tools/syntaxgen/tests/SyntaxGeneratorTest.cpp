@@ -47,6 +47,29 @@ TEST(SyntaxGenerator, WritesOneLinePerNumber) {
   EXPECT_EQ(Line(file, 1215), "@");
 }
 
+// The resource source of list 8: item k the name of command k, in number order.
+TEST(SyntaxGenerator, WritesTheCommandNameList) {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string in = kDir + "/" + name + ".txt", file = kDir + "/" + name + ".zksyntax",
+                    list = kDir + "/" + name + ".r";
+  std::remove(list.c_str());
+  std::ofstream(in, std::ios::binary) << "949\tEnd SQL\t27\t-\t-\t-\n3\tAbs\t11\tR\tR\tR\n";
+  ASSERT_EQ(std::system((std::string(ZK_SYNTAXGEN) + " " + in + " " + file + " " + list).c_str()), 0);
+  std::ifstream f(list, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  const std::string source = s.str();
+  EXPECT_NE(source.find("file \"zkapp.rsrc\"\n"), std::string::npos);
+  const size_t start = source.find("'STR#' 8 ");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(source.substr(source.find('\n', start) + 1), "  3 \"Abs\"\n  949 \"End SQL\"\nend\n");
+  // A refused table writes neither file.
+  std::remove(list.c_str());
+  std::ofstream(in, std::ios::binary) << "1\tA+B\t1\t-\t-\t-\n";
+  EXPECT_NE(std::system((std::string(ZK_SYNTAXGEN) + " " + in + " " + file + " " + list + " 2>/dev/null").c_str()), 0);
+  EXPECT_FALSE(std::ifstream(list).good());
+}
+
 TEST(SyntaxGenerator, RefusesWhatTheReadersCannotTake) {
   const std::string longName(250, 'x');
   std::string nested = "X";

@@ -18,6 +18,7 @@
 #include "core/base/text-conversion/TextConversionSettings.h"
 #include "core/graphics/PictureQDBridge.h"
 #include "core/text/intl/IntlResources.h"
+#include "design/services/PStringRoutines.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/LanguageErrors.h"
 #include "platform/dbmg/core/DBZkEngine.h"
@@ -443,6 +444,8 @@ bool VZkCoreApplication::InitInternationalSettings() {
       settings.fDoubleByteScript = (*script)[0] != 0;
     }
   }
+  // The byte-string routines keep the same flag.
+  DoubleByteScriptFlag = settings.fDoubleByteScript;
   if (Handle special = fChain->GetResource(FourCC("COM#"), 8)) {
     zk::BoundedReader reader(*special, size_t(GetHandleSize(special)));
     const std::span<const uint8_t> c = reader.Bytes(10);

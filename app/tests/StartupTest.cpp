@@ -38,6 +38,7 @@
 #include "resources/localisation/VZkLocalizationManager.h"
 #include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mac/script/ScriptManager.h"
+#include "design/services/PStringRoutines.h"
 
 namespace zkapp::test {
 namespace {
@@ -209,6 +210,7 @@ TEST_F(StartupTest, LanguageTablesComeFromTheGeneratedSyntaxFile) {
   EXPECT_EQ(gLegacyLanguage.GetCommandTheme(949), gLegacyLanguage.GetCommandTheme(948));
   // A Roman system: no double-byte text, no sorted symbol indexes.
   EXPECT_FALSE(oldmosa::GetTextConversionSettings().fDoubleByteScript);
+  EXPECT_FALSE(DoubleByteScriptFlag);
   EXPECT_EQ(gLegacyLanguage.FindSymbolByCode('('), 0);
 }
 
@@ -226,6 +228,7 @@ TEST_F(StartupTest, ADoubleByteSystemScriptBuildsTheSymbolIndexes) {
   VZkApplication application;
   ASSERT_TRUE(application.Init(5));
   EXPECT_TRUE(oldmosa::GetTextConversionSettings().fDoubleByteScript);
+  EXPECT_TRUE(DoubleByteScriptFlag);
   // Symbol 7 of the shipped list is "(" (its slot reads the same).
   EXPECT_EQ(LanguageTerm(7)[1], '(');
   EXPECT_EQ(gLegacyLanguage.FindSymbolByCode('('), 7);

@@ -9,6 +9,7 @@
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "core/base/text-conversion/TextConversionSettings.h"
+#include "core/text/intl/CharacterByteType.h"
 #include "language/runtime/syntax/SyntaxAnalyser.h"
 #include "language/values/text/LanguageTerms.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -282,9 +283,17 @@ void VLegacyLanguage::FillSymbolSlots() const {
 }
 
 uint32_t VLegacyLanguage::PackedCode(int32_t symbol) const {
-  // The first character's bytes (single-byte text here: the first byte), first byte highest.
+  // The first character's bytes as the current script classifies them (a lead byte takes the
+  // bytes that follow it; at most four), packed big-endian.
   const uint8_t* s = fSymbols[size_t(symbol - 1)];
-  return s[0] == 0 ? 0 : uint32_t(s[1]);
+  if (s[0] == 0) return 0;
+  uint32_t code = s[1];
+  for (int32_t at = 1; at < s[0] && at < 4; ++at) {
+    const int16_t type = oldmosa::CharacterByteType(s + 1, at, -2);
+    if (type != oldmosa::smLastByte && type != oldmosa::smMiddleByte) break;
+    code = code << 8 | s[1 + at];
+  }
+  return code;
 }
 
 void VLegacyLanguage::GetSymbol(int32_t index, uint8_t* out, int32_t size) const {

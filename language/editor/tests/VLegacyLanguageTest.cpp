@@ -9,6 +9,8 @@
 #include "core/base/tests/ApplicationResources.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "core/text/intl/VIntlMgr.h"
+#include "core/text/tests/IntlTestSupport.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/text/LanguageTerms.h"
 
@@ -162,6 +164,25 @@ TEST_F(LegacyLanguageTest, SymbolsAndTheirIndexes) {
   EXPECT_EQ(fLanguage.FindSymbolByName(none), 0);
   EXPECT_EQ(fLanguage.FindSymbolByCode('<'), 1);
   EXPECT_EQ(fLanguage.FindSymbolByCode('-'), 0);
+}
+
+// With a two-byte script the code index packs a symbol's whole first character.
+TEST_F(LegacyLanguageTest, DoubleByteSymbolCodesHoldTheWholeFirstCharacter) {
+  oldmosa::test::IntlEnvironmentScope scope;
+  oldmosa::VIntlMgr* japanese = oldmosa::IntlInit(1041);
+  ASSERT_NE(japanese, nullptr);
+  ASSERT_TRUE(japanese->fConverterData != nullptr && japanese->fConverterData->IsDoubleByte());
+  const uint8_t list[] = {0, 0, 3, 0x82, 0xA0, '=', 2, '<', '=', 1, '+'};
+  uint8_t bytes[sizeof list];
+  std::memcpy(bytes, list, sizeof list);
+  const int16_t count = 3;
+  std::memcpy(bytes, &count, 2);
+  ASSERT_TRUE(fLanguage.SetSymbolList(bytes, sizeof bytes, true));
+  EXPECT_EQ(fLanguage.FindSymbolByCode(0x82A0), 1);
+  EXPECT_EQ(fLanguage.FindSymbolByCode(0x82), 0);
+  EXPECT_EQ(fLanguage.FindSymbolByCode('<'), 2);  // single-byte characters: their own byte
+  EXPECT_EQ(fLanguage.FindSymbolByCode('+'), 3);
+  ClearLanguageTerms();
 }
 
 // The package's generated syntax file.

@@ -405,8 +405,13 @@ int16_t CPseudoResDBZk::ReadIntoCache(uint32_t type, int32_t id, CDBZkRecord* r)
 bool CPseudoResDBZk::SaveRecord(CDBZkRecord* record) {
   dbmg::VError err = mosa::VE_OK;
   if (record->Save(&err)) return true;
-  if (fCacheMode) fSaveFailed = true;
+  WriteRefused();
   return false;
+}
+
+int16_t CPseudoResDBZk::WriteRefused() {
+  if (fCacheMode) fSaveFailed = true;
+  return kPseudoResFailed;
 }
 
 int16_t CPseudoResDBZk::PutRecordLocked(uint32_t type, int32_t id, int32_t dataMode, const void* data, int32_t length,
@@ -421,7 +426,7 @@ int16_t CPseudoResDBZk::PutRecordLocked(uint32_t type, int32_t id, int32_t dataM
     SetLong(r.Get(), kID, id);
   }
   if (dataMode == 0) {
-    if (!SetBlob(r.Get(), data, length)) return kPseudoResFailed;
+    if (!SetBlob(r.Get(), data, length)) return WriteRefused();
   } else if (dataMode == 1) {
     if (mosa::VBlob* b = Blob(r.Get(), true)) b->SetNull(true);
   }
@@ -654,7 +659,7 @@ int16_t CPseudoResDBZk::WriteResourceData(uint32_t type, int32_t id, const void*
     Locker lock(*this);
     Ref<CDBZkRecord> r(LoadRecord(type, id, true));
     if (!r) return kPseudoResMissing;
-    if (!SetBlob(r.Get(), data, length)) return kPseudoResFailed;
+    if (!SetBlob(r.Get(), data, length)) return WriteRefused();
     if (mosa::VValueSingle* flag = Single(r.Get(), kLittleEndian, true)) flag->FromBoolean(LittleEndianType(type));
     if (mosa::VValueSingle* time = Single(r.Get(), kTime, true)) time->FromValue(mosa::VTime::Now());
     const int32_t next = ++fStampCounter;
@@ -1167,7 +1172,7 @@ int16_t CPseudoResDBZk::StoreRecordData(const void* data, int32_t length, uint32
   Locker lock(*this);
   Ref<CDBZkRecord> r(LoadRecord(type, id, true));
   if (!r) return kPseudoResMissing;
-  if (!SetBlob(r.Get(), data, length)) return kPseudoResFailed;
+  if (!SetBlob(r.Get(), data, length)) return WriteRefused();
   SetLong(r.Get(), kStamp, stamp);
   if (mosa::VValueSingle* t = Single(r.Get(), kTime, true)) t->FromValue(time);
   if (mosa::VValueSingle* n = Single(r.Get(), kName, true)) {

@@ -179,6 +179,8 @@ class CPseudoResDBZk : public CPseudoResContainer {
                           const VResourceInfo* info, int32_t stamp);
   // The record's save; in cache mode a failure is remembered for the error handling.
   bool SaveRecord(dbmg::CDBZkRecord* record);
+  // A record the engine refused to change or save: -1, remembered in cache mode as a failed save.
+  int16_t WriteRefused();
   void MarkNotValid(uint32_t type, int32_t id);
   void DropCached(uint32_t type, int32_t id, bool dispose);
   void UpdateCachedCopy(uint32_t type, int32_t id, const void* data, int32_t length);

@@ -9,6 +9,7 @@
 #include "core/base/memory/HandleRoutines.h"
 #include "core/base/system/Alerts.h"
 #include "core/base/text-conversion/PStringText.h"
+#include "platform/bytes/BoundedReader.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkPredicate.h"
 #include "platform/dbmg/core/DBZkQuery.h"
@@ -218,11 +219,11 @@ void CPseudoResDBZk::LoadDeletionLog(bool counterFound) {
       const bool native = flag == nullptr || flag->GetBoolean();
       const std::vector<uint8_t> bytes = GetBlobBytes(r.Get());
       if (bytes.size() % 12 == 0) {
-        for (size_t at = 0; at < bytes.size(); at += 12) {
+        // Native order is the host's (little-endian); the other order reads big-endian.
+        zk::BoundedReader in(bytes);
+        while (in.Has(12)) {
           int32_t v[3];
-          std::memcpy(v, bytes.data() + at, 12);
-          if (!native)
-            for (int32_t& x : v) x = int32_t(__builtin_bswap32(uint32_t(x)));
+          for (int32_t& x : v) x = int32_t(native ? in.LE32() : in.BE32());
           fDeletionLog.push_back({v[0], v[1], v[2]});
         }
         while (fDeletionLog.size() > kLogMax) fDeletionLog.pop_front();
@@ -244,12 +245,8 @@ void CPseudoResDBZk::AppendOpenHistory(bool writable) {
     const bool native = flag == nullptr || flag->GetBoolean();
     std::vector<uint8_t> bytes = GetBlobBytes(r.Get());
     if (bytes.size() % 8 != 0) bytes.clear();  // damaged: the history starts afresh
-    for (size_t at = 0; at + 8 <= bytes.size(); at += 8) {
-      int64_t stamp;
-      std::memcpy(&stamp, bytes.data() + at, 8);
-      if (!native) stamp = int64_t(__builtin_bswap64(uint64_t(stamp)));
-      fOpenHistory.push_back(stamp);
-    }
+    zk::BoundedReader in(bytes);
+    while (in.Has(8)) fOpenHistory.push_back(int64_t(native ? in.LE64() : in.BE64()));
   }
   if (!writable) return;
   if (!r) {

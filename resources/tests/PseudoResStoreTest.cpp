@@ -445,6 +445,74 @@ TEST_F(StoreOnFile, FailedSaveInCacheModeAnswersFailureAndHandlesErrorsOnce) {
   }
 }
 
+// Bookkeeping records written by a machine of the other byte order are read swapped; records
+// whose size is no multiple of their entry are left empty.
+TEST_F(StoreOnFile, BookkeepingInTheOtherOrderAndDamagedSizes) {
+  auto be32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char(v >> shift);
+  };
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged);
+    std::filesystem::remove(path_);
+    MakeStructure("s.ZkB");
+    {
+      Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+      dbmg::VError err = mosa::VE_OK;
+      Ref<dbmg::CDBZkBase> base(engine->OpenBase(path_, 0, &err, true));
+      ASSERT_TRUE(base);
+      Ref<dbmg::CDBZkBase> structure(base->RetainStructureBase());
+      Ref<dbmg::CDBZkBaseContext> ctx(structure->NewContext(nullptr));
+      Ref<dbmg::CDBZkTable> table(structure->RetainTableByName(u"Resources"));
+      std::string log, history;
+      be32(log, T("TEXT"));
+      be32(log, 5);
+      be32(log, 9);
+      be32(history, 0);
+      be32(history, 123456);
+      if (damaged) {
+        log += 'x';
+        history += 'x';
+      }
+      for (auto [type, bytes] : {std::pair<int32_t, std::string>{0, log}, {1, history}}) {
+        Ref<dbmg::CDBZkRecord> r(table->NewRecord(ctx.Get(), &err));
+        dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(1, true))->FromLong(type);
+        dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(2, true))->FromLong(type);
+        auto* blob = dynamic_cast<mosa::VBlob*>(r->GetFieldValue(3, true));
+        blob->SetNull(false);
+        blob->PutData(bytes.data(), int64_t(bytes.size()), 0);
+        dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(4, true))->FromBoolean(false);
+        dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(5, true))->FromLong(3);
+        ASSERT_TRUE(r->Save(&err));
+      }
+      Ref<mosa::VValueBag> bag(new mosa::VValueBag());
+      bag->SetLong("resman_stamp", 40);  // closed properly: the log is trusted
+      structure->SetExtraProperties(bag.Get());
+      table = Ref<dbmg::CDBZkTable>();
+      ctx = Ref<dbmg::CDBZkBaseContext>();
+      structure = Ref<dbmg::CDBZkBase>();
+      base->CloseBase(true);
+    }
+    CPseudoResDBZk* store = Open();
+    EXPECT_EQ(store->GetStampCounter(), 40u);
+    const std::vector<CPseudoResDBZk::LogEntry> log = store->GetDeletionLog();
+    const std::vector<int64_t> history = store->GetOpenHistory();
+    if (damaged) {
+      EXPECT_TRUE(log.empty());
+      EXPECT_EQ(store->GetOldestCovered(), 40);
+      EXPECT_EQ(history.size(), 1u);  // only this open
+    } else {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(uint32_t(log[0].type), T("TEXT"));
+      EXPECT_EQ(log[0].id, 5);
+      EXPECT_EQ(log[0].stamp, 9);
+      EXPECT_EQ(store->GetOldestCovered(), 3);
+      ASSERT_EQ(history.size(), 2u);
+      EXPECT_EQ(history[0], 123456);
+    }
+    store->Close(true);
+  }
+}
+
 // ---- OpenRemote over a fake client side
 
 class RemoteContainer : public CPseudoResContainer {

@@ -686,8 +686,8 @@ int32_t CPseudoResDBZk::GetResourceSize(uint32_t type, int32_t id) {
 }
 
 uint32_t CPseudoResDBZk::GetIndType(int16_t index) {
+  Locker lock(*this);  // recursive for the task: the list is made under it
   if (fTypeList == nullptr) fTypeList = GetResourceTypes();
-  Locker lock(*this);
   if (fTypeList == nullptr || index < 1 || size_t(index) > fTypeList->size()) return kUnknownType;
   return (*fTypeList)[size_t(index) - 1];
 }
@@ -712,6 +712,7 @@ Handle CPseudoResDBZk::GetResource(uint32_t type, int32_t id, int16_t* error) {
 }
 
 Handle CPseudoResDBZk::GetIndResource(uint32_t type, int32_t index) {
+  Locker lock(*this);  // recursive for the task: the list is made under it
   if (fIDList == nullptr || fIDListType != type) {
     delete fIDList;
     fIDList = GetResourceIDs(type);

@@ -20,7 +20,10 @@
 #include "core/text/intl/IntlResources.h"
 #include "design/services/PStringRoutines.h"
 #include "language/editor/VLegacyLanguage.h"
+#include "language/values/LanguageErrorHandler.h"
+#include "language/values/LanguageErrorHost.h"
 #include "language/values/LanguageErrors.h"
+#include "language/values/notices/ResourceNotices.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
 #include "platform/mac/files/FileManager.h"
@@ -37,6 +40,7 @@
 #include "plugins/host/PluginCallbacks.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
+#include "resources/pseudo/CPseudoResDBZk.h"
 #include "resources/pseudo/CPseudoResManager.h"
 #include "resources/swap/SwapRecords.h"
 #include "resources/swap/SwapResourceTypes.h"
@@ -396,6 +400,9 @@ void SwapCodeHeader(void* header, bool fileToNative) {
   SwapByRule(fileToNative, 31, header, &used, 16);
 }
 
+// A save of the local copy of a remote store failed: the pending errors are handled.
+void HandleStoreSaveErrors() { HandleLanguageErrors(GetLanguageErrorHost().GetCurrentLanguageContext()); }
+
 }  // namespace
 
 bool VZkCoreApplication::InitLanguageServices() {
@@ -408,6 +415,9 @@ bool VZkCoreApplication::InitLanguageServices() {
   swappers.swapHeader = &SwapCodeHeader;
   swappers.swapItems = &SwapTokenizedCode;
   SetTokenizedCodeSwappers(swappers);
+  // Changes of pseudo-resources reach the processes that watch their types.
+  SetResourceChangeNotifier(&NotifyResourceChange);
+  SetPseudoResSaveErrorHandler(&HandleStoreSaveErrors);
   return CreatePseudoResManager();
 }
 

@@ -21,6 +21,8 @@
 #include "language/values/text/LanguageTerms.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "resources/localisation/VResourceChain.h"
+#include "language/values/notices/ResourceNotices.h"
+#include "resources/pseudo/CPseudoResDBZk.h"
 #include "resources/pseudo/CPseudoResManager.h"
 #include "resources/swap/VSwapMgr.h"
 #include "language/runtime/ProcessScheduler.h"
@@ -234,6 +236,19 @@ TEST_F(StartupTest, ADoubleByteSystemScriptBuildsTheSymbolIndexes) {
   EXPECT_EQ(gLegacyLanguage.FindSymbolByCode('('), 7);
   const uint8_t open[] = {1, '('};
   EXPECT_EQ(gLegacyLanguage.FindSymbolByName(open), 7);
+}
+
+TEST_F(StartupTest, ResourceChangesReachTheWatchingProcess) {
+  VZkApplication application;
+  ASSERT_TRUE(application.Init(5));
+  static std::vector<int16_t> kinds;
+  kinds.clear();
+  RegisterResourceListener(FourCC("WTCH"), [](uint32_t, int32_t, int16_t kind) { kinds.push_back(kind); });
+  SendResourceChangeNotice(FourCC("WTCH"), 7, kResourceAddedNotice);
+  SendResourceChangeNotice(FourCC("OTHR"), 7, kResourceAddedNotice);
+  RunResourceNotices();
+  EXPECT_EQ(kinds, std::vector<int16_t>{kResourceAddedNotice});
+  ForgetProcessListeners();
 }
 
 TEST_F(StartupTest, TheComponentManagerAnswersTheStorageEngine) {

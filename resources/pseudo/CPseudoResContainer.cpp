@@ -82,6 +82,11 @@ CPseudoResContainer::CPseudoResContainer(mosa::VFile* file, bool readOnly, CPseu
 }
 
 CPseudoResContainer::~CPseudoResContainer() {
+  if (fAlternate != nullptr) {  // owned; closed with saving by Close, else just deleted
+    CPseudoResContainer* alternate = fAlternate;
+    fAlternate = nullptr;
+    delete alternate;
+  }
   UnregisterPseudoResContainerIndex(this, fIndex);
   if (fManager != nullptr) {
     fManager->UnlinkContainer(this);

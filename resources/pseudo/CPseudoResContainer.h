@@ -45,6 +45,7 @@ constexpr uint32_t kPseudoResBaseKind = 0x42415335;       // 'BAS5'
 constexpr uint32_t kPseudoResAlternateKind = 0x416C4442;  // 'AlDB'
 constexpr uint32_t kPseudoResFileKind = 0x4E6F6E65;       // 'None'
 constexpr uint32_t kPseudoResLocalKind = 0x4C4F4334;      // 'LOC4'
+constexpr uint32_t kPseudoResAlternateStoreKind = 0x42415341;  // 'BASA', answered by the alternate store
 
 // The descriptive part of a resource given to the adding and writing operations.
 class VResourceInfo : public mosa::VObject {

@@ -7,11 +7,15 @@
 #include <memory>
 
 #include "core/base/memory/HandleRoutines.h"
+#include "core/base/system/Alerts.h"
+#include "core/base/text-conversion/PStringText.h"
+#include "platform/bytes/BoundedReader.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkPredicate.h"
 #include "platform/dbmg/core/DBZkQuery.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VLong.h"
+#include "platform/mosa/core/VFile.h"
 #include "platform/mosa/core/VValueBag.h"
 #include "resources/pseudo/CPseudoResManager.h"
 #include "resources/pseudo/LongCollections.h"
@@ -28,8 +32,12 @@ constexpr uint32_t kPICT = 0x50494354;
 constexpr uint32_t kMEPI = 0x4D455049;
 constexpr uint32_t kUnknownType = 0x3F3F3F3F;  // '????'
 const char* const kStampKey = "resman_stamp";
+const char* const kMarkerKey = "resman_marker";
+constexpr int32_t kOpenWritable = 0x20;  // engine open flags
+constexpr int32_t kOpenFlag = 2;
 
 ResourceChangeNotifier gNotifier = nullptr;
+PseudoResSaveErrorHandler gSaveErrorHandler = nullptr;
 
 // Stored order of a type in memory: little-endian but for pictures.
 bool LittleEndianType(uint32_t type) { return type != kPICT && type != kMEPI; }
@@ -65,19 +73,31 @@ std::vector<uint8_t> GetBlobBytes(CDBZkRecord* r) {
 
 void SetResourceChangeNotifier(ResourceChangeNotifier notifier) { gNotifier = notifier; }
 
+void SetPseudoResSaveErrorHandler(PseudoResSaveErrorHandler handler) { gSaveErrorHandler = handler; }
+
 void SendResourceChangeNotice(uint32_t type, int32_t id, int16_t kind) {
   if (gNotifier != nullptr) gNotifier(type, id, kind);
 }
 
+// Holds the store's section for a scope. The outermost holder hands a failed save of cache
+// mode to the error handler once the section is released.
 class CPseudoResDBZk::Locker {
  public:
-  explicit Locker(CPseudoResDBZk& s) : fSection(s.fLock) { fSection.Lock(); }
-  ~Locker() { fSection.Unlock(); }
+  explicit Locker(CPseudoResDBZk& s) : fStore(s) {
+    fStore.fLock.Lock();
+    ++fStore.fLockDepth;
+  }
+  ~Locker() {
+    const bool handle = --fStore.fLockDepth == 0 && fStore.fSaveFailed;
+    if (handle) fStore.fSaveFailed = false;
+    fStore.fLock.Unlock();
+    if (handle && gSaveErrorHandler != nullptr) gSaveErrorHandler();
+  }
   Locker(const Locker&) = delete;
   Locker& operator=(const Locker&) = delete;
 
  private:
-  mosa::VCriticalSection& fSection;
+  CPseudoResDBZk& fStore;
 };
 
 CPseudoResDBZk::CPseudoResDBZk(mosa::VFile* file, bool readOnly, CPseudoResManager* manager,
@@ -95,14 +115,44 @@ CPseudoResDBZk::~CPseudoResDBZk() {
   if (fKeyIndex != nullptr) fKeyIndex->Release();
   if (fTable != nullptr) fTable->Release();
   if (fStructure != nullptr) fStructure->Release();
+  if (fOwnBase != nullptr) {
+    fOwnBase->CloseBase(true);
+    fOwnBase->Release();
+  }
 }
 
 // ---- Opening, bookkeeping, closing
 
-int16_t CPseudoResDBZk::Open(bool push, bool createIndexes, bool) {
-  if (fStructure == nullptr) return kPseudoResFailed;
+int16_t CPseudoResDBZk::OpenOwnBase(bool create, bool openFlag) {
+  if (fStructure != nullptr) return 0;
+  if (fFile == nullptr) return kPseudoResFailed;
+  const std::string path = fFile->GetPath().GetPosixPath();
+  Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+  if (!engine) return kPseudoResFailed;
+  dbmg::VError err = mosa::VE_OK;
+  dbmg::CDBZkBase* base = nullptr;
+  if (create) {
+    base = engine->CreateBase(path, openFlag ? kOpenFlag : 0, nullptr, &err);
+  } else {
+    if (!fFile->Exists()) return kPseudoResFailed;
+    const bool writable = !IsReadOnly();
+    base = engine->OpenBase(path, (writable ? kOpenWritable : 0) | (openFlag ? kOpenFlag : 0), &err, writable);
+  }
+  if (base == nullptr) return kPseudoResFailed;
+  fStructure = base->RetainStructureBase();
+  if (fStructure == nullptr) {
+    base->CloseBase(true);
+    base->Release();
+    return kPseudoResFailed;
+  }
+  fOwnBase = base;
+  return 0;
+}
+
+bool CPseudoResDBZk::AttachTable(bool createIndexes) {
+  if (fStructure == nullptr) return false;
   if (fTable == nullptr) fTable = fStructure->RetainTableByName(u"Resources");
-  if (fTable == nullptr) return kPseudoResFailed;
+  if (fTable == nullptr) return false;
   if (createIndexes && fKeyIndex == nullptr) {
     dbmg::VError err = mosa::VE_OK;
     Ref<dbmg::CDBZkField> type(fTable->RetainField(kType)), id(fTable->RetainField(kID));
@@ -118,7 +168,12 @@ int16_t CPseudoResDBZk::Open(bool push, bool createIndexes, bool) {
     }
   }
   if (fContext == nullptr) fContext = fStructure->NewContext(nullptr);
-  if (fContext == nullptr) return kPseudoResFailed;
+  return fContext != nullptr;
+}
+
+int16_t CPseudoResDBZk::Open(bool push, bool createIndexes, bool openFlag) {
+  if (fStructure == nullptr && OpenOwnBase(false, openFlag) != 0) return kPseudoResFailed;
+  if (!AttachTable(createIndexes)) return kPseudoResFailed;
   const bool writable = !IsReadOnly();
   // The stamp counter: saved at close, else the largest stamp of the table.
   bool counterFound = false;
@@ -164,11 +219,11 @@ void CPseudoResDBZk::LoadDeletionLog(bool counterFound) {
       const bool native = flag == nullptr || flag->GetBoolean();
       const std::vector<uint8_t> bytes = GetBlobBytes(r.Get());
       if (bytes.size() % 12 == 0) {
-        for (size_t at = 0; at < bytes.size(); at += 12) {
+        // Native order is the host's (little-endian); the other order reads big-endian.
+        zk::BoundedReader in(bytes);
+        while (in.Has(12)) {
           int32_t v[3];
-          std::memcpy(v, bytes.data() + at, 12);
-          if (!native)
-            for (int32_t& x : v) x = int32_t(__builtin_bswap32(uint32_t(x)));
+          for (int32_t& x : v) x = int32_t(native ? in.LE32() : in.BE32());
           fDeletionLog.push_back({v[0], v[1], v[2]});
         }
         while (fDeletionLog.size() > kLogMax) fDeletionLog.pop_front();
@@ -190,12 +245,8 @@ void CPseudoResDBZk::AppendOpenHistory(bool writable) {
     const bool native = flag == nullptr || flag->GetBoolean();
     std::vector<uint8_t> bytes = GetBlobBytes(r.Get());
     if (bytes.size() % 8 != 0) bytes.clear();  // damaged: the history starts afresh
-    for (size_t at = 0; at + 8 <= bytes.size(); at += 8) {
-      int64_t stamp;
-      std::memcpy(&stamp, bytes.data() + at, 8);
-      if (!native) stamp = int64_t(__builtin_bswap64(uint64_t(stamp)));
-      fOpenHistory.push_back(stamp);
-    }
+    zk::BoundedReader in(bytes);
+    while (in.Has(8)) fOpenHistory.push_back(int64_t(native ? in.LE64() : in.BE64()));
   }
   if (!writable) return;
   if (!r) {
@@ -348,9 +399,21 @@ int16_t CPseudoResDBZk::ReadIntoCache(uint32_t type, int32_t id, CDBZkRecord* r)
   return 0;
 }
 
-int16_t CPseudoResDBZk::PutRecord(uint32_t type, int32_t id, int32_t dataMode, const void* data, int32_t length,
-                                  const VResourceInfo* info, int32_t stamp) {
-  if (type == 0) return kPseudoResFailed;
+bool CPseudoResDBZk::SaveRecord(CDBZkRecord* record) {
+  dbmg::VError err = mosa::VE_OK;
+  if (record->Save(&err)) return true;
+  WriteRefused();
+  return false;
+}
+
+int16_t CPseudoResDBZk::WriteRefused() {
+  if (fCacheMode) fSaveFailed = true;
+  return kPseudoResFailed;
+}
+
+int16_t CPseudoResDBZk::PutRecordLocked(uint32_t type, int32_t id, int32_t dataMode, const void* data, int32_t length,
+                                        const VResourceInfo* info, int32_t stamp) {
+  if (type == 0 || fTable == nullptr || fContext == nullptr) return kPseudoResFailed;
   dbmg::VError err = mosa::VE_OK;
   Ref<CDBZkRecord> r(LoadRecord(type, id, true));
   if (!r) {
@@ -360,7 +423,7 @@ int16_t CPseudoResDBZk::PutRecord(uint32_t type, int32_t id, int32_t dataMode, c
     SetLong(r.Get(), kID, id);
   }
   if (dataMode == 0) {
-    if (!SetBlob(r.Get(), data, length)) return kPseudoResFailed;
+    if (!SetBlob(r.Get(), data, length)) return WriteRefused();
   } else if (dataMode == 1) {
     if (mosa::VBlob* b = Blob(r.Get(), true)) b->SetNull(true);
   }
@@ -380,7 +443,7 @@ int16_t CPseudoResDBZk::PutRecord(uint32_t type, int32_t id, int32_t dataMode, c
       time->FromValue(mosa::VTime::Now());
     }
   }
-  return r->Save(&err) ? int16_t(0) : int16_t(kPseudoResFailed);
+  return SaveRecord(r.Get()) ? int16_t(0) : int16_t(kPseudoResFailed);
 }
 
 void CPseudoResDBZk::UpdateCachedCopy(uint32_t type, int32_t id, const void* data, int32_t length) {
@@ -421,7 +484,7 @@ int16_t CPseudoResDBZk::WriteResourceRecord(const void* data, int32_t length, Ha
   }
   const int32_t next = ++fStampCounter;
   if (stamp != nullptr) *stamp = uint32_t(next);
-  const int16_t err = PutRecord(type, id, 0, data, length, info, next);
+  const int16_t err = PutRecordLocked(type, id, 0, data, length, info, next);
   if (err != 0) return err;
   if (handle != nullptr) {
     TakeHandle(type, id, handle);
@@ -492,8 +555,7 @@ int16_t CPseudoResDBZk::SetResourceName(uint32_t type, int32_t id, const mosa::V
     if (!r) return kPseudoResMissing;
     if (mosa::VValueSingle* n = Single(r.Get(), kName, true)) n->FromString(name);
     SetLong(r.Get(), kStamp, ++fStampCounter);
-    dbmg::VError err = mosa::VE_OK;
-    result = r->Save(&err) ? 0 : kPseudoResFailed;
+    result = SaveRecord(r.Get()) ? 0 : kPseudoResFailed;
   }
   if (result == 0) Notify(type, id, kResourceRenamedNotice);
   return result;
@@ -594,13 +656,12 @@ int16_t CPseudoResDBZk::WriteResourceData(uint32_t type, int32_t id, const void*
     Locker lock(*this);
     Ref<CDBZkRecord> r(LoadRecord(type, id, true));
     if (!r) return kPseudoResMissing;
-    if (!SetBlob(r.Get(), data, length)) return kPseudoResFailed;
+    if (!SetBlob(r.Get(), data, length)) return WriteRefused();
     if (mosa::VValueSingle* flag = Single(r.Get(), kLittleEndian, true)) flag->FromBoolean(LittleEndianType(type));
     if (mosa::VValueSingle* time = Single(r.Get(), kTime, true)) time->FromValue(mosa::VTime::Now());
     const int32_t next = ++fStampCounter;
     SetLong(r.Get(), kStamp, next);
-    dbmg::VError err = mosa::VE_OK;
-    if (r->Save(&err)) {
+    if (SaveRecord(r.Get())) {
       UpdateCachedCopy(type, id, data, length);
       if (stamp != nullptr) *stamp = uint32_t(next);
       result = 0;
@@ -625,8 +686,8 @@ int32_t CPseudoResDBZk::GetResourceSize(uint32_t type, int32_t id) {
 }
 
 uint32_t CPseudoResDBZk::GetIndType(int16_t index) {
+  Locker lock(*this);  // recursive for the task: the list is made under it
   if (fTypeList == nullptr) fTypeList = GetResourceTypes();
-  Locker lock(*this);
   if (fTypeList == nullptr || index < 1 || size_t(index) > fTypeList->size()) return kUnknownType;
   return (*fTypeList)[size_t(index) - 1];
 }
@@ -651,6 +712,7 @@ Handle CPseudoResDBZk::GetResource(uint32_t type, int32_t id, int16_t* error) {
 }
 
 Handle CPseudoResDBZk::GetIndResource(uint32_t type, int32_t index) {
+  Locker lock(*this);  // recursive for the task: the list is made under it
   if (fIDList == nullptr || fIDListType != type) {
     delete fIDList;
     fIDList = GetResourceIDs(type);
@@ -762,8 +824,7 @@ int16_t CPseudoResDBZk::WriteResource(Handle handle) {
     if (mosa::VValueSingle* flag = Single(r.Get(), kLittleEndian, true)) flag->FromBoolean(LittleEndianType(type));
     SetLong(r.Get(), kStamp, ++fStampCounter);
     if (mosa::VValueSingle* time = Single(r.Get(), kTime, true)) time->FromValue(mosa::VTime::Now());
-    dbmg::VError err = mosa::VE_OK;
-    if (r->Save(&err)) {
+    if (SaveRecord(r.Get())) {
       TakeHandle(type, id, handle);
       result = 0;
     }
@@ -918,4 +979,420 @@ bool CPseudoResDBZk::HandleOperation(Handle handle, int16_t mode) {
     case 6: return WriteResource(handle) == 0;  // the section is recursive for the task
     default: return true;
   }
+}
+
+// ---- Names, lists, raw reading and memory
+
+Handle CPseudoResDBZk::GetResourceNameList(uint32_t type) {
+  Locker lock(*this);
+  Ref<CDBZkSelection> sel(SelectType(type, false));
+  if (!sel) return nullptr;
+  std::vector<std::string> names;
+  for (int64_t i = 1; i <= sel->Count(); ++i) {
+    dbmg::VError err = mosa::VE_OK;
+    Ref<CDBZkRecord> r(sel->LoadRecordAt(i, false, fContext, &err));
+    if (!r) return nullptr;
+    mosa::VValueSingle* n = Single(r.Get(), kName, false);
+    if (n == nullptr || n->IsNull()) continue;
+    mosa::VString name;
+    n->GetString(name);
+    if (name.IsEmpty()) continue;
+    names.push_back(oldmosa::VStringToMacBytes(name, 31));
+  }
+  Handle list = NewHandleClear(Size(names.size() * 32));
+  if (list == nullptr) return nullptr;
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint8_t* at = reinterpret_cast<uint8_t*>(*list) + i * 32;
+    at[0] = uint8_t(std::min<size_t>(names[i].size(), 31));
+    std::memcpy(at + 1, names[i].data(), at[0]);
+  }
+  return list;
+}
+
+int16_t CPseudoResDBZk::ReadResourceData(uint32_t type, int32_t id, uint32_t, mosa::VBlob& blob, bool* needsSwap) {
+  Locker lock(*this);
+  auto memoryOrFailure = [](mosa::VError e) {
+    return e == mosa::VE_MOSA_MEMORY_FULL ? int16_t(kPseudoResMemory) : int16_t(kPseudoResFailed);
+  };
+  auto it = fCache.find(Key(int32_t(type), id));
+  if (it != fCache.end() && it->second.valid) {
+    Handle h = it->second.handle;
+    const Size size = GetHandleSize(h);
+    if (needsSwap != nullptr) *needsSwap = false;
+    blob.SetNull(false);
+    if (mosa::VError e = blob.SetSize(size); e != mosa::VE_OK) return memoryOrFailure(e);
+    if (size > 0)
+      if (mosa::VError e = blob.PutData(*h, size, 0); e != mosa::VE_OK) return memoryOrFailure(e);
+    return 0;
+  }
+  Ref<CDBZkRecord> r(LoadRecord(type, id, false));
+  if (!r) return kPseudoResMissing;
+  mosa::VValueSingle* flag = Single(r.Get(), kLittleEndian, false);
+  if (needsSwap != nullptr) *needsSwap = (flag != nullptr && flag->GetBoolean()) != LittleEndianType(type);
+  mosa::VBlob* stored = Blob(r.Get(), false);
+  if (stored == nullptr) return kPseudoResFailed;
+  if (stored->IsNull()) return kPseudoResEmpty;
+  const int64_t size = stored->GetSize();
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    return kPseudoResMemory;
+  }
+  if (size > 0)
+    if (mosa::VError e = stored->GetData(bytes.data(), size, 0); e != mosa::VE_OK) return memoryOrFailure(e);
+  blob.SetNull(false);
+  if (mosa::VError e = blob.SetSize(size); e != mosa::VE_OK) return memoryOrFailure(e);
+  if (size > 0)
+    if (mosa::VError e = blob.PutData(bytes.data(), size, 0); e != mosa::VE_OK) return memoryOrFailure(e);
+  return 0;
+}
+
+Handle CPseudoResDBZk::GetResourceList() {
+  const int32_t count = CountAllResources();
+  Handle list = NewHandleClear(Size(std::max(count, 0)) * 20);
+  if (list == nullptr) return nullptr;
+  std::unique_ptr<std::vector<uint32_t>> types(GetResourceTypes());
+  size_t at = 0;
+  for (size_t t = 0; types && t < types->size(); ++t) {
+    std::unique_ptr<std::vector<int32_t>> ids(GetResourceIDs((*types)[t]));
+    for (size_t i = 0; ids && i < ids->size() && at < size_t(count); ++i, ++at) {
+      const uint32_t entry[2] = {(*types)[t], uint32_t((*ids)[i])};
+      std::memcpy(*list + at * 20, entry, sizeof entry);  // size, position and stamp stay 0
+    }
+  }
+  return list;
+}
+
+int32_t CPseudoResDBZk::ReleaseMemory(int32_t bytes, int32_t) {
+  Locker lock(*this);
+  int32_t freed = 0;
+  bool again = true;
+  while (again && freed < bytes) {
+    again = false;
+    for (auto it = fCache.begin(); it != fCache.end(); ++it) {
+      if (!it->second.released) continue;
+      const Size size = it->second.handle != nullptr ? GetHandleSize(it->second.handle) : 0;
+      if (it->second.handle != nullptr) oldmosa::DisposeHandleKeepError(it->second.handle);
+      fCache.erase(it);
+      freed = int32_t(std::min<int64_t>(int64_t(freed) + size, INT32_MAX));
+      again = true;
+      break;  // the walk starts again from the first entry
+    }
+  }
+  return freed;
+}
+
+// ---- The alternate store
+
+CPseudoResContainer* CPseudoResDBZk::GetAlternateContainer(uint32_t kind, uint32_t signature) {
+  if (fAlternate != nullptr) return fAlternate;
+  if (fFile == nullptr) return nullptr;
+  mosa::VFilePath path = fFile->GetPath();
+  const mosa::VString name = path.GetNameWithoutExtension();
+  path.ToParent().ToSubFile(mosa::VString((name.ToUTF8() + ".ZkA").c_str()));
+  auto* file = new mosa::VFile(path);
+  auto* alternate = new CPseudoCustResDbZk(file, IsReadOnly(), kind, signature, fManager);
+  file->Release();  // the alternate keeps its own reference
+  alternate->SetKind(kPseudoResAlternateKind);
+  if (alternate->GetFile()->Exists() && alternate->Open(false, false, false) != 0) {
+    delete alternate;
+    uint8_t message[256];
+    oldmosa::SetPString(message, std::string("#TBD:Your alternate file is damaged."), 255);
+    oldmosa::AlertWithPString(message, nullptr);
+    return nullptr;
+  }
+  fAlternate = alternate;
+  return fAlternate;
+}
+
+bool CPseudoResDBZk::CreateStoreFile(uint32_t, uint32_t, bool createIndexes, bool openFlag) {
+  if (IsOpen()) return true;
+  if (IsReadOnly() || fFile == nullptr) return false;
+  if (fStructure == nullptr && OpenOwnBase(true, openFlag) != 0) return false;
+  if (!AttachTable(createIndexes)) return false;
+  fStampCounter = 0;
+  return true;
+}
+
+// ---- What the remote container uses
+
+int16_t CPseudoResDBZk::PutRecord(uint32_t type, int32_t id, int32_t dataMode, const void* data, int32_t length,
+                                  const VResourceInfo* info, int32_t stamp) {
+  Locker lock(*this);
+  return PutRecordLocked(type, id, dataMode, data, length, info, stamp);
+}
+
+void CPseudoResDBZk::MarkNotValid(uint32_t type, int32_t id) {
+  auto it = fCache.find(Key(int32_t(type), id));
+  if (it != fCache.end()) it->second.valid = false;
+}
+
+void CPseudoResDBZk::DropCached(uint32_t type, int32_t id, bool dispose) {
+  auto it = fCache.find(Key(int32_t(type), id));
+  if (it == fCache.end()) return;
+  if (!dispose) {
+    it->second.valid = false;
+    return;
+  }
+  if (it->second.handle != nullptr) oldmosa::DisposeHandleKeepError(it->second.handle);
+  fCache.erase(it);
+}
+
+int16_t CPseudoResDBZk::PutRecordWithoutData(uint32_t type, int32_t id, const VResourceInfo* info, int32_t stamp) {
+  Locker lock(*this);
+  const int16_t err = PutRecordLocked(type, id, 1, nullptr, 0, info, stamp);
+  MarkNotValid(type, id);
+  return err;
+}
+
+int16_t CPseudoResDBZk::PutRecordData(const void* data, int32_t length, uint32_t type, int32_t id,
+                                      const VResourceInfo* info, int32_t stamp) {
+  Locker lock(*this);
+  const int16_t err = PutRecordLocked(type, id, 0, data, length, info, stamp);
+  if (err == 0) UpdateCachedCopy(type, id, data, length);
+  return err;
+}
+
+int16_t CPseudoResDBZk::PutRecordHandle(Handle handle, uint32_t type, int32_t id, const VResourceInfo* info,
+                                        int32_t stamp) {
+  if (handle == nullptr) return kPseudoResFailed;
+  Locker lock(*this);
+  HLock(handle);
+  const int16_t err = PutRecordLocked(type, id, 0, *handle, int32_t(GetHandleSize(handle)), info, stamp);
+  HUnlock(handle);
+  if (err == 0) TakeHandle(type, id, handle);
+  return err;
+}
+
+int16_t CPseudoResDBZk::StoreRecordData(const void* data, int32_t length, uint32_t type, int32_t id, int32_t stamp,
+                                        const mosa::VTime& time, const mosa::VString& name) {
+  Locker lock(*this);
+  Ref<CDBZkRecord> r(LoadRecord(type, id, true));
+  if (!r) return kPseudoResMissing;
+  if (!SetBlob(r.Get(), data, length)) return WriteRefused();
+  SetLong(r.Get(), kStamp, stamp);
+  if (mosa::VValueSingle* t = Single(r.Get(), kTime, true)) t->FromValue(time);
+  if (mosa::VValueSingle* n = Single(r.Get(), kName, true)) {
+    if (name.IsNull()) {
+      n->SetNull(true);
+    } else {
+      n->FromString(name);
+    }
+  }
+  if (!SaveRecord(r.Get())) return kPseudoResFailed;
+  UpdateCachedCopy(type, id, data, length);
+  return 0;
+}
+
+int16_t CPseudoResDBZk::ClearRecordData(uint32_t type, int32_t id, const mosa::VTime& time, int32_t stamp) {
+  Locker lock(*this);
+  MarkNotValid(type, id);
+  Ref<CDBZkRecord> r(LoadRecord(type, id, true));
+  if (!r) return kPseudoResMissing;
+  if (mosa::VBlob* b = Blob(r.Get(), true)) b->SetNull(true);
+  SetLong(r.Get(), kStamp, stamp);
+  if (mosa::VValueSingle* t = Single(r.Get(), kTime, true)) t->FromValue(time);
+  return SaveRecord(r.Get()) ? int16_t(0) : int16_t(kPseudoResFailed);
+}
+
+int16_t CPseudoResDBZk::SetNameAndStamp(uint32_t type, int32_t id, const mosa::VString& name, int32_t stamp) {
+  Locker lock(*this);
+  Ref<CDBZkRecord> r(LoadRecord(type, id, true));
+  if (!r) return kPseudoResMissing;
+  if (mosa::VValueSingle* n = Single(r.Get(), kName, true)) {
+    if (name.IsNull()) {
+      n->SetNull(true);
+    } else {
+      n->FromString(name);
+    }
+  }
+  SetLong(r.Get(), kStamp, stamp);
+  return SaveRecord(r.Get()) ? int16_t(0) : int16_t(kPseudoResFailed);
+}
+
+int16_t CPseudoResDBZk::DropRecord(uint32_t type, int32_t id, bool dispose) {
+  Locker lock(*this);
+  DropLists();
+  DropCached(type, id, dispose);
+  const int32_t recno = FindRecord(type, id);
+  if (recno < 0) return kPseudoResMissing;
+  return fTable->DeleteRecord(recno, fContext) == mosa::VE_OK ? int16_t(0) : int16_t(kPseudoResFailed);
+}
+
+int16_t CPseudoResDBZk::DropTypeRecords(uint32_t type, bool dispose) {
+  Locker lock(*this);
+  DropLists();
+  for (auto it = fCache.begin(); it != fCache.end();) {
+    if (it->first.first != int32_t(type)) {
+      ++it;
+    } else if (dispose) {
+      if (it->second.handle != nullptr) oldmosa::DisposeHandleKeepError(it->second.handle);
+      it = fCache.erase(it);
+    } else {
+      (it++)->second.valid = false;
+    }
+  }
+  Ref<CDBZkSelection> sel(SelectType(type, false));
+  if (!sel) return kPseudoResFailed;
+  return sel->DeleteRecords(fContext, nullptr, nullptr) == mosa::VE_OK ? int16_t(0) : int16_t(kPseudoResFailed);
+}
+
+void CPseudoResDBZk::SetMarker(uint64_t marker) {
+  Locker lock(*this);
+  if (fStructure == nullptr) return;
+  mosa::VValueBag* bag = fStructure->RetainExtraProperties();
+  if (bag == nullptr) bag = new mosa::VValueBag();
+  bag->SetLong8(kMarkerKey, int64_t(marker));
+  fStructure->SetExtraProperties(bag);
+  bag->Release();
+}
+
+uint64_t CPseudoResDBZk::GetMarker() {
+  Locker lock(*this);
+  if (fStructure == nullptr) return 0;
+  int64_t marker = 0;
+  if (mosa::VValueBag* bag = fStructure->RetainExtraProperties()) {
+    if (!bag->GetLong8(kMarkerKey, marker)) marker = 0;
+    bag->Release();
+  }
+  return uint64_t(marker);
+}
+
+void CPseudoResDBZk::SetStampCounter(uint32_t stamp) {
+  Locker lock(*this);
+  fStampCounter = int32_t(stamp);
+}
+
+bool CPseudoResDBZk::SwapStoredData(uint32_t type, void* data, int32_t length, bool littleEndian) {
+  if (littleEndian == LittleEndianType(type)) return false;
+  return SwapResourceIn(this, true, type, length, data);
+}
+
+// ---- CPseudoCustResDbZk
+
+CPseudoCustResDbZk::CPseudoCustResDbZk(mosa::VFile* file, bool readOnly, uint32_t, uint32_t signature,
+                                       CPseudoResManager* manager)
+    : CPseudoResDBZk(file, readOnly, manager, nullptr, false), fSignature(signature) {}
+
+int16_t CPseudoCustResDbZk::Open(bool push, bool createIndexes, bool openFlag) {
+  const int16_t err = CPseudoResDBZk::Open(push, createIndexes, openFlag);
+  if (err == 0 || IsReadOnly()) return err;
+  // Only a missing file is made anew: a file that exists but cannot be opened is damaged.
+  if (GetFile() == nullptr || GetFile()->Exists()) return err;
+  return CreateStoreFile(GetKind(), fSignature, createIndexes, openFlag) ? int16_t(0) : err;
+}
+
+bool CPseudoCustResDbZk::OpenIfNeeded() {
+  if (!IsOpen()) Open(false, false, false);
+  return IsOpen();
+}
+
+int16_t CPseudoCustResDbZk::GetResourceStamp(uint32_t type, int32_t id, uint32_t* stamp) {
+  return IsOpen() ? CPseudoResDBZk::GetResourceStamp(type, id, stamp) : int16_t(kPseudoResFailed);
+}
+int16_t CPseudoCustResDbZk::GetResourceName(uint32_t type, int32_t id, mosa::VString& name) {
+  return IsOpen() ? CPseudoResDBZk::GetResourceName(type, id, name) : int16_t(kPseudoResFailed);
+}
+int16_t CPseudoCustResDbZk::SetResourceName(uint32_t type, int32_t id, const mosa::VString& name) {
+  return IsOpen() ? CPseudoResDBZk::SetResourceName(type, id, name) : int16_t(kPseudoResFailed);
+}
+int16_t CPseudoCustResDbZk::FillResourceIDs(uint32_t type, std::vector<int32_t>& ids) {
+  return IsOpen() ? CPseudoResDBZk::FillResourceIDs(type, ids) : int16_t(kPseudoResFailed);
+}
+int16_t CPseudoCustResDbZk::ReadResourceData(uint32_t type, int32_t id, uint32_t flags, mosa::VBlob& blob,
+                                             bool* needsSwap) {
+  return IsOpen() ? CPseudoResDBZk::ReadResourceData(type, id, flags, blob, needsSwap) : int16_t(kPseudoResFailed);
+}
+int16_t CPseudoCustResDbZk::ApplyToResource(uint32_t type, int32_t id, IPseudoResFunctor* functor) {
+  return IsOpen() ? CPseudoResDBZk::ApplyToResource(type, id, functor) : int16_t(kPseudoResFailed);
+}
+int16_t CPseudoCustResDbZk::RemoveResource(uint32_t type, int32_t id) {
+  return IsOpen() ? CPseudoResDBZk::RemoveResource(type, id) : int16_t(0);
+}
+uint32_t CPseudoCustResDbZk::GetIndType(int16_t index) {
+  return IsOpen() ? CPseudoResDBZk::GetIndType(index) : kUnknownType;
+}
+Handle CPseudoCustResDbZk::GetResource(uint32_t type, int32_t id, int16_t* error) {
+  if (IsOpen()) return CPseudoResDBZk::GetResource(type, id, error);
+  if (error != nullptr) *error = kPseudoResMissing;
+  return nullptr;
+}
+int16_t CPseudoCustResDbZk::UniqueID(uint32_t type, int16_t* error) {
+  if (IsOpen()) return CPseudoResDBZk::UniqueID(type, error);
+  if (error != nullptr) *error = kPseudoResNoID;
+  return 1;
+}
+int32_t CPseudoCustResDbZk::ReserveUniqueID(uint32_t type, int16_t* error) {
+  if (IsOpen()) return CPseudoResDBZk::ReserveUniqueID(type, error);
+  if (error != nullptr) *error = kPseudoResNoID;
+  return 1;
+}
+int16_t CPseudoCustResDbZk::GetIndResourceAttributes(uint32_t type, int32_t index, int32_t* id) {
+  if (IsOpen()) return CPseudoResDBZk::GetIndResourceAttributes(type, index, id);
+  if (id != nullptr) *id = 0;
+  return 0;
+}
+int32_t CPseudoCustResDbZk::GetNamedResourceID(uint32_t type, const mosa::VString& name) {
+  return IsOpen() ? CPseudoResDBZk::GetNamedResourceID(type, name) : 0;
+}
+Handle CPseudoCustResDbZk::GetResourceNameList(uint32_t type) {
+  return IsOpen() ? CPseudoResDBZk::GetResourceNameList(type) : nullptr;
+}
+std::vector<int32_t>* CPseudoCustResDbZk::GetResourceIDs(uint32_t type) {
+  return IsOpen() ? CPseudoResDBZk::GetResourceIDs(type) : nullptr;
+}
+std::vector<uint32_t>* CPseudoCustResDbZk::GetResourceTypes() {
+  return IsOpen() ? CPseudoResDBZk::GetResourceTypes() : nullptr;
+}
+int32_t CPseudoCustResDbZk::GetResourceSize(uint32_t type, int32_t id) {
+  return IsOpen() ? CPseudoResDBZk::GetResourceSize(type, id) : 0;
+}
+Handle CPseudoCustResDbZk::GetIndResource(uint32_t type, int32_t index) {
+  return IsOpen() ? CPseudoResDBZk::GetIndResource(type, index) : nullptr;
+}
+int16_t CPseudoCustResDbZk::CountTypes() { return IsOpen() ? CPseudoResDBZk::CountTypes() : int16_t(0); }
+Handle CPseudoCustResDbZk::GetLoadedResource(uint32_t type, int32_t id) {
+  return IsOpen() ? CPseudoResDBZk::GetLoadedResource(type, id) : nullptr;
+}
+bool CPseudoCustResDbZk::GetResInfo(Handle handle, int32_t* id, uint32_t* type) {
+  return IsOpen() && CPseudoResDBZk::GetResInfo(handle, id, type);
+}
+bool CPseudoCustResDbZk::LoadResource(Handle handle) { return IsOpen() && CPseudoResDBZk::LoadResource(handle); }
+Handle CPseudoCustResDbZk::GetResourceList() { return IsOpen() ? CPseudoResDBZk::GetResourceList() : nullptr; }
+bool CPseudoCustResDbZk::HasResource(uint32_t type, int32_t id) {
+  return IsOpen() && CPseudoResDBZk::HasResource(type, id);
+}
+bool CPseudoCustResDbZk::GetResourceModificationTime(uint32_t type, int32_t id, mosa::VTime& time) {
+  return IsOpen() && CPseudoResDBZk::GetResourceModificationTime(type, id, time);
+}
+int32_t CPseudoCustResDbZk::CountResources(uint32_t type) {
+  return IsOpen() ? CPseudoResDBZk::CountResources(type) : 0;
+}
+int32_t CPseudoCustResDbZk::CountAllResources() { return IsOpen() ? CPseudoResDBZk::CountAllResources() : 0; }
+
+int16_t CPseudoCustResDbZk::AddResourceData(const void* data, int32_t length, uint32_t type, int32_t id,
+                                            const VResourceInfo* info, uint32_t* stamp, uint8_t flags) {
+  if (!OpenIfNeeded()) return kPseudoResFailed;
+  return CPseudoResDBZk::AddResourceData(data, length, type, id, info, stamp, flags);
+}
+int16_t CPseudoCustResDbZk::AddResource(Handle handle, uint32_t type, int32_t id, const VResourceInfo* info,
+                                        uint8_t flags) {
+  if (!OpenIfNeeded()) return kPseudoResFailed;
+  return CPseudoResDBZk::AddResource(handle, type, id, info, flags);
+}
+int16_t CPseudoCustResDbZk::WriteResource(Handle handle) {
+  if (!OpenIfNeeded()) return kPseudoResFailed;
+  return CPseudoResDBZk::WriteResource(handle);
+}
+int16_t CPseudoCustResDbZk::WriteResourceData(uint32_t type, int32_t id, const void* data, int32_t length,
+                                              uint32_t* stamp) {
+  if (!OpenIfNeeded()) return kPseudoResFailed;
+  return CPseudoResDBZk::WriteResourceData(type, id, data, length, stamp);
+}
+int16_t CPseudoCustResDbZk::WriteResourceRecord(const void* data, int32_t length, Handle handle, uint32_t type,
+                                                int32_t id, const VResourceInfo* info, uint32_t* stamp,
+                                                uint8_t flags) {
+  if (!OpenIfNeeded()) return kPseudoResFailed;
+  return CPseudoResDBZk::WriteResourceRecord(data, length, handle, type, id, info, stamp, flags);
 }

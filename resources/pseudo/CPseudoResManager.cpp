@@ -16,10 +16,13 @@ constexpr uint32_t kNoType = 0x21212121;  // '!!!!'
 constexpr int32_t kNoID = -10000;
 
 std::unique_ptr<CPseudoResManager> gManager;
+IPseudoResRemoteSide* gRemoteSide = nullptr;
 
 }  // namespace
 
 CPseudoResManager* GetPseudoResManager() { return gManager.get(); }
+
+void SetPseudoResRemoteSide(IPseudoResRemoteSide* side) { gRemoteSide = side; }
 
 bool CreatePseudoResManager() {
   if (gManager == nullptr) gManager = std::make_unique<CPseudoResManager>();
@@ -120,11 +123,13 @@ CPseudoResContainer* CPseudoResManager::GetBaseContainer() {
 // ---- Opening
 
 CPseudoResContainer* CPseudoResManager::OpenDBZk(mosa::VFile* file, dbmg::CDBZkBase* dataBase, bool readOnly) {
-  if (dataBase == nullptr) return nullptr;
-  dbmg::CDBZkBase* structure = dataBase->RetainStructureBase();
-  if (structure == nullptr) return nullptr;
+  dbmg::CDBZkBase* structure = nullptr;
+  if (dataBase != nullptr) {
+    structure = dataBase->RetainStructureBase();
+    if (structure == nullptr) return nullptr;
+  }
   auto* store = new CPseudoResDBZk(file, readOnly, this, structure, false);
-  structure->Release();  // the store keeps its own reference
+  if (structure != nullptr) structure->Release();  // the store keeps its own reference
   if (store->Open(true, true, true) != 0) {
     delete store;
     return nullptr;
@@ -145,6 +150,25 @@ CPseudoResContainer* CPseudoResManager::OpenResFile(mosa::VFile* file, int16_t* 
     return nullptr;
   }
   return container;
+}
+
+int16_t CPseudoResManager::OpenRemote(mosa::VFile* cacheFile, const mosa::VUUID& database,
+                                      CPseudoResContainer** container) {
+  if (container != nullptr) *container = nullptr;
+  if (gRemoteSide == nullptr) return kPseudoResFailed;
+  int16_t number = 0, alternate = 0;
+  int16_t err = gRemoteSide->RequestOpenRemote(&number, &alternate);
+  if (err != 0 || number == 0) return err;
+  CPseudoResContainer* remote = gRemoteSide->NewRemoteContainer(cacheFile, database, this);
+  if (remote == nullptr) return kPseudoResMemory;
+  remote->SetKind(kPseudoResBaseKind);
+  err = gRemoteSide->InitRemoteContainer(remote, number, alternate);
+  if (err != 0) {
+    delete remote;
+    remote = nullptr;
+  }
+  if (container != nullptr) *container = remote;
+  return err;
 }
 
 // ---- Requests by type and id

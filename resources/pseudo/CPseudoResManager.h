@@ -5,8 +5,8 @@
 // call the containers while holding it (lock order: manager, then container), requests that
 // go through FindResourceContainer or FindHandleContainer call them after releasing it.
 // It owns no container: whoever opens one closes it.
-// Not built yet: opening the server's store (OpenRemote), and
-// the structure's store of a structure file without an open data base.
+// The server's store is reached through the client side installed with
+// SetPseudoResRemoteSide (request 11 and the remote container it builds).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,27 @@
 namespace dbmg {
 class CDBZkBase;
 }
+namespace mosa {
+class VUUID;
+}
+
+class CPseudoResManager;
+
+// What OpenRemote needs of the client side; the client/server layer installs it.
+class IPseudoResRemoteSide {
+ public:
+  virtual ~IPseudoResRemoteSide() = default;
+  // Sends request 11 (no fields): 0 and the reply's two 16-bit values (server store number,
+  // alternate store number), or the request's error code.
+  virtual int16_t RequestOpenRemote(int16_t* serverNumber, int16_t* alternateNumber) = 0;
+  // A new remote container on the local cache file for the database; null when it cannot be made.
+  virtual CPseudoResContainer* NewRemoteContainer(mosa::VFile* cacheFile, const mosa::VUUID& database,
+                                                  CPseudoResManager* manager) = 0;
+  // Opens its local copy, synchronises it, pushes and maps it: 0 or an error.
+  virtual int16_t InitRemoteContainer(CPseudoResContainer* container, int16_t serverNumber,
+                                      int16_t alternateNumber) = 0;
+};
+void SetPseudoResRemoteSide(IPseudoResRemoteSide* side);
 
 class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceHost {
  public:
@@ -46,11 +67,16 @@ class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceH
 
   // --- Opening
   // The store of the data base's structure, opened and pushed; null (the store deleted) when it
-  // cannot be opened or without a data base.
+  // cannot be opened. Without a data base the store opens the structure file itself.
   CPseudoResContainer* OpenDBZk(mosa::VFile* file, dbmg::CDBZkBase* dataBase, bool readOnly);
   // A resource file of the program's own layout, opened read-only and pushed; null on failure
   // with the error in `error` (-108 when the container cannot be made, else the open's).
   CPseudoResContainer* OpenResFile(mosa::VFile* file, int16_t* error);
+  // The server's store on a remote client, with its local copy in the cache file: the error of
+  // request 11 or of the container's initialisation, else 0. The container (kind 'BAS5') goes to
+  // `container`; none when the server has no store (number 0) or on an error. -1 without a
+  // client side.
+  int16_t OpenRemote(mosa::VFile* cacheFile, const mosa::VUUID& database, CPseudoResContainer** container);
 
   // --- Requests by type and id
   int16_t AddResource(Handle handle, uint32_t type, int32_t id, uint8_t flags);

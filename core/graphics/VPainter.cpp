@@ -1160,3 +1160,136 @@ void VPainter::DrawPictureContainer(VPictureContainer& container, const VShape& 
 }
 
 }  // namespace oldmosa
+
+namespace oldmosa {
+
+void VPainter::FillShapeRect(const VShape& shape) {
+  FillRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::FrameShapeRect(const VShape& shape) {
+  FrameRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::DrawShapeRect(const VShape& shape) {
+  DrawRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::EraseShapeRect(const VShape& shape) {
+  EraseRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::InvertShapeRect(const VShape& shape) {
+  InvertRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::FillShapeRectDimmed(const VShape& shape) {
+  FillShapeRectDimmed(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::DrawOval(const VOval& oval) {
+  Rect r;
+  if (!PortRect(oval.GetLeft(), oval.GetTop(), oval.GetWidth(), oval.GetHeight(), r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintOval(&r);
+  ApplyLineState();
+  ::FrameOval(&r);
+}
+
+void VPainter::DrawRoundRect(const VRoundRect& roundRect) {
+  Rect r;
+  if (!PortRect(roundRect.GetLeft(), roundRect.GetTop(), roundRect.GetWidth(), roundRect.GetHeight(), r)) return;
+  const int16_t cw = Clamp16(roundRect.GetCornerWidth()), ch = Clamp16(roundRect.GetCornerHeight());
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintRoundRect(&r, cw, ch);
+  ApplyLineState();
+  FrameRoundRect(&r, cw, ch);
+}
+
+void VPainter::FrameRegion(VRegion& region) {
+  RgnHandle rgn = region.GetRgn();
+  if (fPort == nullptr || rgn == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyLineState();
+  const int16_t dx = Clamp16(int64_t(region.GetOriginX()) + fOriginX);
+  const int16_t dy = Clamp16(int64_t(region.GetOriginY()) + fOriginY);
+  OffsetRgn(rgn, dx, dy);
+  FrameRgn(rgn);
+  OffsetRgn(rgn, int16_t(-dx), int16_t(-dy));
+}
+
+void VPainter::SetClipBox(int64_t left, int64_t top, int64_t right, int64_t bottom, bool intersect) {
+  Box box{Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
+  if (intersect) {
+    box.left = std::max(box.left, fClip.left), box.top = std::max(box.top, fClip.top);
+    box.right = std::min(box.right, fClip.right), box.bottom = std::min(box.bottom, fClip.bottom);
+  }
+  fClip = box;
+}
+
+void VPainter::ClipToShapeRect(const VShape& shape, bool intersect) {
+  const int64_t left = int64_t(shape.GetLeft()) + fOriginX, top = int64_t(shape.GetTop()) + fOriginY;
+  SetClipBox(left, top, left + shape.GetWidth(), top + shape.GetHeight(), intersect);
+}
+
+void VPainter::ClipToPortRect(const VShape& shape, bool intersect) {
+  const int64_t left = shape.GetLeft(), top = shape.GetTop();
+  SetClipBox(left, top, left + shape.GetWidth(), top + shape.GetHeight(), intersect);
+}
+
+bool VPainter::ViewRect(const VView& view, const VShape* shape, bool scrolled, int64_t& left, int64_t& top,
+                        int64_t& right, int64_t& bottom) const {
+  const VPainterViewServices& services = gViewServices;
+  if (services.absolutePosition == nullptr) return false;
+  int32_t vx = 0, vy = 0;
+  services.absolutePosition(view, vx, vy);
+  // The view's origin in the current port.
+  const int64_t ox = int64_t(vx) - fOffscreenX, oy = int64_t(vy) - fOffscreenY;
+  if (shape != nullptr) {
+    int32_t sx = 0, sy = 0;
+    if (!scrolled || services.scrollOffsets == nullptr || !services.scrollOffsets(view, sx, sy)) sx = sy = 0;
+    left = ox + shape->GetLeft() - sx, top = oy + shape->GetTop() - sy;
+    right = left + shape->GetWidth(), bottom = top + shape->GetHeight();
+  } else {
+    int32_t width = 0, height = 0;
+    if (services.size != nullptr) services.size(view, width, height);
+    left = ox, top = oy, right = ox + width, bottom = oy + height;
+  }
+  return true;
+}
+
+void VPainter::ClipToViewShape(const VView& view, const VShape* shape, bool intersect) {
+  int64_t left, top, right, bottom;
+  if (!ViewRect(view, shape, true, left, top, right, bottom)) {
+    // Without the views' services a view has no visible part.
+    fClip = Box{0, 0, 0, 0};
+    return;
+  }
+  SetClipBox(left, top, right, bottom, intersect);
+}
+
+bool VPainter::IsRectVisible(const VShape& shape) const {
+  const int64_t left = int64_t(shape.GetLeft()) + fOriginX, top = int64_t(shape.GetTop()) + fOriginY;
+  const int64_t right = left + shape.GetWidth(), bottom = top + shape.GetHeight();
+  return std::max<int64_t>(Clamp(left), fClip.left) < std::min<int64_t>(Clamp(right), fClip.right) &&
+         std::max<int64_t>(Clamp(top), fClip.top) < std::min<int64_t>(Clamp(bottom), fClip.bottom);
+}
+
+bool VPainter::IsViewShapeVisible(const VView& view, const VShape* shape) const {
+  int64_t left, top, right, bottom;
+  if (!ViewRect(view, shape, false, left, top, right, bottom)) return false;
+  return std::max<int64_t>(Clamp(left), fClip.left) < std::min<int64_t>(Clamp(right), fClip.right) &&
+         std::max<int64_t>(Clamp(top), fClip.top) < std::min<int64_t>(Clamp(bottom), fClip.bottom);
+}
+
+void VPainter::LocalToPortRect(VRect& rect) const {
+  rect.SetPosTo(int32_t(std::clamp<int64_t>(int64_t(rect.GetLeft()) + fOriginX, INT32_MIN, INT32_MAX)),
+                int32_t(std::clamp<int64_t>(int64_t(rect.GetTop()) + fOriginY, INT32_MIN, INT32_MAX)));
+}
+
+}  // namespace oldmosa

@@ -22,6 +22,9 @@ class VRegion;
 class VPicture;
 class VIcon;
 class VShape;
+class VRect;
+class VOval;
+class VRoundRect;
 class VFrame;
 class VView;
 class VPictureContainer;
@@ -205,6 +208,44 @@ class VPainter : public VObject {
   // Paints with the fill state, then frames with the line state.
   void DrawRect(int32_t x, int32_t y, int32_t width, int32_t height);
   void InvertRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  // Shape forms: the shape's bounding rectangle.
+  void FillShapeRect(const VShape& shape);
+  void FrameShapeRect(const VShape& shape);
+  void DrawShapeRect(const VShape& shape);
+  void PaintAndFrameShapeRect(const VShape& shape) { DrawShapeRect(shape); }
+  void EraseShapeRect(const VShape& shape);
+  void InvertShapeRect(const VShape& shape);
+  // The dimmed fill: 4 x 4 squares of look colours 2 and 0.
+  void FillShapeRectDimmed(const VShape& shape);
+  void FillShapeRectChecked(const VShape& shape) { FillShapeRectDimmed(shape); }
+  // Paint with the fill state, then frame with the line state.
+  void DrawOval(const VOval& oval);
+  void DrawRoundRect(const VRoundRect& roundRect);
+  // Frames the region at its position plus the origin with the line state; the region stays.
+  void FrameRegion(VRegion& region);
+  void SetFillPatternData(const uint8_t bits[8]) { SetFillPatternBits(bits); }
+  void DrawLinePath(int32_t x, int32_t y, int32_t dx, int32_t dy, const int32_t* pairs) {
+    DrawPolyline(x, y, dx, dy, pairs);
+  }
+
+  // Clips: the shape's rectangle plus the origin (ClipToPortRect: without it), cut by the current
+  // clip when asked, else exactly that rectangle; SaveClip and RestoreClip bracket them.
+  void ClipToShapeRect(const VShape& shape, bool intersect);
+  void ClipToPortRect(const VShape& shape, bool intersect);
+  // A shape of the view (moved by the view's scroll offsets for a scrolled view), or the whole
+  // view, placed at the view's position in the current port.
+  void ClipToViewShape(const VView& view, const VShape* shape, bool intersect);
+  // Whether the rectangle plus the origin meets the clip.
+  bool IsRectVisible(const VShape& shape) const;
+  bool IsRectInClip(const VShape& shape) const { return IsRectVisible(shape); }
+  // The same for ClipToViewShape's rectangle (without the scroll offsets).
+  bool IsViewShapeVisible(const VView& view, const VShape* shape) const;
+  bool IsFrameInClip(const VView& view, const VShape* shape) const { return IsViewShapeVisible(view, shape); }
+  // Moves the rectangle by the origin.
+  void LocalToPortRect(VRect& rect) const;
+  // The off-screen offset of the current port in the attached one; (0, 0) on screen.
+  void GetPortOrigin(int32_t& x, int32_t& y) const { x = fOffscreenX, y = fOffscreenY; }
+
   // Inverts in highlight mode: the highlight colour takes the place of the white background.
   void HiliteRect(int32_t x, int32_t y, int32_t width, int32_t height);
   void HiliteShapeRect(const VShape& shape);
@@ -324,6 +365,10 @@ class VPainter : public VObject {
   void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   void ApplyFillState();
   void ApplyEraseState();
+  // The rectangle of ClipToViewShape in port coordinates (unclamped); false without view services.
+  bool ViewRect(const VView& view, const VShape* shape, bool scrolled, int64_t& left, int64_t& top, int64_t& right,
+                int64_t& bottom) const;
+  void SetClipBox(int64_t left, int64_t top, int64_t right, int64_t bottom, bool intersect);
   // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
   bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
   void ApplyFont() const;

@@ -431,6 +431,78 @@ TEST_F(PainterPort, CopyBitsToViewCopiesIntoTheVisiblePartOnly) {
   DisposeGWorld(window);
 }
 
+TEST_F(PainterPort, ClipsToShapesAndViews) {
+  VView view(nullptr);
+  VPainter painter(world_);
+  painter.SetFillColor(0x000000);
+  painter.PushOrigin(2, 3);
+  painter.SaveClip(false);
+  painter.ClipToShapeRect(VRect(0, 0, 10, 10), false);  // port (2, 3)-(12, 13)
+  painter.FillRect(-5, -5, 50, 50);
+  ExpectImage(world_, [](int x, int y) { return x >= 2 && x < 12 && y >= 3 && y < 13 ? 0u : kWhite; });
+  painter.ClipToShapeRect(VRect(5, 5, 20, 20), true);  // cut to (7, 8)-(12, 13)
+  EXPECT_FALSE(painter.IsRectVisible(VRect(10, 10, 5, 5)));
+  EXPECT_TRUE(painter.IsRectInClip(VRect(9, 9, 1, 1)));
+  painter.ClipToPortRect(VRect(30, 0, 2, 2), false);  // no origin added
+  EXPECT_TRUE(painter.IsRectVisible(VRect(28, -3, 1, 1)));
+  EXPECT_FALSE(painter.IsRectVisible(VRect(30, 0, 1, 1)));
+
+  // Views: without their services they have no visible part.
+  painter.ClipToViewShape(view, nullptr, false);
+  painter.FillRect(-5, -5, 50, 50);
+  EXPECT_EQ(Pixel(world_, 30, 0), kWhite);
+  EXPECT_FALSE(painter.IsViewShapeVisible(view, nullptr));
+
+  ViewServices services;
+  gFake = FakeView{world_, 10, 8, 3, 2, true, Rect{}};
+  VPainterViewServices withSize = GetPainterViewServices();
+  withSize.size = [](const VView&, int32_t& w, int32_t& h) { w = 12, h = 6; };
+  SetPainterViewServices(withSize);
+  painter.ClipToViewShape(view, nullptr, false);  // port (10, 8)-(22, 14), origin not added
+  EXPECT_TRUE(painter.IsRectVisible(VRect(19, 10, 1, 1)));
+  EXPECT_FALSE(painter.IsRectVisible(VRect(20, 11, 1, 1)));
+  const VRect cell(5, 5, 4, 4);
+  painter.ClipToViewShape(view, &cell, true);  // scrolled: (12, 11)-(16, 15), cut to (12, 11)-(16, 14)
+  EXPECT_TRUE(painter.IsViewShapeVisible(view, &cell));  // (15, 13)-(19, 17)
+  const VRect right(6, 5, 4, 4);
+  EXPECT_FALSE(painter.IsFrameInClip(view, &right));  // (16, 13)-(20, 17)
+  painter.SetFillColor(0x0000FF);
+  painter.FillRect(-5, -5, 50, 50);
+  ExpectImage(world_, [](int x, int y) -> uint32_t {
+    if (x >= 12 && x < 16 && y >= 11 && y < 14) return 0xFF0000;
+    return x >= 2 && x < 12 && y >= 3 && y < 13 ? 0u : kWhite;
+  });
+  painter.RestoreClip();
+  EXPECT_TRUE(painter.IsRectVisible(VRect(30, 20, 1, 1)));
+  VRect moved(1, 1, 3, 3);
+  painter.LocalToPortRect(moved);
+  EXPECT_EQ(moved.GetLeft(), 3);
+  EXPECT_EQ(moved.GetTop(), 4);
+  EXPECT_EQ(moved.GetWidth(), 3);
+}
+
+TEST_F(PainterPort, OvalsRoundRectanglesAndFramedRegions) {
+  VPainter painter(world_);
+  painter.SetFillColor(0x0000FF);
+  painter.SetLineColor(0x000000);
+  painter.DrawOval(VOval(0, 0, 12, 10));
+  EXPECT_EQ(Pixel(world_, 6, 5), 0xFF0000u);  // painted inside
+  EXPECT_EQ(Pixel(world_, 6, 0), 0x000000u);  // framed at the top
+  EXPECT_EQ(Pixel(world_, 0, 0), kWhite);     // the corner is outside
+  painter.DrawRoundRect(VRoundRect(20, 0, 12, 10, 6, 6));
+  EXPECT_EQ(Pixel(world_, 26, 5), 0xFF0000u);
+  EXPECT_EQ(Pixel(world_, 26, 9), 0x000000u);
+  EXPECT_EQ(Pixel(world_, 20, 0), kWhite);
+  VRegion region(VRect(5, 15, 6, 6));
+  painter.PushOrigin(1, 1);
+  painter.SetLineWidth(1.0);
+  painter.FrameRegion(region);
+  EXPECT_EQ(region.GetOriginX(), 5);
+  EXPECT_EQ(Pixel(world_, 6, 16), 0x000000u);
+  EXPECT_EQ(Pixel(world_, 8, 18), kWhite);
+  EXPECT_EQ(Pixel(world_, 11, 21), 0x000000u);
+}
+
 // A picture container that logs what the painter asks of it.
 class LoggingContainer : public VPictureContainer {
  public:

@@ -249,6 +249,21 @@ int16_t VPainter::SetDrawingMode(int16_t mode) {
   return previous;
 }
 
+namespace {
+
+// Picture comment 182 (line width) with its two 16-bit values.
+void LineWidthComment(int16_t first, int16_t second) {
+  Handle data = NewHandle(4);
+  if (data == nullptr) return;
+  const uint8_t bytes[4] = {uint8_t(uint16_t(first) >> 8), uint8_t(first), uint8_t(uint16_t(second) >> 8),
+                            uint8_t(second)};
+  std::memcpy(*data, bytes, 4);
+  PicComment(182, 4, data);
+  DisposeHandle(data);
+}
+
+}  // namespace
+
 void VPainter::ApplyLineState() {
   if (!fLineDirty && fPortFore == fPen) return;
   RGBColor c = ToRGB(fPen);
@@ -258,13 +273,7 @@ void VPainter::ApplyLineState() {
   int16_t size;
   if (IsPrinting()) {
     // The printer takes the width in hundredths, announced by a line width comment.
-    Handle data = NewHandle(4);
-    if (data != nullptr) {
-      const uint8_t bytes[4] = {0, 1, 0, 100};
-      std::memcpy(*data, bytes, 4);
-      PicComment(182, 4, data);
-      DisposeHandle(data);
-    }
+    LineWidthComment(1, 100);
     size = Clamp16(int64_t(fLineWidth * 100));
   } else {
     size = Clamp16(int64_t(fLineWidth + 0.99));
@@ -275,6 +284,7 @@ void VPainter::ApplyLineState() {
   fFillDirty = true;
   fLineDirty = false;
 }
+
 
 void VPainter::Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   const int64_t e = int64_t(fLineWidth + 0.99);
@@ -457,6 +467,8 @@ void VPainter::DrawPicture(const VPicture& picture) {
     }
     FixPICTBeforeDrawing(pict);
     QDPortSaver saver(fPort);
+    const bool printing = IsPrinting();
+    if (printing) LineWidthComment(1, 1);
     // The clip: the painter's, cut to the picture's rectangle when the picture is tiled or
     // larger than its rectangle.
     Box clip = fClip;
@@ -482,6 +494,8 @@ void VPainter::DrawPicture(const VPicture& picture) {
     // The picture's own colours and pen may have reached the port.
     fPortFore = fPortBack = 0xFFFFFFFF;
     fLineDirty = fFillDirty = fEraseDirty = true;
+    // Printing: the next line's width comment must follow the picture's.
+    if (printing) ApplyLineState();
   }
   if (own != nullptr) DisposeHandle(own);
 }

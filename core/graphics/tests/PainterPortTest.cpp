@@ -13,6 +13,7 @@
 #include "core/base/strings/VUniString.h"
 #include "core/base/values/VImageData.h"
 #include "core/graphics/VPainter.h"
+#include "core/graphics/VPictureShape.h"
 #include "core/graphics/VRect.h"
 #include "core/graphics/VRegion.h"
 #include "core/views/VView.h"
@@ -553,6 +554,52 @@ class LoggingContainer : public VPictureContainer {
   int draws = 0;
   bool hasPicture = true;
 };
+
+class PrintingPainter : public VPainter {
+ public:
+  using VPainter::VPainter;
+  bool IsPrinting() const override { return true; }
+};
+
+// Offsets of a long picture comment of that kind and data in the picture's bytes.
+std::vector<size_t> CommentsIn(PicHandle pict, const std::vector<uint8_t>& data) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*pict);
+  const size_t size = size_t(GetHandleSize(reinterpret_cast<Handle>(pict)));
+  std::vector<uint8_t> wanted{0x00, 0xA1, 0x00, 182, 0x00, uint8_t(data.size())};
+  wanted.insert(wanted.end(), data.begin(), data.end());
+  std::vector<size_t> at;
+  for (size_t i = 0; i + wanted.size() <= size; ++i)
+    if (std::equal(wanted.begin(), wanted.end(), bytes + i)) at.push_back(i);
+  return at;
+}
+
+TEST_F(PainterPort, PrintingAnnouncesLineWidthsInHundredths) {
+  canvas_->recorder = &recorder_;
+  QDPortSaver saver(world_);
+  Rect frame{0, 0, kH, kW};
+  PicHandle pict = OpenPicture(&frame);
+  ASSERT_NE(pict, nullptr);
+  {
+    PrintingPainter painter(world_);
+    painter.SetLineWidth(1.5);
+    painter.DrawLine(0, 5, 20, 5);
+    // A picture drawn while printing is announced with (1, 1); the line state follows it again.
+    LoggingContainer container;
+    PicHandle inner = container.NewPicHandleForRecording();
+    VPicture picture(new VPictData(inner, true));
+    picture.SetPosTo(0, 10);
+    painter.DrawPicture(picture);
+  }
+  ClosePicture();
+  EXPECT_EQ(Count("penSize 150x150"), 2);
+  const std::vector<size_t> widths = CommentsIn(pict, {0, 1, 0, 100});
+  const std::vector<size_t> pictures = CommentsIn(pict, {0, 1, 0, 1});
+  ASSERT_EQ(widths.size(), 2u);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_LT(widths[0], pictures[0]);
+  EXPECT_LT(pictures[0], widths[1]);
+  KillPicture(pict);
+}
 
 class RecordingPainter : public VPainter {
  public:

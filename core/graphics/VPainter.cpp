@@ -5,12 +5,15 @@
 #include "core/controls/VLookHandler.h"
 #include "core/graphics/FixPICTBeforeDrawing.h"
 #include "core/graphics/VPictureShape.h"
+#include "core/graphics/VRect.h"
 #include "core/graphics/VRegion.h"
+#include "platform/mac/quickdraw/PortBuffering.h"
 #include "core/graphics/VIcon.h"
 #include "core/base/values/VImageData.h"
 #include "platform/mac/memory/MacMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +51,29 @@ std::u16string UnitsOf(const VString& text) {
 
 }  // namespace
 
+namespace {
+std::atomic<uint32_t> gPainterSerial{0};
+}  // namespace
+
+VPainter::VPainter() : fPort(nullptr), fLook(nullptr) {
+  fSerial = ++gPainterSerial;
+  fLookHandler = oldmosa::GetLookHandler(fLookId);
+  fUseLookDefaults = true;
+}
+
+VPainter::VPainter(CGrafPtr port, bool useLookDefaults) : fPort(nullptr), fLook(nullptr) {
+  fSerial = ++gPainterSerial;
+  fLookHandler = oldmosa::GetLookHandler(fLookId);
+  fUseLookDefaults = useLookDefaults;
+  AttachPort(port);
+}
+
 VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look) {
+  fSerial = ++gPainterSerial;
+  fAttachedPort = port;
   fLookHandler = oldmosa::GetLookHandler(fLookId);
   if (fPort == nullptr) return;
+  fRestorePort = port;
   if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
     fSavedFore = RGBColor{canvas->fore.red, canvas->fore.green, canvas->fore.blue};
     fSavedFamily = canvas->text.family;
@@ -67,21 +90,29 @@ VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look)
 }
 
 VPainter::~VPainter() {
-  if (fPenChanged && fPort != nullptr) {
-    QDPortSaver saver(fPort);
+  for (auto& saved : fSavedClips) DisposeRgn(saved.first);
+  fSavedClips.clear();
+  if (fRestorePort == nullptr) {
+    // Attached through AttachPort: the port is released and forgotten.
+    if (fPort != nullptr) {
+      QDPortSaver saver(fPort);
+      ReleasePort(true);
+    }
+    return;
+  }
+  if (fPenChanged) {
+    QDPortSaver saver(fRestorePort);
     PenNormal();
   }
-  if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
+  if (gfx::Canvas* canvas = GetPortCanvas(fRestorePort)) {
     canvas->fore = gfx::RGB16{fSavedFore.red, fSavedFore.green, fSavedFore.blue};
     canvas->text.family = fSavedFamily;
     canvas->text.size = fSavedSize;
     canvas->text.face = fSavedFace;
     canvas->text.mode = fSavedMode;
   }
-  for (auto& saved : fSavedClips) DisposeRgn(saved.first);
-  fSavedClips.clear();
   if (fSavedClip == nullptr) return;
-  if (fPort != nullptr) SetPortClipRegion(fPort, fSavedClip);
+  SetPortClipRegion(fRestorePort, fSavedClip);
   DisposeRgn(fSavedClip);
 }
 
@@ -218,19 +249,42 @@ int16_t VPainter::SetDrawingMode(int16_t mode) {
   return previous;
 }
 
+namespace {
+
+// Picture comment 182 (line width) with its two 16-bit values.
+void LineWidthComment(int16_t first, int16_t second) {
+  Handle data = NewHandle(4);
+  if (data == nullptr) return;
+  const uint8_t bytes[4] = {uint8_t(uint16_t(first) >> 8), uint8_t(first), uint8_t(uint16_t(second) >> 8),
+                            uint8_t(second)};
+  std::memcpy(*data, bytes, 4);
+  PicComment(182, 4, data);
+  DisposeHandle(data);
+}
+
+}  // namespace
+
 void VPainter::ApplyLineState() {
   if (!fLineDirty && fPortFore == fPen) return;
   RGBColor c = ToRGB(fPen);
   RGBForeColor(&c);
   PenPat(&fLinePattern);
   PenMode(PenModeOf(fDrawingMode));
-  const int16_t size = Clamp16(int64_t(fLineWidth + 0.99));
+  int16_t size;
+  if (IsPrinting()) {
+    // The printer takes the width in hundredths, announced by a line width comment.
+    LineWidthComment(1, 100);
+    size = Clamp16(int64_t(fLineWidth * 100));
+  } else {
+    size = Clamp16(int64_t(fLineWidth + 0.99));
+  }
   PenSize(size, size);
   fPenChanged = true;
   fPortFore = fPen;
   fFillDirty = true;
   fLineDirty = false;
 }
+
 
 void VPainter::Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   const int64_t e = int64_t(fLineWidth + 0.99);
@@ -303,9 +357,9 @@ void VPainter::DrawPolyline(int32_t x, int32_t y, int32_t dx, int32_t dy, const 
   }
 }
 
-// The fill state: colour, fill pattern and drawing mode, set each time (other code may have
-// changed the port since).
+// The fill state: colour, fill pattern and drawing mode; the pen size stays.
 void VPainter::ApplyFillState() {
+  if (!fFillDirty && fPortFore == fFill) return;
   RGBColor c = ToRGB(fFill);
   RGBForeColor(&c);
   PenPat(&fFillPattern);
@@ -413,6 +467,8 @@ void VPainter::DrawPicture(const VPicture& picture) {
     }
     FixPICTBeforeDrawing(pict);
     QDPortSaver saver(fPort);
+    const bool printing = IsPrinting();
+    if (printing) LineWidthComment(1, 1);
     // The clip: the painter's, cut to the picture's rectangle when the picture is tiled or
     // larger than its rectangle.
     Box clip = fClip;
@@ -435,6 +491,11 @@ void VPainter::DrawPicture(const VPicture& picture) {
       draw(x, y);
     }
     ApplyClip();
+    // The picture's own colours and pen may have reached the port.
+    fPortFore = fPortBack = 0xFFFFFFFF;
+    fLineDirty = fFillDirty = fEraseDirty = true;
+    // Printing: the next line's width comment must follow the picture's.
+    if (printing) ApplyLineState();
   }
   if (own != nullptr) DisposeHandle(own);
 }
@@ -535,6 +596,7 @@ void VPainter::DrawText(const VString& text, int32_t x, int32_t baseline) {
   ApplyFont();
   RGBColor c = ToRGB(fText);
   canvas->fore = gfx::RGB16{c.red, c.green, c.blue};
+  fPortFore = fText;
   canvas->moveTo(Clamp(int64_t(x) + fOriginX), Clamp(int64_t(baseline) + fOriginY));
   canvas->drawText(units);
 }
@@ -752,16 +814,71 @@ void VPainter::FillSeed(int32_t x, int32_t y, uint32_t color, const uint8_t* pat
 namespace oldmosa {
 
 void VPainter::AttachPort(CGrafPtr port) {
-  fPort = port;
+  ReleasePort(true);
+  fPort = fAttachedPort = port;
   if (fPort == nullptr) return;
   fLineDirty = fFillDirty = fEraseDirty = true;
   fOriginX = fOriginY = 0;
+  fLineDash = 0;
+  // A pattern not yet set.
+  static const Pattern kUnset{{0x12, 0x34, 0x56, 0x78, 0x12, 0x34, 0x56, 0x78}};
+  fLinePattern = fFillPattern = kUnset;
   fDrawingMode = fTextMode = 0;
   fBack = fFill = fPen = fText = 0xFFFFFFFF;
   fCopyBack = 0xFFFFFF;
   fCopyFore = 0;
   fPortFore = fPortBack = 0xFFFFFFFF;
+  fGrowIconPending = false;
   if (fUseLookDefaults) ApplyLookDefaults();
+}
+
+namespace {
+
+// Black on white, a normal pen and a white background pattern on the current port.
+void PortToNormal(bool backPattern) {
+  RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+  RGBForeColor(&black);
+  RGBBackColor(&white);
+  PenNormal();
+  if (backPattern) {
+    static const Pattern kWhite{{0, 0, 0, 0, 0, 0, 0, 0}};
+    BackPat(&kWhite);
+  }
+}
+
+}  // namespace
+
+CGrafPtr VPainter::ReleasePort(bool forget) {
+  CGrafPtr previous = fPort;
+  if (fPort != nullptr) {
+    SetPort(fPort);
+    if (fUseLookDefaults) {
+      PortToNormal(true);
+      fPortFore = fPortBack = 0xFFFFFFFF;
+      fLineDirty = fFillDirty = fEraseDirty = true;
+    }
+  }
+  if (forget) fPort = fAttachedPort = nullptr;
+  return previous;
+}
+
+void VPainter::FlushPort() {
+  if (fPort != nullptr && QDIsPortBuffered(fPort)) QDFlushPortBuffer(fPort, nullptr);
+}
+
+void VPainter::Reset() {
+  fOffscreenSaves.clear();
+  fOrigins.clear();
+  for (auto& saved : fSavedClips) DisposeRgn(saved.first);
+  fSavedClips.clear();
+  fClips.clear();
+  if (fPort != nullptr) {
+    SetPort(fPort);
+    PortToNormal(false);
+  }
+  fOriginX = fOriginY = 0;
+  fPortFore = fPortBack = 0xFFFFFFFF;
+  fLineDirty = fFillDirty = fEraseDirty = true;
 }
 
 void VPainter::ApplyLookDefaults() {
@@ -780,10 +897,10 @@ void VPainter::ApplyLookDefaults() {
 }
 
 void VPainter::BeginDraw(CGrafPtr port) {
-  if (fBeginDrawCount == 0) {
+  if (fBeginDrawCount == 0 && !IsDrawingOffscreen()) {
     fUseLookDefaults = true;
     PushOrigin(-fOriginX, -fOriginY);
-    AttachPort(port != nullptr ? port : fPort);
+    AttachPort(port != nullptr ? port : fAttachedPort);
   }
   ++fBeginDrawCount;
 }
@@ -791,18 +908,8 @@ void VPainter::BeginDraw(CGrafPtr port) {
 void VPainter::EndDraw() {
   if (fBeginDrawCount <= 0) return;
   if (--fBeginDrawCount > 0) return;
-  if (fPort != nullptr) {
-    // The port goes back to black on white with a normal pen and a white background pattern.
-    QDPortSaver saver(fPort);
-    RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    PenNormal();
-    static const Pattern kWhite{{0, 0, 0, 0, 0, 0, 0, 0}};
-    BackPat(&kWhite);
-    fPortFore = fPortBack = 0xFFFFFFFF;
-    fLineDirty = fFillDirty = fEraseDirty = true;
-  }
+  if (IsDrawingOffscreen()) return;
+  ReleasePort(false);
   PopOrigin();
   fUseLookDefaults = false;
 }
@@ -874,6 +981,329 @@ void VPainter::RestoreClip() {
   if (fPort != nullptr) SetPortClipRegion(fPort, saved);
   fClip = box;
   DisposeRgn(saved);
+}
+
+}  // namespace oldmosa
+
+namespace oldmosa {
+
+namespace {
+VPainterViewServices gViewServices;
+}  // namespace
+
+void SetPainterViewServices(const VPainterViewServices& services) { gViewServices = services; }
+const VPainterViewServices& GetPainterViewServices() { return gViewServices; }
+
+namespace {
+
+// Inverts in highlight mode: bit 7 of the highlight mode byte cleared, the port black on white,
+// and both put back afterwards.
+template <typename Invert>
+void InvertHilited(Invert invert) {
+  const uint8_t mode = LMGetHiliteMode();
+  RGBColor fore, back;
+  GetForeColor(&fore);
+  ::GetBackColor(&back);
+  LMSetHiliteMode(uint8_t(mode & 0x7F));
+  RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, black{0, 0, 0};
+  RGBBackColor(&white);
+  RGBForeColor(&black);
+  invert();
+  LMSetHiliteMode(mode);
+  RGBForeColor(&fore);
+  RGBBackColor(&back);
+}
+
+}  // namespace
+
+void VPainter::HiliteRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Rect r;
+  if (!PortRect(x, y, width, height, r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  InvertHilited([&] { ::InvertRect(&r); });
+}
+
+void VPainter::HiliteShapeRect(const VShape& shape) {
+  HiliteRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::HiliteRegion(VRegion& region) {
+  RgnHandle rgn = region.GetRgn();
+  if (fPort == nullptr || rgn == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  const int16_t dx = Clamp16(int64_t(region.GetOriginX()) + fOriginX);
+  const int16_t dy = Clamp16(int64_t(region.GetOriginY()) + fOriginY);
+  OffsetRgn(rgn, dx, dy);
+  InvertHilited([&] { InvertRgn(rgn); });
+  OffsetRgn(rgn, int16_t(-dx), int16_t(-dy));
+}
+
+void VPainter::ScrollRect(const VShape& shape, int32_t dx, int32_t dy) {
+  if (fPort == nullptr) return;
+  const int16_t h = int16_t(dx), v = int16_t(dy);
+  int64_t left = int64_t(shape.GetLeft()) + fOriginX, top = int64_t(shape.GetTop()) + fOriginY;
+  int64_t right = left + shape.GetWidth(), bottom = top + shape.GetHeight();
+  // Widened on the side the content moves to.
+  if (h <= 0) left += h;
+  else right += h;
+  if (v <= 0) top += v;
+  else bottom += v;
+  Rect r{Clamp16(top), Clamp16(left), Clamp16(bottom), Clamp16(right)};
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  RgnHandle update = NewRgn();
+  ::ScrollRect(&r, h, v, update);
+  if (update != nullptr) DisposeRgn(update);
+}
+
+int32_t VPainter::GetPixel(int32_t x, int32_t y) {
+  if (fPort == nullptr) return -1;
+  PixMapHandle pixels = GetGWorldPixMap(fPort);
+  if (!LockPixels(pixels)) return -1;
+  QDPortSaver saver(fPort);
+  RGBColor c{};
+  GetCPixel(Clamp16(int64_t(x) + fOriginX), Clamp16(int64_t(y) + fOriginY), &c);
+  int32_t packed;
+  if (GetPixDepth(pixels) == 1) {
+    const bool set = c.red != 0xFFFF || c.green != 0xFFFF || c.blue != 0xFFFF;
+    packed = int32_t(GetLookColor(set ? 10 : 0) & 0xFFFFFF);
+  } else {
+    packed = int32_t(uint32_t(c.red >> 8) | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8) << 16);
+  }
+  UnlockPixels(pixels);
+  return packed;
+}
+
+void VPainter::DrawGrowIcon() {
+  if (fPort == nullptr) return;
+  if (IsDrawingOffscreen()) {
+    fGrowIconPending = true;
+    return;
+  }
+  // The window frame draws the size box itself (as on Mac OS X); what the grow icon draws inside
+  // the content stays off the 15-pixel strips at the right and bottom.
+  QDPortSaver saver(fPort);
+  RgnHandle saved = NewRgn();
+  if (saved == nullptr) return;
+  GetClip(saved);
+  Rect bounds;
+  GetPortBounds(fPort, &bounds);
+  bounds.right = int16_t(std::max<int32_t>(bounds.left, bounds.right - 15));
+  bounds.bottom = int16_t(std::max<int32_t>(bounds.top, bounds.bottom - 15));
+  ClipRect(&bounds);
+  SetClip(saved);
+  DisposeRgn(saved);
+}
+
+void VPainter::CopyBitsToView(const VShape& source, const VView& view, const VShape& destinationShape, int16_t mode) {
+  const VPainterViewServices& services = gViewServices;
+  if (fPort == nullptr || services.visibleRegion == nullptr || services.windowPort == nullptr ||
+      services.absolutePosition == nullptr)
+    return;
+  CGrafPtr window = services.windowPort(view);
+  if (window == nullptr) return;
+  VRegion visible;
+  services.visibleRegion(view, visible);
+  if (visible.IsEmpty() || visible.GetRgn() == nullptr) return;
+  int32_t vx = 0, vy = 0;
+  services.absolutePosition(view, vx, vy);
+  int64_t dx = vx, dy = vy;
+  int32_t sx = 0, sy = 0;
+  if (services.scrollOffsets != nullptr && services.scrollOffsets(view, sx, sy)) dx -= sx, dy -= sy;
+  Rect src;
+  if (!PortRect(source.GetLeft(), source.GetTop(), source.GetWidth(), source.GetHeight(), src)) return;
+  const int64_t left = int64_t(destinationShape.GetLeft()) + dx, top = int64_t(destinationShape.GetTop()) + dy;
+  Rect dst{Clamp16(top), Clamp16(left), Clamp16(top + destinationShape.GetHeight()),
+           Clamp16(left + destinationShape.GetWidth())};
+  if (dst.left >= dst.right || dst.top >= dst.bottom) return;
+  QDPortSaver saver(window);
+  RgnHandle savedClip = NewRgn();
+  RgnHandle clip = NewRgn();
+  if (savedClip == nullptr || clip == nullptr) {
+    if (savedClip != nullptr) DisposeRgn(savedClip);
+    if (clip != nullptr) DisposeRgn(clip);
+    return;
+  }
+  GetClip(savedClip);
+  CopyRgn(visible.GetRgn(), clip);
+  const int16_t ox = Clamp16(visible.GetOriginX()), oy = Clamp16(visible.GetOriginY());
+  OffsetRgn(clip, ox, oy);
+  SetClip(clip);
+  {
+    PortColours colours;
+    RGBColor back = ToRGB(fCopyBack), fore = ToRGB(fCopyFore);
+    RGBBackColor(&back);
+    RGBForeColor(&fore);
+    // Modes 0 to 8 as for CopyBitsTo; others go to QuickDraw as they are.
+    const int16_t qdMode = mode >= 0 && mode <= 8 ? CopyModeOf(mode) : mode;
+    CopyBits(GetPortBitMapForCopyBits(fPort), GetPortBitMapForCopyBits(window), &src, &dst, qdMode, nullptr);
+  }
+  SetClip(savedClip);
+  DisposeRgn(savedClip);
+  DisposeRgn(clip);
+  if (window == fPort) {
+    fPortFore = fPortBack = 0xFFFFFFFF;
+    fLineDirty = fFillDirty = fEraseDirty = true;
+  }
+}
+
+void VPainter::DrawPictureContainer(VPictureContainer& container, const VShape& shape, int32_t displayMode) {
+  if (fPort == nullptr) return;
+  if (IsPictureRecorder()) {
+    PicHandle pict = container.NewPicHandleForRecording();
+    if (pict == nullptr) return;
+    VPicture picture(new VPictData(pict, true));
+    picture.SetPosTo(shape.GetLeft(), shape.GetTop());
+    picture.SetSizeTo(shape.GetWidth(), shape.GetHeight());
+    DrawPicture(picture);
+    return;
+  }
+  container.SetDisplayMode(displayMode);
+  VRect port(int32_t(std::clamp<int64_t>(int64_t(shape.GetLeft()) + fOriginX, INT32_MIN, INT32_MAX)),
+             int32_t(std::clamp<int64_t>(int64_t(shape.GetTop()) + fOriginY, INT32_MIN, INT32_MAX)), shape.GetWidth(),
+             shape.GetHeight());
+  {
+    QDPortSaver saver(fPort);
+    ApplyClip();
+    container.DrawInPort(fPort, port, IsPrinting());
+  }
+  fPortFore = fPortBack = 0xFFFFFFFF;
+  fLineDirty = fFillDirty = fEraseDirty = true;
+}
+
+}  // namespace oldmosa
+
+namespace oldmosa {
+
+void VPainter::FillShapeRect(const VShape& shape) {
+  FillRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::FrameShapeRect(const VShape& shape) {
+  FrameRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::DrawShapeRect(const VShape& shape) {
+  DrawRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::EraseShapeRect(const VShape& shape) {
+  EraseRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::InvertShapeRect(const VShape& shape) {
+  InvertRect(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::FillShapeRectDimmed(const VShape& shape) {
+  FillShapeRectDimmed(shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight());
+}
+
+void VPainter::DrawOval(const VOval& oval) {
+  Rect r;
+  if (!PortRect(oval.GetLeft(), oval.GetTop(), oval.GetWidth(), oval.GetHeight(), r)) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintOval(&r);
+  ApplyLineState();
+  ::FrameOval(&r);
+}
+
+void VPainter::DrawRoundRect(const VRoundRect& roundRect) {
+  Rect r;
+  if (!PortRect(roundRect.GetLeft(), roundRect.GetTop(), roundRect.GetWidth(), roundRect.GetHeight(), r)) return;
+  const int16_t cw = Clamp16(roundRect.GetCornerWidth()), ch = Clamp16(roundRect.GetCornerHeight());
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFillState();
+  PaintRoundRect(&r, cw, ch);
+  ApplyLineState();
+  FrameRoundRect(&r, cw, ch);
+}
+
+void VPainter::FrameRegion(VRegion& region) {
+  RgnHandle rgn = region.GetRgn();
+  if (fPort == nullptr || rgn == nullptr) return;
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyLineState();
+  const int16_t dx = Clamp16(int64_t(region.GetOriginX()) + fOriginX);
+  const int16_t dy = Clamp16(int64_t(region.GetOriginY()) + fOriginY);
+  OffsetRgn(rgn, dx, dy);
+  FrameRgn(rgn);
+  OffsetRgn(rgn, int16_t(-dx), int16_t(-dy));
+}
+
+void VPainter::SetClipBox(int64_t left, int64_t top, int64_t right, int64_t bottom, bool intersect) {
+  Box box{Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
+  if (intersect) {
+    box.left = std::max(box.left, fClip.left), box.top = std::max(box.top, fClip.top);
+    box.right = std::min(box.right, fClip.right), box.bottom = std::min(box.bottom, fClip.bottom);
+  }
+  fClip = box;
+}
+
+void VPainter::ClipToShapeRect(const VShape& shape, bool intersect) {
+  const int64_t left = int64_t(shape.GetLeft()) + fOriginX, top = int64_t(shape.GetTop()) + fOriginY;
+  SetClipBox(left, top, left + shape.GetWidth(), top + shape.GetHeight(), intersect);
+}
+
+void VPainter::ClipToPortRect(const VShape& shape, bool intersect) {
+  const int64_t left = shape.GetLeft(), top = shape.GetTop();
+  SetClipBox(left, top, left + shape.GetWidth(), top + shape.GetHeight(), intersect);
+}
+
+bool VPainter::ViewRect(const VView& view, const VShape* shape, bool scrolled, int64_t& left, int64_t& top,
+                        int64_t& right, int64_t& bottom) const {
+  const VPainterViewServices& services = gViewServices;
+  if (services.absolutePosition == nullptr) return false;
+  int32_t vx = 0, vy = 0;
+  services.absolutePosition(view, vx, vy);
+  // The view's origin in the current port.
+  const int64_t ox = int64_t(vx) - fOffscreenX, oy = int64_t(vy) - fOffscreenY;
+  if (shape != nullptr) {
+    int32_t sx = 0, sy = 0;
+    if (!scrolled || services.scrollOffsets == nullptr || !services.scrollOffsets(view, sx, sy)) sx = sy = 0;
+    left = ox + shape->GetLeft() - sx, top = oy + shape->GetTop() - sy;
+    right = left + shape->GetWidth(), bottom = top + shape->GetHeight();
+  } else {
+    int32_t width = 0, height = 0;
+    if (services.size != nullptr) services.size(view, width, height);
+    left = ox, top = oy, right = ox + width, bottom = oy + height;
+  }
+  return true;
+}
+
+void VPainter::ClipToViewShape(const VView& view, const VShape* shape, bool intersect) {
+  int64_t left, top, right, bottom;
+  if (!ViewRect(view, shape, true, left, top, right, bottom)) {
+    // Without the views' services a view has no visible part.
+    fClip = Box{0, 0, 0, 0};
+    return;
+  }
+  SetClipBox(left, top, right, bottom, intersect);
+}
+
+bool VPainter::IsRectVisible(const VShape& shape) const {
+  const int64_t left = int64_t(shape.GetLeft()) + fOriginX, top = int64_t(shape.GetTop()) + fOriginY;
+  const int64_t right = left + shape.GetWidth(), bottom = top + shape.GetHeight();
+  return std::max<int64_t>(Clamp(left), fClip.left) < std::min<int64_t>(Clamp(right), fClip.right) &&
+         std::max<int64_t>(Clamp(top), fClip.top) < std::min<int64_t>(Clamp(bottom), fClip.bottom);
+}
+
+bool VPainter::IsViewShapeVisible(const VView& view, const VShape* shape) const {
+  int64_t left, top, right, bottom;
+  if (!ViewRect(view, shape, false, left, top, right, bottom)) return false;
+  return std::max<int64_t>(Clamp(left), fClip.left) < std::min<int64_t>(Clamp(right), fClip.right) &&
+         std::max<int64_t>(Clamp(top), fClip.top) < std::min<int64_t>(Clamp(bottom), fClip.bottom);
+}
+
+void VPainter::LocalToPortRect(VRect& rect) const {
+  rect.SetPosTo(int32_t(std::clamp<int64_t>(int64_t(rect.GetLeft()) + fOriginX, INT32_MIN, INT32_MAX)),
+                int32_t(std::clamp<int64_t>(int64_t(rect.GetTop()) + fOriginY, INT32_MIN, INT32_MAX)));
 }
 
 }  // namespace oldmosa

@@ -22,9 +22,35 @@ class VRegion;
 class VPicture;
 class VIcon;
 class VShape;
+class VRect;
+class VOval;
+class VRoundRect;
+class VFrame;
+class VView;
+class VPictureContainer;
+
+// What the painter asks of a view to copy into it and to clip to it; the views install it. Until
+// they do, views have no visible part: nothing is copied and a view clip is empty.
+struct VPainterViewServices {
+  // The view's position in its window port's coordinates.
+  void (*absolutePosition)(const VView& view, int32_t& x, int32_t& y) = nullptr;
+  // The part of the view that can be drawn, in window port coordinates.
+  void (*visibleRegion)(const VView& view, VRegion& region) = nullptr;
+  CGrafPtr (*windowPort)(const VView& view) = nullptr;
+  // True for a scrolled view, with its horizontal and vertical scroll offsets.
+  bool (*scrollOffsets)(const VView& view, int32_t& x, int32_t& y) = nullptr;
+  // Width and height of the view's frame.
+  void (*size)(const VView& view, int32_t& width, int32_t& height) = nullptr;
+};
+void SetPainterViewServices(const VPainterViewServices& services);
+const VPainterViewServices& GetPainterViewServices();
 
 class VPainter : public VObject {
  public:
+  // A painter without a port; the look defaults are in use, look 5.
+  VPainter();
+  // Attached to the port (AttachPort), with or without the look defaults.
+  VPainter(CGrafPtr port, bool useLookDefaults);
   // Draws into the port (not owned); the look may be null (built-in colours, "Geneva" 9, plain boxes).
   explicit VPainter(CGrafPtr port, VPainterLook* look = nullptr);
   // Puts the port's clip, colours and text settings back as they were.
@@ -32,7 +58,36 @@ class VPainter : public VObject {
   VPainter(const VPainter&) = delete;
   VPainter& operator=(const VPainter&) = delete;
 
+  // The port drawing goes to (the current port); it differs from the attached port only while a
+  // screen painter draws off-screen.
   CGrafPtr GetPort() const { return fPort; }
+  CGrafPtr GetCurrentPort() const { return fPort; }
+  CGrafPtr GetAttachedPort() const { return fAttachedPort; }
+  bool IsDrawingOffscreen() const { return fPort != fAttachedPort; }
+  // Taken from a process-wide counter that every new painter increments.
+  uint32_t GetSerialNumber() const { return fSerial; }
+  // Makes the current port current; with the look defaults in use, puts its pen back to normal,
+  // black on white with a white background pattern. With forget, both ports become null. Answers
+  // the previous current port.
+  CGrafPtr ReleasePort(bool forget);
+  // Flushes the port's buffer when the port is buffered.
+  void FlushPort();
+
+  // Variant operations; the base painter draws nothing off-screen, records no picture, does not
+  // print and has no pixel size.
+  virtual void BeginOffscreen(VFrame* frame) {}
+  virtual void EndOffscreen(bool keep) {}
+  virtual void EndOffscreenInRect(const VShape& rect, bool keep) {}
+  virtual void EndOffscreenInRegion(const VRegion& region, bool keep) {}
+  // Neutral state: the off-screen save, origin and clip stacks emptied, origin (0, 0), the port
+  // black on white with a normal pen, the port colours unknown and every pen state dirty. The
+  // painter's colours, patterns, width and font are kept and reach the port again.
+  virtual void Reset();
+  virtual void DiscardOffscreen() {}
+  virtual bool IsPictureRecorder() const { return false; }
+  virtual bool IsPrinting() const { return false; }
+  virtual int32_t GetWidth() const { return 0; }
+  virtual int32_t GetHeight() const { return 0; }
   VPainterLook* GetLook() const { return fLook; }
   void SetLook(VPainterLook* look) { fLook = look; }
   // Colour n of the look: the attached look, else the look handler of the look id; look 0 (no
@@ -88,6 +143,27 @@ class VPainter : public VObject {
   }
   void SetLineColor(uint32_t color) { SetPenColor(color); }
   uint32_t GetLineColor() const { return fPen; }
+  uint32_t SetLineColorIndex(int32_t index) {
+    SetPenColor(GetLookColor(index));
+    return fPen;
+  }
+  uint32_t SetTextColorIndex(int32_t index) {
+    fText = GetLookColor(index);
+    return fText;
+  }
+  void SetLineColorRGB(uint8_t red, uint8_t green, uint8_t blue) { SetPenColor(Pack(red, green, blue)); }
+  void SetTextColorRGB(uint8_t red, uint8_t green, uint8_t blue) { SetTextColor(Pack(red, green, blue)); }
+  void SetBackColorRGB(uint8_t red, uint8_t green, uint8_t blue) { SetBackColor(Pack(red, green, blue)); }
+  void GetTextColorRGB(uint8_t& red, uint8_t& green, uint8_t& blue) const {
+    red = uint8_t(fText), green = uint8_t(fText >> 8), blue = uint8_t(fText >> 16);
+  }
+  void SetCopyForeColor(uint32_t color) { fCopyFore = color; }
+  // Kept for callers; no drawing reads it.
+  void SetLineDash(uint8_t dash) {
+    fLineDash = dash;
+    fLineDirty = true;
+  }
+  uint8_t GetLineDash() const { return fLineDash; }
   void SetTextColor(uint32_t color) { fText = color; }
   uint32_t GetFillColor() const { return fFill; }
 
@@ -132,6 +208,58 @@ class VPainter : public VObject {
   // Paints with the fill state, then frames with the line state.
   void DrawRect(int32_t x, int32_t y, int32_t width, int32_t height);
   void InvertRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  // Shape forms: the shape's bounding rectangle.
+  void FillShapeRect(const VShape& shape);
+  void FrameShapeRect(const VShape& shape);
+  void DrawShapeRect(const VShape& shape);
+  void PaintAndFrameShapeRect(const VShape& shape) { DrawShapeRect(shape); }
+  void EraseShapeRect(const VShape& shape);
+  void InvertShapeRect(const VShape& shape);
+  // The dimmed fill: 4 x 4 squares of look colours 2 and 0.
+  void FillShapeRectDimmed(const VShape& shape);
+  void FillShapeRectChecked(const VShape& shape) { FillShapeRectDimmed(shape); }
+  // Paint with the fill state, then frame with the line state.
+  void DrawOval(const VOval& oval);
+  void DrawRoundRect(const VRoundRect& roundRect);
+  // Frames the region at its position plus the origin with the line state; the region stays.
+  void FrameRegion(VRegion& region);
+  void SetFillPatternData(const uint8_t bits[8]) { SetFillPatternBits(bits); }
+  void DrawLinePath(int32_t x, int32_t y, int32_t dx, int32_t dy, const int32_t* pairs) {
+    DrawPolyline(x, y, dx, dy, pairs);
+  }
+
+  // Clips: the shape's rectangle plus the origin (ClipToPortRect: without it), cut by the current
+  // clip when asked, else exactly that rectangle; SaveClip and RestoreClip bracket them.
+  void ClipToShapeRect(const VShape& shape, bool intersect);
+  void ClipToPortRect(const VShape& shape, bool intersect);
+  // A shape of the view (moved by the view's scroll offsets for a scrolled view), or the whole
+  // view, placed at the view's position in the current port.
+  void ClipToViewShape(const VView& view, const VShape* shape, bool intersect);
+  // Whether the rectangle plus the origin meets the clip.
+  bool IsRectVisible(const VShape& shape) const;
+  bool IsRectInClip(const VShape& shape) const { return IsRectVisible(shape); }
+  // The same for ClipToViewShape's rectangle (without the scroll offsets).
+  bool IsViewShapeVisible(const VView& view, const VShape* shape) const;
+  bool IsFrameInClip(const VView& view, const VShape* shape) const { return IsViewShapeVisible(view, shape); }
+  // Moves the rectangle by the origin.
+  void LocalToPortRect(VRect& rect) const;
+  // The off-screen offset of the current port in the attached one; (0, 0) on screen.
+  void GetPortOrigin(int32_t& x, int32_t& y) const { x = fOffscreenX, y = fOffscreenY; }
+
+  // Inverts in highlight mode: the highlight colour takes the place of the white background.
+  void HiliteRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  void HiliteShapeRect(const VShape& shape);
+  void HiliteRegion(VRegion& region);
+  // Scrolls the shape's rectangle by (dx, dy) (taken as 16-bit), widened on the side the content
+  // moves to so that it is not cut at the rectangle's edge; the uncovered part is erased.
+  void ScrollRect(const VShape& shape, int32_t dx, int32_t dy);
+  // The pixel at (x, y) plus the origin, packed; in a 1-bit port look colour 10 for a set pixel and
+  // look colour 0 for a clear one. -1 when the port's pixels cannot be locked.
+  int32_t GetPixel(int32_t x, int32_t y);
+  // Clipped to the port's bounds less 15 pixels at the right and bottom; remembered (grow icon
+  // pending) while drawing off-screen, for the variant that copies the image to draw it.
+  void DrawGrowIcon();
+  bool IsGrowIconPending() const { return fGrowIconPending; }
   void FrameOval(int32_t x, int32_t y, int32_t width, int32_t height);
   void FillOval(int32_t x, int32_t y, int32_t width, int32_t height);
   // Paints with look colour 0 behind look colour 2 in the dimmed pattern (F0 F0 F0 F0 0F 0F 0F
@@ -158,6 +286,15 @@ class VPainter : public VObject {
   // port colours. Modes 0 to 7 are the transfer modes, 8 transparent, 10 blend by the blend weight;
   // other modes copy.
   void CopyBitsTo(const VShape& source, VPainter& destination, const VShape& destinationShape, int16_t mode);
+  // Copies into the visible part of the view's window: the destination shape plus the view's
+  // position (less its scroll offsets), with the window's clip set to the view's visible region
+  // meanwhile. Modes as for CopyBitsTo; other modes go to QuickDraw unchanged. Nothing when the
+  // view has no visible part.
+  void CopyBitsToView(const VShape& source, const VView& view, const VShape& destinationShape, int16_t mode);
+  // A picture recorder records the container's picture through DrawPicture in the shape; other
+  // painters set the display mode on the container and let it draw itself in the shape plus the
+  // origin.
+  void DrawPictureContainer(VPictureContainer& container, const VShape& shape, int32_t displayMode);
   uint32_t GetCopyForeColor() const { return fCopyFore; }
   uint32_t GetCopyBackColor() const { return fCopyBack; }
 
@@ -178,6 +315,11 @@ class VPainter : public VObject {
   void PopOrigin();
   int32_t GetOriginX() const { return fOriginX; }
   int32_t GetOriginY() const { return fOriginY; }
+  // The origin in the attached port's coordinates, also while drawing off-screen.
+  void GetLocalOrigin(int32_t& x, int32_t& y) const {
+    x = int32_t(int64_t(fOriginX) + fOffscreenX);
+    y = int32_t(int64_t(fOriginY) + fOffscreenY);
+  }
   // Narrows drawing to the rectangle (current coordinates) within the current clip.
   void PushClip(int32_t x, int32_t y, int32_t width, int32_t height);
   void PopClip();
@@ -200,7 +342,18 @@ class VPainter : public VObject {
   void DrawLookBox(int16_t part, int16_t state, int32_t x, int32_t y, int32_t width, int32_t height,
                    const VString* label, int32_t extra);
 
+ protected:
+  // For the variants that draw off-screen: the port drawing goes to, and the offset of its (0, 0)
+  // in the attached port.
+  void SetCurrentPort(CGrafPtr port) { fPort = port; }
+  void SetOffscreenOffset(int32_t x, int32_t y) { fOffscreenX = x, fOffscreenY = y; }
+  void SetGrowIconPending(bool pending) { fGrowIconPending = pending; }
+  std::vector<uint32_t>& OffscreenSaveStack() { return fOffscreenSaves; }
+
  private:
+  static uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) {
+    return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
+  }
   struct Box {
     int32_t left, top, right, bottom;  // port coordinates
   };
@@ -212,11 +365,22 @@ class VPainter : public VObject {
   void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   void ApplyFillState();
   void ApplyEraseState();
+  // The rectangle of ClipToViewShape in port coordinates (unclamped); false without view services.
+  bool ViewRect(const VView& view, const VShape* shape, bool scrolled, int64_t& left, int64_t& top, int64_t& right,
+                int64_t& bottom) const;
+  void SetClipBox(int64_t left, int64_t top, int64_t right, int64_t bottom, bool intersect);
   // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
   bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
   void ApplyFont() const;
 
   CGrafPtr fPort;
+  CGrafPtr fAttachedPort = nullptr;
+  CGrafPtr fRestorePort = nullptr;  // the port whose clip, colours and text come back at the end
+  uint32_t fSerial = 0;
+  std::vector<uint32_t> fOffscreenSaves;
+  int32_t fOffscreenX = 0, fOffscreenY = 0;
+  uint8_t fLineDash = 0;
+  bool fGrowIconPending = false;
   VPainterLook* fLook;
   RgnHandle fSavedClip = nullptr;
   RGBColor fSavedFore{};

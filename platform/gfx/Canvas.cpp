@@ -1,6 +1,7 @@
 // Canvas operations: shapes to regions, clipping, then the raster core.
 #include "platform/gfx/Canvas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -148,6 +149,33 @@ void Canvas::hiliteRegion(const Region& r) {
   if (!drawing()) return;
   const Region area = r.intersect(drawable()).offset(-originX_, -originY_);
   fillRegion(*surface_, area, paintFor(Pattern::solid(), kHilite));
+}
+
+void Canvas::setPenSize(int32_t width, int32_t height) {
+  if (recorder) record("penSize " + std::to_string(width) + "x" + std::to_string(height));
+  pen.width = std::max<int32_t>(width, 0);
+  pen.height = std::max<int32_t>(height, 0);
+}
+
+void Canvas::setPenMode(int16_t mode) {
+  if (recorder) record("penMode " + std::to_string(mode));
+  pen.mode = mode;
+}
+
+void Canvas::setPenPattern(const Pattern& pattern) {
+  if (recorder) {
+    char hex[17];
+    for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02X", pattern.rows[size_t(i)]);
+    record(std::string("penPat ") + hex);
+  }
+  pen.pattern = pattern;
+}
+
+void Canvas::penNormal() {
+  if (recorder) record("penNormal");
+  pen.width = pen.height = 1;
+  pen.mode = kPatCopy;
+  pen.pattern = Pattern::solid();
 }
 
 void Canvas::lineTo(int32_t x, int32_t y) {

@@ -85,6 +85,13 @@ class Canvas {
   void drawRegion(Verb verb, const Region& r, const Pattern* pattern = nullptr);
   // Swaps the background and highlight colours inside the rectangle or region.
   void hiliteRegion(const Region& r);
+  // Pen setters: the recording canvas logs each call ("penSize 2x2", "penMode 8",
+  // "penPat 55AA55AA55AA55AA", "penNormal"), also when the value does not change.
+  void setPenSize(int32_t width, int32_t height);
+  void setPenMode(int16_t mode);
+  void setPenPattern(const Pattern& pattern);
+  // Size 1x1, pattern copy, solid.
+  void penNormal();
   void moveTo(int32_t x, int32_t y) { pen.x = x, pen.y = y; }
   // Draws from the pen location to (x, y) with the pen and moves the pen there.
   void lineTo(int32_t x, int32_t y);

@@ -279,6 +279,28 @@ TEST(Canvas, RecorderLogsCallsAndLogOnlyDrawsNothing) {
   EXPECT_EQ(snapshot(*c), snapshot(*Canvas::create(20, 20)));
 }
 
+TEST(Canvas, RecorderLogsEveryPenCallAlsoWithoutAChange) {
+  auto c = Canvas::create(8, 8);
+  Recorder rec;
+  c->recorder = &rec;
+  c->setPenSize(2, 3);
+  c->setPenSize(2, 3);
+  c->setPenMode(kSrcXor);
+  c->setPenPattern(Pattern{{0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}});
+  EXPECT_EQ(c->pen.width, 2);
+  EXPECT_EQ(c->pen.height, 3);
+  c->penNormal();
+  c->setPenSize(-1, 4);  // negative sizes are 0
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"penSize 2x3", "penSize 2x3", "penMode 2", "penPat 55AA55AA55AA55AA",
+                                                   "penNormal", "penSize -1x4"}));
+  EXPECT_EQ(c->pen.width, 0);
+  EXPECT_EQ(c->pen.height, 4);
+  c->penNormal();
+  EXPECT_EQ(c->pen.mode, kPatCopy);
+  EXPECT_EQ(c->pen.pattern, Pattern::solid());
+  EXPECT_EQ(c->pen.width, 1);
+}
+
 TEST(Text, FixedMetricsFollowTheirRule) {
   TextEngine& e = fixedMetricsTextEngine();
   const FontMetrics m = e.metrics({"Anything", 12, 0});

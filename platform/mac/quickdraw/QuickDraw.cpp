@@ -364,20 +364,16 @@ void SetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
 // --- Pen, colours, patterns --------------------------------------------------------------------------------
 
 void PenSize(int16_t width, int16_t height) {
-  if (gfx::Canvas* c = current()) c->pen.width = std::max<int16_t>(width, 0), c->pen.height = std::max<int16_t>(height, 0);
+  if (gfx::Canvas* c = current()) c->setPenSize(width, height);
 }
 void PenMode(int16_t mode) {
-  if (gfx::Canvas* c = current()) c->pen.mode = mode;
+  if (gfx::Canvas* c = current()) c->setPenMode(mode);
 }
 void PenPat(const Pattern* pat) {
-  if (gfx::Canvas* c = current(); c && pat) c->pen.pattern = toGfx(*pat);
+  if (gfx::Canvas* c = current(); c && pat) c->setPenPattern(toGfx(*pat));
 }
 void PenNormal() {
-  if (gfx::Canvas* c = current()) {
-    c->pen.width = c->pen.height = 1;
-    c->pen.mode = patCopy;
-    c->pen.pattern = gfx::Pattern::solid();
-  }
+  if (gfx::Canvas* c = current()) c->penNormal();
 }
 void GetPenState(PenState* state) {
   gfx::Canvas* c = current();

@@ -17,6 +17,7 @@
 #include "core/base/text-conversion/TextConversionSettings.h"
 #include "core/graphics/PictureQDBridge.h"
 #include "core/text/intl/IntlResources.h"
+#include "language/editor/CParser.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/LanguageErrors.h"
 #include "platform/dbmg/core/DBZkEngine.h"
@@ -396,6 +397,8 @@ bool VZkCoreApplication::InitLanguageServices() {
   // Commands, themes and symbols of the language; start-up goes on whatever the result. The
   // localised command names are not used: list 8 of the shipped resources holds other texts.
   InitLegacyLanguage(fChain, fLocalization, false);
+  // Formula text becomes code through the code parser.
+  InstallCodeParserServices();
   TokenizedCodeSwappers swappers;
   swappers.swapHeader = &SwapCodeHeader;
   swappers.swapItems = &SwapTokenizedCode;

@@ -587,7 +587,11 @@ void CParser::ScanDate() {
   bool valid = true;
   char16_t c = 0;
   while (int32_t(text.size()) < kDateTimeTextMax && fLexer->NextChar(c)) {
+    // Only the delimiter is consumed by its classification: "->" or "//" inside the literal
+    // keep both characters.
+    const int32_t before = fLexer->GetPosition();
     if (ClassifyChar(c) == u'!') break;
+    fLexer->SetPosition(before);
     text.push_back(c);
     if (!mask.TestBit(c)) valid = false;
   }

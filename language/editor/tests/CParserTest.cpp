@@ -448,6 +448,12 @@ TEST_F(ParserTest, DateAndTimeLiterals) {
   EXPECT_EQ(TextOf(items[0]), "!123456789012");
   EXPECT_EQ(items[1].Type(), kTokenLiteral);
   EXPECT_EQ(Literal(items[1]).real.value, 3.0);
+  // Characters that would start an operator stay in the literal.
+  items = Parse("!12//1999!");
+  ASSERT_EQ(Types(items), std::vector<uint8_t>{2});
+  items = Parse("!1->2!");
+  ASSERT_EQ(Types(items), std::vector<uint8_t>{27});
+  EXPECT_EQ(TextOf(items[0]), "!1->2");
   items = Parse("!12/x1/1999!");
   ASSERT_EQ(Types(items), std::vector<uint8_t>{27});
   EXPECT_EQ(TextOf(items[0]), "!12/x1/1999");

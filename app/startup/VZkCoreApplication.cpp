@@ -19,6 +19,7 @@
 #include "core/graphics/PictureQDBridge.h"
 #include "core/text/intl/IntlResources.h"
 #include "design/services/PStringRoutines.h"
+#include "language/editor/CParser.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/LanguageErrorHandler.h"
 #include "language/values/LanguageErrorHost.h"
@@ -411,6 +412,8 @@ bool VZkCoreApplication::InitLanguageServices() {
   // folder locator.
   VLegacyLanguage::SetKnownFolderRetainer([](uint32_t kind) { return RetainKnownFolder(kind, false, nullptr); });
   InitLegacyLanguage(fChain, fLocalization, true);
+  // Formula text becomes code through the code parser.
+  InstallCodeParserServices();
   TokenizedCodeSwappers swappers;
   swappers.swapHeader = &SwapCodeHeader;
   swappers.swapItems = &SwapTokenizedCode;

@@ -81,6 +81,10 @@ class VLegacyLanguage : public mosa::VObject {
   const uint8_t* GetTranscriptionTable() const {
     return fTranscriptionTable.empty() ? nullptr : fTranscriptionTable.data();
   }
+  int32_t GetTranscriptionTableSize() const { return int32_t(fTranscriptionTable.size()); }
+  void SetTranscriptionTable(const uint8_t* bytes, int32_t size) {
+    fTranscriptionTable.assign(bytes, bytes + (bytes != nullptr && size > 0 ? size : 0));
+  }
   VSmartConstants* GetSmartConstants() const { return nullptr; }
 
  private:

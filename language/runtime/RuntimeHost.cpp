@@ -2,6 +2,7 @@
 #include "language/runtime/RuntimeHost.h"
 
 #include "core/base/tree/TreeHost.h"
+#include "language/runtime/DataSources.h"
 #include "language/runtime/EvaluatorServices.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/ExecutionBlock.h"
@@ -65,4 +66,5 @@ void InstallLanguageRuntimeServices() {
   SetTokenPeekRingProvider(&ProcessPeekRing);
   oldmosa::SetTreeCommandsProvider(&ProcessTreeCommands);
   InstallEvaluatorServices();
+  InstallDataSourceServices();
 }

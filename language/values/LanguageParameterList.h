@@ -14,6 +14,7 @@
 
 namespace mosa {
 class VStream;
+class VValueSingle;
 class IRefCountable;
 }
 
@@ -29,6 +30,40 @@ class VLanguageParameterList : public mosa::VObject {
   int32_t GetCount() const { return fCount; }
   // Cell i (0 the result), or null outside the list.
   ValueCell* GetCell(int32_t i);
+  // Works on the caller's cells (count of them, cell 0 the result) without owning them, until
+  // DetachCells; what the list held before is emptied.
+  void AttachCells(ValueCell* cells, int32_t count);
+  void DetachCells();
+
+  // ---- Typed accessors (k from 0 to count - 1; outside: nothing changes)
+  // Booleans accepted; 0 outside or for a cell that is not numeric.
+  int32_t GetLongParameter(int32_t k);
+  // Converted into the kind cell k already has; a refused conversion leaves it unchanged.
+  void SetLongParameter(int32_t k, int32_t value);
+  void SetStringParameter(int32_t k, const mosa::VString& value);
+  // ('mosa', 3) outside; ('mosa', 100) when the value makes no cell; ('brdg', 1103) refused.
+  mosa::VError SetParameterVValue(int32_t k, const mosa::VValueSingle* value);
+  // Frees what each of the count cells owns and the handle; both become null and 0.
+  static void FreeCells(Handle& cells, int32_t& count);
+
+  // ---- Stream forms
+  // i32 count, i32 size, cells 0..count-1 (two zeros for an empty list).
+  mosa::VError Write(mosa::VStream* stream) const { return WriteToStream(stream); }
+  // i32 count, i32 size, cells 1..count-1 with pointers to variables sent by name "p<k>"
+  // followed by the variable's value once.
+  mosa::VError WriteParameters(mosa::VStream* stream, ILanguageValueContext& context) const {
+    return WriteToStreamWithPointers(stream, context);
+  }
+  // i32 size (0 for an empty list, nothing follows), then cell 0.
+  mosa::VError WriteResult(mosa::VStream* stream) const;
+  // Reads a result written by WriteResult into cell 0 (converted into its kind when it has
+  // one); size 0 leaves it unchanged.
+  mosa::VError ReadResult(mosa::VStream* stream);
+  // i32 count, i32 size, then entries of a length-prefixed name and a value: the value of
+  // "p<k>" goes into the variable that parameter k points to (0 < k < count), others are
+  // dropped.
+  mosa::VError ReadBackVariables(mosa::VStream* stream, ILanguageValueContext& context,
+                                 class IVariableWriter& writer);
   void Swap(VLanguageParameterList& other);
   // Clears every cell and frees the handle.
   void Empty();
@@ -43,8 +78,21 @@ class VLanguageParameterList : public mosa::VObject {
   mosa::VError Read(mosa::VStream* stream, bool pointers, ILanguageValueContext* context, IVariableTable* locals,
               int32_t frameLevel);
 
+  ValueCell* Cells() const {
+    return fExternal != nullptr ? fExternal : fCells != nullptr ? reinterpret_cast<ValueCell*>(*fCells) : nullptr;
+  }
+
   Handle fCells = nullptr;
+  ValueCell* fExternal = nullptr;
   int32_t fCount = 0;
+};
+
+// Writes a value into the variable a pointer record designates (the runtime's variable data
+// source with options 4 and mode 6); the value is handed over in every case.
+class IVariableWriter {
+ public:
+  virtual ~IVariableWriter() = default;
+  virtual void WriteVariable(const PointerRecord& record, ValueCell& value) = 0;
 };
 
 // The database's test of a database method number (installed by the database bridge).

@@ -480,11 +480,7 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, uint8_t 
 VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, const VariableDesignation& designation,
                                            uint32_t options)
     : VDataSource_variable(context, designation.scope, designation.name, designation.element,
-                           designation.secondElement, options) {
-  // The compiled side tells whether the designation is its own; nothing more to resolve here.
-  PointerRecord record{};
-  if (context != nullptr) context->ResolveVariableReference(record);
-}
+                           designation.secondElement, options) {}
 
 VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, const PointerRecord& record, uint32_t options)
     : VDataSource_variable(context, record.Scope(), record.Name(), record.ElementIndex(), -1, options) {

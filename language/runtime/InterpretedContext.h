@@ -64,6 +64,10 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // The server side of request 66: reads the request, runs the method and writes the reply;
   // answers the reply's error code.
   int16_t RunMethodForClient(mosa::VStream& request, mosa::VStream& reply);
+  // Evaluates code as if in the method whose frame is given (the local stack cut above it);
+  // 0 without evaluating when the frame is not on the stack.
+  int16_t EvaluateInFrame(struct LineInterpreterFrame* frame, TokenizedCode code, ValueCell* result);
+  bool IsCurrentCodeAvailable() override;
   // Through the installed evaluator; an error goes to the on-error method when it is on.
   int16_t RunCode(calcblock& block, TokenizedCode code, ValueCell* result) override;
 

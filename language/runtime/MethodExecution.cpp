@@ -13,6 +13,7 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/eval/Evaluator.h"
 #include "language/values/eval/LineInterpreter.h"
+#include "language/values/text/FormulaChecks.h"
 #include "platform/mosa/core/VPtrStream.h"
 #include "platform/mosa/ipc/VTask.h"
 
@@ -42,7 +43,96 @@ class SourceVariableWriter : public IVariableWriter {
   VDBLanguageContext* fContext;
 };
 
+// The method runner's lookups and runs through the database bridge.
+class RuntimeMethodRunnerHost : public IMethodRunnerHost {
+ public:
+  mosa::IRefCountable* FindMethod(const mosa::VString& name, const mosa::VString* component) override {
+    oldmosa::VZkDatabase* database = DatabaseOf(component);
+    return database != nullptr ? GetLanguageRuntimeHost().GetMethodInfoByName(database, name) : nullptr;
+  }
+  int32_t CountComponents() override {
+    oldmosa::VZkDatabase* application = DatabaseOf(nullptr);
+    return application != nullptr ? GetLanguageRuntimeHost().CountComponents(application) : 0;
+  }
+  void GetComponentName(int32_t n, mosa::VString& name) override {
+    ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
+    oldmosa::VZkDatabase* application = DatabaseOf(nullptr);
+    oldmosa::VZkDatabase* component = application != nullptr ? host.GetComponentDatabase(application, n) : nullptr;
+    if (component != nullptr) host.GetComponentName(component, name);
+    else name.Clear();
+  }
+  int16_t RunMethod(const mosa::VString* component, mosa::IRefCountable* method, int16_t databaseMethod,
+                    VLanguageParameterList& list) override {
+    ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
+    oldmosa::VZkDatabase* database = DatabaseOf(component);
+    VDBLanguageContext* process = host.GetCurrentProcessContext();
+    VDBLanguageContext* context =
+        process != nullptr && database != nullptr ? process->FindContextForDatabase(database) : nullptr;
+    if (databaseMethod != 0) return host.RunDatabaseMethod(database, context, databaseMethod, list);
+    return ExecuteProjectMethod(context, dynamic_cast<VMethodInfo*>(method),
+                                list.GetCount() > 0 ? list.GetCount() - 1 : 0, list.GetCell(0), nullptr, nullptr, 0,
+                                0);
+  }
+  int16_t GetPendingLanguageError() override { return LanguageErrorNumber; }
+
+ private:
+  static oldmosa::VZkDatabase* DatabaseOf(const mosa::VString* component) {
+    return GetLanguageRuntimeHost().GetDatabaseByName(component != nullptr ? *component : mosa::VString());
+  }
+};
+
+RuntimeMethodRunnerHost gRunnerHost;
+
+// The quiet evaluation's view of the runtime: the on-error method of the outermost context,
+// code run as a formula of a context or in a frame of its local stack.
+class RuntimeQuietEvaluationHost : public IQuietEvaluationHost {
+ public:
+  void GetState(void* context, State& state) override {
+    auto* c = static_cast<VDBLanguageContext*>(context);
+    state.quietDepth = fDepth;
+    if (c == nullptr) return;
+    VDBLanguageContext* outer = c->GetOutermostOwner();
+    outer->GetOnErrorMethodName(state.errorMethod);
+    state.errorMethodEnabled = outer->IsOnErrorEnabled();
+  }
+  void SetState(void* context, const State& state) override {
+    auto* c = static_cast<VDBLanguageContext*>(context);
+    fDepth = state.quietDepth;
+    if (c == nullptr) return;
+    VDBLanguageContext* outer = c->GetOutermostOwner();
+    outer->SetOnErrorMethodName(state.errorMethod);
+    outer->SetOnErrorEnabled(state.errorMethodEnabled ? 1 : 0);
+  }
+  int16_t EvaluateInFrame(void* context, void* stackEntry, TokenizedCode code, ValueCell* result) override {
+    auto* c = static_cast<VDBLanguageContext*>(context);
+    auto* interpreted =
+        c != nullptr ? dynamic_cast<VDBLanguageContext_interpreted*>(c->GetInterpretedContext()) : nullptr;
+    return interpreted != nullptr
+               ? interpreted->EvaluateInFrame(static_cast<LineInterpreterFrame*>(stackEntry), code, result)
+               : int16_t(0);
+  }
+  int16_t ExecuteCode(void* context, void* formContext, TokenizedCode code, ValueCell* result) override {
+    auto* c = static_cast<VDBLanguageContext*>(context);
+    if (c == nullptr) return 0;
+    return c->ExecuteCode(code, nullptr, 0, static_cast<VFormContext*>(formContext), 0, result, 0, nullptr);
+  }
+  void* ContextOfStackEntry(void* stackEntry) override {
+    if (stackEntry != nullptr) return static_cast<LineInterpreterFrame*>(stackEntry)->context;
+    return GetLanguageRuntimeHost().GetCurrentProcessContext();
+  }
+
+ private:
+  int32_t fDepth = 0;
+};
+
+RuntimeQuietEvaluationHost gQuietHost;
+
 }  // namespace
+
+void InstallMethodRunnerServices() {
+  SetMethodRunnerHost(&gRunnerHost);
+  SetQuietEvaluationHost(&gQuietHost);
+}
 
 void SetFreeStackProbe(FreeStackProbe probe) { gFreeStack = probe; }
 
@@ -175,6 +265,29 @@ bool VDBLanguageContext_interpreted::GetCurrentMethodNameAndLine(mosa::VString& 
   }
   if (line != nullptr && frame.record != nullptr) *line = static_cast<LineInterpreterFrame*>(frame.record)->currentLine;
   return true;
+}
+
+bool VDBLanguageContext_interpreted::IsCurrentCodeAvailable() {
+  oldmosa::AStackFrame frame;
+  return fLocalStack != nullptr && fLocalStack->GetFrame(fLocalStack->GetCount() - 1, frame) &&
+         frame.descriptor != nullptr && frame.descriptor->HasCodeResource();
+}
+
+int16_t VDBLanguageContext_interpreted::EvaluateInFrame(LineInterpreterFrame* frame, TokenizedCode code,
+                                                        ValueCell* result) {
+  oldmosa::AStack* copy = fLocalStack != nullptr && frame != nullptr ? fLocalStack->CopyUpTo(frame) : nullptr;
+  if (copy == nullptr) return 0;
+  oldmosa::AStack* own = fLocalStack;
+  fLocalStack = copy;
+  int16_t saved = LanguageErrorNumber;
+  LanguageErrorNumber = 0;
+  calculLink link(frame->block, code);
+  link.methodFrame = frame;
+  int16_t r = ExecuteStatement(link, result);
+  LanguageErrorNumber = saved;
+  fLocalStack = own;
+  copy->Release();
+  return r;
 }
 
 int16_t VDBLanguageContext_interpreted::ExecuteMethodOnServer(int32_t methodNumber, int32_t parameterCount,

@@ -25,6 +25,9 @@ constexpr int32_t kRequestRunMethodOnServer = 66;
 // Item of the error-message list raised for a failed method call.
 constexpr int16_t kItemMethodCallFailed = 63;
 
+// Installs the method runner's lookups and runs into the lower layers.
+void InstallMethodRunnerServices();
+
 // The measure of the running process's free stack (null restores the fiber layer's).
 using FreeStackProbe = int64_t (*)();
 void SetFreeStackProbe(FreeStackProbe probe);

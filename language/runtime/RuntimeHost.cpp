@@ -4,6 +4,7 @@
 #include "core/base/tree/TreeHost.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/EvaluatorServices.h"
+#include "language/runtime/MethodExecution.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/ExecutionBlock.h"
 #include "language/values/TokenizedCode.h"
@@ -67,4 +68,5 @@ void InstallLanguageRuntimeServices() {
   oldmosa::SetTreeCommandsProvider(&ProcessTreeCommands);
   InstallEvaluatorServices();
   InstallDataSourceServices();
+  InstallMethodRunnerServices();
 }

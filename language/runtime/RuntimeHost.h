@@ -15,6 +15,7 @@ class VDBLanguageContext;
 class VDBLanguageRoot;
 class VMethodInfo;
 class VZkTokens;
+class VLanguageParameterList;
 namespace mosa {
 class VStream;
 }
@@ -71,6 +72,11 @@ class ILanguageRuntimeHost {
   virtual oldmosa::VZkDatabase* GetDatabaseByName(const mosa::VString& name) { return nullptr; }
   // Empty for the host database, the name of a component.
   virtual void GetComponentName(oldmosa::VZkDatabase* database, mosa::VString& name) { name.Clear(); }
+  // Runs database method number n (1 to 14) of the database with the list: its result.
+  virtual int16_t RunDatabaseMethod(oldmosa::VZkDatabase* database, VDBLanguageContext* context, int16_t number,
+                                    VLanguageParameterList& list) {
+    return -1;
+  }
 
   // ---- Processes and the server
   // Before each line of a method: the scheduler takes the processor when the slice is over.

@@ -354,6 +354,42 @@ void _zkMethodRunner::SetMethod(mosa::IRefCountable* method) {
   fMethod = method;
 }
 
+namespace {
+IMethodRunnerHost gNoRunnerHost;
+IMethodRunnerHost* gRunnerHost = &gNoRunnerHost;
+}  // namespace
+
+void SetMethodRunnerHost(IMethodRunnerHost* host) { gRunnerHost = host != nullptr ? host : &gNoRunnerHost; }
+
+bool _zkMethodRunner::SetMethodName(const mosa::VString& name) {
+  fDatabaseMethod = 0;
+  fMethodName = name;
+  mosa::IRefCountable* found = gRunnerHost->FindMethod(name, nullptr);
+  if (found != nullptr) {
+    SetComponentName(nullptr);
+  } else if (fComponentName != nullptr) {
+    found = gRunnerHost->FindMethod(name, fComponentName);
+  } else {
+    int32_t count = gRunnerHost->CountComponents();
+    for (int32_t i = 1; i <= count && found == nullptr; ++i) {
+      mosa::VString component;
+      gRunnerHost->GetComponentName(i, component);
+      found = gRunnerHost->FindMethod(name, &component);
+      if (found != nullptr) SetComponentName(&component);
+    }
+  }
+  SetMethod(found);
+  if (found != nullptr) found->Release();
+  return found != nullptr;
+}
+
+bool _zkMethodRunner::Run(VLanguageParameterList& list, int16_t* error) {
+  int16_t r = gRunnerHost->RunMethod(fComponentName, fMethod, fDatabaseMethod, list);
+  int16_t combined = int16_t(r | gRunnerHost->GetPendingLanguageError());
+  if (error != nullptr) *error = combined;
+  return combined == 0;
+}
+
 void _zkMethodRunner::SetComponentName(const mosa::VString* name) {
   delete fComponentName;
   fComponentName = nullptr;

@@ -99,6 +99,30 @@ class IVariableWriter {
 using DatabaseMethodTest = bool (*)(int16_t number);
 void SetDatabaseMethodTest(DatabaseMethodTest test);
 
+// What the method runner asks of the runtime and the database bridge (installed by the
+// runtime; the default finds nothing and runs nothing).
+class IMethodRunnerHost {
+ public:
+  virtual ~IMethodRunnerHost() = default;
+  // The method information (retained) of a project method by name: in the application's
+  // database (component null) or in the component database of that name.
+  virtual mosa::IRefCountable* FindMethod(const mosa::VString& name, const mosa::VString* component) {
+    return nullptr;
+  }
+  virtual int32_t CountComponents() { return 0; }
+  // Name of component n (from 1).
+  virtual void GetComponentName(int32_t n, mosa::VString& name) { name.Clear(); }
+  // Runs the method (or the database method of that number) in the database of the component
+  // (null: the application's) with the list: the run's result.
+  virtual int16_t RunMethod(const mosa::VString* component, mosa::IRefCountable* method, int16_t databaseMethod,
+                            class VLanguageParameterList& list) {
+    return -1;
+  }
+  // The pending language error of the running process.
+  virtual int16_t GetPendingLanguageError() { return 0; }
+};
+void SetMethodRunnerHost(IMethodRunnerHost* host);
+
 class _zkMethodRunner : public mosa::VObject {
  public:
   _zkMethodRunner() = default;
@@ -109,8 +133,13 @@ class _zkMethodRunner : public mosa::VObject {
   // Takes one reference of the catalogue entry of the project method (null: none).
   void SetMethod(mosa::IRefCountable* method);
   mosa::IRefCountable* GetMethod() const { return fMethod; }
-  void SetMethodName(const mosa::VString& name) { fMethodName = name; }
+  // Finds the project method: in the application's database (forgetting the component), else
+  // in the component already named, else in the first component that has it (remembered).
+  bool SetMethodName(const mosa::VString& name);
   const mosa::VString& GetMethodName() const { return fMethodName; }
+  // Runs the method with the list: success when the result and the pending language error are
+  // both 0; error gets them combined.
+  bool Run(VLanguageParameterList& list, int16_t* error);
   // Keeps a copy of a non-empty name; null or empty keeps none.
   void SetComponentName(const mosa::VString* name);
   const mosa::VString* GetComponentName() const { return fComponentName; }

@@ -20,7 +20,10 @@
 #include "language/values/eval/Evaluator.h"
 #include "language/values/eval/LineInterpreter.h"
 #include "language/values/eval/Operators.h"
+#include "language/values/TextCharacters.h"
+#include "language/values/ValueText.h"
 #include "platform/mosa/core/VPtrStream.h"
+#include "platform/task/Fiber.h"
 
 using namespace runtime_test;
 
@@ -161,7 +164,17 @@ class MethodHost : public FakeDatabaseHost {
     return tokens;
   }
   oldmosa::VZkDatabase* GetDatabaseByName(const mosa::VString& name) override {
-    return name.IsEmpty() ? Db(fServerDatabase) : nullptr;
+    if (name.IsEmpty()) return Db(fServerDatabase);
+    if (fServerDatabase != nullptr)
+      for (FakeDatabase* c : fServerDatabase->components)
+        if (c->name == name.ToUTF8()) return Db(c);
+    return nullptr;
+  }
+  void GetComponentName(oldmosa::VZkDatabase* database, mosa::VString& name) override {
+    name.Clear();
+    if (fServerDatabase != nullptr)
+      for (FakeDatabase* c : fServerDatabase->components)
+        if (Db(c) == database) name.FromUTF8(c->name);
   }
   bool IsRemote(oldmosa::VZkDatabase* database) override { return database != nullptr && Fake(database)->name == "client"; }
   void YieldBeforeStatement() override {
@@ -730,3 +743,139 @@ TEST_F(MethodRunTest, InterpretedModeContextRunsMethods) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calls of the tests: command numbers with their text argument, and project methods by name.
+struct CallLog {
+  std::vector<int16_t> commands;
+  std::vector<std::string> texts;
+};
+CallLog* gCalls = nullptr;
+int32_t gMethodCalls = 0;
+
+int16_t TestCallHandler(calculLink& link, const TokenItem& item, ValueCell* result) {
+  if (item.Type() == kTokenMethodCall) {
+    ++gMethodCalls;
+    mosa::VString name;
+    BytesToVString(item.Name() + 1, item.Name()[0], name);
+    return ExecuteProjectMethodByName(link.Context(), name, 0, nullptr, nullptr, nullptr, 0, 0);
+  }
+  gCalls->commands.push_back(item.Number());
+  TokenItem next;
+  PeekEvalItem(next, link);
+  if (next.Type() == kTokenOpenParen) {
+    ReadEvalItem(next, link);
+    ValueCell text;
+    EvaluateExpression(text, link, false);
+    mosa::VString s;
+    GetValueCellText(text, s);
+    gCalls->texts.push_back(s.ToUTF8());
+    ClearValueCell(text);
+    ReadEvalItem(next, link);
+  }
+  return 0;
+}
+
+TokenizedCode SQLText(const std::string& s) {
+  TokenItem item = TokenItem::Make(kTokenSQLLine);
+  item.SetLongText(s.data(), int32_t(s.size()));
+  return Line().Add(item).Take();
+}
+
+}  // namespace
+
+TEST_F(MethodRunTest, SQLBlockPassesItsLinesJoinedToOneCommand) {
+  CallLog calls;
+  gCalls = &calls;
+  SetEvaluatorCallHandler(&TestCallHandler);
+  VDBLanguageContext* context = NewDatabase("db");
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "sql",
+                                   {KeyLine(kTokenBeginSQL), SQLText("SELECT a"), SQLText("FROM t"),
+                                    KeyLine(kTokenEndSQL)});
+  EXPECT_EQ(Run(context, info), 0);
+  SetEvaluatorCallHandler(nullptr);
+  gCalls = nullptr;
+  EXPECT_EQ(calls.commands, (std::vector<int16_t>{948, 947, 949}));
+  ASSERT_EQ(calls.texts.size(), 1u);
+  EXPECT_EQ(calls.texts[0], "SELECT a\rFROM t");
+}
+
+TEST_F(MethodRunTest, ErrorOfALineGoesToTheOnErrorServiceUnlessAborted) {
+  VDBLanguageContext* context = NewDatabase("db");
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "m", {CondLine(kTokenIf, 1), KeyLine(kTokenEndIf),
+                                                           Line().Item(kTokenIf).Long(3).Take(), SetLine("n", 1)});
+  context->SetOnErrorEnabled(1);
+  EXPECT_EQ(Run(context, info), 55);
+  EXPECT_EQ(fMethods.fOnErrorCalls, (std::vector<int16_t>{55}));
+  EXPECT_EQ(LongOf(context, "n"), -99999);
+  // Not for an abort.
+  fMethods.fOnErrorCalls.clear();
+  fMethods.fOnYield = [&] { context->Abort(false); };
+  EXPECT_EQ(Run(context, info), -1000);
+  EXPECT_TRUE(fMethods.fOnErrorCalls.empty());
+}
+
+namespace {
+
+struct Recursion {
+  VDBLanguageContext* context;
+  VMethodInfo* info;
+  int16_t result = 0;
+  int32_t depth = 0;
+};
+
+void RunRecursion(void* arg) {
+  auto* r = static_cast<Recursion*>(arg);
+  r->result = ExecuteProjectMethod(r->context, r->info, 0, nullptr, nullptr, nullptr, 0, 0);
+}
+
+}  // namespace
+
+TEST_F(MethodRunTest, EndlessRecursionStopsAtTheStackCheck) {
+  SetFreeStackProbe(nullptr);
+  SetEvaluatorCallHandler(&TestCallHandler);
+  VDBLanguageContext* context = NewDatabase("db");
+  TokenItem call = TokenItem::Make(kTokenMethodCall);
+  call.SetName("again", 5);
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "again", {Line().Add(call).Take()});
+  fMethods.fProcessContext = context;
+  gMethodCalls = 0;
+  Recursion r{context, info};
+  auto fiber = zk::task::Fiber::Create(&RunRecursion, &r, 1024 * 1024);
+  ASSERT_NE(fiber, nullptr);
+  fiber->Resume();
+  SetEvaluatorCallHandler(nullptr);
+  EXPECT_EQ(r.result, kErrorNotEnoughStack);
+  // Each level called the next until the stack check refused one; the fiber came back.
+  EXPECT_GT(gMethodCalls, 2);
+  EXPECT_EQ(fiber->GetState(), zk::task::FiberState::kFinished);
+}
+
+TEST_F(MethodRunTest, MethodRunnerFindsComponentsAndRuns) {
+  VDBLanguageContext* context = NewDatabase("app");
+  FakeDatabase* app = LastDatabase();
+  NewDatabase("comp");
+  FakeDatabase* comp = LastDatabase();
+  app->components.push_back(comp);
+  fMethods.fServerDatabase = app;
+  fMethods.Add(app, 1, "inHost", {Line().Param(0).Item(kTokenAssign).Long(7).Take()});
+  fMethods.Add(comp, 1, "onlyInComp", {SetLine("x", 1)});
+  _zkMethodRunner runner;
+  EXPECT_TRUE(runner.SetMethodName(mosa::VString("onlyInComp")));
+  ASSERT_NE(runner.GetComponentName(), nullptr);
+  EXPECT_EQ(runner.GetComponentName()->ToUTF8(), "comp");
+  EXPECT_FALSE(runner.SetMethodName(mosa::VString("nowhere")));
+  EXPECT_EQ(runner.GetMethod(), nullptr);
+  EXPECT_TRUE(runner.SetMethodName(mosa::VString("inHost")));
+  EXPECT_EQ(runner.GetComponentName(), nullptr);
+
+  fMethods.fProcessContext = context;
+  VLanguageParameterList list(1);
+  int16_t error = -1;
+  EXPECT_TRUE(runner.Run(list, &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(list.GetLongParameter(0), 7);
+  EXPECT_EQ(list.GetLongParameter(1), 0);
+  fMethods.fServerDatabase = nullptr;
+}

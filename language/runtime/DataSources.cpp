@@ -767,6 +767,53 @@ int16_t VDataSource_expression::GetErrorText(mosa::VString* text) const {
   return fError;
 }
 
+// ---- Field source
+
+int32_t VDataSource_field::GetValue(ValueCell& out) {
+  if (fRecord == nullptr) return VDataSource::GetValue(out);
+  ValueCell value;
+  int32_t s = fRecord->ReadField(fField, value);
+  ClearValueCell(fCache);
+  fCache = value;
+  CopyValueCellFields(fCache, out);
+  return s;
+}
+
+int32_t VDataSource_field::SetValue(ValueCell& cell, int32_t mode) {
+  if (fRecord == nullptr) {
+    if ((mode & kSourceHandOver) != 0) ClearValueCell(cell);
+    return kSourceNoValue;
+  }
+  // A handed-over view of the cache now belongs to the record.
+  bool fromCache = (mode & kSourceHandOver) != 0 && IsSameValueStorage(cell, fCache) && cell.Kind() == fCache.Kind();
+  int32_t s = fRecord->WriteField(fField, cell, mode);
+  if (fromCache) fCache.MarkUndefined();
+  return s;
+}
+
+uint8_t VDataSource_field::GetKind(int16_t* width) {
+  if (width != nullptr) *width = 0;
+  if (fRecord == nullptr) return kValueUndefined;
+  int16_t alpha = 0;
+  uint8_t type = fRecord->GetFieldType(fField, &alpha);
+  if (type == kValueOldPicture) return kValuePicture;
+  if (type == kValueNumeric) return kValueReal;
+  if (type == kValueString) {
+    if (width != nullptr) *width = alpha;
+    return kValueFixedString;
+  }
+  return type;
+}
+
+bool VDataSource_field::MakePointer(PointerRecord& out) {
+  std::memset(out.bytes, 0, sizeof out.bytes);
+  out.SetPointerKind(0);
+  out.SetTable(fRecord != nullptr ? fRecord->GetTableNumber() : int16_t(0));
+  out.SetField(fField);
+  out.SetPathLength(0);
+  return true;
+}
+
 // ---- Makers for the lower layers
 
 namespace {

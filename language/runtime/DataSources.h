@@ -14,6 +14,7 @@
 #include "language/values/PointerRecord.h"
 #include "language/values/TokenizedCode.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueStorage.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 
@@ -253,6 +254,40 @@ class VDataSource_expression : public VDataSource {
   ValueCell fResult;
   int16_t fError = 0;
   int32_t fEvaluations = 0;
+};
+
+// What a field source asks of the current record of a table context; the database bridge's
+// table context answers it.
+class IFieldSourceRecord {
+ public:
+  virtual ~IFieldSourceRecord() = default;
+  // The field of the current record as a new cell that the caller owns: a data-source status.
+  virtual int32_t ReadField(int16_t field, ValueCell& out) = 0;
+  // Writes the cell with the mode (bit 2: the record takes the storage over whatever happens).
+  virtual int32_t WriteField(int16_t field, ValueCell& cell, int32_t mode) = 0;
+  // The language type of the field (5 when none) and the length of an alpha field.
+  virtual uint8_t GetFieldType(int16_t field, int16_t* alphaLength) = 0;
+  virtual int32_t GetFieldStamp(int16_t field) = 0;
+  virtual int16_t GetTableNumber() = 0;
+};
+
+// A field of the current record of a table context; the last value read is kept by the source.
+class VDataSource_field : public VDataSource {
+ public:
+  VDataSource_field(IFieldSourceRecord* record, int16_t field, uint32_t options)
+      : VDataSource(options), fRecord(record), fField(field) {}
+  ~VDataSource_field() override { ClearValueCell(fCache); }
+  VDataSource* Clone() const override { return new VDataSource_field(fRecord, fField, fOptions); }
+  int32_t GetValue(ValueCell& out) override;
+  int32_t SetValue(ValueCell& cell, int32_t mode) override;
+  uint8_t GetKind(int16_t* width) override;
+  bool MakePointer(PointerRecord& out) override;
+  int32_t GetChangeStamp() override { return fRecord != nullptr ? fRecord->GetFieldStamp(fField) : 0; }
+
+ private:
+  IFieldSourceRecord* fRecord;
+  int16_t fField;
+  ValueCell fCache;
 };
 
 // Installs the runtime's makers of data sources into the lower layers.

@@ -417,3 +417,80 @@ TEST_F(VariableSourceTest, EvaluateInFrameNeedsAFrameOnTheStack) {
   EXPECT_EQ(result.longint.value, 3);  // nothing evaluated
   DisposeHandle(code);
 }
+
+namespace {
+
+// A record of one table: field 1 a long integer, field 2 an alpha field of 20.
+class FakeRecord : public IFieldSourceRecord {
+ public:
+  ~FakeRecord() override { ClearValueCell(text); }
+  int32_t ReadField(int16_t field, ValueCell& out) override {
+    ++reads;
+    if (field == 1) {
+      out = LongCell(number);
+      return 0;
+    }
+    if (field == 2) return DuplicateValueCell(text, out) ? 0 : -3;
+    return -1;
+  }
+  int32_t WriteField(int16_t field, ValueCell& cell, int32_t mode) override {
+    int32_t s = -1;
+    if (field == 1) {
+      int32_t v = 0;
+      s = cell.Kind() == kValueLong ? (v = cell.longint.value, 0) : -2;
+      if (s == 0) number = v;
+    } else if (field == 2) {
+      ClearValueCell(text);
+      s = DuplicateValueCell(cell, text) ? 0 : -3;
+    }
+    if ((mode & 2) != 0) ClearValueCell(cell);
+    ++stamp;
+    return s;
+  }
+  uint8_t GetFieldType(int16_t field, int16_t* alpha) override {
+    if (alpha != nullptr) *alpha = field == 2 ? 20 : 0;
+    return field == 1 ? kValueLong : field == 2 ? kValueString : kValueUndefined;
+  }
+  int32_t GetFieldStamp(int16_t) override { return stamp; }
+  int16_t GetTableNumber() override { return 4; }
+
+  int32_t number = 8;
+  ValueCell text;
+  int32_t stamp = 0;
+  int32_t reads = 0;
+};
+
+}  // namespace
+
+TEST(DataSources, FieldSourceReadsAndWritesTheCurrentRecord) {
+  FakeRecord record;
+  VDataSource_field number(&record, 1, 4);
+  int32_t v = 0;
+  EXPECT_EQ(number.GetLong(v), 0);
+  EXPECT_EQ(v, 8);
+  EXPECT_EQ(number.SetLong(9), 0);
+  EXPECT_EQ(record.number, 9);
+  EXPECT_EQ(number.GetChangeStamp(), 1);
+  EXPECT_EQ(number.SetString(mosa::VString("x")), -2);
+  VDataSource_field alpha(&record, 2, 4);
+  int16_t width = 0;
+  EXPECT_EQ(alpha.GetKind(&width), kValueFixedString);
+  EXPECT_EQ(width, 20);
+  EXPECT_EQ(alpha.SetString(mosa::VString("hello")), 0);
+  mosa::VString text;
+  EXPECT_EQ(alpha.GetString(text), 0);
+  EXPECT_EQ(text.ToUTF8(), "hello");
+  // The view read stays valid until the next read; handing it back over empties the cache.
+  ValueCell view;
+  EXPECT_EQ(alpha.GetValue(view), 0);
+  EXPECT_EQ(alpha.SetValue(view, 6), 0);
+  EXPECT_EQ(alpha.GetString(text), 0);
+  EXPECT_EQ(text.ToUTF8(), "hello");
+  PointerRecord pointer{};
+  EXPECT_TRUE(alpha.MakePointer(pointer));
+  EXPECT_EQ(pointer.PointerKind(), 0);
+  EXPECT_EQ(pointer.Table(), 4);
+  EXPECT_EQ(pointer.Field(), 2);
+  VDataSource_field none(&record, 3, 4);
+  EXPECT_EQ(none.GetLong(v), -1);
+}

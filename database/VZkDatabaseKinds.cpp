@@ -53,8 +53,7 @@ void CloseStructureResources(CPseudoResManager*& manager) {
   if (manager == nullptr) return;
   if (CPseudoResContainer* base = manager->GetBaseContainer()) {
     manager->SetBaseContainer(nullptr);
-    base->Close(true);
-    delete base;
+    base->Close(true);  // deletes it
   }
   delete manager;
   manager = nullptr;

@@ -259,13 +259,7 @@ bool VDBZkTableProxy::IsFieldDefined(int32_t f) const {
   return f >= 1 && f <= CountFieldSlots() && fFields[size_t(f - 1)].defined;
 }
 
-int16_t VDBZkTableProxy::GetNextFieldIndex(const VDBZkTableProxy* proxy, int16_t n) {
-  if (proxy == nullptr || n < -1) return 0;
-  for (int32_t f = std::max<int32_t>(n, 0) + 1; f <= proxy->CountFieldSlots(); ++f) {
-    if (proxy->IsFieldDefined(f)) return int16_t(f);
-  }
-  return 0;
-}
+// GetNextFieldIndex lives with the structure iterators.
 
 VDBZkTableProxy* VDBZkTableProxy::GetSubtableProxy(const VDBZkTableProxy* proxy, int16_t n) {
   if (proxy == nullptr || !proxy->IsFieldDefined(n)) return nullptr;

@@ -515,6 +515,10 @@ bool VZkDatabase::BuildTableProxies() {
     mosa::VRefPtr<dbmg::CDBZkTable> table(base->RetainNthTable(n));
     if (table) fProxies[size_t(n - 1)] = new VDBZkTableProxy(table.Get());
   }
+  // Subtable views once every proxy exists (through the installed structure provider).
+  for (VDBZkTableProxy* p : fProxies) {
+    if (p != nullptr && !p->ResolveSubtables(this)) return false;
+  }
   return true;
 }
 

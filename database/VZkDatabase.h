@@ -199,7 +199,7 @@ class VZkDatabase : public mosa::VObject, public mosa::IRefCountable {
   VDBZkTableProxy* GetTableProxy(int16_t n) const;
   // The next existing table after n (0: the first), 0 at the end.
   int16_t GetNextTableNumber(int16_t n) const;
-  // Builds a proxy for every engine table, then resolves their subtables.
+  // Builds a proxy for every engine table, then their subtable views (false when one fails).
   bool BuildTableProxies();
   uint32_t GetKnownStructureStamp() const { return fKnownStamp; }
 

@@ -66,6 +66,7 @@ class TestDatabase : public oldmosa::VZkDatabase {
     Ref<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
     dbmg::VError err = mosa::VE_OK;
     fBase = mgr->OpenBase(path, 0, &err, true);
+    EXPECT_NE(fBase, nullptr) << "open " << path << ": " << mosa::NumberFromVError(err);
     fFile = new mosa::VFile(mosa::VFilePath(path));
     if (fBase == nullptr) return;
     fManager = new CPseudoResManager();

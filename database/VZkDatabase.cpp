@@ -6,6 +6,7 @@
 
 #include "database/VFormList.h"
 #include "database/VMenuList.h"
+#include "database/VMethodList.h"
 #include "language/editor/VZkTokens.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -95,6 +96,8 @@ VZkDatabase::~VZkDatabase() {
   if (gCurrentDatabase == this) gCurrentDatabase = nullptr;
   delete fFormList;
   fFormList = nullptr;
+  delete fMethodList;
+  fMethodList = nullptr;
   delete fMenuList;
   fMenuList = nullptr;
   ReleaseComponents();
@@ -206,6 +209,29 @@ int32_t VZkDatabase::GetFormIDByName(VDBZkTableProxy* table, const mosa::VString
   int32_t id = info->GetFormID();
   info->Release();
   return id;
+}
+
+void VZkDatabase::SetMethodList(VMethodList* list) {
+  if (list == fMethodList) return;
+  delete fMethodList;
+  fMethodList = list;
+}
+
+int32_t VZkDatabase::CountMethods() const { return fMethodList != nullptr ? fMethodList->Count() : 0; }
+
+int32_t VZkDatabase::FindMethodNumber(const mosa::VString& name) {
+  return fMethodList != nullptr ? fMethodList->GetMethodID(name) : -1;
+}
+
+bool VZkDatabase::HasMethods() { return CountMethods() > 0 || AnyComponentHasSharedMethods(); }
+
+bool VZkDatabase::HasSharedMethods() { return fMethodList != nullptr && fMethodList->HasSharedMethods(); }
+
+bool VZkDatabase::AnyComponentHasSharedMethods() {
+  for (VZkDatabase* c : fComponents) {
+    if (c->HasSharedMethods()) return true;
+  }
+  return false;
 }
 
 bool VZkDatabase::DeleteMethodResources(int32_t id) {

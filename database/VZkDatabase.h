@@ -44,6 +44,7 @@ struct CommandCallBlock;
 namespace oldmosa {
 
 class VMenuList;
+class VMethodList;
 
 // The structure description: pseudo-resource 'PRZk' 0, signature 4444 in its first word.
 constexpr uint32_t kStructureDescriptionType = 0x50525A6B;  // 'PRZk'
@@ -165,8 +166,16 @@ class VZkDatabase : public mosa::VObject, public mosa::IRefCountable {
   VFormInfo* FindFormByID(VDBZkTableProxy* table, int32_t id);
   VFormInfo* FindFormByName(VDBZkTableProxy* table, const mosa::VString& name);
   int32_t GetFormIDByName(VDBZkTableProxy* table, const mosa::VString& name);
-  // The method list is not built yet: a database without methods.
-  int32_t CountMethods() const { return 0; }
+  VMethodList* GetMethodList() const { return fMethodList; }
+  void SetMethodList(VMethodList* list);
+  // Records of the method list (0 without list); the id of a method by name (-1 without list).
+  int32_t CountMethods() const;
+  int32_t FindMethodNumber(const mosa::VString& name);
+  // The method list holds a method, else a component has shared methods.
+  virtual bool HasMethods();
+  // A method of the list is shared and not trashed.
+  virtual bool HasSharedMethods();
+  bool AnyComponentHasSharedMethods();
   bool DeleteMethodResources(int32_t id);
 
   // ---- Extra properties of the structure and of the data
@@ -248,6 +257,7 @@ class VZkDatabase : public mosa::VObject, public mosa::IRefCountable {
   uint8_t fRemote = 0;
   uint8_t fConnectionLost = 0;
   VFormList* fFormList = nullptr;
+  VMethodList* fMethodList = nullptr;
   VResourceChain* fResourceChain = nullptr;
   std::map<std::u16string, NamedRoutine> fNamedObjects;
   std::map<std::u16string, std::vector<NotificationListener>> fSignals;
@@ -271,6 +281,7 @@ class VZkDatabase_component : public VZkDatabase {
   dbmg::CDBZkBase* GetEngineBase() override { return fEngineBase; }
   mosa::VFile* GetStructureFile() override { return fFile; }
   bool CanRunObject(uint32_t, int32_t, int32_t, int32_t) override { return true; }
+  bool HasMethods() override;
   void GetName(mosa::VString& out, bool withoutExtension) override;
   void GetReferenceName(mosa::VString& out) override { GetName(out, false); }
   CPseudoResManager* GetPseudoResManager() override { return fPseudoResources; }

@@ -3,6 +3,7 @@
 
 #include "database/VFormList.h"
 #include "database/VMenuList.h"
+#include "database/VMethodList.h"
 #include "database/VZkDatabase.h"
 #include "language/editor/VZkTokens.h"
 #include "language/runtime/InterpretedContext.h"
@@ -71,6 +72,8 @@ VZkDatabase_component::VZkDatabase_component(VZkDatabase* host, int32_t folderKi
 VZkDatabase_component::~VZkDatabase_component() {
   if (fLanguageRoot != nullptr) fLanguageRoot->Release();
   fStructureDescription = nullptr;  // the container's cache holds it
+  SetMethodList(nullptr);
+  SetFormList(nullptr);
   CloseStructureResources(fPseudoResources);
   if (fFile != nullptr) fFile->Release();
   if (fEngineBase != nullptr) {
@@ -82,6 +85,11 @@ VZkDatabase_component::~VZkDatabase_component() {
 void VZkDatabase_component::GetName(mosa::VString& out, bool) {
   if (fFile == nullptr) out.Clear();
   else out = fFile->GetPath().GetNameWithoutExtension();
+}
+
+bool VZkDatabase_component::HasMethods() {
+  if (VZkDatabase::HasMethods()) return true;
+  return fHost != nullptr && (fHost->HasSharedMethods() || fHost->AnyComponentHasSharedMethods());
 }
 
 bool VZkDatabase_component::InitDatabaseSettings() {
@@ -123,6 +131,9 @@ bool VZkDatabase_component::Open() {
     return false;
   }
   if (hostCompiled || state == 1) SetCompiledMode(1);
+  VMethodList* methods = OpenMethodList(this, 0);
+  if (methods == nullptr) return false;
+  SetMethodList(methods);
   fLanguageRoot = CreateInterpretedRoot(this, fHost != nullptr ? fHost->GetLanguageRoot() : nullptr);
   if (fLanguageRoot == nullptr) return false;
   if (int32_t id = Long(fStructureDescription, kDescriptionFormList)) {

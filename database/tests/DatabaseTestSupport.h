@@ -40,20 +40,44 @@ inline std::vector<uint8_t> BytesOf(Handle h) {
 }
 
 // Writes a structure file with 'PRZk' 0 (when given) and closes it.
+// The method table of a structure: format word -1, then the count and 76-byte records.
+inline std::vector<uint8_t> MethodTable(const std::vector<std::pair<std::string, int32_t>>& methods,
+                                        const std::vector<int32_t>& shared = {}) {
+  std::vector<uint8_t> t(8 + 76 * methods.size(), 0);
+  int16_t format = -1;
+  int32_t count = int32_t(methods.size());
+  std::memcpy(t.data(), &format, 2);
+  std::memcpy(t.data() + 4, &count, 4);
+  for (size_t i = 0; i < methods.size(); ++i) {
+    uint8_t* r = t.data() + 8 + 76 * i;
+    r[0] = uint8_t(methods[i].first.size());
+    std::memcpy(r + 1, methods[i].first.data(), methods[i].first.size());
+    std::memcpy(r + 32, &methods[i].second, 4);
+    for (int32_t id : shared) r[50] = r[50] || id == methods[i].second;
+  }
+  return t;
+}
+
 inline void MakeStructureFile(const std::string& path, const std::vector<uint8_t>* description,
-                              const std::function<void(dbmg::CDBZkBase*)>& build = nullptr) {
+                              const std::function<void(dbmg::CDBZkBase*)>& build = nullptr,
+                              const std::vector<uint8_t>* methods = nullptr) {
   Ref<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
   dbmg::VError err = mosa::VE_OK;
   Ref<dbmg::CDBZkBase> base(mgr->CreateBase(path, 0, nullptr, &err));
   ASSERT_TRUE(base) << err;
   if (build) build(base.Get());
-  if (description != nullptr) {
+  if (description != nullptr || methods != nullptr) {
     CPseudoResManager manager;
     CPseudoResContainer* c = manager.OpenDBZk(nullptr, base.Get(), false);
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->AddResourceData(description->data(), int32_t(description->size()), oldmosa::kStructureDescriptionType,
-                                 0, nullptr, nullptr, 0),
-              0);
+    if (description != nullptr) {
+      ASSERT_EQ(c->AddResourceData(description->data(), int32_t(description->size()),
+                                   oldmosa::kStructureDescriptionType, 0, nullptr, nullptr, 0),
+                0);
+    }
+    if (methods != nullptr) {
+      ASSERT_EQ(c->AddResourceData(methods->data(), int32_t(methods->size()), 0x54505A6B, 0, nullptr, nullptr, 0), 0);
+    }
     c->Close(true);  // deletes it
   }
   base->CloseBase(true);

@@ -170,9 +170,10 @@ class ComponentTest : public DatabaseTest {
     std::filesystem::create_directories(Path("A"));
     std::filesystem::create_directories(Path("B"));
   }
-  mosa::VFile* Component(const std::string& relative, int32_t version) {
+  mosa::VFile* Component(const std::string& relative, int32_t version, const std::vector<int32_t>& shared = {}) {
     std::vector<uint8_t> d = Description(4444, version);
-    MakeStructureFile(Path(relative), &d);
+    std::vector<uint8_t> methods = MethodTable({{"Run", 11}, {"Setup", 12}, {"Apply", 13}}, shared);
+    MakeStructureFile(Path(relative), &d, nullptr, &methods);
     files_.emplace_back(new mosa::VFile(mosa::VFilePath(Path(relative))));
     return files_.back().Get();
   }
@@ -194,6 +195,13 @@ TEST_F(ComponentTest, ComponentsLoadOnceAndNamesStayUniquePerFolderKind) {
   EXPECT_EQ(host_->GetComponentDatabase(2), nullptr);
   EXPECT_EQ(host_->GetComponentDatabase(0), nullptr);
   EXPECT_EQ(errors.GetLastError(), mosa::VE_OK);
+  // Its method list by name and by id.
+  EXPECT_EQ(tools->CountMethods(), 3);
+  EXPECT_EQ(tools->FindMethodNumber(mosa::VString("setup")), 12);
+  EXPECT_EQ(tools->FindMethodNumber(mosa::VString("S@")), 12);
+  EXPECT_EQ(tools->FindMethodNumber(mosa::VString("Missing")), 0);
+  EXPECT_EQ(host_->FindMethodNumber(mosa::VString("Run")), -1);  // no list
+  EXPECT_FALSE(host_->HasMethods());
 
   // The same name from another folder of the same kind: 'zkcm' 11 naming it.
   EXPECT_FALSE(host_->LoadComponentFile(1, Component("B/Tools.ZkB", 18)));
@@ -214,6 +222,15 @@ TEST_F(ComponentTest, ComponentsLoadOnceAndNamesStayUniquePerFolderKind) {
   EXPECT_EQ(host_->CountComponents(), 1);
   host_->ReleaseComponents();
   EXPECT_EQ(host_->CountComponents(), 0);
+}
+
+TEST_F(ComponentTest, SharedMethodsOfComponentsCount) {
+  mosa::StErrorContextInstaller errors(false);
+  ASSERT_TRUE(host_->LoadComponentFile(1, Component("A/Plain.ZkB", 18)));
+  EXPECT_FALSE(host_->HasMethods());
+  ASSERT_TRUE(host_->LoadComponentFile(1, Component("A/Shared.ZkB", 18, {13})));
+  EXPECT_TRUE(host_->HasMethods());
+  EXPECT_TRUE(host_->GetComponentDatabase(1)->HasMethods());  // its own list
 }
 
 TEST_F(ComponentTest, AStructureVersionOutside17To19IsRefused) {

@@ -261,6 +261,7 @@ bool VZkDatabase::ReloadStructureIfChanged(bool force) {
   if (stamp == fKnownStamp && !force) return false;
   int32_t count = base->CountTables();
   int32_t counter = 0;
+  std::vector<VDBZkTableProxy*> added;
   for (int32_t n = 1; n <= count; ++n) {
     VDBZkTableProxy* proxy = GetTableProxy(int16_t(n));
     if (proxy != nullptr) {
@@ -270,8 +271,10 @@ bool VZkDatabase::ReloadStructureIfChanged(bool force) {
     if (size_t(n) <= fProxies.size()) continue;  // a deleted table keeps its empty slot
     mosa::VRefPtr<dbmg::CDBZkTable> table(base->RetainNthTable(n));
     fProxies.resize(size_t(n), nullptr);
-    if (table) fProxies[size_t(n - 1)] = new VDBZkTableProxy(table.Get());
+    if (table) added.push_back(fProxies[size_t(n - 1)] = new VDBZkTableProxy(table.Get()));
   }
+  // Subtable views of the tables added, once they all exist.
+  for (VDBZkTableProxy* p : added) p->ResolveSubtables(this);
   fKnownStamp = stamp;
   return true;
 }

@@ -1,34 +1,102 @@
-// Stand-in of what the structure iterators ask of the structure model and of the database
-// bridge: table proxies with their field slots, and the table numbering of a database. The
-// structure model replaces VDBZkTableProxy; the database bridge installs its provider.
+// Table and field proxies: the program's object for one table of the storage engine's catalogue
+// (its engine table and fields, the language type of each field, definition stamps, the table's
+// trigger, visible and trashed attributes, its form list, the bracketed names shown to
+// developers) and subtable views linked to the field that holds them. The database bridge owns
+// the proxies of an open database and installs the provider that numbers them.
+//
+// A proxy built without an engine table (default constructor, SetName, AppendField) holds its
+// names itself; the structure iterators' tests and the virtual structure use that form.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/mosa/core/VErrorBase.h"
+#include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
+#include "platform/mosa/core/VUUID.h"
+
+namespace dbmg {
+class CDBZkBase;
+class CDBZkBaseContext;
+class CDBZkField;
+class CDBZkSet;
+class CDBZkTable;
+}  // namespace dbmg
+
+class VFormList;  // a table's forms (database bridge)
 
 namespace oldmosa {
 
 class VZkDatabase;  // the database bridge's database (opaque here)
 
-// A table proxy: its field slots, slot f for field number f (from 1). A deleted field keeps
-// its slot, empty.
-class VDBZkTableProxy {
+// Language field-type codes.
+enum : uint8_t {
+  kFieldAlpha = 0, kFieldReal = 1, kFieldText = 2, kFieldPicture = 3, kFieldDate = 4, kFieldUndefined = 5,
+  kFieldBoolean = 6, kFieldSubtable = 7, kFieldInteger = 8, kFieldLongInteger = 9, kFieldPictureValue = 10,
+  kFieldTime = 11, kFieldInteger64 = 25, kFieldBlob = 30, kFieldUnicodeText = 33, kFieldNumeric = 35
+};
+
+// Trigger events of a table.
+enum : uint8_t { kTriggerInsert = 1, kTriggerUpdate = 2, kTriggerDelete = 3, kTriggerLoad = 4 };
+
+class VDBZkTableProxy : public mosa::VObject {
  public:
   VDBZkTableProxy() = default;
-  virtual ~VDBZkTableProxy() = default;
+  // A top-level proxy of the engine table (retained).
+  explicit VDBZkTableProxy(dbmg::CDBZkTable* table);
+  // A subtable view of top (a top-level proxy) held by a field of parent. Use MakeSubtableView.
+  VDBZkTableProxy(VDBZkTableProxy* parent, VDBZkTableProxy* top);
+  ~VDBZkTableProxy() override;
+  VDBZkTableProxy(const VDBZkTableProxy&) = delete;
+  VDBZkTableProxy& operator=(const VDBZkTableProxy&) = delete;
 
-  // The table's name (a subtable's name is that of the field that holds it).
-  void SetName(const mosa::VString& name) { fName = name; }
-  void GetName(mosa::VString& name) const { name = fName; }
+  // ---- Table
+  // The table's name: the engine table's, else the one set.
+  void SetName(const mosa::VString& name);
+  void GetName(mosa::VString& name) const;
   // The name as a length-prefixed string (Mac character set) in size bytes.
   void GetNamePString(uint8_t* buffer, int32_t size) const;
+  // Renames the engine table with the given context, else a new context of the database's
+  // engine base, else none; the framework's error 1 without engine table.
+  mosa::VError SetName(const mosa::VString& name, VZkDatabase* database, dbmg::CDBZkBaseContext* context);
+  // 0 for a subtable view.
+  int16_t GetTableNumber() const { return fTableNumber; }
+  // The table number of the top-level proxy above a view.
+  int16_t GetRootTableNumber() const;
+  // The current database.
+  VZkDatabase* GetDatabase() const;
+  // The engine table with one more reference (the caller releases), or null.
+  dbmg::CDBZkTable* RetainTable() const;
+  // A new empty record set of the engine table (the caller releases), or null.
+  dbmg::CDBZkSet* NewSet() const;
+  bool HasTableUUID(const mosa::VUUID::Bytes& uuid) const;
+  // The parent proxy of a view (null for a top-level proxy) and the number of the subtable field.
+  VDBZkTableProxy* GetParentTableProxy(int16_t* fieldNumber) const;
+  // The number of the field whose view is child, 0 when none.
+  int16_t GetSubtableFieldNumber(const VDBZkTableProxy* child) const;
+  // "[name]"; for a view "[parent name]" and the name of the subtable field.
+  void GetBracketedName(mosa::VString& out) const;
+  void GetBracketedNamePString(uint8_t* buffer, int32_t size) const;
+  bool IsVisible() const { return fVisible; }
+  bool IsTrashed() const { return fTrashed; }
+  // The table's trigger for an event (kTriggerInsert...), as last read.
+  bool HasTrigger(uint8_t event) const;
+  int32_t GetStamp() const { return fStamp; }
+  bool IsSubtableView() const { return fParent != nullptr; }
+  VDBZkTableProxy* GetTwin() const { return fTwin; }
 
-  // Appends the next field slot: a field (with the subtable it holds, not owned) or a hole.
+  // The table's forms. A top-level proxy owns its list; a view borrows that of its twin.
+  VFormList* GetFormList() const { return fFormList; }
+  void SetFormList(VFormList* list);
+
+  // ---- Fields
+  // Appends the next field slot of an engine-less proxy: a field (with the subtable it holds,
+  // not owned) or a hole.
   void AppendField(const mosa::VString& name, VDBZkTableProxy* subtable = nullptr);
   void AppendDeletedField();
-  int32_t CountFieldSlots() const { return int32_t(fSlots.size()); }
+  int32_t CountFieldSlots() const { return int32_t(fFields.size()); }
+  int32_t CountFields() const { return int32_t(fFields.size()); }
   // Slot f holds a field definition (false out of range and for a deleted field).
   bool IsFieldDefined(int32_t f) const;
 
@@ -42,15 +110,80 @@ class VDBZkTableProxy {
   // The same as a length-prefixed string (Mac character set) in size bytes.
   static void GetFieldNamePString(const VDBZkTableProxy* proxy, int16_t n, uint8_t* buffer, int32_t size);
 
+  // Engine field n with one more reference (the caller releases), or null.
+  dbmg::CDBZkField* RetainField(int16_t n) const;
+  void GetFieldName(int16_t n, mosa::VString& name) const { GetFieldName(this, n, name); }
+  // The highest field number whose name matches (wildcard '@', diacritics ignored), 0 when none.
+  int16_t FindFieldByName(const mosa::VString& name) const;
+  // The bracketed name, then for n != 0 an apostrophe for a view and the field's name.
+  void GetFieldReference(int16_t n, mosa::VString& out) const;
+  void GetFieldReferencePString(int16_t n, uint8_t* buffer, int32_t size) const;
+  mosa::VError SetFieldName(int16_t n, const mosa::VString& name, VZkDatabase* database,
+                            dbmg::CDBZkBaseContext* context);
+  // The engine field's kind is the subtable kind (asked live).
+  bool IsSubtableField(int16_t n) const;
+  // The view held by field n; the proxy itself for n = 0; null otherwise.
+  VDBZkTableProxy* GetSubtableProxy(int16_t n);
+  // The cached language type of field n (5 for none).
+  uint8_t GetFieldKind(int16_t n) const;
+  // The live language type of field n (the type map of its engine field).
+  uint8_t GetFieldType(int16_t n, int32_t* alphaLength = nullptr, bool valueKind = false) const;
+  bool IsFieldIndexed(int16_t n) const;
+  void GetFieldStamps(std::vector<int32_t>& out) const;
+
+  // ---- Life cycle (the database)
+  // The new view of this top-level proxy held by a field of parent; null when this proxy is a
+  // view or has one already.
+  VDBZkTableProxy* MakeSubtableView(VDBZkTableProxy* parent);
+  // Builds the views of every subtable field; false at the first failure.
+  bool ResolveSubtables(VZkDatabase* database);
+  // Brings the proxy in line with the engine: fields whose stamp changed are updated, new
+  // fields added. changed tells whether anything changed; counter counts kind changes.
+  void Synchronize(bool force, bool* changed, int32_t* counter);
+  void UpdateField(dbmg::CDBZkField* field, int32_t* counter);
+  void RemoveField(const mosa::VUUID::Bytes& uuid);
+  bool RemoveTable(const mosa::VUUID::Bytes& uuid);
+  bool DetachSubtableView(VDBZkTableProxy* parent);
+  // Reads the trigger, visible and trashed attributes again (top-level proxies).
+  void RefreshTableAttributes();
+  bool SetTrashed(bool trashed, dbmg::CDBZkBaseContext* context);
+
  private:
-  struct FieldSlot {
-    bool defined = false;
-    mosa::VString name;
-    VDBZkTableProxy* subtable = nullptr;
+  struct TableFieldEntry {
+    uint8_t kind = kFieldUndefined;
+    dbmg::CDBZkField* field = nullptr;  // retained
+    VDBZkTableProxy* view = nullptr;
+    bool ownsView = false;
+    int32_t stamp = 0;
+    bool defined = false;  // a field stands here
+    mosa::VString name;    // of an engine-less proxy
   };
+  void FillEntry(TableFieldEntry& e, dbmg::CDBZkField* field);
+  void EmptyEntry(TableFieldEntry& e);
+  // Detaches the entry's view (kept among the retired views); false when it stays attached.
+  bool RetireView(TableFieldEntry& e);
+
+  int16_t fTableNumber = 0;
+  VFormList* fFormList = nullptr;
+  bool fTriggers[4] = {false, false, false, false};  // insert, update, delete, load
+  VDBZkTableProxy* fParent = nullptr;
+  VDBZkTableProxy* fTwin = nullptr;
+  dbmg::CDBZkTable* fTable = nullptr;  // retained
+  int32_t fStamp = 0;
+  std::vector<TableFieldEntry> fFields;
+  bool fVisible = true;
+  bool fTrashed = false;
+  std::vector<VDBZkTableProxy*> fRetired;
   mosa::VString fName;
-  std::vector<FieldSlot> fSlots;
 };
+
+// The language type of an engine field (5 and length 0 for none); with valueKind the type of
+// the value cell that holds its value.
+uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alphaLength, bool valueKind);
+
+// The form lists' owner: deletes a proxy's form list (installed by the database bridge).
+using FormListDeleter = void (*)(VFormList* list);
+void SetFormListDeleter(FormListDeleter deleter);
 
 // Table n of the current database exists (1 to the table count, not deleted).
 bool IsValidTableNumber(int16_t n);
@@ -66,6 +199,10 @@ class IStructureProvider {
   virtual int16_t GetNextTableNumber(VZkDatabase* database, int16_t n) { return 0; }
   // Null for a number out of range or a deleted table.
   virtual VDBZkTableProxy* GetTableProxy(VZkDatabase* database, int16_t n) { return nullptr; }
+  // The number of table slots (deleted tables included).
+  virtual int16_t CountTables(VZkDatabase* database) { return 0; }
+  // The database's engine base (not retained), null without one.
+  virtual dbmg::CDBZkBase* GetEngineBase(VZkDatabase* database) { return nullptr; }
 };
 
 // Installs the provider (not owned; null restores the default).
@@ -76,5 +213,13 @@ IStructureProvider* GetStructureProvider();
 VDBZkTableProxy* GetTableProxy(int16_t n);
 int16_t GetFirstTableNumber();
 int16_t GetNextTableNumber(int16_t n);
+int16_t CountTables();
+// The same on a given database (0 or null for a null database).
+int16_t CountTablesOf(VZkDatabase* database);
+int16_t GetNextTableNumberOf(VZkDatabase* database, int16_t n);
+VDBZkTableProxy* GetTableProxyOf(VZkDatabase* database, int16_t n);
+// The lowest table number of the current database whose name matches (wildcard '@',
+// diacritics ignored); 0 when none.
+int16_t FindTableByName(const mosa::VString& name);
 
 }  // namespace oldmosa

@@ -19,6 +19,16 @@ IToolboxHost gDefaultHost;
 IToolboxHost* gHost = nullptr;
 }  // namespace
 
+namespace {
+IDatabaseServices gDefaultDatabaseServices;
+IDatabaseServices* gDatabaseServices = nullptr;
+}  // namespace
+
+IDatabaseServices& GetDatabaseServices() {
+  return gDatabaseServices != nullptr ? *gDatabaseServices : gDefaultDatabaseServices;
+}
+void SetDatabaseServices(IDatabaseServices* services) { gDatabaseServices = services; }
+
 IToolboxHost& GetToolboxHost() { return gHost != nullptr ? *gHost : gDefaultHost; }
 void SetToolboxHost(IToolboxHost* host) { gHost = host; }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/base/system/DatabaseServices.h"
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/core/VString.h"
 
@@ -79,11 +80,16 @@ class IToolboxHost {
   // ---- Database bridge
   virtual VZkDatabase* GetCurrentDatabase() { return nullptr; }
   virtual bool IsDatabaseOpen() { return false; }
-  virtual void GetDatabaseName(VZkDatabase* database, mosa::VString& name) { name.FromCString("unknown"); }
-  virtual void GetDatabaseLocalizedString(VZkDatabase* database, int32_t group, int32_t id, mosa::VString& out) {
-    out.Clear();
+  // The database bridge's answers (GetDatabaseServices) unless a host overrides them.
+  virtual void GetDatabaseName(VZkDatabase* database, mosa::VString& name) {
+    GetDatabaseServices().GetDatabaseName(database, name);
   }
-  virtual void LoadStructureDescription(VZkDatabase* database) {}
+  virtual void GetDatabaseLocalizedString(VZkDatabase* database, int32_t group, int32_t id, mosa::VString& out) {
+    GetDatabaseServices().GetDatabaseLocalizedString(database, group, id, out);
+  }
+  virtual void LoadStructureDescription(VZkDatabase* database) {
+    GetDatabaseServices().LoadStructureDescription(database);
+  }
   // The application's own database (holds the internal dialog forms).
   virtual VZkDatabase* GetApplicationDatabase() { return nullptr; }
   // ---- Application shell

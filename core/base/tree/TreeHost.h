@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/system/DatabaseServices.h"
 #include "platform/mosa/core/VString.h"
 
 namespace oldmosa {
@@ -45,9 +46,10 @@ class ITreeHost {
   // the language runtime's provider when installed.
   virtual VTreeCommands* GetTreeCommands(VZkDatabase* context);
   // The text localised as a reference; false when the context has no localisation manager.
+  // The database bridge's answers (GetDatabaseServices) unless a host overrides them.
   virtual bool LocalizeReference(VZkDatabase* context, const mosa::VString& reference,
                                  mosa::VString& out) {
-    return false;
+    return GetDatabaseServices().LocalizeReference(context, reference, out);
   }
 
   // Icons: a proxy resolved (and synchronised) from an icon id, a copy, and its disposal.
@@ -66,11 +68,15 @@ class ITreeHost {
 
   // Choice lists of the context's structure. LoadChoiceList gives a new tree (one reference,
   // the caller's) or null; the store operations answer 0 on success.
-  virtual VTree* LoadChoiceList(VZkDatabase* context, int32_t id) { return nullptr; }
-  virtual int32_t FindChoiceListByName(VZkDatabase* context, const mosa::VString& name) { return 0; }
+  virtual VTree* LoadChoiceList(VZkDatabase* context, int32_t id) {
+    return GetDatabaseServices().LoadChoiceList(context, id);
+  }
+  virtual int32_t FindChoiceListByName(VZkDatabase* context, const mosa::VString& name) {
+    return GetDatabaseServices().FindChoiceListByName(context, name);
+  }
   virtual int32_t StoreChoiceList(VZkDatabase* context, VTree* tree, const mosa::VString& name,
                                   int32_t option) {
-    return -1;
+    return GetDatabaseServices().StoreChoiceList(context, tree, name, option);
   }
   virtual int32_t StoreChoiceListTree(VZkDatabase* context, VTree* tree, int32_t id, int32_t extra) {
     return -1;

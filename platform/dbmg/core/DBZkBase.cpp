@@ -111,6 +111,22 @@ std::vector<uint8_t> CDBZkBase::GetExtraPropertiesData() const {
   return b;
 }
 
+uint32_t CDBZkBase::GetStructureStamp() const {
+  std::lock_guard<std::recursive_mutex> g(fCore->mutex);
+  return fCore->structureStamp;
+}
+
+void CDBZkBase::NotifyContextIdle(CDBZkBaseContext* ctx) {
+  if (!ctx || ctx->GetOwnerBase() != this) return;
+  std::lock_guard<std::recursive_mutex> g(fCore->mutex);
+  ++fCore->idleNotifications;
+}
+
+int64_t CDBZkBase::CountIdleNotifications() const {
+  std::lock_guard<std::recursive_mutex> g(fCore->mutex);
+  return fCore->idleNotifications;
+}
+
 VError CDBZkBase::SetExtraPropertiesData(const std::vector<uint8_t>& bag) {
   std::lock_guard<std::recursive_mutex> g(fCore->mutex);
   if (!fCore->CatalogueWritable()) return DBZkError(kErrFileNotWritable);
@@ -264,6 +280,7 @@ CDBZkTable* CDBZkBase::CreateTable(const std::u16string& name, VError* err) {
   }
   fCore->tables.push_back(new CDBZkTable(this, t.number));
   fCore->nextRecno[t.number] = 0;
+  fCore->TouchDefinition(t.number, 0);
   Report(err, VE_OK);
   return Retained(fCore->tables.back());
 }
@@ -290,6 +307,7 @@ CDBZkRelation* CDBZkBase::CreateRelation(const std::u16string& name, CDBZkField*
     return Report(err, e), nullptr;
   }
   fCore->relations[r.number] = new CDBZkRelation(this, r.number);
+  fCore->TouchDefinition(0, 0);
   Report(err, VE_OK);
   return Retained(fCore->relations[r.number]);
 }

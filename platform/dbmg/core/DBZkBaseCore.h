@@ -60,6 +60,17 @@ struct DBZkBaseCore {
   CDBZkIntlManager* intl = nullptr;        // retained
   DBZkTriggerManager* triggers = nullptr;  // the program's, not owned
   bool closed = false;
+  // Definition stamps: the structure's rises with every catalogue change; a table's and a field's
+  // take the structure's value when they change (0 until then). Kept in memory for this opening.
+  uint32_t structureStamp = 1;
+  std::map<int32_t, int32_t> tableStamps;
+  std::map<std::pair<int32_t, int32_t>, int32_t> fieldStamps;
+  void TouchDefinition(int32_t table, int32_t field) {
+    ++structureStamp;
+    if (table > 0) tableStamps[table] = int32_t(structureStamp);
+    if (table > 0 && field > 0) fieldStamps[{table, field}] = int32_t(structureStamp);
+  }
+  int64_t idleNotifications = 0;
 
   std::vector<CDBZkTable*> tables;                          // owned references
   std::map<std::pair<int32_t, int32_t>, CDBZkField*> fields;

@@ -130,6 +130,14 @@ public:
   VError CloseBase(bool wait);
   VError Flush(bool wait);
   bool IsRemote() const { return false; }
+  // Rises with every change of the catalogue (tables, fields, relations, names, extra properties).
+  uint32_t GetStructureStamp() const;
+  // A remote base asks its server whether the structure changed; a local one answers 0.
+  int32_t CheckRemoteStructure() { return 0; }
+  // The context stopped using the engine for a while. The engine keeps no per-context cache to
+  // drop, so it only counts the notices.
+  void NotifyContextIdle(CDBZkBaseContext* ctx);
+  int64_t CountIdleNotifications() const;
 
   // The base holding "Resources" in the structure file (retained).
   CDBZkBase* RetainStructureBase();
@@ -201,6 +209,9 @@ public:
   VError CancelTransaction();
   VError ValidateTransaction();
   int32_t GetTransactionLevel() const { return fLevel; }
+  // Automatic relations of the context: manyToOne 1 for the many-to-one ones, 0 for one-to-many.
+  void SetAutomaticRelations(int32_t manyToOne, bool on) { (manyToOne ? fAutoOne : fAutoMany) = on; }
+  bool GetAutomaticRelations(int32_t manyToOne) const { return manyToOne ? fAutoOne : fAutoMany; }
 
   // Stores the structure file's information bag.
   VError WriteFileInfo(const mosa::VValueBag* info);
@@ -213,6 +224,8 @@ private:
   CDBZkUser* fUser;
   int64_t fID;
   int32_t fLevel = 0;
+  bool fAutoOne = false;
+  bool fAutoMany = false;
   CDBZkContextExtraData fExtra;
 };
 
@@ -232,6 +245,8 @@ public:
   mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
   VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
   VError SetName(const std::u16string& name);
+  // The stamp of the field's last definition change (0: none since the base was opened).
+  int32_t GetDefinitionStamp() const;
   // The index on this field alone, when there is one (retained), else null.
   CDBZkIndex* RetainIndex(int32_t kind, CDBZkBaseContext* ctx);
 
@@ -315,6 +330,9 @@ public:
   VError SetExtraPropertiesData(const std::vector<uint8_t>& bag);
   mosa::VValueBag* RetainExtraProperties() const { return BagFromBytes(GetExtraPropertiesData()); }
   VError SetExtraProperties(const mosa::VValueBag* bag) { return SetExtraPropertiesData(BagToBytes(bag)); }
+  // The stamp of the last change of the table's definition or of one of its fields (0: none since
+  // the base was opened).
+  int32_t GetDefinitionStamp() const;
   int64_t GetTableOption(int32_t option) const;
   void SetTableOption(int32_t option, int64_t value);
 

@@ -49,7 +49,15 @@ VError CDBZkTable::SetName(const std::u16string& name) {
   std::u16string old = t->name;
   t->name = name;
   if ((e = c->SaveCatalogue(0)) != VE_OK) t->name = old;
+  else c->TouchDefinition(fNumber, 0);
   return e;
+}
+
+int32_t CDBZkTable::GetDefinitionStamp() const {
+  DBZkBaseCore* c = fBase->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  auto it = c->tableStamps.find(fNumber);
+  return it == c->tableStamps.end() ? 0 : it->second;
 }
 
 DBZkUUID CDBZkTable::GetUUID() const {
@@ -73,6 +81,7 @@ VError CDBZkTable::SetExtraPropertiesData(const std::vector<uint8_t>& bag) {
   t->props = bag;
   VError e = c->SaveCatalogue(0);
   if (e != VE_OK) t->props = old;
+  else c->TouchDefinition(fNumber, 0);
   return e;
 }
 
@@ -153,6 +162,7 @@ CDBZkField* CDBZkTable::AddField(const std::u16string& name, DBZkValueKind kind,
     return Report(err, e), nullptr;
   }
   fBase->AddCatalogueObjects(fNumber);
+  c->TouchDefinition(fNumber, f.number);
   Report(err, VE_OK);
   return Retained(c->Field(fNumber, f.number));
 }
@@ -471,6 +481,7 @@ VError CDBZkField::SetExtraPropertiesData(const std::vector<uint8_t>& bag) {
   f->props = bag;
   VError e = c->SaveCatalogue(0);
   if (e != VE_OK) f->props = old;
+  else c->TouchDefinition(fTable->GetTableNumber(), fNumber);
   return e;
 }
 
@@ -486,7 +497,15 @@ VError CDBZkField::SetName(const std::u16string& name) {
   std::u16string old = f->name;
   f->name = name;
   if ((e = c->SaveCatalogue(0)) != VE_OK) f->name = old;
+  else c->TouchDefinition(fTable->GetTableNumber(), fNumber);
   return e;
+}
+
+int32_t CDBZkField::GetDefinitionStamp() const {
+  DBZkBaseCore* c = fTable->GetOwner()->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  auto it = c->fieldStamps.find({fTable->GetTableNumber(), fNumber});
+  return it == c->fieldStamps.end() ? 0 : it->second;
 }
 
 CDBZkIndex* CDBZkField::RetainIndex(int32_t, CDBZkBaseContext*) {

@@ -613,7 +613,11 @@ VError DBZkSqliteStore::ReadCatalogue(const std::string& ns, DBZkCatalogue* out)
       f.flags = uint32_t(sqlite3_column_int64(st, 5));
       f.uuid = ColumnUUID(st, 6);
       f.props = ColumnBytes(st, 7);
-      if (!t || f.number != int32_t(t->fields.size()) + 1 || !IsStorableKind(f.kind)) return DBZkError(kErrDataDamaged);
+      // Subtable fields are catalogue entries without a column of their own.
+      bool subtable = f.kind == VK_SUBTABLE || f.kind == VK_SUBTABLE_KEY;
+      if (!t || f.number != int32_t(t->fields.size()) + 1 || (!IsStorableKind(f.kind) && !subtable)) {
+        return DBZkError(kErrDataDamaged);
+      }
       t->fields.push_back(std::move(f));
     }
   }

@@ -63,3 +63,32 @@ TEST(Subtables, RecordsOfOneParent) {
 
 }  // namespace
 }  // namespace dbmg::test
+
+namespace dbmg::test {
+namespace {
+
+TEST(Subtables, AStructureWithSubtableFieldsOpensAgain) {
+  TempFolder dir;
+  Ref<CDBZkManager> mgr(CDBZkManager::New());
+  VError err = VE_OK;
+  {
+    Ref<CDBZkBase> base(mgr->CreateBase(dir.File("s.ZkB"), 0, nullptr, &err));
+    ASSERT_TRUE(base) << err;
+    Ref<CDBZkTable> people(base->CreateTable(u"People", &err));
+    Ref<CDBZkField> kids(people->AddField(u"kids", VK_SUBTABLE, 0, 0, &err));
+    Ref<CDBZkTable> sub(base->CreateTable(u"People_kids", &err));
+    Ref<CDBZkField> link(sub->AddField(u"link", VK_SUBTABLE_KEY, 0, kFieldIndexed, &err));
+    ASSERT_TRUE(Ref<CDBZkRelation>(base->CreateRelation(u"kids", link.Get(), kids.Get(), &err))) << err;
+    base->CloseBase(true);
+  }
+  Ref<CDBZkBase> again(mgr->OpenBase(dir.File("s.ZkB"), 0, &err, true));
+  ASSERT_TRUE(again) << err;
+  Ref<CDBZkTable> people(again->RetainNthTable(1));
+  Ref<CDBZkField> kids(people->RetainField(1));
+  ASSERT_TRUE(kids);
+  EXPECT_EQ(kids->GetValueKind(), VK_SUBTABLE);
+  again->CloseBase(true);
+}
+
+}  // namespace
+}  // namespace dbmg::test

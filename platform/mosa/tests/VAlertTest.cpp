@@ -51,3 +51,20 @@ TEST_F(VAlertTest, AnswersStayWithinTheButtonsElseTheDefaultAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VAlertTest, YesNoAlertAnswersYesByDefaultAndNoWhenTheUserSaysSo) {
+  EXPECT_TRUE(mosa::VAlert::YesNoAlert(mosa::VString("Damaged!"), mosa::VString("Use the copy?")));
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_EQ(lines_[0], "alert: Damaged! Use the copy?");
+  int32_t buttons = 0;
+  mosa::VAlert::SetResponder([&](const mosa::VAlertRequest& r) {
+    buttons = r.buttonCount;
+    return 2;
+  });
+  EXPECT_FALSE(mosa::VAlert::YesNoAlert(mosa::VString("Damaged!"), mosa::VString()));
+  EXPECT_EQ(buttons, 2);
+}
+
+}  // namespace

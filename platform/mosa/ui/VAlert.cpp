@@ -67,4 +67,15 @@ void VAlert::Alert(const VString& message, const void*) {
   Ask(request);
 }
 
+bool VAlert::YesNoAlert(const VString& message, const VString& explanation, const void*) {
+  std::string line = message.ToUTF8();
+  if (!explanation.IsEmpty()) line += " " + explanation.ToUTF8();
+  Log(line);
+  VAlertRequest request;
+  request.message = message;
+  request.buttonCount = 2;
+  request.defaultButton = 1;
+  return Ask(request) == 1;
+}
+
 }  // namespace mosa

@@ -20,6 +20,9 @@ class VAlert {
  public:
   // Shows a modal message with one OK button. Not emulated: the parent window (none is drawn).
   static void Alert(const VString& message, const void* parentWindow = nullptr);
+  // Asks a question with the buttons Yes (1, the default) and No (2); true for Yes. The
+  // explanation is logged with the message.
+  static bool YesNoAlert(const VString& message, const VString& explanation, const void* parentWindow = nullptr);
 
   // ---- Headless user
   // The scripted user: answers the button number (out of range or 0: the default button).

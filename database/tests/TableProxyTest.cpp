@@ -1,0 +1,162 @@
+// Table and field proxies over the engine's catalogue, as the database owns them and the
+// structure provider numbers them.
+#include <gtest/gtest.h>
+
+#include "core/base/system/StructureIterators.h"
+#include "database/DatabaseServices.h"
+#include "database/tests/DatabaseTestSupport.h"
+
+namespace dbtest {
+namespace {
+
+using oldmosa::VDBZkTableProxy;
+
+class TableProxyTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    MakeStructureFile(Path("s.ZkB"), nullptr, [](dbmg::CDBZkBase* base) {
+      dbmg::VError err = mosa::VE_OK;
+      Ref<dbmg::CDBZkTable> orders(base->CreateTable(u"Orders", &err));
+      Ref<dbmg::CDBZkTable> lines(base->CreateTable(u"Lines", &err));
+      Ref<dbmg::CDBZkTable> invoices(base->CreateTable(u"Invoices", &err));
+      ASSERT_TRUE(orders && lines && invoices);
+      Ref<dbmg::CDBZkField>(orders->AddField(u"Total", mosa::VK_REAL, 0, 0, &err));
+      Ref<dbmg::CDBZkField> items(orders->AddField(u"Items", mosa::VK_SUBTABLE, 0, 0, &err));
+      Ref<dbmg::CDBZkField>(orders->AddField(u"Totals", mosa::VK_STRING, 20, 0, &err));
+      Ref<dbmg::CDBZkField>(lines->AddField(u"Qty", mosa::VK_LONG, 0, 0, &err));
+      Ref<dbmg::CDBZkField> link(lines->AddField(u"Link", mosa::VK_SUBTABLE_KEY, 0, dbmg::kFieldIndexed, &err));
+      ASSERT_TRUE(Ref<dbmg::CDBZkRelation>(base->CreateRelation(u"Items", link.Get(), items.Get(), &err))) << err;
+      Ref<dbmg::CDBZkField>(invoices->AddField(u"Total", mosa::VK_REAL, 0, 0, &err));
+      Ref<dbmg::CDBZkField>(invoices->AddField(u"Note", mosa::VK_TEXT, 0, 0, &err));
+      Ref<dbmg::CDBZkField>(invoices->AddField(u"Code", mosa::VK_STRING, 255, 0, &err));
+      Ref<dbmg::CDBZkField>(invoices->AddField(u"Long", mosa::VK_STRING, 256, 0, &err));
+      Ref<dbmg::CDBZkField>(invoices->AddField(u"Picture", mosa::VK_IMAGE, 0, 0, &err));
+      Ref<mosa::VValueBag> props(new mosa::VValueBag());
+      props->SetBool("trigger_update", true);
+      props->SetBool("visible", false);
+      invoices->SetExtraProperties(props.Get());
+    });
+    oldmosa::InstallDatabaseServices();
+    db_ = std::make_unique<TestDatabase>(Path("s.ZkB"));
+    ASSERT_TRUE(db_->BuildTableProxies());
+    oldmosa::VZkDatabase::SetCurrentDatabase(db_.get());
+  }
+  void TearDown() override {
+    oldmosa::VZkDatabase::SetCurrentDatabase(nullptr);
+    oldmosa::UninstallDatabaseServices();
+    db_.reset();
+    TempFolderTest::TearDown();
+  }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_F(TableProxyTest, NamesAndReferencesOfTablesFieldsAndSubtables) {
+  VDBZkTableProxy* orders = oldmosa::GetTableProxy(1);
+  VDBZkTableProxy* invoices = oldmosa::GetTableProxy(3);
+  ASSERT_TRUE(orders && invoices);
+  mosa::VString s;
+  invoices->GetBracketedName(s);
+  EXPECT_EQ(s.ToUTF8(), "[Invoices]");
+  invoices->GetFieldReference(1, s);
+  EXPECT_EQ(s.ToUTF8(), "[Invoices]Total");
+  invoices->GetFieldReference(0, s);
+  EXPECT_EQ(s.ToUTF8(), "[Invoices]");
+
+  VDBZkTableProxy* view = orders->GetSubtableProxy(int16_t(2));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(VDBZkTableProxy::GetSubtableProxy(orders, 2), view);
+  EXPECT_EQ(orders->GetSubtableProxy(int16_t(0)), orders);
+  EXPECT_EQ(orders->GetSubtableProxy(int16_t(1)), nullptr);
+  EXPECT_EQ(view->GetTableNumber(), 0);
+  EXPECT_EQ(view->GetRootTableNumber(), 1);
+  int16_t field = 0;
+  EXPECT_EQ(view->GetParentTableProxy(&field), orders);
+  EXPECT_EQ(field, 2);
+  view->GetBracketedName(s);
+  EXPECT_EQ(s.ToUTF8(), "[Orders]Items");
+  view->GetFieldReference(1, s);
+  EXPECT_EQ(s.ToUTF8(), "[Orders]Items'Qty");
+  EXPECT_EQ(oldmosa::GetTableProxy(2)->GetTwin(), view);
+  EXPECT_TRUE(orders->IsSubtableField(2));
+  EXPECT_FALSE(orders->IsSubtableField(1));
+
+  // Field search takes the highest match, table search the lowest.
+  ASSERT_EQ(orders->CountFields(), 3);
+  EXPECT_EQ(orders->FindFieldByName(mosa::VString("Tot@")), 3);
+  EXPECT_EQ(orders->FindFieldByName(mosa::VString("total")), 1);
+  EXPECT_EQ(oldmosa::FindTableByName(mosa::VString("@s")), 1);
+  EXPECT_EQ(oldmosa::FindTableByName(mosa::VString("Nothing")), 0);
+
+  // Numbering through the provider.
+  EXPECT_EQ(oldmosa::CountTables(), 3);
+  for (int16_t n : {0, -1, 4}) EXPECT_EQ(oldmosa::GetTableProxy(n), nullptr) << n;
+  std::vector<int16_t> walk;
+  for (oldmosa::VTableIterator it; it.GetCurrent() != 0; it.Next()) walk.push_back(it.GetCurrent());
+  EXPECT_EQ(walk, (std::vector<int16_t>{1, 2, 3}));
+
+  // Attributes from the table's extra properties.
+  EXPECT_TRUE(invoices->HasTrigger(oldmosa::kTriggerUpdate));
+  EXPECT_FALSE(invoices->HasTrigger(oldmosa::kTriggerInsert));
+  EXPECT_FALSE(invoices->IsVisible());
+  EXPECT_TRUE(invoices->SetTrashed(true, nullptr));
+  EXPECT_TRUE(invoices->IsTrashed());
+
+  // Renames without an engine table fail with the framework's error 1.
+  VDBZkTableProxy bare;
+  EXPECT_EQ(bare.SetName(mosa::VString("X"), nullptr, nullptr), mosa::VE_MOSA_UNKNOWN_ERROR);
+  EXPECT_EQ(bare.SetFieldName(1, mosa::VString("X"), nullptr, nullptr), mosa::VE_MOSA_UNKNOWN_ERROR);
+}
+
+TEST_F(TableProxyTest, TheTypeMapOfEngineFields) {
+  VDBZkTableProxy* invoices = oldmosa::GetTableProxy(3);
+  struct Case {
+    int16_t field;
+    uint8_t type;
+    int32_t length;
+    uint8_t valueType;
+  };
+  const Case cases[] = {
+      {1, oldmosa::kFieldReal, 0, oldmosa::kFieldReal},
+      {2, oldmosa::kFieldText, 0, oldmosa::kFieldUnicodeText},
+      {3, oldmosa::kFieldAlpha, 255, oldmosa::kFieldUnicodeText},
+      {4, oldmosa::kFieldText, 0, oldmosa::kFieldUnicodeText},
+      {5, oldmosa::kFieldPicture, 0, oldmosa::kFieldPictureValue},
+      {9, oldmosa::kFieldUndefined, 0, oldmosa::kFieldUndefined},
+  };
+  for (const Case& c : cases) {
+    int32_t length = -1;
+    EXPECT_EQ(invoices->GetFieldType(c.field, &length, false), c.type) << c.field;
+    EXPECT_EQ(length, c.length) << c.field;
+    EXPECT_EQ(invoices->GetFieldType(c.field, nullptr, true), c.valueType) << c.field;
+  }
+  EXPECT_EQ(oldmosa::GetTableProxy(1)->GetFieldKind(2), oldmosa::kFieldSubtable);
+}
+
+TEST_F(TableProxyTest, SynchronizingFollowsTheEnginesDefinitionStamps) {
+  VDBZkTableProxy* invoices = oldmosa::GetTableProxy(3);
+  bool changed = true;
+  int32_t counter = 0;
+  invoices->Synchronize(false, &changed, &counter);
+  EXPECT_FALSE(changed);
+  Ref<dbmg::CDBZkTable> table(invoices->RetainTable());
+  dbmg::VError err = mosa::VE_OK;
+  Ref<dbmg::CDBZkField>(table->AddField(u"Added", mosa::VK_BOOLEAN, 0, 0, &err));
+  Ref<dbmg::CDBZkField> total(table->RetainField(1));
+  ASSERT_EQ(total->SetName(u"Amount"), mosa::VE_OK);
+  invoices->Synchronize(false, &changed, &counter);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(invoices->CountFields(), 6);
+  EXPECT_EQ(invoices->GetFieldKind(6), oldmosa::kFieldBoolean);
+  mosa::VString name;
+  invoices->GetFieldName(1, name);
+  EXPECT_EQ(name.ToUTF8(), "Amount");
+  EXPECT_EQ(counter, 0);  // no kind changed
+  std::vector<int32_t> stamps;
+  invoices->GetFieldStamps(stamps);
+  ASSERT_EQ(stamps.size(), 6u);
+  EXPECT_EQ(stamps[0], total->GetDefinitionStamp());
+}
+
+}  // namespace
+}  // namespace dbtest

@@ -7,7 +7,7 @@
 #include "database/VFormList.h"
 #include "database/VMenuList.h"
 #include "database/VMethodList.h"
-#include "language/editor/VZkTokens.h"
+#include "language/values/VZkTokens.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/app/VPreferences.h"

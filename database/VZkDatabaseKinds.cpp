@@ -5,7 +5,7 @@
 #include "database/VMenuList.h"
 #include "database/VMethodList.h"
 #include "database/VZkDatabase.h"
-#include "language/editor/VZkTokens.h"
+#include "language/values/VZkTokens.h"
 #include "language/runtime/InterpretedContext.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"

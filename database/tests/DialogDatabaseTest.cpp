@@ -8,7 +8,7 @@
 #include "database/DatabaseServices.h"
 #include "database/VFormList.h"
 #include "database/tests/DatabaseTestSupport.h"
-#include "language/editor/VZkTokens.h"
+#include "language/values/VZkTokens.h"
 #include "resources/localisation/VResourceChain.h"
 
 namespace dbtest {

@@ -11,11 +11,6 @@
 #include "language/values/eval/EvaluatorHost.h"
 #include "platform/mac/memory/MacMemory.h"
 
-VZkTokens::~VZkTokens() {
-  for (TokenizedCode line : fLines)
-    if (line != nullptr) DisposeHandle(line);
-}
-
 namespace {
 
 constexpr int16_t kCommandSQLText = 947;

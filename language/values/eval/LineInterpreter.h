@@ -10,32 +10,12 @@
 #include "language/values/ExecutionBlock.h"
 #include "language/values/TokenizedCode.h"
 #include "language/values/ValueCell.h"
+#include "language/values/VZkTokens.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 
 class VDBLanguageContext;
 class VCodeDescriptor;
-
-// The lines of one method: one tokenised-code handle per line (owned), and the version of the
-// method's code (0 when it carries none).
-class VZkTokens : public mosa::VObject, public mosa::IRefCountable {
- public:
-  VZkTokens() = default;
-  ~VZkTokens() override;
-  VZkTokens(const VZkTokens&) = delete;
-  VZkTokens& operator=(const VZkTokens&) = delete;
-
-  // Takes the handle over.
-  void AddLine(TokenizedCode line) { fLines.push_back(line); }
-  int32_t GetLineCount() const { return int32_t(fLines.size()); }
-  TokenizedCode* GetLines() { return fLines.empty() ? nullptr : fLines.data(); }
-  int16_t GetVersion() const { return fVersion; }
-  void SetVersion(int16_t version) { fVersion = version; }
-
- private:
-  std::vector<TokenizedCode> fLines;
-  int16_t fVersion = 0;
-};
 
 // Error numbers of the interpreter.
 constexpr int16_t kErrNotAssignable = 45;

@@ -254,15 +254,15 @@ int32_t VArrayView::Click(const VClic& click) {
 }
 
 int32_t VArrayView::KeyDown(const VKeySwitch& key) {
-  switch (key.GetKeyType()) {
+  switch (key.GetKeyCode()) {
     case kKeyTypeUpArrow:
     case kKeyTypeDownArrow: {
       VArrayValue* array = GetFirstArray();
       if (array == nullptr) return 0;
       int32_t index = array->GetCurrentIndex(), count = array->GetCount();
-      if (key.GetKeyType() == kKeyTypeDownArrow && index < count) {
+      if (key.GetKeyCode() == kKeyTypeDownArrow && index < count) {
         SelectRow(index + 1);
-      } else if (key.GetKeyType() == kKeyTypeUpArrow && index >= 2) {
+      } else if (key.GetKeyCode() == kKeyTypeUpArrow && index >= 2) {
         SelectRow(index - 1);
       } else {
         return 0;

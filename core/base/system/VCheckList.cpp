@@ -10,7 +10,7 @@ VCheckList::VCheckList(VView* parent, int32_t selectionMessage, int32_t openMess
     : VArrayView(parent, selectionMessage, openMessage) {}
 
 int32_t VCheckList::KeyDown(const VKeySwitch& key) {
-  if (key.GetKeyType() != kKeyTypeSpace) return VArrayView::KeyDown(key);
+  if (key.GetKeyCode() != kKeyTypeSpace) return VArrayView::KeyDown(key);
   VArrayValue* booleans = GetFirstArray();
   if (booleans == nullptr) return 0;
   int32_t index = booleans->GetCurrentIndex();

@@ -26,6 +26,12 @@
 namespace oldmosa {
 namespace {
 
+// A press at (x, y) in the view's coordinates, and a key by its library key code.
+VClic Clic(int32_t x, int32_t y, int16_t count = 1) {
+  return VClic(x, y, 0, false, false, false, false, false, count, 0);
+}
+VKeySwitch Key(int16_t keyCode) { return VKeySwitch(0, keyCode); }
+
 constexpr int32_t kSelect = 700, kOpen = 701;
 
 struct Message {
@@ -102,7 +108,7 @@ TEST_F(CheckListFixture, LaysOutColumnsRowsAndStretchesOnResize) {
 
 TEST_F(CheckListFixture, ClicksSelectRowsAndTickTheCheckColumn) {
   // Row 2 in the check-box column: both arrays move to row 2, row 2 is unticked.
-  EXPECT_EQ(list->Click(VClic(5, 20)), 1);
+  EXPECT_EQ(list->Click(Clic(5, 20)), 1);
   EXPECT_EQ(checks.GetCurrentIndex(), 2);
   EXPECT_EQ(names.GetCurrentIndex(), 2);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
@@ -113,7 +119,7 @@ TEST_F(CheckListFixture, ClicksSelectRowsAndTickTheCheckColumn) {
   EXPECT_EQ(parent.messages[0].parameter, &checks);
   // Row 1 in the text column only selects it.
   parent.messages.clear();
-  EXPECT_EQ(list->Click(VClic(21, 5)), 1);
+  EXPECT_EQ(list->Click(Clic(21, 5)), 1);
   EXPECT_EQ(checks.GetCurrentIndex(), 1);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
   ASSERT_EQ(parent.messages.size(), 1u);
@@ -121,10 +127,10 @@ TEST_F(CheckListFixture, ClicksSelectRowsAndTickTheCheckColumn) {
   EXPECT_EQ(list->GetCurrentArray(), &names);
   // The same row again in the text column is no change: no message.
   parent.messages.clear();
-  list->Click(VClic(100, 3));
+  list->Click(Clic(100, 3));
   EXPECT_TRUE(parent.messages.empty());
   // The check column's right edge (x 20) still belongs to it.
-  list->Click(VClic(20, 3));
+  list->Click(Clic(20, 3));
   EXPECT_EQ(Checks(), (std::vector<bool>{true, false}));
 }
 
@@ -145,7 +151,7 @@ TEST_F(CheckListFixture, ClicksOutsideTheRowsToggleNothing) {
     checks.SetCurrentIndex(1);
     names.SetCurrentIndex(1);
     Fill(checks, {false, true});
-    list->Click(VClic(c.x, c.y));
+    list->Click(Clic(c.x, c.y));
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
     EXPECT_EQ(checks.GetCurrentIndex(), c.current);
   }
@@ -157,14 +163,14 @@ TEST_F(CheckListFixture, DoubleClicksSendOnlyTheOpenMessage) {
   opening->SetSize(200, 100, false);
   opening->SetCheckColumns(&checks, &names);
   parent.messages.clear();
-  EXPECT_EQ(opening->Click(VClic(5, 20, 2)), 1);
+  EXPECT_EQ(opening->Click(Clic(5, 20, 2)), 1);
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0].code, kOpen);
   EXPECT_EQ(checks.GetCurrentIndex(), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
   // Without an open message a double click is a click.
   parent.messages.clear();
-  list->Click(VClic(5, 20, 2));
+  list->Click(Clic(5, 20, 2));
   EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0].code, kSelect);
@@ -172,11 +178,11 @@ TEST_F(CheckListFixture, DoubleClicksSendOnlyTheOpenMessage) {
 
 TEST_F(CheckListFixture, SpaceBarTicksTheCurrentRow) {
   // No current element: nothing happens, the key is still used.
-  EXPECT_EQ(list->KeyDown(VKeySwitch(kKeyTypeSpace)), 0);
+  EXPECT_EQ(list->KeyDown(Key(kKeyTypeSpace)), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
   EXPECT_TRUE(parent.messages.empty());
   checks.SetCurrentIndex(1);
-  EXPECT_EQ(list->KeyDown(VKeySwitch(kKeyTypeSpace)), 0);
+  EXPECT_EQ(list->KeyDown(Key(kKeyTypeSpace)), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{true, true}));
   EXPECT_EQ(list->GetLastRefreshMode(), 2);
   ASSERT_EQ(parent.messages.size(), 1u);
@@ -184,9 +190,9 @@ TEST_F(CheckListFixture, SpaceBarTicksTheCurrentRow) {
   // Without columns the space bar does nothing.
   list->RemoveColumns();
   EXPECT_EQ(list->GetCurrentArray(), nullptr);
-  EXPECT_EQ(list->KeyDown(VKeySwitch(kKeyTypeSpace)), 0);
+  EXPECT_EQ(list->KeyDown(Key(kKeyTypeSpace)), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{true, true}));
-  EXPECT_EQ(list->Click(VClic(5, 5)), 1);
+  EXPECT_EQ(list->Click(Clic(5, 5)), 1);
 }
 
 TEST_F(CheckListFixture, KeysReturnWhetherTheyWereUsed) {
@@ -206,7 +212,7 @@ TEST_F(CheckListFixture, KeysReturnWhetherTheyWereUsed) {
     view->SetSize(200, 100, false);
     view->AddColumn(&names, 200, true);
     parent.messages.clear();
-    EXPECT_EQ(view->KeyDown(VKeySwitch(c.key)), c.result);
+    EXPECT_EQ(view->KeyDown(Key(c.key)), c.result);
     if (c.sent == 0) {
       EXPECT_TRUE(parent.messages.empty());
     } else {
@@ -229,32 +235,32 @@ TEST(VArrayView, ArrowsMoveTheSelectionAndScrollItIntoView) {
   EXPECT_EQ(view->GetContentHeight(), 70);
   parent.messages.clear();
   // No current element: the down arrow selects row 1.
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeDownArrow)), 0);
+  EXPECT_EQ(view->KeyDown(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
   EXPECT_EQ(view->GetScrollY(), 0);
-  view->KeyDown(VKeySwitch(kKeyTypeDownArrow));
+  view->KeyDown(Key(kKeyTypeDownArrow));
   EXPECT_EQ(view->GetScrollY(), 0);
   // Row 3 lies just below the visible band: its bottom meets the view's bottom.
-  view->KeyDown(VKeySwitch(kKeyTypeDownArrow));
+  view->KeyDown(Key(kKeyTypeDownArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 3);
   EXPECT_EQ(view->GetScrollY(), 42 - 28);
   EXPECT_EQ(parent.messages.size(), 3u);
   // Row 1 lies wholly above: its top goes to the view's top.
-  view->KeyDown(VKeySwitch(kKeyTypeUpArrow));
-  view->KeyDown(VKeySwitch(kKeyTypeUpArrow));
+  view->KeyDown(Key(kKeyTypeUpArrow));
+  view->KeyDown(Key(kKeyTypeUpArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
   EXPECT_EQ(view->GetScrollY(), 0);
   // At the first row the up arrow does nothing; at the last the down arrow does nothing.
   parent.messages.clear();
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeUpArrow)), 0);
+  EXPECT_EQ(view->KeyDown(Key(kKeyTypeUpArrow)), 0);
   view->SelectRow(5);
   EXPECT_EQ(view->GetScrollY(), 70 - 28);
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeDownArrow)), 0);
+  EXPECT_EQ(view->KeyDown(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 5);
   EXPECT_TRUE(parent.messages.empty());
   // A view without columns uses the arrows and does nothing.
   view->RemoveColumns();
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeDownArrow)), 0);
+  EXPECT_EQ(view->KeyDown(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 5);
 }
 
@@ -271,12 +277,12 @@ TEST(VArrayView, CountsRowsOverEveryColumnAndClicksTheLast) {
   EXPECT_EQ(view->GetRowCount(), 5);
   EXPECT_EQ(view->GetContentHeight(), 70);
   // The last column's last row; the shorter array clamps the row to its own count.
-  view->Click(VClic(190, 65));
+  view->Click(Clic(190, 65));
   EXPECT_EQ(view->GetCurrentArray(), &names);
   EXPECT_EQ(names.GetCurrentIndex(), 5);
   EXPECT_EQ(numbers.GetCurrentIndex(), 3);
   // The blank column is hit but has no array.
-  view->Click(VClic(60, 5));
+  view->Click(Clic(60, 5));
   EXPECT_EQ(view->GetCurrentArray(), nullptr);
   EXPECT_EQ(names.GetCurrentIndex(), 1);
 }
@@ -341,7 +347,7 @@ TEST(VArrayView, ARowHeightOfZeroDividesNothingByZero) {
   view->SetRowHeight(0);
   EXPECT_EQ(view->GetRowHeight(), 1);
   EXPECT_EQ(view->GetContentHeight(), 3);
-  view->Click(VClic(5, 1));
+  view->Click(Clic(5, 1));
   EXPECT_EQ(flags.GetCurrentIndex(), 2);
   EXPECT_TRUE(flags.GetBoolean(2));  // toggled
   view->SetRowHeight(-5);

@@ -19,6 +19,12 @@
 namespace oldmosa {
 namespace {
 
+// A press at (x, y) in the view's coordinates, and a key by its library key code.
+VClic Clic(int32_t x, int32_t y, int16_t count = 1) {
+  return VClic(x, y, 0, false, false, false, false, false, count, 0);
+}
+VKeySwitch Key(int16_t keyCode) { return VKeySwitch(0, keyCode); }
+
 class Catcher : public VView {
  public:
   Catcher() : VView(nullptr) {}
@@ -56,8 +62,8 @@ TEST(VFrame, PassesMessagesUpAndSendsItsActiveState) {
   EXPECT_TRUE(frame->IsActive());
   VFrame orphan(nullptr);
   EXPECT_FALSE(orphan.HandleMessage(&orphan, 5, nullptr));
-  EXPECT_EQ(orphan.Click(VClic(1, 1)), 0);
-  EXPECT_EQ(orphan.KeyDown(VKeySwitch(kKeyTypeReturn)), 1);
+  EXPECT_EQ(orphan.Click(Clic(1, 1)), 0);
+  EXPECT_EQ(orphan.KeyDown(Key(kKeyTypeReturn)), 1);
   EXPECT_TRUE(orphan.IsVisible());
   orphan.SetHidden(true);
   EXPECT_FALSE(orphan.IsVisible());

@@ -111,11 +111,7 @@ bool VFocusMgr::HandleMessage(VFrame* sender, int32_t code, intptr_t parameter) 
     case kMsgRequestFocus: {
       if (sender == fFocused) return false;
       if (fFocused != nullptr && !fFocused->CanLoseFocus()) return false;
-      VFrame* old = fFocused;
-      NotifyListeners(old, sender);
-      if (old != nullptr) old->LoseFocus(sender);
-      fFocused = sender;
-      if (sender != nullptr) sender->TakeFocus();
+      MoveFocusTo(sender);
       return true;
     }
     case kMsgGetFocusedFrame: StoreCell<VFrame*>(parameter, fFocused); return true;
@@ -123,6 +119,7 @@ bool VFocusMgr::HandleMessage(VFrame* sender, int32_t code, intptr_t parameter) 
       if (fFocused != nullptr && fFocused != sender) {
         VFrame* old = fFocused;
         NotifyListeners(old, sender);
+        fFocused = nullptr;
         old->LoseFocus(sender);
       }
       gCurrentFocusMgr = this;
@@ -166,6 +163,8 @@ void VFocusMgr::NotifyListeners(VFrame* oldFocus, VFrame* newFocus) {
 void VFocusMgr::MoveFocusTo(VFrame* frame) {
   VFrame* old = fFocused;
   NotifyListeners(old, frame);
+  // The old frame's -1989 then finds it no longer focused: listeners hear of one change only.
+  fFocused = nullptr;
   if (old != nullptr) old->LoseFocus(frame);
   fFocused = frame;
   if (frame != nullptr) frame->TakeFocus();
@@ -228,9 +227,8 @@ void VFocusMgr::Deactivate() {
   if (fFocused != nullptr) {
     VFrame* focused = fFocused;
     NotifyListeners(focused, nullptr);
+    fFocused = nullptr;  // one notice: the -1989 that follows finds no focused frame
     focused->LoseFocus(nullptr);
-    // A frame that overrides LoseFocus without sending -1989 still loses the focus.
-    if (fFocused == focused) fFocused = nullptr;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/base/resources/VMacResFile.h"
 #include "core/base/strings/VUniString.h"
 #include "core/base/system/Shortcuts.h"
+#include "core/base/system/VSystem.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
 #include "core/views/VClic.h"
@@ -167,6 +168,24 @@ TEST(VClic, FromRecordsAndExplicitValues) {
   EXPECT_EQ(c.CountClicks(), c.CountClicks());  // asked twice, the same count
 }
 
+TEST(VClic, CountsClicksThroughTheSystemsCounter) {
+  VSystem* saved = gSystem;
+  VSystem system;
+  gSystem = &system;
+  const uint32_t t = system.GetDoubleClickTime();
+  VClic first(100, 100, 1000, false, false, false, false, false, 0, 0);
+  EXPECT_EQ(first.CountClicks(), 1);
+  VClic second(101, 102, 1000 + t - 1, false, false, false, false, false, 0, 0);
+  EXPECT_EQ(second.CountClicks(), 2);
+  EXPECT_TRUE(second.IsMultiClick());
+  EXPECT_EQ(second.CountClicks(), 2);  // the same click asked again
+  VClic far(104, 102, 1000 + t, false, false, false, false, false, 0, 0);
+  EXPECT_EQ(far.CountClicks(), 1);  // 3 pixels away
+  VClic released(104, 102, 1000 + t + 1, true, false, false, false, false, 0, 0);
+  EXPECT_EQ(released.CountClicks(), 0);
+  gSystem = saved;
+}
+
 class KeySwitchTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(IntlInit(1033), nullptr); }
@@ -184,7 +203,7 @@ TEST_F(KeySwitchTest, KeyEventsGiveCharactersAndLibraryKeyCodes) {
       {0x0061, 0, u'a', 65},           // a: the code of A
       {0x0061, cmdKey, u'a', 65},
       {0x7E1E, shiftKey, 0, 144},      // up arrow
-      {0x7A10, 0, 0, 155},             // F1... the key table's code
+      {0x7A10, 0, 0, 158},             // F1 (virtual key 122)
       {0x3120, optionKey, u' ', 32},
   };
   for (const Case& c : cases) {
@@ -192,7 +211,7 @@ TEST_F(KeySwitchTest, KeyEventsGiveCharactersAndLibraryKeyCodes) {
     VKeySwitch key(Record(keyDown, c.message, c.modifiers), false);
     EXPECT_TRUE(key.HasEvent());
     EXPECT_EQ(key.GetCharacter(), c.character);
-    if (c.message != 0x7A10) EXPECT_EQ(key.GetKeyCode(), c.keyCode);
+    EXPECT_EQ(key.GetKeyCode(), c.keyCode);
     EXPECT_EQ(key.IsCommand(), (c.modifiers & cmdKey) != 0);
     EXPECT_EQ(key.IsShift(), (c.modifiers & shiftKey) != 0);
     EXPECT_EQ(key.IsOption(), (c.modifiers & optionKey) != 0);

@@ -144,7 +144,9 @@ void VFrame::RedrawRect(int32_t x, int32_t y, int32_t width, int32_t height, int
                         bounds.GetHeight());
       if (fTransparent && fParent != nullptr) {
         // The parent's tree behind the frame, from the parent's origin.
-        painter->PushOrigin(-fX, -fY);
+        const bool scrolls = fParent->HasScrollOrigin();
+        painter->PushOrigin(-fX + (scrolls ? fParent->GetScrollOriginX() : 0),
+                            -fY + (scrolls ? fParent->GetScrollOriginY() : 0));
         fParent->DrawTree(*painter);
         painter->PopOrigin();
       } else {

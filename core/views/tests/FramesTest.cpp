@@ -12,6 +12,8 @@
 #include "core/graphics/VRect.h"
 #include "core/graphics/VRegion.h"
 #include "core/views/VClic.h"
+#include "core/base/strings/VUniString.h"
+#include "core/views/VKeySwitch.h"
 #include "core/views/VView.h"
 #include "core/views/tests/TestRootView.h"
 
@@ -295,6 +297,79 @@ TEST(VView, ChildrenFollowTheirViewsPlace) {
   EXPECT_TRUE(child->IsInside(&root, false));
   EXPECT_FALSE(child->IsInside(&root, true));
   EXPECT_EQ(child->GetWindowRef(), root.GetWindowRef());
+}
+
+}  // namespace
+}  // namespace oldmosa
+
+namespace oldmosa {
+namespace {
+
+// A frame that answers keys by its table and notes them.
+class KeyFrame : public VFrame {
+ public:
+  KeyFrame(VView* parent, int32_t answer, std::vector<int32_t>* log) : VFrame(parent), fAnswer(answer), fLog(log) {}
+  int32_t HandleKey(const VKeySwitch&) override {
+    fLog->push_back(fAnswer);
+    return fAnswer;
+  }
+
+ private:
+  int32_t fAnswer;
+  std::vector<int32_t>* fLog;
+};
+
+TEST(VFrame, KeysGoAlongTheChainWhileNotHandled) {
+  test::TestRootView root(50, 50);
+  std::vector<int32_t> log;
+  auto* a = new KeyFrame(&root, 1, &log);
+  auto* b = new KeyFrame(&root, 1, &log);
+  auto* c = new KeyFrame(&root, 0, &log);
+  auto* d = new KeyFrame(&root, 5, &log);
+  a->SetNextKeyFrame(b);
+  b->SetNextKeyFrame(c);
+  c->SetNextKeyFrame(d);
+  EXPECT_EQ(a->DispatchKeyAlongChain(VKeySwitch(0, 'A')), 0);
+  EXPECT_EQ(log, (std::vector<int32_t>{1, 1, 0}));
+  // A chain that comes round ends there.
+  log.clear();
+  b->SetNextKeyFrame(a);
+  EXPECT_EQ(a->DispatchKeyAlongChain(VKeySwitch(0, 'A')), 1);
+  EXPECT_EQ(log, (std::vector<int32_t>{1, 1}));
+}
+
+TEST(VFrame, ATransparentFrameRedrawsItsParentBehindIt) {
+  test::TestRootView root(100, 60);
+  VRect r(20, 10, 30, 20);
+  auto* view = new VView(&root, &r);
+  VRect inner(5, 5, 10, 10);
+  auto* glass = new VFrame(view, &inner);
+  glass->SetTransparent(true);
+  {
+    VPainter black(root.World());
+    black.SetFillColor(0);
+    black.FillRect(0, 0, 100, 60);
+  }
+  root.marked.clear();
+  glass->Redraw(2);
+  ASSERT_EQ(root.marked.size(), 1u);
+  EXPECT_TRUE(root.marked[0].validate);
+  EXPECT_EQ(root.marked[0].rect.left, 25);
+  // The parent is drawn (look colour 0) inside the glass's rectangle only.
+  EXPECT_EQ(root.At(27, 17), 0xFFFFFFu);
+  EXPECT_EQ(root.At(34, 24), 0xFFFFFFu);
+  EXPECT_EQ(root.At(35, 25), 0x000000u);
+  EXPECT_EQ(root.At(22, 12), 0x000000u);
+}
+
+TEST(VFrame, HelpTextIsMadeOnFirstUse) {
+  VFrame frame(nullptr);
+  EXPECT_EQ(frame.GetHelpText(), nullptr);
+  frame.SetHelpTextFromCString("Tip");
+  ASSERT_NE(frame.GetHelpText(), nullptr);
+  EXPECT_EQ(frame.GetHelpText()->GetLength(), 3);
+  frame.SetHelpTextFromPString(nullptr);
+  EXPECT_EQ(frame.GetHelpText()->GetLength(), 0);
 }
 
 }  // namespace

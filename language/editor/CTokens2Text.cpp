@@ -639,8 +639,18 @@ bool ParseSingleItem(const VString& text, TokenItem& item) {
   int16_t position = 0;
   ReadTokenItem(code, item, position);
   DisposeHandle(code);
-  // The words at 2, 4 and 6 of other items hold their own operands (command numbers, names)
-  // in this item layout: they are kept.
+  // The words at 2, 4 and 6 are cleared where they carry nothing of the item; items whose
+  // operands start there (operators, commands, literals, parameters, names, texts) keep them.
+  switch (item.Type()) {
+    case kTokenOperator: case kTokenCommand: case kTokenLiteral: case kTokenField: case kTokenProcessVariable:
+    case kTokenMethodCall: case kTokenParameter: case kTokenPluginCommand: case kTokenComment:
+    case kTokenLocalVariable: case kTokenInvalidText: case kTokenInterprocessVariable: case kTokenConstant:
+    case kTokenSQLLine: case kTokenPeriodName:
+      break;
+    default:
+      std::memset(item.bytes + 2, 0, 6);
+      break;
+  }
   return item.Type() != kTokenEnd;
 }
 

@@ -537,6 +537,9 @@ TEST_F(Tokens2TextTest, ServicesOfTheLanguageValues) {
   EXPECT_EQ(item.Number(), kSum);  // the command keeps its number
   ASSERT_TRUE(ParseSingleItem(VString("counter"), item));
   EXPECT_EQ(NameOf(item), "counter");
+  ASSERT_TRUE(ParseSingleItem(VString("If (a=1)"), item));
+  EXPECT_EQ(item.Type(), kTokenIf);
+  EXPECT_EQ(item.Get16(2) | item.Get16(4) | item.Get16(6), 0);
   EXPECT_FALSE(ParseSingleItem(VString(""), item));
   SetTokenTextServices(nullptr);
 }

@@ -16,6 +16,7 @@
 #include "core/text/intl/CharacterByteType.h"
 #include "language/editor/ACommandEnabler.h"
 #include "language/editor/CLex.h"
+#include "language/editor/CTokens2Text.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/constants/Constants.h"
 #include "language/values/dialogs/ADialZk.h"
@@ -512,6 +513,32 @@ void CParser::ScanWord(char16_t first) {
   EmitItem(ResolveName(word));
 }
 
+namespace {
+
+int32_t HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return 10 + (c - u'a');
+  if (c >= u'A' && c <= u'F') return 10 + (c - u'A');
+  return -1;
+}
+
+// After a backslash: "x" and two hexadecimal digits are consumed and give the character of
+// that byte of the system 8-bit set; false (nothing consumed) otherwise.
+bool ReadHexEscape(CLex& lexer, char16_t& character) {
+  char16_t x = 0, high = 0, low = 0;
+  if (lexer.Peek(x, 0) == 0 || x != u'x' || lexer.Peek(high, 1) == 0 || lexer.Peek(low, 2) == 0) return false;
+  const int32_t h = HexDigit(high), l = HexDigit(low);
+  if (h < 0 || l < 0) return false;
+  const uint8_t byte = uint8_t(h * 16 + l);
+  const VString converted = oldmosa::MacBytesToVString(&byte, 1);
+  if (converted.GetLength() != 1) return false;
+  character = converted[0];
+  lexer.Skip(3);
+  return true;
+}
+
+}  // namespace
+
 void CParser::ScanString() {
   uint8_t literal[256] = {};
   auto emit = [&]() {
@@ -539,6 +566,9 @@ void CParser::ScanString() {
         if (replaced != 0) {
           fLexer->Skip(1);
           c = replaced;
+        } else if (ReadHexEscape(*fLexer, c)) {
+          // "\x" and two hexadecimal digits: that byte (what the code-to-text converter writes
+          // for control bytes).
         }
       }
     }
@@ -885,14 +915,9 @@ int32_t CParser::FindTokenIndex(int32_t position, bool exact) const {
 
 VSharedUniText CParser::GetText(int32_t* position, bool fromTokens, bool styleMarkers, bool taggedReferences) {
   if (fromTokens) {
-    // Through the code-to-text service of the language values.
-    VString text;
-    if (fTokens != nullptr) TokensToText(fTokens, fCurrentTable, text, fUseStructureNames);
-    VSharedUniText out;
-    out.FromUniChars(text.GetCPointer(), text.GetLength());
-    (void)styleMarkers;
-    (void)taggedReferences;
-    return out;
+    CTokens2Text converter(fTokens, fCurrentTable, styleMarkers, taggedReferences, false);
+    converter.SetStructureNames(fUseStructureNames);
+    return converter.GetText();
   }
   if (position != nullptr) {
     const int32_t sourceLength = fSource.GetLength(), styledLength = fStyledText.GetLength();
@@ -949,6 +974,9 @@ class CodeParserServices : public ITokenTextServices {
       }
     }
     return false;
+  }
+  void TokensToText(TokenizedCode code, const VDBZkTableProxy* table, VString& target, bool virtualNames) override {
+    ConvertTokensToText(code, table, target, virtualNames);
   }
   bool GetConstantName(int16_t list, int16_t constant, VString& name) override {
     VZkConstantsManager* constants = VZkConstantsManager::Get();

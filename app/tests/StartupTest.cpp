@@ -19,6 +19,8 @@
 #include "forms/runtime/HiddenMainWindow.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/text/LanguageTerms.h"
+#include "language/values/text/TokenText.h"
+#include "platform/mac/memory/MacMemory.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "resources/localisation/VResourceChain.h"
 #include "language/values/notices/ResourceNotices.h"
@@ -214,6 +216,32 @@ TEST_F(StartupTest, LanguageTablesComeFromTheGeneratedSyntaxFile) {
   EXPECT_FALSE(oldmosa::GetTextConversionSettings().fDoubleByteScript);
   EXPECT_FALSE(DoubleByteScriptFlag);
   EXPECT_EQ(gLegacyLanguage.FindSymbolByCode('('), 0);
+}
+
+// The shipped symbol list and operator words spell every operator as the parser reads it, so
+// code written back as text parses to the same code.
+TEST_F(StartupTest, ShippedSymbolsWriteTextThatParsesBack) {
+  VZkApplication application;
+  ASSERT_TRUE(application.Init(5));
+  const char* corpus[] = {
+      "a:=b+c-d*e/f^2",          "x:=(a<b)&(c>d)|(e=f)",     "y:=(a#b)&(a<=b)&(a>=b)",
+      "z:=a\\b+a%b",              "w:=a ^| b",                 "p:=->x",
+      "$1:=$2+$count",           "t:=arr{2}+arr{$i}",         "s:=\"q\\\"q\"",
+      "d:=!05/03/2024!",
+  };
+  for (const char* source : corpus) {
+    SCOPED_TRACE(source);
+    TokenizedCode first = ParseFormulaText(nullptr, mosa::VString(source), nullptr, false, false);
+    ASSERT_NE(first, nullptr);
+    mosa::VString text;
+    TokensToText(first, nullptr, text, false);
+    TokenizedCode second = ParseFormulaText(nullptr, text, nullptr, false, false);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(GetHandleSize(first), GetHandleSize(second)) << text.ToUTF8();
+    EXPECT_EQ(std::memcmp(*first, *second, size_t(GetHandleSize(first))), 0) << text.ToUTF8();
+    DisposeHandle(first);
+    DisposeHandle(second);
+  }
 }
 
 TEST_F(StartupTest, ADoubleByteSystemScriptBuildsTheSymbolIndexes) {

@@ -131,10 +131,10 @@ TEST_F(TokenTextTest, ItemsByType) {
     uint8_t nameClass;
   } cases[] = {
       {Operator(0), "+", 0, 0},
-      {Operator(8), " <= ", 0, 0},
-      {Operator(18), " and ", 0, 0},
-      {Operator(19), "or", 0, 0},
-      {Operator(24), " in ", 0, 0},
+      {Operator(8), " & ", 0, 0},
+      {Operator(18), " ^| ", 0, 0},
+      {Operator(19), "~", 0, 0},
+      {Operator(24), " ?? ", 0, 0},
       {Operator(25), "", 0, 0},
       {Item(kTokenCommand, 5), "ALERT", 5, 1},
       {Item(kTokenCommand, 0), "", 5, 1},
@@ -246,7 +246,7 @@ TEST_F(TokenTextTest, PluginCommandsAndConstants) {
   TokenItem plugin = TokenItem::Make(kTokenPluginCommand), constant = TokenItem::Make(kTokenConstant);
   plugin.SetNumbered(3, 7);
   constant.SetNumbered(5, 2);
-  EXPECT_EQ(Write(plugin).text, "%3;7% ");
+  EXPECT_EQ(Write(plugin).text, "\xD4" "3;7\xD4 ");
   EXPECT_EQ(Write(plugin).style, 7);
   EXPECT_EQ(Write(plugin).nameClass, 3);
   VString text;

@@ -1,7 +1,8 @@
 // The look handlers of the graphics layer as the core classes use them: seven handlers made
-// at start-up with the line-dash list, the current one asked for its theme colours and fonts,
+// at start-up with the line-dash list, asked for their theme colours, fonts and look parts,
 // all destroyed at shutdown. The graphics layer installs the real handlers through a factory;
-// without one every look is a headless handler with the built-in colours and no theme font.
+// without one every look is a headless handler with the built-in colours, no theme font and
+// plain check boxes and list cells.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,18 @@
 
 namespace oldmosa {
 
+class VPainter;
+class VString;
+
 // Look numbers: 1 Mac, 2 and 3 Windows, 4 to 6 Mac themes, 7 printing.
 constexpr int32_t kLookCount = 7;
+
+// Look parts and states the older views draw with.
+enum : int16_t {
+  kLookPartListCell = 3,
+  kLookPartCheckBox = 13,
+  kLookStateSelected = -100,
+};
 
 class VLookHandler : public VObject {
  public:
@@ -25,17 +36,33 @@ class VLookHandler : public VObject {
   // Theme font: port or frame, font selector, name (length-prefixed), out size, style, flags.
   virtual bool GetThemeFont(void* portOrFrame, int32_t selector, uint8_t* name, int16_t* size, int16_t* style,
                             int32_t* flags) = 0;
+  // Draws the part in the state inside the rectangle (the painter's coordinates), with the label
+  // when one is given; false when this look does not draw the part.
+  virtual bool DrawPart(VPainter& /*painter*/, int16_t /*part*/, int16_t /*state*/, int32_t /*x*/, int32_t /*y*/,
+                        int32_t /*width*/, int32_t /*height*/, const VString* /*label*/, int32_t /*extra*/) {
+    return false;
+  }
 
  private:
   int32_t fNumber;
 };
 
-// A look without theme: the built-in colour table and no theme font.
+// A look without theme: the built-in colour table, no theme font, check boxes as framed squares
+// (filled inside when checked) and list cells (selected ones in dark grey with white text); other
+// parts are left to the painter.
 class VHeadlessLookHandler : public VLookHandler {
  public:
+  // Side of a check box's square.
+  static constexpr int32_t kCheckBoxSize = 11;
+
   using VLookHandler::VLookHandler;
   uint32_t GetThemeColor(int32_t index) override;
   bool GetThemeFont(void*, int32_t, uint8_t*, int16_t*, int16_t*, int32_t*) override { return false; }
+  bool DrawPart(VPainter& painter, int16_t part, int16_t state, int32_t x, int32_t y, int32_t width, int32_t height,
+                const VString* label, int32_t extra) override;
+
+  // Where the check box of a cell goes: 4 pixels in from the left, centred vertically.
+  static void CheckBoxRect(int32_t x, int32_t y, int32_t height, int32_t& boxX, int32_t& boxY);
 };
 
 // The library's line-dash patterns: each a run of on and off lengths.

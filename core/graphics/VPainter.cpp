@@ -55,23 +55,20 @@ namespace {
 std::atomic<uint32_t> gPainterSerial{0};
 }  // namespace
 
-VPainter::VPainter() : fPort(nullptr), fLook(nullptr) {
+VPainter::VPainter() : fPort(nullptr) {
   fSerial = ++gPainterSerial;
-  fLookHandler = oldmosa::GetLookHandler(fLookId);
   fUseLookDefaults = true;
 }
 
-VPainter::VPainter(CGrafPtr port, bool useLookDefaults) : fPort(nullptr), fLook(nullptr) {
+VPainter::VPainter(CGrafPtr port, bool useLookDefaults) : fPort(nullptr) {
   fSerial = ++gPainterSerial;
-  fLookHandler = oldmosa::GetLookHandler(fLookId);
   fUseLookDefaults = useLookDefaults;
   AttachPort(port);
 }
 
-VPainter::VPainter(CGrafPtr port, VPainterLook* look) : fPort(port), fLook(look) {
+VPainter::VPainter(CGrafPtr port) : fPort(port) {
   fSerial = ++gPainterSerial;
   fAttachedPort = port;
-  fLookHandler = oldmosa::GetLookHandler(fLookId);
   if (fPort == nullptr) return;
   fRestorePort = port;
   if (gfx::Canvas* canvas = GetPortCanvas(fPort)) {
@@ -116,9 +113,15 @@ VPainter::~VPainter() {
   DisposeRgn(fSavedClip);
 }
 
+VLookHandler* VPainter::GetLookHandler() const {
+  // Look 0's entry is empty; the table holds 1 to 7, larger ids use look 6's handler. Asked each
+  // time so that a painter never keeps a handler the table has destroyed.
+  if (fLookId == 0) return nullptr;
+  return oldmosa::GetLookHandler(fLookId > kLookCount ? 6 : fLookId);
+}
+
 uint32_t VPainter::GetLookColor(int32_t index) const {
-  if (fLook != nullptr) return fLook->GetColor(index);
-  if (fLookHandler != nullptr) return fLookHandler->GetThemeColor(index);
+  if (VLookHandler* handler = GetLookHandler()) return handler->GetThemeColor(index);
   return GetBuiltInLookColor(index);
 }
 
@@ -217,8 +220,6 @@ int16_t VPainter::SetLook(int16_t id) {
   else if (id == 2 || id == 3) folded = 3;
   if (folded == fLookId) return previous;
   fLookId = folded;
-  // Look 0's entry is empty; the table holds 1 to 7, larger ids use look 6's handler.
-  fLookHandler = folded == 0 ? nullptr : oldmosa::GetLookHandler(folded > kLookCount ? 6 : folded);
   return previous;
 }
 
@@ -543,13 +544,18 @@ void VPainter::PopClip() {
 }
 
 void VPainter::SetFontFromLook(int32_t index) {
-  VLookFont font;
-  if (fLook != nullptr && fLook->GetFont(index, font) && !font.name.empty()) {
-    fFont = font;
-    if (fFont.size <= 0) fFont.size = 12;
-  } else {
-    fFont = VLookFont{"Geneva", 9, 0};
+  VLookFont font{"Geneva", 9, 0};
+  if (VLookHandler* handler = GetLookHandler()) {
+    uint8_t name[256] = {};
+    int16_t size = 0, style = 0;
+    int32_t flags = 0;
+    if (handler->GetThemeFont(fPort, index, name, &size, &style, &flags) && name[0] != 0) {
+      font.name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+      font.size = size > 0 ? size : int16_t(12);
+      font.style = int16_t(style & (bold | italic));
+    }
   }
+  fFont = font;
 }
 
 void VPainter::SetFont(const std::string& name, int16_t size, int16_t style) {
@@ -612,9 +618,8 @@ void VPainter::DrawTextInBox(const VString& text, int32_t x, int32_t y, int32_t 
 
 void VPainter::DrawLookBox(int16_t part, int16_t state, int32_t x, int32_t y, int32_t width, int32_t height,
                            const VString* label, int32_t extra) {
-  if (fLook != nullptr) {
-    fLook->DrawPart(*this, part, state, x, y, width, height, label, extra);
-    return;
+  if (VLookHandler* handler = GetLookHandler()) {
+    if (handler->DrawPart(*this, part, state, x, y, width, height, label, extra)) return;
   }
   SetFillColor(GetLookColor(0));
   FillRect(x, y, width, height);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/base/memory/VObject.h"
-#include "core/controls/VPainterLook.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
 
 namespace oldmosa {
@@ -28,6 +27,13 @@ class VRoundRect;
 class VFrame;
 class VView;
 class VPictureContainer;
+
+// A font of the painter: family name, size and QuickDraw face bits.
+struct VLookFont {
+  std::string name;
+  int16_t size = 0;
+  int16_t style = 0;
+};
 
 // What the painter asks of a view to copy into it and to clip to it; the views install it. Until
 // they do, views have no visible part: nothing is copied and a view clip is empty.
@@ -51,8 +57,8 @@ class VPainter : public VObject {
   VPainter();
   // Attached to the port (AttachPort), with or without the look defaults.
   VPainter(CGrafPtr port, bool useLookDefaults);
-  // Draws into the port (not owned); the look may be null (built-in colours, "Geneva" 9, plain boxes).
-  explicit VPainter(CGrafPtr port, VPainterLook* look = nullptr);
+  // Draws into the port (not owned) with look 5's handler.
+  explicit VPainter(CGrafPtr port);
   // Puts the port's clip, colours and text settings back as they were.
   ~VPainter() override;
   VPainter(const VPainter&) = delete;
@@ -88,10 +94,8 @@ class VPainter : public VObject {
   virtual bool IsPrinting() const { return false; }
   virtual int32_t GetWidth() const { return 0; }
   virtual int32_t GetHeight() const { return 0; }
-  VPainterLook* GetLook() const { return fLook; }
-  void SetLook(VPainterLook* look) { fLook = look; }
-  // Colour n of the look: the attached look, else the look handler of the look id; look 0 (no
-  // handler) takes the built-in table.
+  // Colour n of the look: the look handler of the look id; look 0 (no handler) and a painter
+  // before start-up take the built-in table.
   uint32_t GetLookColor(int32_t index) const;
 
   // Brackets drawing by code that was handed the painter: the outermost BeginDraw sets the look
@@ -172,7 +176,8 @@ class VPainter : public VObject {
   // Ids below -1 change nothing. Answers the previous id.
   int16_t SetLook(int16_t id);
   int16_t GetLookId() const { return fLookId; }
-  VLookHandler* GetLookHandler() const { return fLookHandler; }
+  // The handler of the look id in the look table: null for look 0 and before start-up.
+  VLookHandler* GetLookHandler() const;
 
   // The line state: width (pen size = width + 0.99, truncated), colour, pattern, drawing mode.
   // Setters only mark the state; it reaches the port before the next line, and only when the
@@ -381,13 +386,11 @@ class VPainter : public VObject {
   int32_t fOffscreenX = 0, fOffscreenY = 0;
   uint8_t fLineDash = 0;
   bool fGrowIconPending = false;
-  VPainterLook* fLook;
   RgnHandle fSavedClip = nullptr;
   RGBColor fSavedFore{};
   std::string fSavedFamily;
   int16_t fSavedSize = 12, fSavedFace = 0, fSavedMode = 0;
   int16_t fLookId = 5;
-  VLookHandler* fLookHandler = nullptr;
   double fLineWidth = 1.0;
   Pattern fLinePattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
   Pattern fFillPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};

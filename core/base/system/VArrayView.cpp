@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "core/base/strings/VUniString.h"
+#include "core/controls/VLookHandler.h"
 #include "core/views/VClic.h"
 #include "core/views/VKeySwitch.h"
 #include "core/graphics/VPainter.h"

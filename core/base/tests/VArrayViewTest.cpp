@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/strings/VUniString.h"
-#include "core/controls/VBasicLook.h"
+#include "core/controls/VLookHandler.h"
 #include "core/base/system/VCheckList.h"
 #include "core/views/VClic.h"
 #include "core/views/VKeySwitch.h"
@@ -380,15 +380,20 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
   canvas->engine = &gfx::fixedMetricsTextEngine();
   gfx::Recorder recorder;
   canvas->recorder = &recorder;
-  VBasicLook look;
+  // The painter's look 5 is the look table's headless handler, which draws check boxes and cells.
+  ASSERT_EQ(gLookHandlers, nullptr);
+  CreateLookHandlers();
+  struct TableGuard {
+    ~TableGuard() { DestroyLookHandlers(); }
+  } guard;
   {
-    VPainter painter(world, &look);
+    VPainter painter(world);
     Render(list, painter);
   }
   // Check boxes: row 1 empty inside, row 2 filled.
   int32_t bx, by;
-  VBasicLook::CheckBoxRect(0, 0, 14, bx, by);
-  const int32_t mid = VBasicLook::kCheckBoxSize / 2;
+  VHeadlessLookHandler::CheckBoxRect(0, 0, 14, bx, by);
+  const int32_t mid = VHeadlessLookHandler::kCheckBoxSize / 2;
   EXPECT_EQ(canvas->pixelAt(bx, by) & 0xFFFFFF, 0x000000u);                 // frame
   EXPECT_EQ(canvas->pixelAt(bx + mid, by + mid) & 0xFFFFFF, 0xFFFFFFu);     // row 1 unticked
   EXPECT_EQ(canvas->pixelAt(bx + mid, 14 + by + mid) & 0xFFFFFF, 0x000000u);  // row 2 ticked
@@ -409,7 +414,7 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
   list->ScrollTo(0, 14, true, 0);
   recorder.clear();
   {
-    VPainter painter(world, &look);
+    VPainter painter(world);
     Render(list, painter);
   }
   EXPECT_EQ(canvas->pixelAt(bx + mid, by + mid) & 0xFFFFFF, 0x000000u);

@@ -1,5 +1,6 @@
 // The library's own resource readers: 'XKEY' shortcuts, 'FPUT' save filters, 'STR#' string
-// lists, 'FMAP' file type maps, and the byte flipper of every library resource type.
+// lists, 'FMAP' file type maps, 'XCOM' command tables, and the byte flipper of every library
+// resource type.
 // The first byte chooses the reader (and, for the flipper, the type and the direction).
 #include <cstdint>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "core/base/strings/VUniString.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/values/VArrayString.h"
+#include "core/views/VCommand.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -34,8 +36,8 @@ constexpr uint32_t kTypes[] = {
     'XMNU', 'XBAR', 'XMBA', 'FPUT', 'FGET', 'MACU', 'UMAC', 'UWIN', 'WINU', 'macu', 'winu', 'umac', 'uwin'};
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
-enum Reader : uint8_t { kXKEY, kFPUT, kSTRList, kFMAP, kReaders };
-constexpr uint32_t kReaderTypes[] = {'XKEY', 'FPUT', 'STR#', 'FMAP'};
+enum Reader : uint8_t { kXKEY, kFPUT, kSTRList, kFMAP, kXCOM, kReaders };
+constexpr uint32_t kReaderTypes[] = {'XKEY', 'FPUT', 'STR#', 'FMAP', 'XCOM'};
 constexpr int16_t kID = 128;
 
 // One resource file of the process holding the resource under test.
@@ -119,6 +121,16 @@ zkfuzz::Seeds MakeSeeds() {
     zkfuzz::PutBE32(fmap, t), zkfuzz::PutBE32(fmap, t), zkfuzz::PutBE32(fmap, 'ttxt'), zkfuzz::PutBE16(fmap, 0);
   }
   seeds.push_back({"fmap", Tagged(kFMAP, Loaded('FMAP', fmap))});
+  // 'XCOM': 36-byte entries (number, length-prefixed name); a gap and a radio group.
+  zkfuzz::Bytes xcom;
+  zkfuzz::PutBE16(xcom, 3);
+  for (std::pair<int32_t, std::string> e : {std::pair<int32_t, std::string>{3, "Three"}, {-5, "Colors"}, {10, "Ten"}}) {
+    zkfuzz::PutBE32(xcom, uint32_t(e.first));
+    xcom.push_back(uint8_t(e.second.size()));
+    xcom.insert(xcom.end(), e.second.begin(), e.second.end());
+    xcom.resize(xcom.size() + 31 - e.second.size(), 0);
+  }
+  seeds.push_back({"xcom", Tagged(kXCOM, Loaded('XCOM', xcom))});
   // The flipper over the same bodies.
   seeds.push_back({"flip-xkey", Tagged(uint8_t(kReaders + 35 * 2), xkey)});
   seeds.push_back({"flip-fmap", Tagged(uint8_t(kReaders + 37 * 2 + 1), fmap)});
@@ -162,6 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rf.file->GetIndString(s, kID, i);
       }
       delete rf.file->NewIndStringArray(kID);
+      break;
+    }
+    case kXCOM: {
+      VCommandMgr commands(rf.file.get(), kID);
       break;
     }
     case kFMAP: {

@@ -67,7 +67,7 @@ void VShape::SetCoords(int32_t left, int32_t top, int32_t width, int32_t height)
 void VShape::SetFromShape(const VShape& other) { SetCoords(other.fLeft, other.fTop, other.fWidth, other.fHeight); }
 
 void VShape::SetFromFrame(const VFrame& frame) {
-  SetCoords(frame.GetLeft(), frame.GetTop(), frame.GetWidth(), frame.GetHeight());
+  SetCoords(frame.GetX(), frame.GetY(), frame.GetWidth(), frame.GetHeight());
 }
 
 void VShape::IntersectWith(const VShape& rect) {

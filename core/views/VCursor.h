@@ -2,6 +2,8 @@
 // gives it its behaviour; the cursor shapes themselves are the toolbox's (MacCursors).
 #pragma once
 
+#include <cstdint>
+
 #include "core/base/memory/VObject.h"
 
 namespace oldmosa {
@@ -10,6 +12,14 @@ class VCursor : public VObject {
  public:
   VCursor() = default;
   ~VCursor() override;
+
+  // Stores the cursor id that frames ask for (force: even when it is the current one). The
+  // shapes are not set here yet.
+  virtual void SetCursorID(int32_t id, bool force) { fCursorId = id; }
+  int32_t GetCursorID() const { return fCursorId; }
+
+ private:
+  int32_t fCursorId = 0;
 };
 
 // The cursor (null before start-up and after shutdown).

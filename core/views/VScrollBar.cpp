@@ -17,7 +17,7 @@ void VScrollBar::SetRange(int32_t maximum, int32_t page) {
 
 void VScrollBar::SetValue(int32_t value) { fValue = std::clamp(value, 0, fMaximum); }
 
-void VScrollBar::Draw(VPainter& painter) {
+void VScrollBar::DrawSelf(VPainter& painter) {
   painter.SetFillColorIndex(2);
   painter.FillRect(0, 0, fWidth, fHeight);
   painter.SetPenColorIndex(10);

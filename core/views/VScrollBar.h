@@ -20,7 +20,7 @@ class VScrollBar : public VFrame {
   int32_t GetMaximum() const { return fMaximum; }
   int32_t GetPage() const { return fPage; }
 
-  void Draw(VPainter& painter) override;
+  void DrawSelf(VPainter& painter) override;
 
  private:
   bool fVertical;

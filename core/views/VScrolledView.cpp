@@ -20,21 +20,11 @@ VScrolledView::~VScrolledView() {
 
 VViewScroller* VScrolledView::GetScroller() const { return dynamic_cast<VViewScroller*>(fParent); }
 
-void VScrolledView::SetSize(int32_t width, int32_t height, bool redraw) {
+void VScrolledView::SetSize(int32_t width, int32_t height, int32_t redraw) {
   VView::SetSize(width, height, redraw);
   KeepPositionInContent(false);
   UpdateScroller(true);
 }
-
-void VScrolledView::Refresh(int32_t mode) {
-  if (mode == 3) {
-    Redraw();
-  } else {
-    VView::Refresh(mode);
-  }
-}
-
-void VScrolledView::Redraw() { VView::Refresh(3); }
 
 int32_t VScrolledView::GetEffectiveContentWidth() const {
   return fFitToWidth || fContentWidth < 0 ? fWidth : fContentWidth;
@@ -50,9 +40,11 @@ void VScrolledView::ScrollTo(int32_t x, int32_t y, bool update, int32_t) {
   if (x == fScrollX && y == fScrollY) return;
   fScrollX = x;
   fScrollY = y;
+  // The children move with the content.
+  UpdateAbsolutePosition(fParent != nullptr && fParent->HasScrollOrigin());
   UpdateScroller(update);
-  // The pixels move on screen: headless, the view is drawn again.
-  VView::Refresh(2);
+  // The pixels move on screen: the view is drawn again.
+  Redraw(2);
 }
 
 void VScrolledView::SetFitToWidth(bool fit, bool update) {

@@ -1,7 +1,8 @@
 // Scrolled view of the older views: shows part of a larger content inside a parent view, with a
 // scroll position, a content size (-1: follows the view) and the fit-to-width setting; tells the
 // scroller around it when either changes. Stand-in until the views subsystem brings its scrolled
-// views: scrolling on screen is a redraw request (headless).
+// views: scrolling on screen is a redraw request. The scroll position is the view's scroll
+// origin: its content and children are drawn and placed moved by it.
 #pragma once
 
 #include "core/views/VView.h"
@@ -17,11 +18,10 @@ class VScrolledView : public VView {
   ~VScrolledView() override;
 
   // Resizes the view and updates the scroller's bars.
-  void SetSize(int32_t width, int32_t height, bool redraw) override;
-  // Mode 3 redraws through the view's own redraw; any other mode the view's rectangle in that mode.
-  void Refresh(int32_t mode) override;
-  // Headless redraw of the whole view.
-  virtual void Redraw();
+  void SetSize(int32_t width, int32_t height, int32_t redraw = 0) override;
+  bool HasScrollOrigin() const override { return true; }
+  int32_t GetScrollOriginX() const override { return fScrollX; }
+  int32_t GetScrollOriginY() const override { return fScrollY; }
 
   // x is kept between the minimum x and the last position that still fills the view with content
   // (likewise y); nothing happens when the position does not change. The scroller is told and, with
@@ -43,10 +43,6 @@ class VScrolledView : public VView {
 
   // The scroller holding the view, or null.
   VViewScroller* GetScroller() const;
-
- protected:
-  int32_t GetContentX() const override { return fScrollX; }
-  int32_t GetContentY() const override { return fScrollY; }
 
  private:
   void UpdateScroller(bool update);

@@ -1,38 +1,31 @@
-// A keyboard shortcut of the views layer as the library builds it from 'XKEY' records: the
-// command, the key character, three modifier flags, an extra flag and a flag word whose option
-// bits the loader sets after construction.
+// A key switch bound to a command number, as the 'XKEY' resources list them; with the text
+// that shows it in menus.
 #pragma once
 
 #include <cstdint>
 
-#include "core/base/memory/VObject.h"
+#include "core/views/VKeySwitch.h"
 
 namespace oldmosa {
 
-class VShortcut : public VObject {
+class VShortcut : public VKeySwitch {
  public:
-  // Option bits of the flag word.
-  static constexpr uint32_t kOptionBit17 = 1u << 17;
-  static constexpr uint32_t kOptionBit19 = 1u << 19;
-  static constexpr uint32_t kOptionBit21 = 1u << 21;
-
-  VShortcut(int32_t command, uint8_t key, bool modifier1, bool modifier2, bool modifier3, bool extra);
+  // Character 0, the key code and modifier states, the command number and the toggle flag.
+  VShortcut(int32_t command, int16_t keyCode, bool commandKey, bool optionKey, bool shiftKey, bool toggle);
   ~VShortcut() override;
 
-  int32_t GetCommand() const { return fCommand; }
-  uint8_t GetKey() const { return fKey; }
-  // Modifier 1 to 3, in the order given to the constructor; false for any other number.
-  bool GetModifier(int32_t n) const { return n >= 1 && n <= 3 ? fModifiers[n - 1] : false; }
-  bool GetExtraFlag() const { return fExtra; }
-  uint32_t GetFlags() const { return fFlags; }
-  void SetFlags(uint32_t flags) { fFlags = flags; }
+  int32_t GetCommand() const { return fCommandNumber; }
+  // When the shortcut fires, its command's value is switched between 0 and 1 first.
+  bool IsToggle() const { return fToggle != 0; }
+
+  // The modifier names of string list 9000 (items 2, 3, 4 for command, option, shift) joined
+  // by "+", then the key's name (its item of list 9000, or the key as a character; keypad
+  // keys as their digits).
+  virtual void GetDisplayText(VString& text) const;
 
  private:
-  int32_t fCommand;
-  uint8_t fKey;
-  bool fModifiers[3];
-  bool fExtra;
-  uint32_t fFlags = 0;
+  int32_t fCommandNumber;
+  int32_t fToggle;
 };
 
 }  // namespace oldmosa

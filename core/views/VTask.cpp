@@ -140,7 +140,7 @@ void VTask::HostTaskCall() {
 void VTask::ShowHideWindows(bool show) {
   for (auto* node = fWindows.GetFirstNode(); node != nullptr; node = node->fNext) {
     auto* window = dynamic_cast<VWindow*>(node->fElement);
-    if (window == nullptr || !window->IsVisible()) continue;
+    if (window == nullptr || !window->IsShown()) continue;
     PluginCallBlock block;
     block.handle = reinterpret_cast<intptr_t>(window->GetWindowRef());
     CallOlderHost(show ? -688 : -689, block);

@@ -1,5 +1,7 @@
-// View of the older views: a frame with child frames, which it owns and draws over itself, and
-// the drawing of look parts in its rectangle. Stand-in until the views subsystem brings its views.
+// View of the older views: a frame that holds child frames in drawing order (first drawn first,
+// last on top) and carries the tree-wide operations down them: drawing bottom to top, hit
+// testing and click routing top to bottom, visibility, activation, idle passes, positions,
+// copies and closing; plus shortcuts to the commands of its window.
 #pragma once
 
 #include <vector>
@@ -8,37 +10,56 @@
 
 namespace oldmosa {
 
-class VShape;
-class VString;
-
 class VView : public VFrame {
  public:
-  explicit VView(VView* parent);
-  // Deletes the children that are left, last first.
+  // A frame under the parent without bounds (it takes the parent's size).
+  explicit VView(VView* parent, const VRect* bounds = nullptr);
+  // The child list goes; children left over are deleted, last first.
   ~VView() override;
 
-  // When visible: the view's own step with the flag, then the same on each child view in order.
-  // Answers the view's own result (0 when not visible).
-  virtual int32_t VisitVisibleTree(bool flag);
+  bool IsView() const override { return true; }
+  void UpdateAbsolutePosition(bool parentScrolls) override;
+  VFrame* HitTest(const VPoint& point) override;
+  VFrame* FindDropFrame(int32_t kind, const VPoint& point) override;
+  VFrame* FindFrameAt(const VPoint& point, bool enabledOnly) override;
+  // Closes and deletes every child, first child first, then marks the view closing.
+  void Close() override;
+  void PropagateActivate(bool active) override;
+  void DrawTree(VPainter& painter) override;
+  void Idle(bool inBackground) override;
+  // To the topmost enabled shown child under the point (moved into its coordinates), then the
+  // next one down while they answer not handled; else the view's own mouse operations.
+  bool HandleClick(VClic& click) override;
+  // To the topmost shown child under the point (moved into its coordinates) and no further;
+  // the view's own MouseWheel when none is under it.
+  void HandleWheel(VClic& click) override;
+  VFrame* Clone(VView* newParent, VPainter* painter) override;
+  void CopyFrom(VView* newParent, const VFrame& source, VPainter* painter) override;
+  void SetHiddenByParent(bool hidden) override;
+  void SetDrawingEnabled(bool enabled) override;
+
+  // Appends the frame (nothing when it is already a child).
+  virtual void AddChild(VFrame* child);
+  virtual void RemoveChild(VFrame* child);
 
   int32_t GetChildCount() const { return int32_t(fChildren.size()); }
   VFrame* GetChild(int32_t position) const;  // 1-based; null outside
+
+  // Command shortcuts through GetCommand; neutral answers without the command.
+  int32_t GetCommandLong(int32_t n);
+  void GetCommandString(int32_t n, VString& text);
+  void GetCommandText(int32_t n, VString& text);
+  const VString* GetCommandName(int32_t n);
+  void SetCommandLong(int32_t n, int32_t value, int32_t redraw);
+  void SetCommandString(int32_t n, const VString& text, int32_t redraw);
+  void SetCommandEnabled(int32_t n, bool enabled, int32_t redraw);
 
   // Lets the painter's look draw the part in the state with the text, in the rectangle or, when
   // none is given, in the view's own rectangle.
   void DrawLookText(VPainter& painter, int16_t part, int16_t state, const VString* text, const VShape* rect,
                     int32_t extra);
 
- protected:
-  void RenderChildren(VPainter& painter) override;
-  // The view's own step of VisitVisibleTree; nothing here.
-  virtual int32_t VisitOwnStep(bool flag) { return 0; }
-
  private:
-  friend class VFrame;
-  void AddChild(VFrame* child);
-  void RemoveChild(VFrame* child);
-
   std::vector<VFrame*> fChildren;
 };
 

@@ -16,15 +16,15 @@ VViewScroller::VViewScroller(VView* parent, bool horizontalBar, bool verticalBar
 
 void VViewScroller::SetScrolledView(VScrolledView* view) {
   fScrolled = view;
-  if (view != nullptr) Layout(false);
+  if (view != nullptr) Layout(0);
 }
 
-void VViewScroller::SetSize(int32_t width, int32_t height, bool redraw) {
+void VViewScroller::SetSize(int32_t width, int32_t height, int32_t redraw) {
   VView::SetSize(width, height, redraw);
   Layout(redraw);
 }
 
-void VViewScroller::Layout(bool redraw) {
+void VViewScroller::Layout(int32_t redraw) {
   const int32_t t = VScrollBar::kThickness;
   bool h = fHorizontal != nullptr && fHorizontal->IsVisible();
   bool v = fVertical != nullptr && fVertical->IsVisible();

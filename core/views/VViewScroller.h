@@ -18,14 +18,14 @@ class VViewScroller : public VView {
   VScrolledView* GetScrolledView() const { return fScrolled; }
 
   // Places the bars along the right and bottom edges and the scrolled view in the rest.
-  void SetSize(int32_t width, int32_t height, bool redraw) override;
+  void SetSize(int32_t width, int32_t height, int32_t redraw = 0) override;
   // Bar ranges and values from the scrolled view's content, size and position.
   void UpdateBars();
 
  private:
   friend class VScrolledView;
   void SetScrolledView(VScrolledView* view);
-  void Layout(bool redraw);
+  void Layout(int32_t redraw);
 
   VScrollBar* fHorizontal = nullptr;
   VScrollBar* fVertical = nullptr;

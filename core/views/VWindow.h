@@ -1,5 +1,7 @@
-// Stand-in of the view layer's window: a top view over a system window, with the two links of
-// the window chain.
+// Stand-in of the view layer's window: the root view over a system window, with the two links of
+// the window chain. It draws through a painter over the window's port, marks rectangles of the
+// window valid or invalid, and gives the focus messages to its focus manager; the window kinds,
+// owners and controllers come with the windows part.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include "platform/mac/windows/MacWindows.h"
 
 namespace oldmosa {
+
+class VFocusMgr;
 
 class VWindow : public VView {
  public:
@@ -20,9 +24,21 @@ class VWindow : public VView {
   ~VWindow() override;
 
   // The system window this library window shows: the key of the window registry.
-  virtual WindowRef GetWindowRef() const { return fWindowRef; }
-  // Shown and not hidden: here, the system window is visible.
-  bool IsVisible() const override;
+  virtual WindowRef GetWindowRef() const override { return fWindowRef; }
+  // Here, the system window is visible.
+  bool IsShown() const override;
+  bool IsWindow() const override { return true; }
+  VWindow* GetWindow() const override { return const_cast<VWindow*>(this); }
+  bool IsEnabledInHierarchy() const override;
+  virtual bool HasGrowBox() const { return false; }
+
+  // A painter over the window's port; null while one is out (busy).
+  VPainter* GetPainter() override;
+  void ReleasePainter() override;
+  void InvalidateWindowRect(WindowRef window, const Rect* rect, bool validate) override;
+  // The focus codes go to the focus manager; the others answer false.
+  bool HandleMessage(VFrame* sender, int32_t code, intptr_t parameter) override;
+  VFocusMgr* GetOwnFocusManager() const { return fFocusMgr; }
 
   // Window chain links (not owned): the window registered after this one for the same system
   // window, and the one registered before it.
@@ -32,10 +48,14 @@ class VWindow : public VView {
   void SetOlderWindow(VWindow* window) { fOlder = window; }
 
  private:
+  void TakeSize();
+
   WindowRef fWindowRef = nullptr;
   bool fOwnsWindowRef = false;
   VWindow* fNewer = nullptr;
   VWindow* fOlder = nullptr;
+  VPainter* fPainter = nullptr;
+  VFocusMgr* fFocusMgr = nullptr;
 };
 
 }  // namespace oldmosa

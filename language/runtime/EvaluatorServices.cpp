@@ -45,6 +45,24 @@ class RuntimeEvaluatorHost : public IEvaluatorHost {
     uint8_t empty[1] = {0};
     return interpreted->MakeVariableReference(scope, empty, -1, record) ? record.Owner() : 0;
   }
+  int16_t StoreVariable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t owner,
+                        ValueCell* cell, int32_t mode) override {
+    return context != nullptr ? context->StoreVariable(scope, name, owner, cell, mode, nullptr, nullptr) : int16_t(-1);
+  }
+  bool IsAborted(VDBLanguageContext* context) override { return context != nullptr && context->IsAborted(); }
+  bool IsOnErrorEnabled(VDBLanguageContext* context) override {
+    return context != nullptr && context->IsOnErrorEnabled();
+  }
+  void RunOnErrorMethod(VDBLanguageContext* context, int16_t error) override {
+    if (context == nullptr) return;
+    VDBLanguageContext* target = context->GetOwner() != nullptr ? context->GetOwner() : context;
+    VDBLanguageRoot* root = target->GetRoot();
+    GetLanguageRuntimeHost().RunOnErrorMethod(root != nullptr ? root->GetDatabase() : nullptr, target, error);
+  }
+  void YieldBeforeLine(VDBLanguageContext* context) override { GetLanguageRuntimeHost().YieldBeforeStatement(); }
+  void ServeDebuggerRequest(VDBLanguageContext* context) override {
+    GetLanguageRuntimeHost().ProcessPendingDebugRequest();
+  }
 };
 
 RuntimeEvaluatorHost gEvaluatorHost;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int32_t kCellPoolLimit = 20;
-constexpr int16_t kMethodWithoutCode = -9991;
 constexpr int16_t kAborted = -1000;
 
 void CopyName31(const uint8_t* from, uint8_t* to) {
@@ -188,8 +187,6 @@ void VDBLanguageContext_interpreted::Abort(bool sticky) {
 void VDBLanguageContext_interpreted::ResetAbort() {
   if (fAbortSticky == 0) fAborted = 0;
 }
-
-int16_t VDBLanguageContext_interpreted::ExecuteMethod(calcblock&, VCodeDescriptor*) { return kMethodWithoutCode; }
 
 int16_t VDBLanguageContext_interpreted::RunCode(calcblock& block, TokenizedCode code, ValueCell* result) {
   ShowPendingDebuggerAfterDelay();

@@ -6,6 +6,10 @@
 
 #include "language/runtime/LanguageContexts.h"
 
+namespace mosa {
+class VStream;
+}
+
 class VDBLanguageRoot_interpreted : public VDBLanguageRoot {
  public:
   VDBLanguageRoot_interpreted(oldmosa::VZkDatabase* database, VDBLanguageRoot* parent, bool unicodeMode);
@@ -50,8 +54,20 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   void Abort(bool sticky) override;
   void ResetAbort() override;
   bool IsAborted() const override { return fAborted != 0; }
-  // Method runs come with the method runner; until then a method has no code here (-9991).
+  // Fetches the method's lines, gives them a frame of local variables and runs them.
   int16_t ExecuteMethod(calcblock& block, VCodeDescriptor* descriptor) override;
+  bool GetCurrentMethodNumber(int32_t* number) override;
+  bool GetCurrentMethodNameAndLine(mosa::VString& name, bool withDatabase, int32_t* line) override;
+  // The client side of request 66: the request layer's error (0: the result and the changed
+  // variables came back).
+  int16_t ExecuteMethodOnServer(int32_t methodNumber, int32_t parameterCount, ValueCell* parameters);
+  // The server side of request 66: reads the request, runs the method and writes the reply;
+  // answers the reply's error code.
+  int16_t RunMethodForClient(mosa::VStream& request, mosa::VStream& reply);
+  // Evaluates code as if in the method whose frame is given (the local stack cut above it);
+  // 0 without evaluating when the frame is not on the stack.
+  int16_t EvaluateInFrame(struct LineInterpreterFrame* frame, TokenizedCode code, ValueCell* result);
+  bool IsCurrentCodeAvailable() override;
   // Through the installed evaluator; an error goes to the on-error method when it is on.
   int16_t RunCode(calcblock& block, TokenizedCode code, ValueCell* result) override;
 

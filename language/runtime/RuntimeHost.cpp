@@ -2,7 +2,9 @@
 #include "language/runtime/RuntimeHost.h"
 
 #include "core/base/tree/TreeHost.h"
+#include "language/runtime/DataSources.h"
 #include "language/runtime/EvaluatorServices.h"
+#include "language/runtime/MethodExecution.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/ExecutionBlock.h"
 #include "language/values/TokenizedCode.h"
@@ -65,4 +67,6 @@ void InstallLanguageRuntimeServices() {
   SetTokenPeekRingProvider(&ProcessPeekRing);
   oldmosa::SetTreeCommandsProvider(&ProcessTreeCommands);
   InstallEvaluatorServices();
+  InstallDataSourceServices();
+  InstallMethodRunnerServices();
 }

@@ -13,6 +13,12 @@ class VZkDatabase;
 class VDBBaseContext;
 class VDBLanguageContext;
 class VDBLanguageRoot;
+class VMethodInfo;
+class VZkTokens;
+class VLanguageParameterList;
+namespace mosa {
+class VStream;
+}
 
 class ILanguageRuntimeHost {
  public:
@@ -49,6 +55,37 @@ class ILanguageRuntimeHost {
   virtual void CloseBaseContextWindowsAbove(VDBBaseContext* base, int32_t n) {}
   // The database's on-error service: runs the process's on-error method for the error.
   virtual void RunOnErrorMethod(oldmosa::VZkDatabase* database, VDBLanguageContext* context, int16_t error) {}
+
+  // ---- Methods of a database
+  // Retained method information, or null.
+  virtual VMethodInfo* GetMethodInfoByName(oldmosa::VZkDatabase* database, const mosa::VString& name) {
+    return nullptr;
+  }
+  virtual VMethodInfo* GetMethodInfoByNumber(oldmosa::VZkDatabase* database, int32_t number) { return nullptr; }
+  // The method's lines (retained), or null with the error: -5 unreadable, -1 not swappable, 0
+  // without code.
+  virtual VZkTokens* GetMethodTokens(oldmosa::VZkDatabase* database, int32_t number, int16_t* error) {
+    if (error != nullptr) *error = 0;
+    return nullptr;
+  }
+  // Empty name: the host database; else the component of that name; null when none.
+  virtual oldmosa::VZkDatabase* GetDatabaseByName(const mosa::VString& name) { return nullptr; }
+  // Empty for the host database, the name of a component.
+  virtual void GetComponentName(oldmosa::VZkDatabase* database, mosa::VString& name) { name.Clear(); }
+  // Runs database method number n (1 to 14) of the database with the list: its result.
+  virtual int16_t RunDatabaseMethod(oldmosa::VZkDatabase* database, VDBLanguageContext* context, int16_t number,
+                                    VLanguageParameterList& list) {
+    return -1;
+  }
+
+  // ---- Processes and the server
+  // Before each line of a method: the scheduler takes the processor when the slice is over.
+  virtual void YieldBeforeStatement() {}
+  // Lets the current process start its pending debugger request.
+  virtual void ProcessPendingDebugRequest() {}
+  // Sends a request to the server and waits for its reply: the request layer's error (0 when
+  // the reply stream holds the answer).
+  virtual int16_t SendServerRequest(int32_t code, mosa::VStream& request, mosa::VStream& reply) { return -1; }
 };
 
 ILanguageRuntimeHost& GetLanguageRuntimeHost();

@@ -6,6 +6,11 @@
 
 #include "core/base/memory/HandleRoutines.h"
 #include "core/base/streams/CHandleBuffer.h"
+#include "core/base/text-conversion/TextToValue.h"
+#include "language/values/ArrayElements.h"
+#include "language/values/FrameworkValues.h"
+#include "language/values/ValueNumbers.h"
+#include "language/values/ValueText.h"
 #include "language/values/PointerRecord.h"
 #include "language/values/ValueRecords.h"
 #include "language/values/ValueStorage.h"
@@ -25,7 +30,7 @@ Handle NewCells(int32_t count, uint8_t resultKind) {
   return h;
 }
 
-void FreeCells(Handle& h, int32_t count) {
+void FreeCellHandle(Handle& h, int32_t count) {
   int32_t last = count - 1;
   DisposeValueCellList(h, last);
 }
@@ -44,19 +49,79 @@ VLanguageParameterList::VLanguageParameterList(int32_t count, uint8_t resultKind
 VLanguageParameterList::~VLanguageParameterList() { Empty(); }
 
 void VLanguageParameterList::Empty() {
-  if (fCells != nullptr) FreeCells(fCells, fCount);
+  if (fCells != nullptr) FreeCellHandle(fCells, fCount);
   fCells = nullptr;
+  fExternal = nullptr;
   fCount = 0;
 }
 
 ValueCell* VLanguageParameterList::GetCell(int32_t i) {
-  if (fCells == nullptr || i < 0 || i >= fCount) return nullptr;
-  return reinterpret_cast<ValueCell*>(*fCells) + i;
+  ValueCell* cells = Cells();
+  if (cells == nullptr || i < 0 || i >= fCount) return nullptr;
+  return cells + i;
+}
+
+void VLanguageParameterList::AttachCells(ValueCell* cells, int32_t count) {
+  Empty();
+  if (cells == nullptr || count <= 0) return;
+  fExternal = cells;
+  fCount = count;
+}
+
+void VLanguageParameterList::DetachCells() {
+  if (fExternal == nullptr) return;
+  fExternal = nullptr;
+  fCount = 0;
+}
+
+void VLanguageParameterList::FreeCells(Handle& cells, int32_t& count) {
+  if (cells != nullptr) FreeCellHandle(cells, count);
+  cells = nullptr;
+  count = 0;
 }
 
 void VLanguageParameterList::Swap(VLanguageParameterList& other) {
   std::swap(fCells, other.fCells);
+  std::swap(fExternal, other.fExternal);
   std::swap(fCount, other.fCount);
+}
+
+int32_t VLanguageParameterList::GetLongParameter(int32_t k) {
+  ValueCell* c = GetCell(k);
+  int32_t v = 0;
+  if (c == nullptr || !GetValueAsLong(*c, &v, true)) return 0;
+  return v;
+}
+
+void VLanguageParameterList::SetLongParameter(int32_t k, int32_t value) {
+  ValueCell* c = GetCell(k);
+  if (c == nullptr) return;
+  ValueCell v;
+  v.SetKind(kValueLong);
+  v.longint.value = value;
+  ConvertIntoTypedCell(v, *c, true, true);
+}
+
+void VLanguageParameterList::SetStringParameter(int32_t k, const mosa::VString& value) {
+  ValueCell* c = GetCell(k);
+  if (c == nullptr) return;
+  ValueCell v;
+  if (SetUnicodeTextValue(value, v) != 0) return;
+  ConvertIntoTypedCell(v, *c, true, true);
+  ClearValueCell(v);
+}
+
+mosa::VError VLanguageParameterList::SetParameterVValue(int32_t k, const mosa::VValueSingle* value) {
+  ValueCell* c = GetCell(k);
+  if (c == nullptr) return mosa::MakeVError(mosa::kCOMPONENT_MOSA, 3);
+  ValueCell v;
+  if (value == nullptr || ValueCellFromVValue(*value, v) != 0) {
+    ClearValueCell(v);
+    return mosa::MakeVError(mosa::kCOMPONENT_MOSA, 100);
+  }
+  bool ok = ConvertIntoTypedCell(v, *c, true, true);
+  ClearValueCell(v);
+  return ok ? mosa::VE_OK : mosa::MakeVError(mosa::FourCC("brdg"), 1103);
 }
 
 mosa::VError VLanguageParameterList::ReadFromStream(mosa::VStream* stream) {
@@ -121,7 +186,7 @@ mosa::VError VLanguageParameterList::Read(mosa::VStream* stream, bool pointers, 
   }
   DisposeHandle(block);
   if (status != 0) {
-    FreeCells(cells, count);
+    FreeCellHandle(cells, count);
     return mosa::_ThrowError(kRecordFailed);
   }
   fCells = cells;
@@ -155,8 +220,7 @@ mosa::VError VLanguageParameterList::WriteToStream(mosa::VStream* stream) const 
   oldmosa::CHandleBuffer buffer;
   buffer.InitWrite(stream->NeedSwap(), false);
   int16_t status = buffer.error;
-  for (int32_t i = 0; i < fCount && status == 0; ++i)
-    status = WriteValueCell(buffer, reinterpret_cast<const ValueCell*>(*fCells)[i]);
+  for (int32_t i = 0; i < fCount && status == 0; ++i) status = WriteValueCell(buffer, Cells()[i]);
   return WriteList(stream, fCount, buffer, status);
 }
 
@@ -171,8 +235,110 @@ mosa::VError VLanguageParameterList::WriteToStreamWithPointers(mosa::VStream* st
   std::vector<Handle> targets;
   int16_t status = buffer.error;
   for (int32_t i = 1; i < fCount && status == 0; ++i)
-    status = WriteValueCellWithPointerTargets(buffer, reinterpret_cast<const ValueCell*>(*fCells)[i], context, targets);
+    status = WriteValueCellWithPointerTargets(buffer, Cells()[i], context, targets);
   return WriteList(stream, fCount, buffer, status);
+}
+
+mosa::VError VLanguageParameterList::WriteResult(mosa::VStream* stream) const {
+  if (fCount == 0) {
+    stream->PutLong(0);
+    return stream->GetLastError();
+  }
+  oldmosa::CHandleBuffer buffer;
+  buffer.InitWrite(stream->NeedSwap(), false);
+  int16_t status = buffer.error;
+  if (status == 0) status = WriteValueCell(buffer, Cells()[0]);
+  if (status != 0) {
+    buffer.Dispose();
+    return mosa::_ThrowError(kRecordFailed);
+  }
+  stream->PutLong(buffer.length);
+  if (buffer.length > 0) stream->PutData(*buffer.handle, buffer.length);
+  buffer.Dispose();
+  return stream->GetLastError();
+}
+
+namespace {
+
+// Reads size bytes of the stream into a new handle (the size checked against what is left).
+mosa::VError ReadBlock(mosa::VStream* stream, int32_t size, Handle& out) {
+  out = nullptr;
+  int64_t left = stream->GetSize() - stream->GetPos();
+  if (size < 0 || size > left) return stream->SetError(mosa::VE_MOSA_STREAM_EOF);
+  out = NewHandle(size);
+  if (out == nullptr) return stream->SetError(kRecordFailed);
+  mosa::VError err = size > 0 ? stream->GetData(*out, size) : mosa::VE_OK;
+  if (err != mosa::VE_OK) {
+    DisposeHandle(out);
+    out = nullptr;
+  }
+  return err;
+}
+
+}  // namespace
+
+mosa::VError VLanguageParameterList::ReadResult(mosa::VStream* stream) {
+  int32_t size = 0;
+  mosa::VError err = stream->GetLong(size);
+  if (err != mosa::VE_OK || size == 0) return err;
+  Handle block = nullptr;
+  err = ReadBlock(stream, size, block);
+  if (err != mosa::VE_OK) return err;
+  oldmosa::CHandleBuffer buffer;
+  buffer.InitRead(stream->NeedSwap(), block);
+  ValueCell value;
+  int16_t status = ReadValueCell(buffer, value);
+  DisposeHandle(block);
+  if (status != 0) {
+    ClearValueCell(value);
+    return mosa::_ThrowError(kRecordFailed);
+  }
+  ValueCell* result = GetCell(0);
+  if (result == nullptr) {
+    ClearValueCell(value);
+    return mosa::VE_OK;
+  }
+  if (result->Kind() != kValueUndefined && !IsSameValueType(*result, value)) {
+    ConvertIntoTypedCell(value, *result, false, true);
+    ClearValueCell(value);
+  } else {
+    ClearValueCell(*result);
+    *result = value;
+  }
+  return mosa::VE_OK;
+}
+
+mosa::VError VLanguageParameterList::ReadBackVariables(mosa::VStream* stream, ILanguageValueContext&,
+                                                       IVariableWriter& writer) {
+  int32_t count = 0, size = 0;
+  stream->GetLong(count);
+  stream->GetLong(size);
+  mosa::VError err = stream->GetLastError();
+  if (err != mosa::VE_OK || count <= 0) return err;
+  Handle block = nullptr;
+  err = ReadBlock(stream, size, block);
+  if (err != mosa::VE_OK) return err;
+  oldmosa::CHandleBuffer buffer;
+  buffer.InitRead(stream->NeedSwap(), block);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t name[256] = {};
+    ValueCell value;
+    if (buffer.BufferReadPString(name) != 0 || ReadValueCell(buffer, value) != 0) {
+      ClearValueCell(value);
+      break;
+    }
+    // The parameter index is the number in the name ("p3" gives 3).
+    int32_t k = oldmosa::TextToLong(name);
+    ValueCell* parameter = k > 0 && k < fCount ? GetCell(k) : nullptr;
+    const PointerRecord* record = parameter != nullptr && parameter->Kind() == kValuePointer
+                                      ? PointerRecordOfHandle(parameter->pointer.handle)
+                                      : nullptr;
+    if (record != nullptr && record->PointerKind() == 1)
+      writer.WriteVariable(*record, value);
+    ClearValueCell(value);
+  }
+  DisposeHandle(block);
+  return stream->GetLastError();
 }
 
 void SetDatabaseMethodTest(DatabaseMethodTest test) { gDatabaseMethodTest = test; }
@@ -186,6 +352,42 @@ void _zkMethodRunner::SetMethod(mosa::IRefCountable* method) {
   if (method != nullptr) method->Retain();
   if (fMethod != nullptr) fMethod->Release();
   fMethod = method;
+}
+
+namespace {
+IMethodRunnerHost gNoRunnerHost;
+IMethodRunnerHost* gRunnerHost = &gNoRunnerHost;
+}  // namespace
+
+void SetMethodRunnerHost(IMethodRunnerHost* host) { gRunnerHost = host != nullptr ? host : &gNoRunnerHost; }
+
+bool _zkMethodRunner::SetMethodName(const mosa::VString& name) {
+  fDatabaseMethod = 0;
+  fMethodName = name;
+  mosa::IRefCountable* found = gRunnerHost->FindMethod(name, nullptr);
+  if (found != nullptr) {
+    SetComponentName(nullptr);
+  } else if (fComponentName != nullptr) {
+    found = gRunnerHost->FindMethod(name, fComponentName);
+  } else {
+    int32_t count = gRunnerHost->CountComponents();
+    for (int32_t i = 1; i <= count && found == nullptr; ++i) {
+      mosa::VString component;
+      gRunnerHost->GetComponentName(i, component);
+      found = gRunnerHost->FindMethod(name, &component);
+      if (found != nullptr) SetComponentName(&component);
+    }
+  }
+  SetMethod(found);
+  if (found != nullptr) found->Release();
+  return found != nullptr;
+}
+
+bool _zkMethodRunner::Run(VLanguageParameterList& list, int16_t* error) {
+  int16_t r = gRunnerHost->RunMethod(fComponentName, fMethod, fDatabaseMethod, list);
+  int16_t combined = int16_t(r | gRunnerHost->GetPendingLanguageError());
+  if (error != nullptr) *error = combined;
+  return combined == 0;
 }
 
 void _zkMethodRunner::SetComponentName(const mosa::VString* name) {

@@ -14,6 +14,7 @@
 
 namespace mosa {
 class VStream;
+class VValueSingle;
 class IRefCountable;
 }
 
@@ -29,6 +30,40 @@ class VLanguageParameterList : public mosa::VObject {
   int32_t GetCount() const { return fCount; }
   // Cell i (0 the result), or null outside the list.
   ValueCell* GetCell(int32_t i);
+  // Works on the caller's cells (count of them, cell 0 the result) without owning them, until
+  // DetachCells; what the list held before is emptied.
+  void AttachCells(ValueCell* cells, int32_t count);
+  void DetachCells();
+
+  // ---- Typed accessors (k from 0 to count - 1; outside: nothing changes)
+  // Booleans accepted; 0 outside or for a cell that is not numeric.
+  int32_t GetLongParameter(int32_t k);
+  // Converted into the kind cell k already has; a refused conversion leaves it unchanged.
+  void SetLongParameter(int32_t k, int32_t value);
+  void SetStringParameter(int32_t k, const mosa::VString& value);
+  // ('mosa', 3) outside; ('mosa', 100) when the value makes no cell; ('brdg', 1103) refused.
+  mosa::VError SetParameterVValue(int32_t k, const mosa::VValueSingle* value);
+  // Frees what each of the count cells owns and the handle; both become null and 0.
+  static void FreeCells(Handle& cells, int32_t& count);
+
+  // ---- Stream forms
+  // i32 count, i32 size, cells 0..count-1 (two zeros for an empty list).
+  mosa::VError Write(mosa::VStream* stream) const { return WriteToStream(stream); }
+  // i32 count, i32 size, cells 1..count-1 with pointers to variables sent by name "p<k>"
+  // followed by the variable's value once.
+  mosa::VError WriteParameters(mosa::VStream* stream, ILanguageValueContext& context) const {
+    return WriteToStreamWithPointers(stream, context);
+  }
+  // i32 size (0 for an empty list, nothing follows), then cell 0.
+  mosa::VError WriteResult(mosa::VStream* stream) const;
+  // Reads a result written by WriteResult into cell 0 (converted into its kind when it has
+  // one); size 0 leaves it unchanged.
+  mosa::VError ReadResult(mosa::VStream* stream);
+  // i32 count, i32 size, then entries of a length-prefixed name and a value: the value of
+  // "p<k>" goes into the variable that parameter k points to (0 < k < count), others are
+  // dropped.
+  mosa::VError ReadBackVariables(mosa::VStream* stream, ILanguageValueContext& context,
+                                 class IVariableWriter& writer);
   void Swap(VLanguageParameterList& other);
   // Clears every cell and frees the handle.
   void Empty();
@@ -43,13 +78,50 @@ class VLanguageParameterList : public mosa::VObject {
   mosa::VError Read(mosa::VStream* stream, bool pointers, ILanguageValueContext* context, IVariableTable* locals,
               int32_t frameLevel);
 
+  ValueCell* Cells() const {
+    return fExternal != nullptr ? fExternal : fCells != nullptr ? reinterpret_cast<ValueCell*>(*fCells) : nullptr;
+  }
+
   Handle fCells = nullptr;
+  ValueCell* fExternal = nullptr;
   int32_t fCount = 0;
+};
+
+// Writes a value into the variable a pointer record designates (the runtime's variable data
+// source with options 4 and mode 6); the value is handed over in every case.
+class IVariableWriter {
+ public:
+  virtual ~IVariableWriter() = default;
+  virtual void WriteVariable(const PointerRecord& record, ValueCell& value) = 0;
 };
 
 // The database's test of a database method number (installed by the database bridge).
 using DatabaseMethodTest = bool (*)(int16_t number);
 void SetDatabaseMethodTest(DatabaseMethodTest test);
+
+// What the method runner asks of the runtime and the database bridge (installed by the
+// runtime; the default finds nothing and runs nothing).
+class IMethodRunnerHost {
+ public:
+  virtual ~IMethodRunnerHost() = default;
+  // The method information (retained) of a project method by name: in the application's
+  // database (component null) or in the component database of that name.
+  virtual mosa::IRefCountable* FindMethod(const mosa::VString& name, const mosa::VString* component) {
+    return nullptr;
+  }
+  virtual int32_t CountComponents() { return 0; }
+  // Name of component n (from 1).
+  virtual void GetComponentName(int32_t n, mosa::VString& name) { name.Clear(); }
+  // Runs the method (or the database method of that number) in the database of the component
+  // (null: the application's) with the list: the run's result.
+  virtual int16_t RunMethod(const mosa::VString* component, mosa::IRefCountable* method, int16_t databaseMethod,
+                            class VLanguageParameterList& list) {
+    return -1;
+  }
+  // The pending language error of the running process.
+  virtual int16_t GetPendingLanguageError() { return 0; }
+};
+void SetMethodRunnerHost(IMethodRunnerHost* host);
 
 class _zkMethodRunner : public mosa::VObject {
  public:
@@ -61,8 +133,13 @@ class _zkMethodRunner : public mosa::VObject {
   // Takes one reference of the catalogue entry of the project method (null: none).
   void SetMethod(mosa::IRefCountable* method);
   mosa::IRefCountable* GetMethod() const { return fMethod; }
-  void SetMethodName(const mosa::VString& name) { fMethodName = name; }
+  // Finds the project method: in the application's database (forgetting the component), else
+  // in the component already named, else in the first component that has it (remembered).
+  bool SetMethodName(const mosa::VString& name);
   const mosa::VString& GetMethodName() const { return fMethodName; }
+  // Runs the method with the list: success when the result and the pending language error are
+  // both 0; error gets them combined.
+  bool Run(VLanguageParameterList& list, int16_t* error);
   // Keeps a copy of a non-empty name; null or empty keeps none.
   void SetComponentName(const mosa::VString* name);
   const mosa::VString* GetComponentName() const { return fComponentName; }

@@ -1,6 +1,7 @@
 // Event records, click and key-switch records and framework events.
 #include "resources/glue/EventConversions.h"
 
+#include "core/base/memory/KeyCodes.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "resources/glue/Conversions.h"
 
@@ -24,12 +25,6 @@ constexpr KeyPair kSpecialKeys[] = {
     {0x78, 113}, {0x63, 114}, {0x76, 115}, {0x60, 116}, {0x61, 117}, {0x62, 118}, {0x64, 119}, {0x65, 120},
     {0x6D, 121}, {0x67, 122}, {0x6F, 123},
 };
-
-// Key types of the older library's key switch that differ from the character code.
-constexpr struct {
-  int32_t keyCode;
-  int16_t keyType;
-} kKeyTypes[] = {{38, oldmosa::kKeyTypeUpArrow}, {40, oldmosa::kKeyTypeDownArrow}, {43, oldmosa::kKeyTypeEnter}};
 
 }  // namespace
 
@@ -99,33 +94,33 @@ uint16_t MouseEventToMacModifiers(const mosa::VMouseEvent& event) {
 
 std::unique_ptr<oldmosa::VClic> MouseEventToClic(const mosa::VMouseEvent& event, int32_t x, int32_t y) {
   if (event.kind == mosa::VMouseEvent::kMouseMoved) return nullptr;
-  return std::make_unique<oldmosa::VClic>(x, y, int16_t(event.clickCount), MouseEventToMacModifiers(event));
+  const uint16_t modifiers = MouseEventToMacModifiers(event);
+  return std::make_unique<oldmosa::VClic>(x, y, TickCount(), event.kind == mosa::VMouseEvent::kMouseUp,
+                                          (modifiers & controlKey) != 0, (modifiers & cmdKey) != 0,
+                                          (modifiers & optionKey) != 0, (modifiers & shiftKey) != 0,
+                                          int16_t(event.clickCount), int16_t(0));
 }
 
 std::unique_ptr<oldmosa::VKeySwitch> EventToKeySwitch(const EventRecord& record) {
   if (!IsKeyKind(record.what)) return nullptr;
-  const uint8_t c = uint8_t(record.message & charCodeMask);
-  const int32_t keyCode = MacKeyCodeToKeyCode(uint8_t((record.message & keyCodeMask) >> 8));
-  int16_t keyType = c;
-  for (const auto& k : kKeyTypes)
-    if (k.keyCode == keyCode) keyType = k.keyType;
-  mosa::VString text = oldmosa::MacBytesToVString(&c, 1);
-  char16_t character = text.GetLength() > 0 ? text[0] : 0;
-  return std::make_unique<oldmosa::VKeySwitch>(keyType, character, record.modifiers);
+  auto key = std::make_unique<oldmosa::VKeySwitch>();
+  key->SetFromKeyEvent(record, false);
+  return key;
 }
 
 mosa::VKeyEvent KeySwitchToKeyEvent(const oldmosa::VKeySwitch& key) {
   mosa::VKeyEvent event;
-  event.modifiers = MacModifiersToFramework(key.GetModifiers());
-  for (const auto& k : kKeyTypes)
-    if (k.keyType == key.GetKeyType()) event.keyCode = k.keyCode;
+  uint16_t modifiers = 0;
+  if (key.IsCommand()) modifiers |= cmdKey;
+  if (key.IsOption()) modifiers |= optionKey;
+  if (key.IsShift()) modifiers |= shiftKey;
+  event.modifiers = MacModifiersToFramework(modifiers);
+  // The special keys by their library key code; the others by their character.
+  for (const KeyPair& k : kSpecialKeys)
+    if (oldmosa::MacKeyCodeToKey(k.virtualKey) == key.GetKeyCode() && key.GetKeyCode() != 0) event.keyCode = k.keyCode;
   if (event.keyCode == 0) {
-    switch (key.GetKeyType()) {
-      case 8: case 9: case 13: case 27: event.keyCode = key.GetKeyType(); break;
-      default:
-        if (key.GetCharacter() != 0) event.text.AppendUniChar(key.GetCharacter());
-        event.isTextInput = event.text.GetLength() > 0;
-    }
+    if (key.GetCharacter() != 0) event.text.AppendUniChar(key.GetCharacter());
+    event.isTextInput = event.text.GetLength() > 0;
   }
   return event;
 }

@@ -170,9 +170,9 @@ TEST(EventConversions, RecordsClicksAndKeySwitches) {
   EventRecord up{keyDown, 0x7E1E, 0, {0, 0}, 0};
   auto keySwitch = EventToKeySwitch(up);
   ASSERT_NE(keySwitch, nullptr);
-  EXPECT_EQ(keySwitch->GetKeyType(), oldmosa::kKeyTypeUpArrow);
+  EXPECT_EQ(keySwitch->GetKeyCode(), oldmosa::kKeyTypeUpArrow);
   EXPECT_EQ(KeySwitchToKeyEvent(*keySwitch).keyCode, 38);
-  oldmosa::VKeySwitch letter('q', u'q', cmdKey);
+  oldmosa::VKeySwitch letter(u'q', 'Q', true);
   mosa::VKeyEvent fromLetter = KeySwitchToKeyEvent(letter);
   EXPECT_EQ(fromLetter.text.ToUTF8(), "q");
   EXPECT_EQ(fromLetter.modifiers, mosa::MODIFIER_COMMAND);

@@ -202,7 +202,7 @@ TEST_F(SwapTypesOnFiles, ShortcutsReadThroughTheResourceManagerAreNative) {
   ASSERT_EQ(list.GetCount(), 2);
   EXPECT_EQ(list.GetAt(1)->GetCommand(), 0x01020304);
   EXPECT_EQ(list.GetAt(2)->GetCommand(), 77);
-  EXPECT_EQ(list.GetAt(2)->GetKey(), 'b');
+  EXPECT_EQ(list.GetAt(2)->GetKeyCode(), 'b');
   list.RemoveAll(false);
 }
 

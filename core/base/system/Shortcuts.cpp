@@ -1,7 +1,7 @@
 // The 'XKEY' reader. Layout (native order: the resource layer flips it on loading): a 16-bit
 // count N, then N records of 6 bytes:
-// 32-bit command number, key character, flags. Flags bits 7, 6, 5 are the three modifiers,
-// bit 4 the extra flag, bits 3, 2, 1 the options that go to bits 17, 19, 21 of the shortcut.
+// 32-bit command number, key code, flags. Flags bit 7 command, 6 option, 5 shift, 4 toggle,
+// 3 command significant, 2 option significant, 1 shift significant.
 #include "core/base/system/Shortcuts.h"
 
 #include <cstring>
@@ -13,14 +13,6 @@ namespace oldmosa {
 namespace {
 
 constexpr size_t kRecordSize = 6;
-
-uint32_t OptionBits(uint8_t flags) {
-  uint32_t bits = 0;
-  if (flags & 0x08) bits |= VShortcut::kOptionBit17;
-  if (flags & 0x04) bits |= VShortcut::kOptionBit19;
-  if (flags & 0x02) bits |= VShortcut::kOptionBit21;
-  return bits;
-}
 
 }  // namespace
 
@@ -43,7 +35,7 @@ void LoadShortcuts(VArrayListPtrOf<VShortcut>* list, VResourceFile_base* file, i
       auto* shortcut = new VShortcut(command, key, (flags & 0x80) != 0, (flags & 0x40) != 0, (flags & 0x20) != 0,
                                      (flags & 0x10) != 0);
       if (shortcut == nullptr) break;
-      shortcut->SetFlags(shortcut->GetFlags() | OptionBits(flags));
+      shortcut->SetSignificant((flags & 0x08) != 0, (flags & 0x04) != 0, (flags & 0x02) != 0);
       const int32_t before = list->GetCount();
       list->Add(shortcut);
       if (list->GetCount() == before) {  // the list could not grow

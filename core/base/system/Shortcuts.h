@@ -1,4 +1,5 @@
-// Keyboard shortcuts loaded from an 'XKEY' resource into a pointer-owning list.
+// Keyboard shortcuts loaded from an 'XKEY' resource into a pointer-owning list (the library's
+// LoadShortcutList).
 #pragma once
 
 #include <cstdint>

@@ -48,7 +48,7 @@ VArrayView::VArrayView(VView* parent, int32_t selectionMessage, int32_t openMess
 
 VArrayView::~VArrayView() { fColumns.RemoveAll(false); }
 
-void VArrayView::SetSize(int32_t width, int32_t height, bool redraw) {
+void VArrayView::SetSize(int32_t width, int32_t height, int32_t redraw) {
   VScrolledView::SetSize(width, height, redraw);
   Relayout(redraw);
 }
@@ -67,7 +67,7 @@ int32_t VArrayView::GetRowCount() const {
 }
 
 void VArrayView::SendMessage(int32_t message, VArrayValue* parameter) {
-  if (message != 0) HandleMessage(this, message, parameter);
+  if (message != 0) HandleMessage(this, message, reinterpret_cast<intptr_t>(parameter));
 }
 
 void VArrayView::SetRowHeight(int16_t height) {
@@ -155,7 +155,7 @@ void VArrayView::SelectRow(int32_t row) {
   int64_t visibleTop = GetScrollY(), visibleBottom = visibleTop + fHeight;
   int32_t x = GetScrollX(), y = GetScrollY();
   if (top >= visibleTop && bottom <= visibleBottom) {
-    Refresh(2);
+    Redraw(2);
     return;
   }
   if (bottom <= visibleTop) {
@@ -164,10 +164,10 @@ void VArrayView::SelectRow(int32_t row) {
     ScrollTo(x, Clamp32(bottom - fHeight), true, 0);
   }
   // The selection changed even when the view could not scroll.
-  if (GetScrollX() == x && GetScrollY() == y) Refresh(2);
+  if (GetScrollX() == x && GetScrollY() == y) Redraw(2);
 }
 
-void VArrayView::Draw(VPainter& painter) {
+void VArrayView::DrawSelf(VPainter& painter) {
   painter.SetFillColorIndex(kBackgroundColor);
   painter.FillRect(GetScrollX(), GetScrollY(), fWidth, fHeight);
   const int32_t height = fRowHeight;
@@ -213,21 +213,21 @@ void VArrayView::Draw(VPainter& painter) {
   }
 }
 
-int32_t VArrayView::Click(const VClic& click) {
-  if (fColumns.IsEmpty()) return 1;
+bool VArrayView::MouseDown(const VClic& click) {
+  if (fColumns.IsEmpty()) return true;
   if (fOpenMessage != 0 && click.IsMultiClick()) {
     SendMessage(fOpenMessage, fCurrentArray);
-    return 1;
+    return true;
   }
   VArrayValue* previousArray = fCurrentArray;
   fCurrentArray = nullptr;
-  int32_t row = Clamp32(int64_t(FloorDiv(click.GetY(), fRowHeight)) + 1);
+  int32_t row = Clamp32(int64_t(FloorDiv(Clamp32(int64_t(click.GetY()) + GetScrollY()), fRowHeight)) + 1);
   // The clicked column: the first whose right edge is at or beyond the click.
   const Column* clicked = nullptr;
   int64_t right = 0;
   for (auto* node = fColumns.GetFirstNode(); node != nullptr; node = node->fNext) {
     right += node->fElement->fWidth;
-    if (right >= click.GetX()) {
+    if (right >= (int64_t(click.GetX()) + GetScrollX())) {
       clicked = node->fElement;
       fCurrentArray = clicked->fArray;
       break;
@@ -247,22 +247,22 @@ int32_t VArrayView::Click(const VClic& click) {
     if (column == clicked && ClickCell(array, row, previousArray, previousIndex)) changed = true;
   }
   if (changed) {
-    Refresh(2);
+    Redraw(2);
     SendMessage(fSelectionMessage, fCurrentArray);
   }
-  return 1;
+  return true;
 }
 
-int32_t VArrayView::KeyDown(const VKeySwitch& key) {
-  switch (key.GetKeyType()) {
+int32_t VArrayView::HandleKey(const VKeySwitch& key) {
+  switch (key.GetKeyCode()) {
     case kKeyTypeUpArrow:
     case kKeyTypeDownArrow: {
       VArrayValue* array = GetFirstArray();
       if (array == nullptr) return 0;
       int32_t index = array->GetCurrentIndex(), count = array->GetCount();
-      if (key.GetKeyType() == kKeyTypeDownArrow && index < count) {
+      if (key.GetKeyCode() == kKeyTypeDownArrow && index < count) {
         SelectRow(index + 1);
-      } else if (key.GetKeyType() == kKeyTypeUpArrow && index >= 2) {
+      } else if (key.GetKeyCode() == kKeyTypeUpArrow && index >= 2) {
         SelectRow(index - 1);
       } else {
         return 0;

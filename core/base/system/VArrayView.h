@@ -33,10 +33,12 @@ class VArrayView : public VScrolledView {
   ~VArrayView() override;
 
   // Resizes as the scrolled view does, then lays the columns out again.
-  void SetSize(int32_t width, int32_t height, bool redraw) override;
-  void Draw(VPainter& painter) override;
-  int32_t Click(const VClic& click) override;
-  int32_t KeyDown(const VKeySwitch& key) override;
+  void SetSize(int32_t width, int32_t height, int32_t redraw = 0) override;
+  void DrawSelf(VPainter& painter) override;
+  // A click selects the row and column under it (the point is in the view's frame; the scroll
+  // position is added); a double click sends the open message. Always handled.
+  bool MouseDown(const VClic& click) override;
+  int32_t HandleKey(const VKeySwitch& key) override;
 
   // Stores the row height (at least 1 pixel) and lays the rows out again.
   virtual void SetRowHeight(int16_t height);

@@ -9,14 +9,14 @@ namespace oldmosa {
 VCheckList::VCheckList(VView* parent, int32_t selectionMessage, int32_t openMessage)
     : VArrayView(parent, selectionMessage, openMessage) {}
 
-int32_t VCheckList::KeyDown(const VKeySwitch& key) {
-  if (key.GetKeyType() != kKeyTypeSpace) return VArrayView::KeyDown(key);
+int32_t VCheckList::HandleKey(const VKeySwitch& key) {
+  if (key.GetKeyCode() != kKeyTypeSpace) return VArrayView::HandleKey(key);
   VArrayValue* booleans = GetFirstArray();
   if (booleans == nullptr) return 0;
   int32_t index = booleans->GetCurrentIndex();
   if (index < 1 || index > booleans->GetCount()) return 0;
   booleans->FromBoolean(!booleans->GetBoolean(index), index);
-  Refresh(2);
+  Redraw(2);
   SendMessage(fSelectionMessage, booleans);
   return 0;
 }

@@ -11,7 +11,7 @@ class VCheckList : public VArrayView {
   VCheckList(VView* parent, int32_t selectionMessage, int32_t openMessage);
 
   // The space bar toggles the current element of the first column; other keys as the array view.
-  int32_t KeyDown(const VKeySwitch& key) override;
+  int32_t HandleKey(const VKeySwitch& key) override;
   // A click on a row of the first column's array toggles that row.
   bool ClickCell(VArrayValue* array, int32_t row, VArrayValue* previousArray, int32_t previousIndex) override;
 };

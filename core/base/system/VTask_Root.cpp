@@ -39,7 +39,7 @@ void VTask_Root::UpdateVisibleWindows() {
   for (VObject* object : windows) {
     if (FindInList(&fWindows, object) == nullptr) continue;
     auto* window = dynamic_cast<VWindow*>(object);
-    if (window != nullptr && window->IsVisible()) window->VisitVisibleTree(false);
+    if (window != nullptr && window->IsShown()) window->Idle(false);
   }
 }
 

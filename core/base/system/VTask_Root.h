@@ -47,7 +47,7 @@ class VTask_Root : public VObject {
   virtual void AddWindow(VObject* window);
   // Takes the window out of the list without destroying it.
   virtual void RemoveWindow(VObject* window);
-  // Passes VisitVisibleTree(false) to each visible window, in order.
+  // Passes Idle(false) to each shown window, in order.
   virtual void UpdateVisibleWindows();
 
   VObject* GetOwner() const { return fOwner; }

@@ -55,15 +55,15 @@ TEST_F(ShortcutsTest, ReadsEveryRecordAndFlagBit) {
   struct Expect {
     int32_t command;
     uint8_t key;
-    bool m1, m2, m3, extra;
-    uint32_t flags;
+    bool commandKey, option, shift, toggle;
+    bool commandSignificant, optionSignificant, shiftSignificant;
   } expected[] = {
-      {1001, 'N', true, false, false, false, 0},
-      {-5, 'Q', false, true, false, false, VShortcut::kOptionBit17},
-      {0x12345678, 0xC9, false, false, true, false, VShortcut::kOptionBit19},
-      {7, '.', false, false, false, true, VShortcut::kOptionBit21},
-      {8, 'Z', true, true, true, true, VShortcut::kOptionBit17 | VShortcut::kOptionBit19 | VShortcut::kOptionBit21},
-      {9, 'z', false, false, false, false, 0},  // bit 0 means nothing
+      {1001, 'N', true, false, false, false, false, false, false},
+      {-5, 'Q', false, true, false, false, true, false, false},
+      {0x12345678, 0xC9, false, false, true, false, false, true, false},
+      {7, '.', false, false, false, true, false, false, true},
+      {8, 'Z', true, true, true, true, true, true, true},
+      {9, 'z', false, false, false, false, false, false, false},  // bit 0 means nothing
   };
   const uint8_t flagBytes[] = {0x80, 0x48, 0x24, 0x12, 0xFE, 0x01};
   std::string data = Count(6);
@@ -77,12 +77,15 @@ TEST_F(ShortcutsTest, ReadsEveryRecordAndFlagBit) {
     const Expect& e = expected[i - 1];
     VShortcut* s = fList.GetAt(i);
     EXPECT_EQ(s->GetCommand(), e.command);
-    EXPECT_EQ(s->GetKey(), e.key);
-    EXPECT_EQ(s->GetModifier(1), e.m1);
-    EXPECT_EQ(s->GetModifier(2), e.m2);
-    EXPECT_EQ(s->GetModifier(3), e.m3);
-    EXPECT_EQ(s->GetExtraFlag(), e.extra);
-    EXPECT_EQ(s->GetFlags(), e.flags);
+    EXPECT_EQ(s->GetKeyCode(), e.key);
+    EXPECT_EQ(s->GetCharacter(), 0);
+    EXPECT_EQ(s->IsCommand(), e.commandKey);
+    EXPECT_EQ(s->IsOption(), e.option);
+    EXPECT_EQ(s->IsShift(), e.shift);
+    EXPECT_EQ(s->IsToggle(), e.toggle);
+    EXPECT_EQ(s->IsCommandSignificant(), e.commandSignificant);
+    EXPECT_EQ(s->IsOptionSignificant(), e.optionSignificant);
+    EXPECT_EQ(s->IsShiftSignificant(), e.shiftSignificant);
   }
 }
 

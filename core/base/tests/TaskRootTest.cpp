@@ -34,10 +34,7 @@ class PlainTask : public VTask_Root {
 class CountingWindow : public oldmosa::VWindow {
  public:
   explicit CountingWindow(WindowRef ref) : VWindow(ref) {}
-  int32_t VisitVisibleTree(bool flag) override {
-    visits.push_back(flag);
-    return 0;
-  }
+  void Idle(bool flag) override { visits.push_back(flag); }
   std::vector<bool> visits;
 };
 

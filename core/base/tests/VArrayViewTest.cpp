@@ -17,6 +17,7 @@
 #include "core/graphics/VPainter.h"
 #include "core/views/VScrollBar.h"
 #include "core/views/VViewScroller.h"
+#include "core/views/tests/TestRootView.h"
 #include "core/base/values/VArrayBoolean.h"
 #include "core/base/values/VArrayNumeric.h"
 #include "core/base/values/VArrayString.h"
@@ -26,24 +27,36 @@
 namespace oldmosa {
 namespace {
 
+// A press at (x, y) in the view's coordinates, and a key by its library key code.
+VClic Clic(int32_t x, int32_t y, int16_t count = 1) {
+  return VClic(x, y, 0, false, false, false, false, false, count, 0);
+}
+VKeySwitch Key(int16_t keyCode) { return VKeySwitch(0, keyCode); }
+
 constexpr int32_t kSelect = 700, kOpen = 701;
 
-struct Message {
-  VFrame* sender;
-  int32_t code;
-  void* parameter;
+// Root view that keeps the messages passed up to it (the focus messages go to its focus
+// manager) and the rectangles its frames redraw.
+class RecordingParent : public test::TestRootView {
+ public:
+  RecordingParent() : TestRootView(400, 300) {}
+  // Whether the last redraw drew at once (and validated).
+  bool LastRedrawDrew() const { return !marked.empty() && marked.back().validate; }
 };
 
-// Parent view that keeps the messages passed up to it (the active-state message left out).
-class RecordingParent : public VView {
- public:
-  RecordingParent() : VView(nullptr) {}
-  bool HandleMessage(VFrame* sender, int32_t message, void* parameter) override {
-    if (message != kMessageActiveChanged) messages.push_back({sender, message, parameter});
-    return true;
-  }
-  std::vector<Message> messages;
-};
+// The parameter of a recorded message as an address.
+const void* Param(const test::TestRootView::Message& m) { return reinterpret_cast<const void*>(m.parameter); }
+
+// Draws the frame at its place in the painter's coordinates.
+void Render(VFrame* frame, VPainter& painter) {
+  painter.PushOrigin(frame->GetX(), frame->GetY());
+  frame->DrawTree(painter);
+  painter.PopOrigin();
+}
+
+// Routes a click as the frame's parent would (the point in the frame's coordinates).
+bool Click(VFrame* frame, VClic click) { return frame->HandleClick(click); }
+
 
 void Fill(VArrayBoolean& a, std::initializer_list<bool> bits) {
   a.SetCount(int32_t(bits.size()), true);
@@ -64,7 +77,7 @@ struct CheckListFixture : ::testing::Test {
     list->SetSize(200, 100, false);
     list->SetCheckColumns(&checks, &names);
     parent.messages.clear();
-    list->ClearRefresh();
+    parent.marked.clear();
   }
   std::vector<bool> Checks() const {
     std::vector<bool> out;
@@ -102,29 +115,29 @@ TEST_F(CheckListFixture, LaysOutColumnsRowsAndStretchesOnResize) {
 
 TEST_F(CheckListFixture, ClicksSelectRowsAndTickTheCheckColumn) {
   // Row 2 in the check-box column: both arrays move to row 2, row 2 is unticked.
-  EXPECT_EQ(list->Click(VClic(5, 20)), 1);
+  EXPECT_EQ(Click(list, Clic(5, 20)), 1);
   EXPECT_EQ(checks.GetCurrentIndex(), 2);
   EXPECT_EQ(names.GetCurrentIndex(), 2);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
-  EXPECT_EQ(list->GetLastRefreshMode(), 2);
+  EXPECT_TRUE(parent.LastRedrawDrew());
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0].sender, list);
   EXPECT_EQ(parent.messages[0].code, kSelect);
-  EXPECT_EQ(parent.messages[0].parameter, &checks);
+  EXPECT_EQ(Param(parent.messages[0]), &checks);
   // Row 1 in the text column only selects it.
   parent.messages.clear();
-  EXPECT_EQ(list->Click(VClic(21, 5)), 1);
+  EXPECT_EQ(Click(list, Clic(21, 5)), 1);
   EXPECT_EQ(checks.GetCurrentIndex(), 1);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
   ASSERT_EQ(parent.messages.size(), 1u);
-  EXPECT_EQ(parent.messages[0].parameter, &names);
+  EXPECT_EQ(Param(parent.messages[0]), &names);
   EXPECT_EQ(list->GetCurrentArray(), &names);
   // The same row again in the text column is no change: no message.
   parent.messages.clear();
-  list->Click(VClic(100, 3));
+  Click(list, Clic(100, 3));
   EXPECT_TRUE(parent.messages.empty());
   // The check column's right edge (x 20) still belongs to it.
-  list->Click(VClic(20, 3));
+  Click(list, Clic(20, 3));
   EXPECT_EQ(Checks(), (std::vector<bool>{true, false}));
 }
 
@@ -145,7 +158,7 @@ TEST_F(CheckListFixture, ClicksOutsideTheRowsToggleNothing) {
     checks.SetCurrentIndex(1);
     names.SetCurrentIndex(1);
     Fill(checks, {false, true});
-    list->Click(VClic(c.x, c.y));
+    Click(list, Clic(c.x, c.y));
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
     EXPECT_EQ(checks.GetCurrentIndex(), c.current);
   }
@@ -157,14 +170,14 @@ TEST_F(CheckListFixture, DoubleClicksSendOnlyTheOpenMessage) {
   opening->SetSize(200, 100, false);
   opening->SetCheckColumns(&checks, &names);
   parent.messages.clear();
-  EXPECT_EQ(opening->Click(VClic(5, 20, 2)), 1);
+  EXPECT_EQ(Click(opening, Clic(5, 20, 2)), 1);
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0].code, kOpen);
   EXPECT_EQ(checks.GetCurrentIndex(), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
   // Without an open message a double click is a click.
   parent.messages.clear();
-  list->Click(VClic(5, 20, 2));
+  Click(list, Clic(5, 20, 2));
   EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0].code, kSelect);
@@ -172,21 +185,21 @@ TEST_F(CheckListFixture, DoubleClicksSendOnlyTheOpenMessage) {
 
 TEST_F(CheckListFixture, SpaceBarTicksTheCurrentRow) {
   // No current element: nothing happens, the key is still used.
-  EXPECT_EQ(list->KeyDown(VKeySwitch(kKeyTypeSpace)), 0);
+  EXPECT_EQ(list->HandleKey(Key(kKeyTypeSpace)), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
   EXPECT_TRUE(parent.messages.empty());
   checks.SetCurrentIndex(1);
-  EXPECT_EQ(list->KeyDown(VKeySwitch(kKeyTypeSpace)), 0);
+  EXPECT_EQ(list->HandleKey(Key(kKeyTypeSpace)), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{true, true}));
-  EXPECT_EQ(list->GetLastRefreshMode(), 2);
+  EXPECT_TRUE(parent.LastRedrawDrew());
   ASSERT_EQ(parent.messages.size(), 1u);
-  EXPECT_EQ(parent.messages[0].parameter, &checks);
+  EXPECT_EQ(Param(parent.messages[0]), &checks);
   // Without columns the space bar does nothing.
   list->RemoveColumns();
   EXPECT_EQ(list->GetCurrentArray(), nullptr);
-  EXPECT_EQ(list->KeyDown(VKeySwitch(kKeyTypeSpace)), 0);
+  EXPECT_EQ(list->HandleKey(Key(kKeyTypeSpace)), 0);
   EXPECT_EQ(Checks(), (std::vector<bool>{true, true}));
-  EXPECT_EQ(list->Click(VClic(5, 5)), 1);
+  EXPECT_EQ(Click(list, Clic(5, 5)), 1);
 }
 
 TEST_F(CheckListFixture, KeysReturnWhetherTheyWereUsed) {
@@ -206,13 +219,13 @@ TEST_F(CheckListFixture, KeysReturnWhetherTheyWereUsed) {
     view->SetSize(200, 100, false);
     view->AddColumn(&names, 200, true);
     parent.messages.clear();
-    EXPECT_EQ(view->KeyDown(VKeySwitch(c.key)), c.result);
+    EXPECT_EQ(view->HandleKey(Key(c.key)), c.result);
     if (c.sent == 0) {
       EXPECT_TRUE(parent.messages.empty());
     } else {
       ASSERT_EQ(parent.messages.size(), 1u);
       EXPECT_EQ(parent.messages[0].code, c.sent);
-      EXPECT_EQ(parent.messages[0].parameter, &names);
+      EXPECT_EQ(Param(parent.messages[0]), &names);
     }
     delete view;
   }
@@ -229,32 +242,32 @@ TEST(VArrayView, ArrowsMoveTheSelectionAndScrollItIntoView) {
   EXPECT_EQ(view->GetContentHeight(), 70);
   parent.messages.clear();
   // No current element: the down arrow selects row 1.
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeDownArrow)), 0);
+  EXPECT_EQ(view->HandleKey(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
   EXPECT_EQ(view->GetScrollY(), 0);
-  view->KeyDown(VKeySwitch(kKeyTypeDownArrow));
+  view->HandleKey(Key(kKeyTypeDownArrow));
   EXPECT_EQ(view->GetScrollY(), 0);
   // Row 3 lies just below the visible band: its bottom meets the view's bottom.
-  view->KeyDown(VKeySwitch(kKeyTypeDownArrow));
+  view->HandleKey(Key(kKeyTypeDownArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 3);
   EXPECT_EQ(view->GetScrollY(), 42 - 28);
   EXPECT_EQ(parent.messages.size(), 3u);
   // Row 1 lies wholly above: its top goes to the view's top.
-  view->KeyDown(VKeySwitch(kKeyTypeUpArrow));
-  view->KeyDown(VKeySwitch(kKeyTypeUpArrow));
+  view->HandleKey(Key(kKeyTypeUpArrow));
+  view->HandleKey(Key(kKeyTypeUpArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
   EXPECT_EQ(view->GetScrollY(), 0);
   // At the first row the up arrow does nothing; at the last the down arrow does nothing.
   parent.messages.clear();
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeUpArrow)), 0);
+  EXPECT_EQ(view->HandleKey(Key(kKeyTypeUpArrow)), 0);
   view->SelectRow(5);
   EXPECT_EQ(view->GetScrollY(), 70 - 28);
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeDownArrow)), 0);
+  EXPECT_EQ(view->HandleKey(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 5);
   EXPECT_TRUE(parent.messages.empty());
   // A view without columns uses the arrows and does nothing.
   view->RemoveColumns();
-  EXPECT_EQ(view->KeyDown(VKeySwitch(kKeyTypeDownArrow)), 0);
+  EXPECT_EQ(view->HandleKey(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 5);
 }
 
@@ -271,12 +284,12 @@ TEST(VArrayView, CountsRowsOverEveryColumnAndClicksTheLast) {
   EXPECT_EQ(view->GetRowCount(), 5);
   EXPECT_EQ(view->GetContentHeight(), 70);
   // The last column's last row; the shorter array clamps the row to its own count.
-  view->Click(VClic(190, 65));
+  Click(view, Clic(190, 65));
   EXPECT_EQ(view->GetCurrentArray(), &names);
   EXPECT_EQ(names.GetCurrentIndex(), 5);
   EXPECT_EQ(numbers.GetCurrentIndex(), 3);
   // The blank column is hit but has no array.
-  view->Click(VClic(60, 5));
+  Click(view, Clic(60, 5));
   EXPECT_EQ(view->GetCurrentArray(), nullptr);
   EXPECT_EQ(names.GetCurrentIndex(), 1);
 }
@@ -326,7 +339,7 @@ TEST(VArrayView, ContentFollowsTheColumnsUnderAVisibleHorizontalBar) {
   EXPECT_EQ(scroller->GetHorizontalScrollBar()->GetValue(), 100);
   // A hidden horizontal bar lets the content fit the width.
   auto* other = new VViewScroller(&parent, true, true);
-  other->GetHorizontalScrollBar()->SetHidden(true);
+  other->GetHorizontalScrollBar()->SetVisible(false);
   auto* fitting = new VArrayView(other, 0, 0);
   EXPECT_TRUE(fitting->IsFitToWidth());
 }
@@ -341,7 +354,7 @@ TEST(VArrayView, ARowHeightOfZeroDividesNothingByZero) {
   view->SetRowHeight(0);
   EXPECT_EQ(view->GetRowHeight(), 1);
   EXPECT_EQ(view->GetContentHeight(), 3);
-  view->Click(VClic(5, 1));
+  Click(view, Clic(5, 1));
   EXPECT_EQ(flags.GetCurrentIndex(), 2);
   EXPECT_TRUE(flags.GetBoolean(2));  // toggled
   view->SetRowHeight(-5);
@@ -351,7 +364,7 @@ TEST(VArrayView, ARowHeightOfZeroDividesNothingByZero) {
   ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
   {
     VPainter painter(world);
-    view->Render(painter);
+    Render(view, painter);
   }
   DisposeGWorld(world);
 }
@@ -370,7 +383,7 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
   VBasicLook look;
   {
     VPainter painter(world, &look);
-    list->Render(painter);
+    Render(list, painter);
   }
   // Check boxes: row 1 empty inside, row 2 filled.
   int32_t bx, by;
@@ -397,7 +410,7 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
   recorder.clear();
   {
     VPainter painter(world, &look);
-    list->Render(painter);
+    Render(list, painter);
   }
   EXPECT_EQ(canvas->pixelAt(bx + mid, by + mid) & 0xFFFFFF, 0x000000u);
   texts.clear();
@@ -437,7 +450,7 @@ TEST(VArrayView, DrawsNumbersAsTextAndEmptyStringsAsBlankCells) {
   canvas->recorder = &recorder;
   {
     VPainter painter(world);  // no look: the built-in fallback
-    view->Render(painter);
+    Render(view, painter);
   }
   std::vector<std::string> texts;
   for (const std::string& line : recorder.calls()) {

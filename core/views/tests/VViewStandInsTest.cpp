@@ -13,17 +13,24 @@
 #include "core/views/VScrollBar.h"
 #include "core/views/VScrolledView.h"
 #include "core/views/VViewScroller.h"
+#include "core/views/tests/TestRootView.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace oldmosa {
 namespace {
 
+// A press at (x, y) in the view's coordinates, and a key by its library key code.
+VClic Clic(int32_t x, int32_t y, int16_t count = 1) {
+  return VClic(x, y, 0, false, false, false, false, false, count, 0);
+}
+VKeySwitch Key(int16_t keyCode) { return VKeySwitch(0, keyCode); }
+
 class Catcher : public VView {
  public:
   Catcher() : VView(nullptr) {}
-  bool HandleMessage(VFrame* sender, int32_t message, void* parameter) override {
-    got.push_back({sender, message, intptr_t(parameter)});
+  bool HandleMessage(VFrame* sender, int32_t message, intptr_t parameter) override {
+    got.push_back({sender, message, parameter});
     return true;
   }
   struct Got {
@@ -51,16 +58,17 @@ TEST(VFrame, PassesMessagesUpAndSendsItsActiveState) {
   frame->SetActive(true);
   ASSERT_EQ(parent.got.size(), 1u);
   EXPECT_EQ(parent.got[0].sender, frame);
-  EXPECT_EQ(parent.got[0].message, kMessageActiveChanged);
+  EXPECT_EQ(parent.got[0].message, kMsgSetActive);
   EXPECT_EQ(parent.got[0].parameter, 1);
   EXPECT_TRUE(frame->IsActive());
   VFrame orphan(nullptr);
-  EXPECT_FALSE(orphan.HandleMessage(&orphan, 5, nullptr));
-  EXPECT_EQ(orphan.Click(VClic(1, 1)), 0);
-  EXPECT_EQ(orphan.KeyDown(VKeySwitch(kKeyTypeReturn)), 1);
-  EXPECT_TRUE(orphan.IsVisible());
-  orphan.SetHidden(true);
-  EXPECT_FALSE(orphan.IsVisible());
+  EXPECT_FALSE(orphan.HandleMessage(&orphan, 5, 0));
+  VClic click = Clic(1, 1);
+  EXPECT_FALSE(orphan.HandleClick(click));
+  EXPECT_EQ(orphan.HandleKey(Key(kKeyTypeReturn)), 1);
+  EXPECT_TRUE(orphan.IsShown());
+  orphan.SetVisible(false);
+  EXPECT_FALSE(orphan.IsShown());
   delete frame;
   EXPECT_EQ(parent.GetChildCount(), 0);
 }
@@ -70,10 +78,7 @@ class StepView : public VView {
  public:
   StepView(VView* parent, int id, std::vector<int>& log) : VView(parent), id_(id), log_(log) {}
  protected:
-  int32_t VisitOwnStep(bool) override {
-    log_.push_back(id_);
-    return id_;
-  }
+  void IdleFrame(bool) override { log_.push_back(id_); }
  private:
   int id_;
   std::vector<int>& log_;
@@ -87,17 +92,17 @@ TEST(VView, VisitsTheVisibleTreeInOrderAndSkipsHiddenBranches) {
   auto* hidden = new StepView(&root, 4, log);
   new StepView(hidden, 5, log);
   new StepView(&root, 6, log);
-  hidden->SetHidden(true);
-  EXPECT_EQ(root.VisitVisibleTree(false), 1);
+  hidden->SetVisible(false);
+  root.Idle(false);
   EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 6}));
-  root.SetHidden(true);
+  root.SetVisible(false);
   log.clear();
-  EXPECT_EQ(root.VisitVisibleTree(false), 0);
+  root.Idle(false);
   EXPECT_TRUE(log.empty());
 }
 
 TEST(VScrolledView, ScrollsWithinTheContentAndTellsTheScroller) {
-  VView root(nullptr);
+  test::TestRootView root(200, 100);
   auto* scroller = new VViewScroller(&root, false, true);
   scroller->SetSize(115, 50, false);
   auto* view = new VScrolledView(scroller);
@@ -114,9 +119,9 @@ TEST(VScrolledView, ScrollsWithinTheContentAndTellsTheScroller) {
     EXPECT_EQ(bar->GetValue(), c.expected);
   }
   // No move, no redraw.
-  view->ClearRefresh();
+  root.marked.clear();
   view->ScrollTo(0, 150, true, 0);
-  EXPECT_EQ(view->GetRefreshCount(), 0);
+  EXPECT_TRUE(root.marked.empty());
   // A smaller content pulls the position back in.
   view->SetContentHeight(80, true, 0);
   EXPECT_EQ(view->GetScrollY(), 30);
@@ -129,8 +134,12 @@ TEST(VScrolledView, ScrollsWithinTheContentAndTellsTheScroller) {
   view->SetContentWidth(500, true, 0);
   EXPECT_EQ(view->GetContentWidth(), -1);
   EXPECT_EQ(view->GetEffectiveContentWidth(), 100);
-  view->Refresh(3);
-  EXPECT_EQ(view->GetLastRefreshMode(), 3);
+  // Mode 3 lets the root decide: it invalidates the view's rectangle.
+  root.marked.clear();
+  view->Redraw(3);
+  ASSERT_EQ(root.marked.size(), 1u);
+  EXPECT_FALSE(root.marked[0].validate);
+  EXPECT_EQ(root.marked[0].rect.right, 100);
 }
 
 TEST(VPainter, OriginsClipsAndTheLookLessBox) {

@@ -47,6 +47,22 @@ class IEvaluatorHost {
   }
   // The owner id of a new variable pointer of the scope.
   virtual int32_t GetOwnerForScope(VDBLanguageContext* context, uint8_t scope) { return 0; }
+
+  // ---- What the line interpreter asks
+  // Stores the cell into the variable with the store mode (creating it): 0 or a status.
+  virtual int16_t StoreVariable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t owner,
+                                ValueCell* cell, int32_t mode) {
+    return -1;
+  }
+  virtual bool IsAborted(VDBLanguageContext* context) { return false; }
+  virtual bool IsOnErrorEnabled(VDBLanguageContext* context) { return false; }
+  // The database's on-error service for the context (its enclosing context when it has one).
+  virtual void RunOnErrorMethod(VDBLanguageContext* context, int16_t error) {}
+  // Before each line: the scheduler takes the processor when the slice is over and makes its
+  // per-statement check.
+  virtual void YieldBeforeLine(VDBLanguageContext* context) {}
+  // Serves the pending debugger request of the process.
+  virtual void ServeDebuggerRequest(VDBLanguageContext* context) {}
 };
 
 IEvaluatorHost& GetEvaluatorHost();

@@ -161,3 +161,55 @@ TEST_F(ValuesTest, MethodRunner) {
   VCodeGenerator generator;
   EXPECT_EQ(generator.GetStream().GetCharSet(), mosa::CharSet(2));
 }
+
+TEST_F(ValuesTest, ParameterListAccessors) {
+  VLanguageParameterList list(4);
+  // Cell 1 a boolean true, cell 2 a text, cell 3 a picture-kind cell.
+  list.GetCell(1)->SetKind(kValueBoolean);
+  list.GetCell(1)->boolean.value = 1;
+  InitValueCell(kValueText, 0, *list.GetCell(2));
+  EXPECT_EQ(list.GetLongParameter(1), 1);
+  EXPECT_EQ(list.GetLongParameter(4), 0);
+  EXPECT_EQ(list.GetLongParameter(-1), 0);
+  list.SetLongParameter(2, 12);
+  EXPECT_EQ(list.GetCell(2)->Kind(), kValueText);
+  EXPECT_EQ(list.GetLongParameter(2), 0);
+  list.SetLongParameter(0, 5);  // an undefined result takes the long integer
+  EXPECT_EQ(list.GetLongParameter(0), 5);
+  list.SetLongParameter(9, 5);  // outside: nothing
+  EXPECT_EQ(list.SetParameterVValue(9, nullptr), mosa::MakeVError(mosa::kCOMPONENT_MOSA, 3));
+  EXPECT_EQ(list.SetParameterVValue(1, nullptr), mosa::MakeVError(mosa::kCOMPONENT_MOSA, 100));
+
+  // A result read into an undefined cell takes its kind; into a long integer a real converts.
+  for (uint8_t resultKind : {kValueUndefined, kValueLong}) {
+    SCOPED_TRACE(int(resultKind));
+    VLanguageParameterList sender(1, kValueReal);
+    sender.GetCell(0)->real.value = 2.75;
+    mosa::VPtrStream out;
+    out.OpenWriting();
+    ASSERT_EQ(sender.WriteResult(&out), mosa::VE_OK);
+    out.CloseWriting();
+    VLanguageParameterList receiver(1, resultKind);
+    mosa::VPtrStream in(const_cast<void*>(out.GetDataPtr()), out.GetDataSize());
+    in.OpenReading();
+    ASSERT_EQ(receiver.ReadResult(&in), mosa::VE_OK);
+    if (resultKind == kValueUndefined) {
+      EXPECT_EQ(receiver.GetCell(0)->Kind(), kValueReal);
+      EXPECT_EQ(receiver.GetCell(0)->real.value, 2.75);
+    } else {
+      EXPECT_EQ(receiver.GetCell(0)->Kind(), kValueLong);
+      EXPECT_EQ(receiver.GetCell(0)->longint.value, 3);
+    }
+  }
+  // A result size beyond the stream is refused without reading.
+  mosa::VPtrStream bad;
+  bad.OpenWriting();
+  bad.PutLong(1000);
+  bad.PutLong(0);
+  bad.CloseWriting();
+  mosa::VPtrStream badIn(const_cast<void*>(bad.GetDataPtr()), bad.GetDataSize());
+  badIn.OpenReading();
+  VLanguageParameterList receiver(1);
+  EXPECT_NE(receiver.ReadResult(&badIn), mosa::VE_OK);
+  EXPECT_EQ(receiver.GetCell(0)->Kind(), kValueUndefined);
+}

@@ -7,6 +7,7 @@
 #include "platform/mac/MacTrace.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
+#include "platform/mac/script/ScriptManager.h"
 
 namespace {
 
@@ -73,4 +74,30 @@ void GetIndString(uint8_t* theString, int16_t strListID, int16_t index) {
   }
   if (offset >= size || offset + 1 + data[offset] > size) return;
   std::memcpy(theString, data + offset, size_t(data[offset]) + 1);
+}
+
+namespace {
+
+bool IsFirstByteOf(int16_t script, uint8_t byte) {
+  switch (script) {
+    case smJapanese: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case smTradChinese:
+    case smKorean:
+    case smSimpChinese: return byte >= 0x81 && byte <= 0xFE;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int16_t CharacterByteType(const char* textBuf, int16_t textOffset, int16_t script) {
+  if (textBuf == nullptr || textOffset < 0) return smSingleByte;
+  if (script == smSystemScript) script = int16_t(GetScriptManagerVariable(smSysScript));
+  int16_t i = 0;
+  while (i < textOffset) {
+    // A first byte takes the byte after it.
+    i += IsFirstByteOf(script, uint8_t(textBuf[i])) ? 2 : 1;
+  }
+  if (i > textOffset) return smLastByte;
+  return IsFirstByteOf(script, uint8_t(textBuf[textOffset])) ? smFirstByte : smSingleByte;
 }

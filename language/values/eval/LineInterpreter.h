@@ -1,0 +1,95 @@
+// The line interpreter of methods: runs the lines of an interpreted method, carrying out the
+// control-flow statements itself (If, Else, Case of, While, Repeat, For and their ends, SQL
+// blocks) and handing every other line to the statement executor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "language/values/ExecutionBlock.h"
+#include "language/values/TokenizedCode.h"
+#include "language/values/ValueCell.h"
+#include "platform/mosa/core/VObject.h"
+#include "platform/mosa/core/VString.h"
+
+class VDBLanguageContext;
+class VCodeDescriptor;
+
+// The lines of one method: one tokenised-code handle per line (owned), and the version of the
+// method's code (0 when it carries none).
+class VZkTokens : public mosa::VObject, public mosa::IRefCountable {
+ public:
+  VZkTokens() = default;
+  ~VZkTokens() override;
+  VZkTokens(const VZkTokens&) = delete;
+  VZkTokens& operator=(const VZkTokens&) = delete;
+
+  // Takes the handle over.
+  void AddLine(TokenizedCode line) { fLines.push_back(line); }
+  int32_t GetLineCount() const { return int32_t(fLines.size()); }
+  TokenizedCode* GetLines() { return fLines.empty() ? nullptr : fLines.data(); }
+  int16_t GetVersion() const { return fVersion; }
+  void SetVersion(int16_t version) { fVersion = version; }
+
+ private:
+  std::vector<TokenizedCode> fLines;
+  int16_t fVersion = 0;
+};
+
+// Error numbers of the interpreter.
+constexpr int16_t kErrNotAssignable = 45;
+constexpr int16_t kErrNotABoolean = 55;
+constexpr int16_t kErrorAborted = -1000;
+constexpr int16_t kErrorDebuggerStop = 2001;
+
+// One entry of the loop stack. While and Repeat use only the line.
+struct LoopRecord {
+  int16_t line = 0;
+  uint8_t name[32] = {};
+  uint8_t scope = 0;
+  uint8_t started = 0;
+  double step = 1.0;
+  double end = 0.0;
+};
+
+// The state of one run of an interpreted method.
+struct LineInterpreterFrame {
+  VDBLanguageContext* context = nullptr;
+  int32_t currentLine = 0;
+  int16_t position = 0;
+  TokenizedCode currentCode = nullptr;
+  ValueCell result;
+  TokenItem currentItem{};
+  TokenizedCode* lines = nullptr;
+  int32_t lineCount = 0;
+  int16_t tableNumber = 0;
+  oldmosa::VDBZkTableProxy* defaultTable = nullptr;
+  calcblock* block = nullptr;
+  int32_t eventCode = 0;
+  ValueCell* parameters = nullptr;
+  int32_t parameterCount = -1;
+  // Texts of the run's string literals, made on demand in Unicode mode (at most 255).
+  std::vector<mosa::VString>* literalCache = nullptr;
+  // Kept by the language context.
+  int16_t version = 0;
+  int32_t methodNumber = 0;
+  VCodeDescriptor* descriptor = nullptr;
+};
+
+constexpr int32_t kLiteralCacheSize = 255;
+
+// Runs the lines: the error number of the run (0, -1000 aborted, 2001 stopped by the debugger,
+// or the number of the error that stopped it).
+int16_t RunMethodLines(LineInterpreterFrame& frame);
+// After each statement and condition: -1000 when the context is aborted; else a pending
+// debugger request is served and gives 2001.
+void CheckAfterStatement(LineInterpreterFrame& frame);
+void RaiseLineSyntaxError(int16_t number, LineInterpreterFrame& frame);
+// Evaluates the items from the current position to the next ";" or ")" at depth 0 (or the end)
+// into result; answers the type of the item that stopped it (8 at the end of the line).
+uint8_t EvaluateNextArgument(ValueCell& result, LineInterpreterFrame& frame);
+// Runs the opening (948) or closing (949) command of an SQL block.
+void RunSQLBlockCommand(bool open, LineInterpreterFrame& frame);
+// Evaluates code over the frame as a statement (no result) or an expression into result.
+int16_t EvaluateTokens(LineInterpreterFrame& frame, TokenizedCode code, bool statement, ValueCell& result);

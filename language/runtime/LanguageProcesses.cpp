@@ -5,6 +5,10 @@
 
 #include "core/base/system/ToolboxHost.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/MethodExecution.h"
+#include "language/runtime/RuntimeHost.h"
+#include "language/values/ValueStorage.h"
+#include "design/structure/MethodInfo.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/Semaphores.h"
 #include "language/values/eval/Evaluator.h"
@@ -357,4 +361,51 @@ void ReleaseProcessTable() {
   if (gTable != nullptr) DisposeHandle(gTable);
   gTable = nullptr;
   gLive = 0;
+}
+
+VTaskStartupParameters_zkmethod::~VTaskStartupParameters_zkmethod() {
+  for (ValueCell& cell : parameters) ClearValueCell(cell);
+}
+
+void RunMethodProcessEntry(taskuser* record, void* parameters) {
+  auto* p = static_cast<VTaskStartupParameters_zkmethod*>(parameters);
+  if (record == nullptr || p == nullptr) return;
+  ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
+  VMethodInfo* info = p->methodNumber != 0 ? host.GetMethodInfoByNumber(p->database, p->methodNumber)
+                                           : host.GetMethodInfoByName(p->database, p->name);
+  if (info == nullptr) {
+    p->result = -10508;
+    return;
+  }
+  if (p->parameters.size() < size_t(p->parameterCount) + 1) p->parameters.resize(size_t(p->parameterCount) + 1);
+  p->result = ExecuteProjectMethod(record->languageContext, info, p->parameterCount, p->parameters.data(), nullptr,
+                                   nullptr, 0, 0);
+  info->Release();
+  if (record->languageContext != nullptr) record->languageContext->CloseWindowsAbove(1);
+}
+
+int32_t NewMethodProcess(oldmosa::VZkDatabase* database, const mosa::VString& method, int32_t stackSize,
+                         const mosa::VString& name, int32_t kind, int32_t optionBits, int32_t* uniqueIdOut,
+                         VTaskStartupParameters_zkmethod** parametersOut) {
+  auto* p = new VTaskStartupParameters_zkmethod();
+  p->database = database;
+  p->name = method;
+  auto* options = new VTaskStartupOptions(optionBits, database);
+  mosa::IRefCountable* inherited = RetainInheritedContext();
+  const int32_t index = StartLanguageProcess(&RunMethodProcessEntry, stackSize, name, kind, options, inherited, p, p,
+                                             uniqueIdOut);
+  options->Release();
+  if (inherited != nullptr) inherited->Release();
+  if (parametersOut != nullptr) {
+    p->Retain();
+    *parametersOut = p;
+  }
+  p->Release();
+  return index;
+}
+
+bool IsProcessUserInGroup(int16_t group, int32_t index) {
+  taskuser* r = index >= 1 && index <= TableCount() ? Live(Slot(index)) : nullptr;
+  if (r == nullptr || r->inherited == nullptr) return false;
+  return oldmosa::GetToolboxHost().UserBelongsToGroup(reinterpret_cast<const oldmosa::VZkUser*>(r->inherited), group);
 }

@@ -8,6 +8,7 @@
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
+#include "language/values/ValueCell.h"
 
 namespace oldmosa {
 class VZkDatabase;
@@ -98,6 +99,29 @@ void EndLanguageProcess(int32_t index);
 // The stack size a kind takes when the creator gives 0: the 'ZSTK' resource of its kind, else
 // 0x80000 bytes.
 int32_t DefaultProcessStackSize(int32_t kind);
+
+// The start-up parameters of a process that runs a project method: by number (not 0) or by
+// name in the database, with parameter cells (cell 0 receives the result).
+class VTaskStartupParameters_zkmethod : public mosa::VObject, public mosa::IRefCountable {
+ public:
+  ~VTaskStartupParameters_zkmethod() override;
+  int16_t methodNumber = 0;
+  oldmosa::VZkDatabase* database = nullptr;
+  mosa::VString path;
+  mosa::VString name;
+  int32_t parameterCount = 0;
+  std::vector<ValueCell> parameters;  // count + 1 cells
+  int16_t result = 0;                 // the run's error code (-10508: no such method)
+};
+// The entry of method processes: runs the method in the record's language context.
+void RunMethodProcessEntry(taskuser* record, void* parameters);
+// A process running the method of the database by name: the index, or 0.
+int32_t NewMethodProcess(oldmosa::VZkDatabase* database, const mosa::VString& method, int32_t stackSize,
+                         const mosa::VString& name, int32_t kind, int32_t optionBits, int32_t* uniqueIdOut,
+                         VTaskStartupParameters_zkmethod** parametersOut = nullptr);
+
+// Whether the user of process `index` (its inherited context) belongs to the access group.
+bool IsProcessUserInGroup(int16_t group, int32_t index);
 
 // Lookups (index = 1-based table position).
 int32_t CountProcessRecords();

@@ -93,7 +93,10 @@ void VProcessToolboxHost::SetLanguageLastError(int16_t error) { CurrentProcessCo
 
 int16_t VProcessToolboxHost::GetLanguageLastError() { return CurrentProcessContext().memoryError; }
 
-int32_t VProcessToolboxHost::GetActiveProcess() { return GetFrontmostProcessNumber(false); }
+int32_t VProcessToolboxHost::GetActiveProcess() {
+  const int32_t active = GetFrontmostProcessNumber(false);
+  return active < 0 ? 0 : active;  // none: the main process
+}
 
 bool VProcessToolboxHost::FindWindowInfo(WindowRef window, oldmosa::VWindowInfo& info) {
   const int32_t owner = GetWindowOwnerProcess(window);

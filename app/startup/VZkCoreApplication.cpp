@@ -19,6 +19,8 @@
 #include "core/graphics/PictureQDBridge.h"
 #include "core/text/intl/IntlResources.h"
 #include "design/services/PStringRoutines.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessScheduler.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/LanguageErrorHandler.h"
 #include "language/values/LanguageErrorHost.h"
@@ -133,6 +135,9 @@ VZkCoreApplication::VZkCoreApplication() : fChain(new VResourceChain) {
 }
 
 VZkCoreApplication::~VZkCoreApplication() {
+  // Every process ends (its clean-up runs) before the services it uses go.
+  RemoveProcessScheduler();
+  ReleaseProcessTable();
   if (fLibraryStarted) oldmosa::ShutdownLibrary();
   fLibraryStarted = false;
   DeleteEngineDelegate();
@@ -190,6 +195,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   ok = ok && InitLanguageServices();
   // Closing steps.
   RegisterCoreWindowKinds();
+  InstallProcessScheduler();
   return ok;
 }
 

@@ -284,6 +284,7 @@ bool FetchOSEvents() {
   EventRecord record;
   for (int i = 0; i < 64 && GetNextEvent(everyEvent, &record); ++i) {
     const int32_t n = RouteOSEvent(record);
+    if (n == kEventConsumed) continue;
     processinfo* e = n >= 0 ? gScheduler->Entry(n) : nullptr;
     if (e != nullptr) {
       e->lastEventTick = Now();
@@ -1068,6 +1069,15 @@ int32_t RouteOSEvent(const EventRecord& record) {
     case keyDown:
     case autoKey:
     case keyUp: {
+      constexpr uint16_t kChord = cmdKey | shiftKey | controlKey;
+      if (record.what != keyUp && gCapture >= 0 && (record.modifiers & kChord) == kChord &&
+          ((record.message & 0xFF) & 0xDF) == 8) {
+        // The capture process is dropped: it unwinds and its clean-up runs.
+        const int32_t captured = gCapture;
+        gCapture = -1;
+        AbortProcess(captured);
+        return kEventConsumed;
+      }
       const int32_t owner = ownerOf(FrontWindow());
       if (owner >= 0) return owner;
       if (gCapture >= 0 && GetProcessEntry(gCapture) != nullptr) return gCapture;

@@ -204,7 +204,9 @@ int32_t CountProcessEvents(int32_t n);
 bool GetNextProcessEvent(uint16_t mask, EventRecord* record, int32_t timeoutTicks);
 void WaitForProcessEvent(int32_t timeoutTicks);
 // Routes an event of the operating system to a process: the owner of its window, the capture
-// process or the active process; -1 for the main task.
+// process or the active process; -1 for the main task, kEventConsumed when routing handled it
+// (Command-Shift-Control-Backspace aborts the capture process).
+constexpr int32_t kEventConsumed = -2;
 int32_t RouteOSEvent(const EventRecord& record);
 
 // ---- Deferred window updates

@@ -592,6 +592,23 @@ TEST_F(ProcessEventTest, MessageEventsGoToTheActiveProcess) {
   EXPECT_EQ(seen.where.h, 2);
 }
 
+TEST_F(ProcessEventTest, KeyChordDropsTheCaptureProcessAndRunsItsCleanUp) {
+  Body body([](taskuser* r) {
+    ASSERT_TRUE(Semaphore(nullptr, mosa::VString("cap"), r->index));
+    WaitForProcessEvent(0);
+  });
+  ASSERT_EQ(Start(&body), 1);
+  RunEachProcessOnce();
+  SetCaptureProcess(1);
+  // Without the whole chord the key goes to the capture process.
+  EXPECT_EQ(RouteOSEvent(Record(keyDown, 8, cmdKey | shiftKey)), 1);
+  EXPECT_EQ(RouteOSEvent(Record(keyDown, 8, cmdKey | shiftKey | controlKey)), kEventConsumed);
+  EXPECT_EQ(GetCaptureProcess(), -1);
+  EXPECT_EQ(CountProcesses(), 0);
+  int32_t owner = 0;
+  EXPECT_FALSE(TestSemaphore(nullptr, mosa::VString("cap"), &owner));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Host answers
 

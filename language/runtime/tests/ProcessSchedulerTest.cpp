@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/Semaphores.h"
+#include "platform/mac/files/FileManager.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/resources/ResourceManager.h"
 #include "platform/mosa/ipc/VMessage.h"
 #include "platform/task/Fiber.h"
 #include "platform/task/TickClock.h"
@@ -346,6 +349,37 @@ TEST_F(ProcessTest, StackSizeOfAKindAndOfTheCreator) {
   ASSERT_EQ(Start(&body, 0, -7, "given", nullptr, 0x10000), 2);
   EXPECT_EQ(GetProcessTask(2)->GetStackSize(), size_t(0x10000 + 0x8000 + 0x20000));
   StepUntil([] { return CountProcesses() == 0; });
+}
+
+TEST_F(ProcessTest, StackSizeZeroOfKindMinus7TakesZSTK10) {
+  char dir[] = "/tmp/zkstackXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  FSRef dirRef;
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(dir), &dirRef, nullptr), noErr);
+  FSCatalogInfo info{};
+  ASSERT_EQ(FSGetCatalogInfo(&dirRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr), noErr);
+  FSSpec spec{};
+  FSMakeFSSpec(0, SInt32(info.nodeID), reinterpret_cast<const UInt8*>("\x04zstk"), &spec);
+  FSpCreateResFile(&spec, 'ZK  ', 'rsrc', 0);
+  ASSERT_EQ(ResError(), noErr);
+  const ResFileRefNum file = FSpOpenResFile(&spec, fsRdWrPerm);
+  ASSERT_GT(file, 0);
+  for (auto [id, size] : {std::pair<int16_t, int32_t>{10, 0x30000}, {3, 0x50000}}) {
+    Handle h = NewHandle(4);
+    std::memcpy(*h, &size, 4);
+    AddResource(h, 'ZSTK', id, reinterpret_cast<const UInt8*>("\x00"));
+  }
+  EXPECT_EQ(DefaultProcessStackSize(-7), 0x30000);
+  EXPECT_EQ(DefaultProcessStackSize(-17), 0x50000);
+  EXPECT_EQ(DefaultProcessStackSize(2), 0x80000);  // 'ZSTK' 4 is missing
+  Body body([](taskuser*) { SchedulerYield(); });
+  ASSERT_EQ(Start(&body, 0, -7, "ae", nullptr, 0), 1);
+  EXPECT_EQ(GetProcessTask(1)->GetStackSize(), size_t(0x30000 + 0x18000 + 0x20000));
+  StepUntil([] { return CountProcesses() == 0; });
+  CloseResFile(file);
+  std::string path = std::string(dir) + "/zstk";
+  unlink(path.c_str());
+  rmdir(dir);
 }
 
 TEST_F(ProcessTest, FindProcessByNameSkipsEndedRecords) {

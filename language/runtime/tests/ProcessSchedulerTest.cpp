@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -377,9 +378,7 @@ TEST_F(ProcessTest, StackSizeZeroOfKindMinus7TakesZSTK10) {
   EXPECT_EQ(GetProcessTask(1)->GetStackSize(), size_t(0x30000 + 0x18000 + 0x20000));
   StepUntil([] { return CountProcesses() == 0; });
   CloseResFile(file);
-  std::string path = std::string(dir) + "/zstk";
-  unlink(path.c_str());
-  rmdir(dir);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ProcessTest, FindProcessByNameSkipsEndedRecords) {

@@ -2,6 +2,7 @@
 #include "language/runtime/ProcessScheduler.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -145,6 +146,15 @@ void YieldToMainTask() {
 
 void ServeCreation();
 void RemoveAbortedEntries();
+
+// Waits at most ms (real time) for the main task's wake descriptor and consumes the wake-up,
+// so that the next wait sleeps again.
+void WaitMainWake(int ms) {
+  pollfd fd{mosa::VTask::GetMain()->GetWakeDescriptor(), POLLIN, 0};
+  if (fd.fd < 0 || poll(&fd, 1, ms) <= 0 || (fd.revents & POLLIN) == 0) return;
+  uint64_t count;
+  (void)!read(fd.fd, &count, sizeof count);
+}
 
 // Switches to process n for one slice (the main task only).
 void SwitchTo(processinfo* e) {
@@ -424,8 +434,7 @@ void VZkScheduler::WaitFlag(int32_t* flag, int32_t value) {
       if (TickClock::IsVirtual()) {
         TickClock::AdvanceTicks(1);
       } else {
-        pollfd fd{mosa::VTask::GetMain()->GetWakeDescriptor(), POLLIN, 0};
-        poll(&fd, 1, 17);
+        WaitMainWake(17);
       }
     }
   }
@@ -460,8 +469,7 @@ void VZkScheduler::WaitFlagWithTimeout(int32_t* flag, int32_t value, int32_t mil
       if (TickClock::IsVirtual()) {
         TickClock::AdvanceTicks(1);
       } else {
-        pollfd fd{mosa::VTask::GetMain()->GetWakeDescriptor(), POLLIN, 0};
-        poll(&fd, 1, 17);
+        WaitMainWake(17);
       }
     }
   }
@@ -1235,6 +1243,7 @@ int32_t MainLoopStep(int32_t timeoutMs) {
     for (pollfd& f : fds) f.revents = 0;
     polled = poll(fds.empty() ? nullptr : fds.data(), nfds_t(fds.size()), 0) > 0;
   }
+  if (polled && fds.size() > sources.size() && (fds.back().revents & POLLIN) != 0) WaitMainWake(0);
   if (polled) {
     for (size_t i = 0; i < sources.size(); ++i) {
       if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;

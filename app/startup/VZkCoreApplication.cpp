@@ -20,6 +20,8 @@
 #include "core/text/intl/IntlResources.h"
 #include "design/services/PStringRoutines.h"
 #include "language/editor/CParser.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessScheduler.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/LanguageErrorHandler.h"
 #include "language/values/LanguageErrorHost.h"
@@ -134,6 +136,9 @@ VZkCoreApplication::VZkCoreApplication() : fChain(new VResourceChain) {
 }
 
 VZkCoreApplication::~VZkCoreApplication() {
+  // Every process ends (its clean-up runs) before the services it uses go.
+  RemoveProcessScheduler();
+  ReleaseProcessTable();
   if (fLibraryStarted) oldmosa::ShutdownLibrary();
   fLibraryStarted = false;
   DeleteEngineDelegate();
@@ -191,6 +196,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   ok = ok && InitLanguageServices();
   // Closing steps.
   RegisterCoreWindowKinds();
+  InstallProcessScheduler();
   return ok;
 }
 

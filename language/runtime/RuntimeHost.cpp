@@ -1,6 +1,8 @@
 // The runtime's host, and the services the runtime installs into the lower layers.
 #include "language/runtime/RuntimeHost.h"
 
+#include "language/runtime/ProcessScheduler.h"
+
 #include "core/base/tree/TreeHost.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/EvaluatorServices.h"
@@ -58,6 +60,11 @@ oldmosa::VTreeCommands* ProcessTreeCommands(oldmosa::VZkDatabase* database) {
 
 ILanguageRuntimeHost& GetLanguageRuntimeHost() { return gHost != nullptr ? *gHost : gDefaultHost; }
 void SetLanguageRuntimeHost(ILanguageRuntimeHost* host) { gHost = host; }
+
+void ILanguageRuntimeHost::YieldBeforeStatement() {
+  CheckPauseRequest();
+  SchedulerYieldIfDue();
+}
 
 void SetInterpretedCodeRunner(InterpretedCodeRunner runner) { gRunner = runner; }
 InterpretedCodeRunner GetInterpretedCodeRunner() { return gRunner; }

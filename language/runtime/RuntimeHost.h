@@ -80,7 +80,7 @@ class ILanguageRuntimeHost {
 
   // ---- Processes and the server
   // Before each line of a method: the scheduler takes the processor when the slice is over.
-  virtual void YieldBeforeStatement() {}
+  virtual void YieldBeforeStatement();
   // Lets the current process start its pending debugger request.
   virtual void ProcessPendingDebugRequest() {}
   // Sends a request to the server and waits for its reply: the request layer's error (0 when

@@ -3,6 +3,7 @@
 // web, graphs, users) turn them into the real classes in place.
 #pragma once
 
+#include "language/runtime/Semaphores.h"
 #include "platform/mosa/core/VObject.h"
 
 #define ZK_EMPTY_SERVICE_OBJECT(Name) \
@@ -10,7 +11,6 @@
 
 ZK_EMPTY_SERVICE_OBJECT(VNamedSetList);
 ZK_EMPTY_SERVICE_OBJECT(VNamedSelectionList);
-ZK_EMPTY_SERVICE_OBJECT(VZkSemaphoreList);
 ZK_EMPTY_SERVICE_OBJECT(VZkFileManager);
 ZK_EMPTY_SERVICE_OBJECT(VGraphSVG);
 ZK_EMPTY_SERVICE_OBJECT(VXMLSettings);

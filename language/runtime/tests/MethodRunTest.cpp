@@ -10,6 +10,9 @@
 
 #include "design/structure/MethodInfo.h"
 #include "language/runtime/DataSources.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessScheduler.h"
+#include "platform/task/TickClock.h"
 #include "language/runtime/MethodExecution.h"
 #include "language/runtime/ModeContexts.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
@@ -878,4 +881,105 @@ TEST_F(MethodRunTest, MethodRunnerFindsComponentsAndRuns) {
   EXPECT_EQ(list.GetLongParameter(0), 7);
   EXPECT_EQ(list.GetLongParameter(1), 0);
   fMethods.fServerDatabase = nullptr;
+
 }
+
+namespace {
+
+// ---- Methods in language processes
+
+VDBLanguageContext* gProcessContext = nullptr;
+
+bool GiveProcessContext(taskuser* record, bool) {
+  record->languageContext = gProcessContext;
+  return gProcessContext != nullptr;
+}
+
+class MethodProcessTest : public MethodRunTest {
+ protected:
+  void SetUp() override {
+    MethodRunTest::SetUp();
+    zk::task::TickClock::UseVirtual(1000000);
+    InstallProcessScheduler();
+    LanguageProcessServices services;
+    services.makeLanguageContext = &GiveProcessContext;
+    SetLanguageProcessServices(services);
+  }
+  void TearDown() override {
+    RemoveProcessScheduler();
+    ReleaseProcessTable();
+    SetLanguageProcessServices(LanguageProcessServices());
+    SetEvaluatorCallHandler(nullptr);
+    gProcessContext = nullptr;
+    zk::task::TickClock::UseReal();
+    MethodRunTest::TearDown();
+  }
+  int32_t StartMethod(const char* method, VTaskStartupParameters_zkmethod** parameters) {
+    return NewMethodProcess(Db(LastDatabase()), mosa::VString(method), 0, mosa::VString(method), 1,
+                            kStartLanguageContext, nullptr, parameters);
+  }
+};
+
+void OutlivingBody(taskuser*, void* ticks) {
+  DelayProcess(GetCurrentProcessNumber(), *static_cast<int32_t*>(ticks));
+  SchedulerYield();
+}
+
+TEST_F(MethodProcessTest, StartupMethodRunsInAProcessAndTheLoopEndsOnceEveryProcessEnded) {
+  VDBLanguageContext* context = NewDatabase("db");
+  gProcessContext = context;
+  fMethods.fProcessContext = context;
+  fMethods.Add(LastDatabase(), 1, "startup", {SetLine("n", 1), IncLine("n"), IncLine("n")});
+  std::vector<int32_t> numbers;
+  fMethods.fOnYield = [&] {
+    numbers.push_back(GetCurrentProcessNumber());
+    SchedulerYield();  // one line per slice
+  };
+  VTaskStartupParameters_zkmethod* parameters = nullptr;
+  ASSERT_EQ(StartMethod("startup", &parameters), 1);
+  int32_t ticks = 40;
+  auto* options = new VTaskStartupOptions(0, nullptr);
+  ASSERT_EQ(StartLanguageProcess(&OutlivingBody, 0, mosa::VString("later"), 1, options, nullptr, nullptr, &ticks,
+                                 nullptr),
+            2);
+  options->Release();
+  // The application's run loop: steps until no process is left.
+  bool methodEndedFirst = false;
+  int steps = 0;
+  while (CountProcesses() > 0 && steps++ < 5000) {
+    MainLoopStep(-1);
+    if (CountProcesses() == 1 && GetProcessEntry(2) != nullptr && LongOf(context, "n") == 3) methodEndedFirst = true;
+  }
+  EXPECT_EQ(CountProcesses(), 0);
+  EXPECT_TRUE(methodEndedFirst);
+  EXPECT_EQ(LongOf(context, "n"), 3);
+  EXPECT_EQ(parameters->result, 0);
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 1, 1}));
+  parameters->Release();
+}
+
+TEST_F(MethodProcessTest, RunawayRecursionInAProcessEndsWithTheStackError) {
+  SetFreeStackProbe(nullptr);
+  SetEvaluatorCallHandler(&TestCallHandler);
+  VDBLanguageContext* context = NewDatabase("db");
+  gProcessContext = context;
+  fMethods.fProcessContext = context;
+  TokenItem call = TokenItem::Make(kTokenMethodCall);
+  call.SetName("again", 5);
+  fMethods.Add(LastDatabase(), 1, "again", {Line().Add(call).Take()});
+  gMethodCalls = 0;
+  VTaskStartupParameters_zkmethod* parameters = nullptr;
+  ASSERT_EQ(StartMethod("again", &parameters), 1);
+  for (int i = 0; i < 100 && CountProcesses() > 0; ++i) RunMainLoopStep(true, true);
+  EXPECT_EQ(CountProcesses(), 0);
+  EXPECT_EQ(parameters->result, kErrorNotEnoughStack);
+  EXPECT_GT(gMethodCalls, 2);
+  parameters->Release();
+  // A method that does not exist ends its process with -10508.
+  ASSERT_EQ(StartMethod("nowhere", &parameters), 1);
+  for (int i = 0; i < 100 && CountProcesses() > 0; ++i) RunMainLoopStep(true, true);
+  EXPECT_EQ(parameters->result, -10508);
+  parameters->Release();
+}
+
+}  // namespace

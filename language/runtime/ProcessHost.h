@@ -1,0 +1,25 @@
+// The process layer's answers to the layers below it: the toolbox host's process entries and
+// the host call-backs of the library's engine (current process -91, sleep -89, free stack -255,
+// run in the main process -663). Installed with the scheduler.
+#pragma once
+
+#include "core/base/system/ToolboxHost.h"
+
+class VProcessToolboxHost : public oldmosa::IToolboxHost {
+ public:
+  bool HasCurrentProcess() override;
+  bool IsCurrentProcessAborting() override;
+  const oldmosa::VZkUser* GetCurrentProcessUser() override;
+  int32_t CountProcesses() override;
+  const oldmosa::VZkUser* GetFirstProcessUser() override;
+  void ReleaseProcessTable() override;
+  void ShutDownScheduler() override;
+  void RunOnMainTask(const std::function<void()>& call) override;
+  void SetLanguageLastError(int16_t error) override;
+  int16_t GetLanguageLastError() override;
+  int32_t GetActiveProcess() override;
+  bool FindWindowInfo(WindowRef window, oldmosa::VWindowInfo& info) override;
+};
+
+void InstallProcessHostServices();
+void RemoveProcessHostServices();

@@ -1,6 +1,7 @@
 // Process records, the process table, the start and the end of language processes.
 #include "language/runtime/LanguageProcesses.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/base/system/ToolboxHost.h"
@@ -12,6 +13,7 @@
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/Semaphores.h"
 #include "language/values/eval/Evaluator.h"
+#include "language/values/notices/ResourceNotices.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 
@@ -249,6 +251,8 @@ void EndLanguageProcess(int32_t index) {
   }
   r->windows.clear();
   r->inModalWait = false;
+  // Its resource listeners and pending notices go, so a later process in the slot gets none.
+  ForgetProcessListeners(int16_t(index));
   if (gServices.releaseContexts != nullptr) gServices.releaseContexts(r);
   if (index >= 2 && r->processWindow != nullptr) {
     ForgetProcessWindow(r->processWindow);
@@ -409,3 +413,26 @@ bool IsProcessUserInGroup(int16_t group, int32_t index) {
   if (r == nullptr || r->inherited == nullptr) return false;
   return oldmosa::GetToolboxHost().UserBelongsToGroup(reinterpret_cast<const oldmosa::VZkUser*>(r->inherited), group);
 }
+
+// Resource notices address processes by their record's index; the main task, which has no
+// record, is process 1.
+namespace {
+class ProcessRecordsForNotices : public IResourceNoticeProcesses {
+ public:
+  int16_t GetCurrentProcessNumber() override {
+    taskuser* r = GetCurrentProcessRecord();
+    return r != nullptr ? r->index : 1;
+  }
+  int16_t CountProcessRecords() override {
+    const int32_t n = ::CountProcessRecords();
+    return int16_t(n < 1 ? 1 : (n > INT16_MAX ? INT16_MAX : n));
+  }
+  bool IsProcessEnded(int16_t process) override {
+    TaskUserBasic* r = GetProcessTableRecord(process);
+    return r != nullptr && r->ended;
+  }
+};
+ProcessRecordsForNotices gNoticeProcesses;
+}  // namespace
+
+void InstallResourceNoticeProcesses(bool install) { SetResourceNoticeProcesses(install ? &gNoticeProcesses : nullptr); }

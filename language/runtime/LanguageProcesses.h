@@ -141,3 +141,5 @@ mosa::IRefCountable* RetainInheritedContext();
 void RegisterRecordWindow(taskuser* record, WindowRef window);
 // At quit: deletes every record and empties the table.
 void ReleaseProcessTable();
+// Resource change notices go to the process records (installed with the scheduler).
+void InstallResourceNoticeProcesses(bool install);

@@ -1,6 +1,9 @@
 // The process scheduler, the events of processes and the main task's step.
 #include "language/runtime/ProcessScheduler.h"
 
+#include "language/runtime/LanguageProcesses.h"
+#include "language/values/notices/ResourceNotices.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -527,6 +530,7 @@ void InstallProcessScheduler() {
   gPreviousScheduler = mosa::VTaskMgr::Get()->RetainFiberScheduler();
   mosa::VTaskMgr::Get()->SetFiberScheduler(gScheduler);
   InstallProcessHostServices();
+  InstallResourceNoticeProcesses(true);
 }
 
 void RemoveProcessScheduler() {
@@ -1025,6 +1029,8 @@ bool GetNextProcessEvent(uint16_t mask, EventRecord* record, int32_t timeoutTick
   oldmosa::VZkEvent::Release(e->currentEvent);
   e->currentEvent = nullptr;
   e->waitMask = mask;
+  // The process's resource notices run before it takes its event.
+  RunResourceNotices();
   oldmosa::VZkEvent* ev = TakeProcessEvent(n, mask, true);
   if (ev != nullptr) {
     SchedulerYieldIfDue();

@@ -15,6 +15,7 @@
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/Semaphores.h"
+#include "language/values/notices/ResourceNotices.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
@@ -394,6 +395,51 @@ TEST_F(ProcessTest, FindProcessByNameSkipsEndedRecords) {
   mosa::VString name;
   GetProcessName(1, name);
   EXPECT_EQ(name.ToUTF8(), "Other");
+}
+
+// Resource notices reach the registering process at its event fetch; a process that ended
+// leaves no listener behind for the next process in its slot.
+int32_t gNoticeCalls = 0;
+int32_t gNoticeProcess = 0;
+void CountNotice(uint32_t, int32_t, int16_t) {
+  ++gNoticeCalls;
+  taskuser* r = GetCurrentProcessRecord();
+  gNoticeProcess = r != nullptr ? r->index : -1;
+}
+
+TEST_F(ProcessTest, ResourceNoticesRunInTheRegisteringProcessAndEndWithIt) {
+  gNoticeCalls = 0;
+  gNoticeProcess = 0;
+  bool registered = false, stop = false;
+  auto fetchUntilStopped = [&] {
+    while (!stop) {
+      EventRecord record;
+      GetNextProcessEvent(0xFFFF, &record, 1);  // waits one tick at most
+      SchedulerYield();
+    }
+  };
+  Body listener([&](taskuser*) {
+    RegisterResourceListener('TEST', &CountNotice);
+    registered = true;
+    fetchUntilStopped();
+  });
+  ASSERT_EQ(Start(&listener), 1);
+  ASSERT_TRUE(StepUntil([&] { return registered; }));
+  NotifyResourceChange('TEST', 5, 1);
+  NotifyResourceChange('OTHR', 5, 1);
+  ASSERT_TRUE(StepUntil([&] { return gNoticeCalls > 0; }, 50));
+  EXPECT_EQ(gNoticeCalls, 1);
+  EXPECT_EQ(gNoticeProcess, 1);
+  stop = true;
+  ASSERT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
+  stop = false;
+  Body other([&](taskuser*) { fetchUntilStopped(); });
+  ASSERT_EQ(Start(&other), 1);  // the same slot
+  NotifyResourceChange('TEST', 6, 1);
+  for (int i = 0; i < 20; ++i) RunMainLoopStep(true, true);
+  EXPECT_EQ(gNoticeCalls, 1);
+  stop = true;
+  EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -72,8 +72,9 @@ void RunResourceNotices() {
   }
 }
 
-void ForgetProcessListeners() {
-  const int16_t process = CurrentProcess();
+void ForgetProcessListeners() { ForgetProcessListeners(CurrentProcess()); }
+
+void ForgetProcessListeners(int16_t process) {
   std::lock_guard<std::mutex> lock(gLock);
   gQueues.erase(process);
   std::erase_if(gListeners, [&](const Listener& l) { return l.process == process; });

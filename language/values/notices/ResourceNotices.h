@@ -40,3 +40,5 @@ void NotifyResourceChange(uint32_t type, int32_t id, int16_t kind);
 void RunResourceNotices();
 // The current process ends: drops its queue and its listener entries.
 void ForgetProcessListeners();
+// The same for a given process (its clean-up may run on another task).
+void ForgetProcessListeners(int16_t process);

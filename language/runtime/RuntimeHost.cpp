@@ -1,6 +1,8 @@
 // The runtime's host, and the services the runtime installs into the lower layers.
 #include "language/runtime/RuntimeHost.h"
 
+#include "language/runtime/EvaluatorCalls.h"
+
 #include "core/base/tree/TreeHost.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/EvaluatorServices.h"
@@ -69,4 +71,5 @@ void InstallLanguageRuntimeServices() {
   InstallEvaluatorServices();
   InstallDataSourceServices();
   InstallMethodRunnerServices();
+  SetEvaluatorCallHandler(&CallFromEvaluator);
 }

@@ -320,7 +320,7 @@ template <typename Write>
 bool CommandCallBlock::WriteParameter(int32_t n, uint8_t kind, Write write) const {
   SourceRef source(GetParameterDataSource(n, false));
   if (!source) {
-    RaiseError(kErrNotAssignable);
+    RaiseError(kErrParameterNotAssignable);
     return false;
   }
   return Report(write(*source.source), kind);

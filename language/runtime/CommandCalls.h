@@ -28,7 +28,7 @@ inline void SetAccessMark(ValueCell& cell, uint8_t mark) { cell.raw[1] = mark; }
 
 // Error numbers that the parameter operations raise.
 constexpr int16_t kErrCommandNotInUse = 33;
-constexpr int16_t kErrNotAssignable = 45;
+constexpr int16_t kErrParameterNotAssignable = 45;
 
 // Turns a data-source status into one language error on the block (see the table in the .cpp);
 // true for status 0. otherError 0 stands for error-list item 110.

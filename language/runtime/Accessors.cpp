@@ -9,6 +9,12 @@
 
 // ---- Proxy
 
+namespace {
+int32_t gLoadedAccessors = 0;
+}  // namespace
+
+int32_t CountLoadedAccessors() { return gLoadedAccessors; }
+
 VDataSource_proxy::VDataSource_proxy(VDataSource* source) : fSource(source) {
   if (fSource != nullptr) fSource->Retain();
 }
@@ -30,7 +36,9 @@ int32_t VDataSource_proxy::Load() {
   if (fStandalone) return kSourceOK;
   fCell = ValueCell();
   int32_t status = fSource != nullptr ? fSource->GetValue(fCell) : kSourceNoValue;
+  if (fLoaded) --gLoadedAccessors;
   fLoaded = status == kSourceOK;
+  if (fLoaded) ++gLoadedAccessors;
   if (!fLoaded) fCell = ValueCell();
   return status;
 }
@@ -48,6 +56,7 @@ int32_t VDataSource_proxy::Flush() {
     if (fSource != nullptr) fSource->Touch();
   }
   fCell.MarkUndefined();
+  if (fLoaded) --gLoadedAccessors;
   fLoaded = false;
   return status;
 }
@@ -120,7 +129,10 @@ int32_t VDataSource_array::Resize(int32_t count, uint8_t elementKind, int32_t wi
     }
   }
   fChanged = true;
-  fLoaded = true;
+  if (!fLoaded) {
+    fLoaded = true;
+    ++gLoadedAccessors;
+  }
   return status;
 }
 

@@ -9,6 +9,10 @@
 #include "language/values/ValueCell.h"
 #include "platform/mosa/core/VObject.h"
 
+// Accessors loaded right now (non-standalone); a process must not yield while one is (the
+// scheduler checks it in debug builds).
+int32_t CountLoadedAccessors();
+
 class VDataSource_proxy : public mosa::VObject {
  public:
   // Over a source (retained; null: nothing to load).

@@ -46,7 +46,9 @@ TEST_F(AccessorsTest, LongElementsCheckTheirRange) {
   auto* source = new CellSource(&v.cell, true);
   {
     VDataSource_array array(source);
+    EXPECT_EQ(CountLoadedAccessors(), 0);
     EXPECT_EQ(array.GetCount(), 3);
+    EXPECT_EQ(CountLoadedAccessors(), 1);
     struct Case {
       int32_t k;
       int32_t status;
@@ -54,6 +56,7 @@ TEST_F(AccessorsTest, LongElementsCheckTheirRange) {
     for (const Case& c : cases) EXPECT_EQ(array.SetLongElement(c.k, 7), c.status) << c.k;
   }
   source->Release();
+  EXPECT_EQ(CountLoadedAccessors(), 0);
   int32_t* elements = reinterpret_cast<int32_t*>(ArrayElementAddress(v.cell, 0));
   EXPECT_EQ(GetArrayValueCount(v.cell), 3);
   EXPECT_EQ(elements[0], 7);
@@ -91,6 +94,7 @@ TEST_F(AccessorsTest, ResizeAppendsKeepsRebuildsOrRefuses) {
       VDataSource_array array(source);
       EXPECT_EQ(array.Resize(c.count, c.elementKind, 0, c.clear), c.status) << c.what;
     }
+    EXPECT_EQ(CountLoadedAccessors(), 0) << c.what;
     source->Release();
     EXPECT_EQ(v.cell.Kind(), c.kindAfter) << c.what;
     EXPECT_EQ(GetArrayValueCount(v.cell), c.countAfter) << c.what;

@@ -959,9 +959,10 @@ TEST_F(EvaluatorCallsTest, VariadicStateTakesAnyNumberOfParameters) {
   struct Case {
     std::vector<int32_t> values;
   } cases[] = {{{1}}, {{1, 2}}, {{5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6}}};
+  int16_t method = 10;
   for (const Case& c : cases) {
     fRecords.clear();
-    VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "m", {CommandLine(7, c.values)});
+    VMethodInfo* info = fMethods.Add(LastDatabase(), method++, "m", {CommandLine(7, c.values)});
     EXPECT_EQ(Run(context, info), 0);
     ASSERT_EQ(fRecords.size(), 1u);
     ASSERT_EQ(fRecords[0].parameters.size(), c.values.size());
@@ -972,11 +973,11 @@ TEST_F(EvaluatorCallsTest, VariadicStateTakesAnyNumberOfParameters) {
   boolean.kind = 6;
   gSyntax[7] = {boolean};
   fRecords.clear();
-  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "m", {CommandLine(7, {1})});
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 20, "m", {CommandLine(7, {1})});
   EXPECT_EQ(Run(context, info), 59);
   EXPECT_TRUE(fRecords.empty());
   // Parameters where the syntax needs a list but none is given: error 1.
-  info = fMethods.Add(LastDatabase(), 1, "m", {CommandLine(7, {})});
+  info = fMethods.Add(LastDatabase(), 21, "m", {CommandLine(7, {})});
   EXPECT_EQ(Run(context, info), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "language/runtime/RuntimeHost.h"
 
 #include "language/runtime/ProcessScheduler.h"
+#include "language/runtime/EvaluatorCalls.h"
 
 #include "core/base/tree/TreeHost.h"
 #include "language/runtime/DataSources.h"
@@ -76,4 +77,5 @@ void InstallLanguageRuntimeServices() {
   InstallEvaluatorServices();
   InstallDataSourceServices();
   InstallMethodRunnerServices();
+  SetEvaluatorCallHandler(&CallFromEvaluator);
 }

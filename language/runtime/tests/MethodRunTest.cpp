@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "design/structure/MethodInfo.h"
+#include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/task/TickClock.h"
+#include "language/runtime/EvaluatorCalls.h"
 #include "language/runtime/MethodExecution.h"
 #include "language/runtime/ModeContexts.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
@@ -983,3 +985,149 @@ TEST_F(MethodProcessTest, RunawayRecursionInAProcessEndsWithTheStackError) {
 }
 
 }  // namespace
+// ---- Calls from the evaluator through the call builders and the dispatcher
+
+namespace {
+
+std::map<int32_t, std::vector<CommandSyntaxState>> gSyntax;
+const std::vector<CommandSyntaxState>* TestSyntax(int32_t number) {
+  auto it = gSyntax.find(number);
+  return it != gSyntax.end() ? &it->second : nullptr;
+}
+
+struct CommandRecord {
+  int32_t number;
+  std::vector<std::string> parameters;  // each parameter as text ("#n" for numbers)
+};
+std::vector<CommandRecord>* gCommandRecords = nullptr;
+
+void RecordCommand(CommandCallBlock& call, int32_t) {
+  CommandRecord record{call.number, {}};
+  for (int32_t n = 1; n <= call.count; ++n) {
+    mosa::VString s;
+    if (call.IsTextParameter(n) && call.GetTextParameter(n, s)) record.parameters.push_back(s.ToUTF8());
+    else record.parameters.push_back("#" + std::to_string(call.GetLongParameter(n)));
+  }
+  if (gCommandRecords != nullptr) gCommandRecords->push_back(record);
+}
+
+// A state taking one value of the kind and staying there for the next parameter.
+CommandSyntaxState Variadic(uint8_t kind) {
+  CommandSyntaxState s;
+  s.kind = kind;
+  s.optional = 1;
+  s.mode = 1;
+  return s;
+}
+
+TokenizedCode CommandLine(int32_t number, const std::vector<int32_t>& values) {
+  Line line;
+  TokenItem command = TokenItem::Make(kTokenCommand);
+  command.SetNumber(int16_t(number));
+  line.Add(command);
+  if (!values.empty()) {
+    line.Item(kTokenOpenParen);
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) line.Item(kTokenSeparator);
+      line.Long(values[i]);
+    }
+    line.Item(kTokenCloseParen);
+  }
+  return line.Take();
+}
+
+class EvaluatorCallsTest : public MethodRunTest {
+ protected:
+  void SetUp() override {
+    MethodRunTest::SetUp();
+    SetCommandSyntaxProvider(&TestSyntax);
+    gCommandRecords = &fRecords;
+    for (int32_t n : {7, 947, 948, 949, kCommandAssert}) InstallCommandImplementation(n, &RecordCommand);
+  }
+  void TearDown() override {
+    ClearCommandImplementations();
+    gCommandRecords = nullptr;
+    gSyntax.clear();
+    SetCommandSyntaxProvider(nullptr);
+    MethodRunTest::TearDown();
+  }
+  std::vector<CommandRecord> fRecords;
+};
+
+}  // namespace
+
+TEST_F(EvaluatorCallsTest, VariadicStateTakesAnyNumberOfParameters) {
+  gSyntax[7] = {Variadic(9)};
+  VDBLanguageContext* context = NewDatabase("db");
+  struct Case {
+    std::vector<int32_t> values;
+  } cases[] = {{{1}}, {{1, 2}}, {{5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6}}};
+  int16_t method = 10;
+  for (const Case& c : cases) {
+    fRecords.clear();
+    VMethodInfo* info = fMethods.Add(LastDatabase(), method++, "m", {CommandLine(7, c.values)});
+    EXPECT_EQ(Run(context, info), 0);
+    ASSERT_EQ(fRecords.size(), 1u);
+    ASSERT_EQ(fRecords[0].parameters.size(), c.values.size());
+    for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(fRecords[0].parameters[i], "#" + std::to_string(c.values[i]));
+  }
+  // A state that asks for a boolean refuses a number: error 59.
+  CommandSyntaxState boolean;
+  boolean.kind = 6;
+  gSyntax[7] = {boolean};
+  fRecords.clear();
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 20, "m", {CommandLine(7, {1})});
+  EXPECT_EQ(Run(context, info), 59);
+  EXPECT_TRUE(fRecords.empty());
+  // Parameters where the syntax needs a list but none is given: error 1.
+  info = fMethods.Add(LastDatabase(), 21, "m", {CommandLine(7, {})});
+  EXPECT_EQ(Run(context, info), 1);
+}
+
+TEST_F(EvaluatorCallsTest, AssertionRunsOnlyWithTheCodeOptionSet) {
+  gSyntax[kCommandAssert] = {Variadic(9)};
+  VDBLanguageContext* context = NewDatabase("db");
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "m", {CommandLine(kCommandAssert, {1})});
+  context->SetCodeOption(0);
+  EXPECT_EQ(Run(context, info), 0);
+  EXPECT_TRUE(fRecords.empty());
+  context->SetCodeOption(1);
+  EXPECT_EQ(Run(context, info), 0);
+  ASSERT_EQ(fRecords.size(), 1u);
+  EXPECT_EQ(fRecords[0].parameters, (std::vector<std::string>{"#1"}));
+}
+
+TEST_F(EvaluatorCallsTest, MethodCalledWith25ParametersGetsThemAll) {
+  VDBLanguageContext* context = NewDatabase("db");
+  fMethods.Add(LastDatabase(), 2, "callee",
+               {Line().Var("last").Item(kTokenAssign).Param(25).Take(),
+                Line().Var("first").Item(kTokenAssign).Param(1).Take()});
+  Line call;
+  TokenItem item = TokenItem::Make(kTokenMethodCall);
+  item.SetName("callee", 6);
+  call.Add(item).Item(kTokenOpenParen);
+  for (int32_t i = 1; i <= 25; ++i) {
+    if (i > 1) call.Item(kTokenSeparator);
+    call.Long(i * 10);
+  }
+  call.Item(kTokenCloseParen);
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "caller", {call.Take()});
+  EXPECT_EQ(Run(context, info), 0);
+  EXPECT_EQ(LongOf(context, "last"), 250);
+  EXPECT_EQ(LongOf(context, "first"), 10);
+}
+
+// The block's lines are joined by one carriage return, and the empty text closes the joined text.
+TEST_F(EvaluatorCallsTest, SQLBlockReachesCommand947AsOneJoinedText) {
+  gSyntax[947] = {Variadic(4)};
+  VDBLanguageContext* context = NewDatabase("db");
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "sql",
+                                   {KeyLine(kTokenBeginSQL), SQLText("SELECT a"), SQLText("FROM t"),
+                                    KeyLine(kTokenEndSQL)});
+  EXPECT_EQ(Run(context, info), 0);
+  ASSERT_EQ(fRecords.size(), 3u);
+  EXPECT_EQ(fRecords[0].number, 948);
+  EXPECT_EQ(fRecords[1].number, 947);
+  EXPECT_EQ(fRecords[1].parameters, (std::vector<std::string>{"SELECT a\rFROM t"}));
+  EXPECT_EQ(fRecords[2].number, 949);
+}

@@ -1,0 +1,389 @@
+// The command call block's parameter access, the dispatcher's table and actions, the debug log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "language/runtime/CommandDispatcher.h"
+#include "language/runtime/DebugLog.h"
+#include "language/runtime/tests/RuntimeTestSupport.h"
+#include "language/values/LanguageErrorHost.h"
+#include "language/values/ValueStorage.h"
+
+using namespace runtime_test;
+
+namespace {
+
+class QuietErrors : public ILanguageErrorHost {
+ public:
+  bool CurrentProcessSuppressesErrors() override { return true; }
+};
+
+ValueCell TextCell(const char* s) {
+  ValueCell c;
+  c.SetKind(kValueFixedString);
+  c.fixed.maxLength = 255;
+  c.fixed.chars[0] = uint8_t(std::strlen(s));
+  std::memcpy(c.fixed.chars + 1, s, std::strlen(s));
+  return c;
+}
+
+struct Recorded {
+  int32_t slot = 0;
+  int32_t number = 0;
+  int32_t selector = 0;
+};
+std::vector<Recorded>* gRecorded = nullptr;
+
+template <int32_t Slot>
+void Record(CommandCallBlock& call, int32_t selector) {
+  if (gRecorded != nullptr) gRecorded->push_back({Slot, call.number, selector});
+}
+
+class CommandCallsTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    SetLanguageErrorHost(&fQuiet);
+    MakeRoot(fDatabase);
+    fContext = MakeContext(fDatabase.root);
+    fBlock = std::make_unique<calcblock>(fContext, nullptr, -1, nullptr);
+    gRecorded = &fRecorded;
+  }
+  void TearDown() override {
+    gRecorded = nullptr;
+    ClearCommandImplementations();
+    fBlock.reset();
+    fContext->Release();
+    fDatabase.root->Release();
+    SetLanguageErrorHost(nullptr);
+    RuntimeTest::TearDown();
+  }
+
+  CommandCallBlock Call(int32_t number, std::vector<ValueCell*> parameters = {}, ValueCell* result = nullptr) {
+    fParameters = std::move(parameters);
+    CommandCallBlock call;
+    call.result = result;
+    call.block = fBlock.get();
+    call.parameters = fParameters.data();
+    call.count = int32_t(fParameters.size());
+    call.number = number;
+    return call;
+  }
+  // The language error that the operations raised since the last call.
+  int16_t Raised() { return ResolvePendingErrors(fBlock.get()); }
+
+  QuietErrors fQuiet;
+  FakeDatabase fDatabase{"db"};
+  VDBLanguageContext* fContext = nullptr;
+  std::unique_ptr<calcblock> fBlock;
+  std::vector<ValueCell*> fParameters;
+  std::vector<Recorded> fRecorded;
+};
+
+// ---- Dispatcher
+
+TEST_F(CommandCallsTest, NumbersOutsideTheTableOrNotInUseRaise33) {
+  for (int32_t number : {0, 1216, -1, 69, 1215 + 100}) {
+    CommandCallBlock call = Call(number);
+    EXPECT_EQ(ExecuteCommand(call), 33) << number;
+  }
+  // A number in use whose implementation is not installed raises 33 too.
+  CommandCallBlock call = Call(7);
+  EXPECT_EQ(ExecuteCommand(call), 33);
+}
+
+TEST_F(CommandCallsTest, DoNothingNumbersAndBooleanActions) {
+  for (int32_t number : {64, 211, 311, 318, 662, 935, 936, 941, 943, 944, 997, 998}) {
+    CommandCallBlock call = Call(number);
+    EXPECT_EQ(ExecuteCommand(call), 0) << number;
+  }
+  struct Case {
+    int32_t number;
+    bool value;
+  } cases[] = {{214, true}, {215, false}};
+  for (const Case& c : cases) {
+    ValueCell result = TextCell("abc");
+    CommandCallBlock call = Call(c.number, {}, &result);
+    EXPECT_EQ(ExecuteCommand(call), 0);
+    EXPECT_EQ(result.Kind(), kValueBoolean);
+    EXPECT_EQ(result.boolean.value != 0, c.value);
+  }
+}
+
+TEST_F(CommandCallsTest, SharedImplementationsReceiveTheirSelectors) {
+  ASSERT_TRUE(InstallCommandImplementation(3, &Record<1>));  // any number of the line installs it
+  ASSERT_TRUE(InstallCommandImplementation(26, &Record<26>));
+  ASSERT_TRUE(InstallCommandImplementation(873, &Record<873>));
+  ASSERT_TRUE(InstallCommandImplementation(282, &Record<282>));
+  struct Case {
+    int32_t number;
+    int32_t slot;
+    int32_t selector;
+  } cases[] = {{1, 1, 1},     {2, 1, 2},     {3, 1, 3},     {4, 1, 4},     {26, 26, 6},   {27, 26, 7},
+               {28, 26, 5},   {877, 873, 6}, {879, 873, 8}, {283, 282, 9}, {352, 282, 9}, {604, 282, 30}};
+  for (const Case& c : cases) {
+    fRecorded.clear();
+    CommandCallBlock call = Call(c.number);
+    EXPECT_EQ(ExecuteCommand(call), 0) << c.number;
+    ASSERT_EQ(fRecorded.size(), 1u) << c.number;
+    EXPECT_EQ(fRecorded[0].slot, c.slot) << c.number;
+    EXPECT_EQ(fRecorded[0].selector, c.selector) << c.number;
+  }
+  EXPECT_FALSE(InstallCommandImplementation(0, &Record<0>));
+  EXPECT_FALSE(InstallCommandImplementation(214, &Record<0>));
+}
+
+TEST_F(CommandCallsTest, TableCounts1114NumbersInUseBySubsystem) {
+  std::map<CommandOwner, int32_t> counts;
+  int32_t inUse = 0;
+  for (int32_t n = 0; n < kCommandCount; ++n) {
+    CommandEntry entry = GetCommandEntry(n);
+    if (entry.kind == CommandEntryKind::kNotInUse) continue;
+    ++inUse;
+    ++counts[entry.owner];
+  }
+  EXPECT_EQ(inUse, 1114);
+  EXPECT_EQ(counts[CommandOwner::kDataAndMethods], 377);
+  EXPECT_EQ(counts[CommandOwner::kUserInterface], 271);
+  EXPECT_EQ(counts[CommandOwner::kFilesAndSystem], 317);
+  EXPECT_EQ(counts[CommandOwner::kXml], 75);
+  EXPECT_EQ(counts[CommandOwner::kSql], 25);
+  EXPECT_EQ(counts[CommandOwner::kBackup], 11);
+  EXPECT_EQ(counts[CommandOwner::kText], 6);
+  EXPECT_EQ(counts[CommandOwner::kWebServer], 4);
+  EXPECT_EQ(counts[CommandOwner::kExplorer], 2);
+  EXPECT_EQ(counts[CommandOwner::kSelfTests], 1);
+  EXPECT_EQ(counts[CommandOwner::kDispatcher], 25);
+  EXPECT_EQ(GetCommandEntry(0).kind, CommandEntryKind::kNotInUse);
+}
+
+class EndRequest : public ICommandProcessServices {
+ public:
+  bool HasEndRequest() override { return ended; }
+  void Yield() override { ++yields; }
+  int16_t GetToolbarHeight() override { return 30; }
+  bool ended = false;
+  int32_t yields = 0;
+};
+
+TEST_F(CommandCallsTest, LoopActionsYieldOnAnEndRequestAndToolbarHeight) {
+  EndRequest services;
+  SetCommandProcessServices(&services);
+  ASSERT_TRUE(InstallCommandImplementation(56, &Record<56>));
+  ASSERT_TRUE(InstallCommandImplementation(204, &Record<59>));
+  CommandCallBlock call56 = Call(56);
+  EXPECT_EQ(ExecuteCommand(call56), 0);
+  CommandCallBlock call204 = Call(204);
+  EXPECT_EQ(ExecuteCommand(call204), 0);
+  ASSERT_EQ(fRecorded.size(), 2u);
+  EXPECT_EQ(fRecorded[1].slot, 59);
+  EXPECT_EQ(fRecorded[1].selector, 1);
+  services.ended = true;
+  EXPECT_EQ(ExecuteCommand(call56), 0);
+  EXPECT_EQ(fRecorded.size(), 2u);
+  EXPECT_EQ(services.yields, 1);
+  ValueCell result;
+  CommandCallBlock call1016 = Call(1016, {}, &result);
+  EXPECT_EQ(ExecuteCommand(call1016), 0);
+  EXPECT_EQ(result.Kind(), kValueLong);
+  EXPECT_EQ(result.longint.value, 30);
+  SetCommandProcessServices(nullptr);
+}
+
+// ---- Parameters
+
+TEST_F(CommandCallsTest, ReadersOfLongsAndWords) {
+  ValueCell text = TextCell("12");
+  ValueCell big = LongCell(40000);
+  ValueCell small = LongCell(-12);
+  ValueCell real;
+  InitValueCell(kValueReal, 0, real);
+  real.real.value = 2.6;
+  CommandCallBlock call = Call(1, {&text, &big, &small, &real});
+  struct Case {
+    int32_t n;
+    int32_t expected;
+    int16_t error;
+  } longs[] = {{0, 0, 0}, {5, 0, 0}, {-1, 0, 0}, {1, 0, 7}, {2, 40000, 0}, {3, -12, 0}, {4, 3, 0}};
+  for (const Case& c : longs) {
+    EXPECT_EQ(call.GetLongParameter(c.n), c.expected) << c.n;
+    EXPECT_EQ(Raised(), c.error) << c.n;
+  }
+  EXPECT_EQ(call.GetWordParameter(2), 0);
+  EXPECT_EQ(Raised(), 53);
+  EXPECT_EQ(call.GetWordParameter(3), -12);
+  EXPECT_EQ(Raised(), 0);
+  int32_t out = 99;
+  EXPECT_FALSE(call.TryGetLongParameter(0, out));
+  EXPECT_FALSE(call.TryGetLongParameter(1, out));
+  EXPECT_EQ(out, 99);
+  EXPECT_EQ(Raised(), 0);
+  // A long read as a real converts through the constant source.
+  EXPECT_DOUBLE_EQ(call.GetRealParameter(2), 40000.0);
+  mosa::VString s;
+  EXPECT_TRUE(call.GetTextParameter(1, s));
+  EXPECT_EQ(s.ToUTF8(), "12");
+  EXPECT_FALSE(call.GetTextParameter(2, s));
+  EXPECT_EQ(Raised(), 8);
+}
+
+TEST_F(CommandCallsTest, WritersNeedAReferenceOrALentValue) {
+  ValueCell value = TextCell("x");
+  CommandCallBlock call = Call(1, {&value});
+  EXPECT_FALSE(call.SetLongParameter(1, 5));
+  EXPECT_EQ(Raised(), 45);
+  EXPECT_EQ(value.Kind(), kValueFixedString);
+  EXPECT_FALSE(call.SetLongParameter(2, 5));  // absent
+  EXPECT_EQ(Raised(), 45);
+  // Lent by a plug-in: the written value replaces value and kind.
+  SetAccessMark(value, kParameterLent);
+  EXPECT_TRUE(call.SetLongParameter(1, 5));
+  EXPECT_EQ(Raised(), 0);
+  EXPECT_EQ(value.Kind(), kValueLong);
+  EXPECT_EQ(value.longint.value, 5);
+  EXPECT_EQ(GetAccessMark(value), kParameterValue);
+}
+
+TEST_F(CommandCallsTest, ResultWriters) {
+  ValueCell result;
+  CommandCallBlock call = Call(1, {}, &result);
+  call.SetLongResult(7);
+  EXPECT_EQ(result.Kind(), kValueLong);
+  EXPECT_EQ(result.longint.value, 7);
+  ValueCell real;
+  InitValueCell(kValueReal, 0, real);
+  call.result = &real;
+  call.SetLongResult(3);
+  EXPECT_EQ(real.Kind(), kValueReal);
+  EXPECT_DOUBLE_EQ(real.real.value, 3.0);
+  EXPECT_EQ(Raised(), 0);
+}
+
+TEST_F(CommandCallsTest, DataSourceStatusesBecomeOneLanguageError) {
+  struct Case {
+    int32_t status;
+    uint8_t kind;
+    int16_t error;
+  } cases[] = {
+      {0, kValueLong, 0},         {-1, kValueLong, 48},      {-2, kValueLong, 7},        {-2, kValueReal, 7},
+      {-2, kValueUnicode, 8},     {-2, kValuePicture, 64},   {-2, kValueDate, 32},       {-2, kValueBoolean, 55},
+      {-2, kValueLongArray, 73},  {-2, kValuePointerArray, 72}, {-2, kValueTextArray, 52}, {-2, kValueTime, 54},
+      {-5, kValueLong, 59},       {-6, kValueLong, 45},      {-7, kValueLong, 53},       {-3, 0, -108},
+      {-4, 0, -108},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RaiseDataSourceError(fBlock.get(), c.status, c.kind), c.status == 0) << c.status;
+    EXPECT_EQ(Raised(), c.error) << c.status << " " << int(c.kind);
+  }
+}
+
+// ---- Debug log
+
+class TestLogHost : public IDebugLogHost {
+ public:
+  bool IsDatabaseOpen() override { return true; }
+  bool IsDialogDatabase(VDBLanguageContext* context) override { return context == dialog; }
+  std::string GetLogFolder() override { return folder; }
+  int64_t GetCurrentTime() override { return 0; }
+  int64_t GetProfilingCounter() override { return counter; }
+  int64_t GetProfilingFrequency() override { return 1000; }
+  std::string folder;
+  VDBLanguageContext* dialog = nullptr;
+  int64_t counter = 0;
+};
+
+class DebugLogTest : public CommandCallsTest {
+ protected:
+  void SetUp() override {
+    CommandCallsTest::SetUp();
+    fFolder = std::filesystem::temp_directory_path() /
+              ("zk-debuglog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(fFolder);
+    std::filesystem::create_directories(fFolder);
+    fLogHost.folder = fFolder.string();
+    SetDebugLogHost(&fLogHost);
+    ResetDebugLogForTest();
+  }
+  void TearDown() override {
+    ResetDebugLogForTest();
+    SetDebugLogHost(nullptr);
+    std::filesystem::remove_all(fFolder);
+    CommandCallsTest::TearDown();
+  }
+  std::string Read(int32_t number) {
+    std::ifstream in(fFolder / ("ZkDebugLog_" + std::to_string(number) + ".txt"), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path fFolder;
+  TestLogHost fLogHost;
+};
+
+TEST_F(DebugLogTest, LevelZeroMakesNoFileLevelOneWritesHeaderAndLevel) {
+  CommandCallBlock call = Call(64);
+  ExecuteCommand(call);
+  EXPECT_TRUE(std::filesystem::is_empty(fFolder));
+  SetDebugLogLevel(1);
+  std::string text = Read(1);
+  EXPECT_EQ(text.rfind("-- Startup on ", 0), 0u) << text;
+  EXPECT_NE(text.find(" --\r\n0 p=0 puid=0 Log level: 1\r\n"), std::string::npos) << text;
+}
+
+TEST_F(DebugLogTest, CommandLinesEndWithADotAndTheirDurationAtLevelFour) {
+  SetDebugLogLevel(1);
+  CommandCallBlock call = Call(64);
+  ExecuteCommand(call);
+  EXPECT_NE(Read(1).find("0 p=0 puid=0 \t(0) cmd: 64.\r\n"), std::string::npos) << Read(1);
+  SetDebugLogLevel(4);
+  ExecuteCommand(call);
+  EXPECT_NE(Read(1).find("cmd: 64. < ms\r\n"), std::string::npos) << Read(1);
+  fLogHost.counter = 0;
+  // A command that takes 12 ms.
+  static TestLogHost* sHost;
+  sHost = &fLogHost;
+  InstallCommandImplementation(7, +[](CommandCallBlock&, int32_t) { sHost->counter += 12; });
+  CommandCallBlock call7 = Call(7);
+  ExecuteCommand(call7);
+  EXPECT_NE(Read(1).find("cmd: 7. 12 ms\r\n"), std::string::npos) << Read(1);
+}
+
+TEST_F(DebugLogTest, OffThenOnAppendsAfterAnEmptyLineAndDialogDatabaseLogsNothing) {
+  SetDebugLogLevel(1);
+  DebugLogText(nullptr, "first");
+  CloseDebugLog();
+  SetDebugLogLevel(1);
+  DebugLogText(nullptr, "second");
+  std::string text = Read(1);
+  size_t first = text.find("first\r\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("\r\n-- Startup on ", first), first + 7) << text;  // an empty line, then the header
+  EXPECT_NE(text.find("second"), std::string::npos);
+  // The dialog database's code writes nothing.
+  fLogHost.dialog = fContext;
+  size_t before = Read(1).size();
+  CommandCallBlock call = Call(64);
+  ExecuteCommand(call);
+  DebugLogText(fContext, "hidden");
+  EXPECT_EQ(Read(1).size(), before);
+}
+
+TEST_F(DebugLogTest, AFilePastTenMegabytesRollsToTheNextNumber) {
+  SetDebugLogLevel(1);
+  DebugLogText(nullptr, std::string(size_t(kDebugLogFileLimit), 'x'));
+  CommandCallBlock call = Call(64);
+  ExecuteCommand(call);  // its end record closes the line and rolls
+  EXPECT_EQ(GetDebugLogFileNumber(), 2);
+  ExecuteCommand(call);
+  std::string second = Read(2);
+  // Opened after the first one in this run: an empty line, then the header.
+  EXPECT_EQ(second.rfind("\r\n-- Startup on ", 0), 0u) << second.substr(0, 40);
+  EXPECT_NE(second.find("cmd: 64."), std::string::npos) << second;
+  EXPECT_EQ(Read(1).find("cmd: 64.", Read(1).size() - 40) != std::string::npos, true);
+}
+
+}  // namespace

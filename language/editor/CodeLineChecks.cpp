@@ -303,6 +303,10 @@ int16_t ValidateTokenizedCode(oldmosa::VZkDatabase* database, VDBZkTableProxy* d
     if (position >= used) return kCodeCheckOK;
     const uint8_t rawType = (*code)[kTokenizedCodeHeaderSize + position];
     if (rawType > kTokenPeriodName) return kCodeCheckBadItemType;
+    // A literal's kind is checked before it is decoded (unknown kinds do not decode).
+    if (rawType == kTokenLiteral && position + 2 < used &&
+        !LiteralKindValid((*code)[kTokenizedCodeHeaderSize + position + 2]))
+      return kCodeCheckBadLiteral;
     const int16_t before = position;
     ReadTokenItem(code, item, position);
     if (item.Type() == kTokenEnd) {

@@ -6,7 +6,9 @@
 #include "core/base/memory/HandleRoutines.h"
 #include "language/editor/CLex.h"
 #include "language/editor/VLegacyLanguage.h"
+#include "language/runtime/RuntimeHost.h"
 #include "language/values/text/TokenText.h"
+#include "resources/swap/SwapRecords.h"
 #include "platform/mac/memory/MacMemory.h"
 
 using mosa::VString;
@@ -258,4 +260,31 @@ void TokensToStrings(const VZkTokens* tokens, VDBZkTableProxy* currentTable, std
     LineText(tokens->GetLine(i), currentTable, line);
     strings.push_back(line);
   }
+}
+
+void StoredCodeToText(Handle code, VDBZkTableProxy* currentTable, VString& text) {
+  text.Clear();
+  if (code == nullptr || *code == nullptr) return;
+  const int32_t size = int32_t(GetHandleSize(code));
+  SwapFormulaList(true, size, *code);
+  VZkTokens* tokens = NewTokensFromData(*code, size, nullptr);
+  if (tokens == nullptr) return;
+  TokenLinesToText(tokens->GetLines(), tokens->GetLineCount(), currentTable, tokens->GetVersion(), text);
+  tokens->Release();
+}
+
+int16_t ValidateMethodCode(oldmosa::VZkDatabase* database, VDBZkTableProxy* defaultTable, int32_t method,
+                           int32_t& failingLine) {
+  failingLine = 0;
+  int16_t error = 0;
+  VZkTokens* tokens = GetLanguageRuntimeHost().GetMethodTokens(database, method, &error);
+  if (tokens == nullptr) return kCodeCheckUnreadable;
+  int16_t result = error != 0 ? kCodeCheckUnreadable : kCodeCheckOK;
+  for (int32_t i = 0; result == kCodeCheckOK && i < tokens->GetLineCount(); ++i) {
+    TokenizedCode line = tokens->GetLine(i);
+    result = line == nullptr ? kCodeCheckNoLine : ValidateTokenizedCode(database, defaultTable, line);
+    if (result != kCodeCheckOK) failingLine = i + 1;
+  }
+  tokens->Release();
+  return result;
 }

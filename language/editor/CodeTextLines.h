@@ -43,3 +43,11 @@ void TokensToTextLines(const VZkTokens* tokens, oldmosa::VDBZkTableProxy* curren
 void TokensToStrings(const VZkTokens* tokens, oldmosa::VDBZkTableProxy* currentTable,
                      std::vector<mosa::VString>& strings);
 
+
+// The text of a stored method-code block held in file byte order (swapped in place first);
+// empty when the block cannot be read.
+void StoredCodeToText(Handle code, oldmosa::VDBZkTableProxy* currentTable, mosa::VString& text);
+
+// Checks every line of a method's stored code; the 1-based failing line (0 when none).
+int16_t ValidateMethodCode(oldmosa::VZkDatabase* database, oldmosa::VDBZkTableProxy* defaultTable, int32_t method,
+                           int32_t& failingLine);

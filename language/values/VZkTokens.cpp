@@ -125,3 +125,17 @@ VZkTokens* NewTokensFromData(const void* data, int32_t size, int16_t* error) {
   if (lines.empty()) return nullptr;
   return new VZkTokens(std::move(lines), GetHeaderVersion(header));
 }
+
+VZkTokenIterator::VZkTokenIterator(TokenizedCode tokens) : fTokens(tokens) {
+  if (fTokens != nullptr) PeekTokenItem(fTokens, fItem, fPosition);
+}
+
+void VZkTokenIterator::Seek(int16_t position) {
+  fPosition = fPreviousPosition = position;
+  if (fTokens != nullptr) PeekTokenItem(fTokens, fItem, fPosition);
+}
+
+void VZkTokenIterator::Next() {
+  fPreviousPosition = fPosition;
+  if (fTokens != nullptr) PeekTokenItem(fTokens, fItem, fPosition);
+}

@@ -68,5 +68,24 @@ bool WriteTokenLines(const TokenizedCode* lines, int32_t count, int16_t version,
 // error (when given) receives ReadTokenLines's answer.
 VZkTokens* NewTokensFromData(const void* data, int32_t size, int16_t* error);
 
+// Walks the items of one line (the handle is borrowed).
+class VZkTokenIterator : public mosa::VObject {
+ public:
+  explicit VZkTokenIterator(TokenizedCode tokens);
+  // A current item that is not the end.
+  bool HasItem() const { return fItem != nullptr && fItem->Type() != kTokenEnd; }
+  const TokenItem* GetItem() const { return fItem; }
+  int16_t GetPosition() const { return fPosition; }
+  int16_t GetPreviousPosition() const { return fPreviousPosition; }
+  void Seek(int16_t position);
+  void Next();
+
+ private:
+  TokenizedCode fTokens = nullptr;
+  const TokenItem* fItem = nullptr;
+  int16_t fPosition = 0;
+  int16_t fPreviousPosition = 0;
+};
+
 // Disposes every line handle and empties the array.
 void FreeTokenLines(std::vector<TokenizedCode>& lines);

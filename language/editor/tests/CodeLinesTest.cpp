@@ -12,7 +12,9 @@
 #include "language/editor/CParser.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/editor/VLegacyLanguage.h"
+#include "language/runtime/RuntimeHost.h"
 #include "language/values/VZkTokens.h"
+#include "resources/swap/SwapRecords.h"
 #include "language/values/text/TokenText.h"
 #include "platform/mac/memory/MacMemory.h"
 
@@ -513,6 +515,70 @@ TEST_F(CodeLinesTest, TextRoundTripThroughTheStoredBlock) {
   TokenLinesToText(back->GetLines(), back->GetLineCount(), nullptr, 12, b);
   EXPECT_EQ(a.ToUTF8(), b.ToUTF8());
   EXPECT_EQ(a.ToUTF8(), "a := 2\r\r16 4 a 5\r18");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodeLinesTest, IteratorWalksTheItemsOfALine) {
+  TokenizedCode code = Code({Operator(1), Operator(2)});
+  VZkTokenIterator it(code);
+  std::vector<int> ops, positions;
+  for (; it.HasItem(); it.Next()) {
+    ops.push_back(it.GetItem()->OperatorCode());
+    positions.push_back(it.GetPreviousPosition());
+  }
+  EXPECT_EQ(ops, (std::vector<int>{1, 2}));
+  EXPECT_EQ(positions[0], 0);
+  it.Seek(int16_t(positions[1]));
+  ASSERT_TRUE(it.HasItem());
+  EXPECT_EQ(it.GetItem()->OperatorCode(), 2);
+  VZkTokenIterator none(nullptr);
+  EXPECT_FALSE(none.HasItem());
+  DisposeHandle(code);
+}
+
+}  // namespace
+
+namespace {
+
+class CodeHost : public ILanguageRuntimeHost {
+ public:
+  VZkTokens* GetMethodTokens(oldmosa::VZkDatabase*, int32_t number, int16_t* error) override {
+    *error = 0;
+    if (number != 3) return nullptr;
+    auto* tokens = new VZkTokens();
+    tokens->AddLine(Code({Operator(1)}));
+    tokens->AddLine(Code({Operator(2)}));
+    tokens->AddLine(Code({Operator(30)}));
+    return tokens;
+  }
+};
+
+TEST_F(CodeLinesTest, ValidateMethodCodeNamesTheFailingLine) {
+  CodeHost host;
+  SetLanguageRuntimeHost(&host);
+  int32_t line = -1;
+  EXPECT_EQ(ValidateMethodCode(nullptr, nullptr, 3, line), 32703);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(ValidateMethodCode(nullptr, nullptr, 4, line), 32700);
+  EXPECT_EQ(line, 0);
+  SetLanguageRuntimeHost(nullptr);
+}
+
+TEST_F(CodeLinesTest, StoredCodeInFileOrderToText) {
+  Ref<VZkTokens> tokens(NewTokensFromText(nullptr, Source("a:=1\rb")));
+  ASSERT_TRUE(tokens);
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(WriteTokenLines(tokens->GetLines(), tokens->GetLineCount(), tokens->GetVersion(), block));
+  SwapFormulaList(false, int32_t(block.size()), block.data());
+  Handle h = NewHandle(Size(block.size()));
+  std::memcpy(*h, block.data(), block.size());
+  VString text("stale");
+  StoredCodeToText(h, nullptr, text);
+  EXPECT_EQ(text.ToUTF8(), "a := 2\rb");
+  DisposeHandle(h);
 }
 
 }  // namespace

@@ -148,6 +148,26 @@ class CParser : public mosa::VObject {
   // Set before Parse: only methods carrying the restricted-parsing attribute are accepted.
   bool fRestrictedMethods = false;
 
+  // ---- Line checks (over the last parse)
+  // before: the change for this line itself (-1, -2 or 0); else for the lines after it.
+  int32_t GetIndentChange(bool before) const;
+  // The first item opens a block.
+  bool OpensBlock() const;
+  // True when the line is well formed (message emptied); else the message of list 872. position
+  // above 0 collects the syntax of the command open there; wantSyntax puts it in the message.
+  bool CheckLine(mosa::VString& message, int32_t position, bool& syntaxGiven, bool wantSyntax);
+  // "a:=b" becomes "b:=a" in the token handle and the styled text (a trailing comment stays
+  // last); nothing changes without an assignment after the first token.
+  void SwapAssignment();
+  // The text is one name: its first character may start a name and no word break follows.
+  bool IsPlainName(const mosa::VString& text);
+  // Marks (flag 2) the tokens at the given 1-based indexes and rebuilds the token handle;
+  // answers how many indexes repeat the previous one.
+  int32_t MarkLineJoins(const std::vector<int16_t>& indexes);
+
+ protected:
+  friend class CSQLParser;
+
  private:
   void Dispatch(char16_t code);
   void EmitItem(const TokenItem& item);
@@ -199,6 +219,29 @@ void PluginCommandItemName(const VZkPluginList* list, int32_t number, TokenItem&
 // 1-based position of a length-prefixed pattern in a length-prefixed text, never inside a
 // two-byte character of a double-byte script; 0 when absent (or the pattern is empty).
 int32_t FindPStringInPString(const uint8_t* pattern, const uint8_t* text);
+
+// IsPlainName of a parser of the current database that accepts all methods.
+bool IsPlainNameText(const mosa::VString& text);
+// The localised syntax ("cmd" + number) and description ("desc" + number) of a command; with
+// number, the syntax is prefixed by "(" number ") ".
+void CommandSyntaxText(int32_t command, mosa::VString& out, bool withNumber);
+void CommandDescriptionText(int32_t command, mosa::VString& out);
+
+// Codes of the check of stored tokenised code.
+enum : int16_t {
+  kCodeCheckOK = 0,
+  kCodeCheckUnreadable = 32700,
+  kCodeCheckBadCommand = 32701,
+  kCodeCheckBadItemType = 32702,
+  kCodeCheckBadOperator = 32703,
+  kCodeCheckBadLiteral = 32704,
+  kCodeCheckBadField = 32705,
+  kCodeCheckBadParameter = 32706,
+  kCodeCheckNoLine = 32707,
+};
+// Checks code from outside: every item readable and naming what exists.
+int16_t ValidateTokenizedCode(oldmosa::VZkDatabase* database, oldmosa::VDBZkTableProxy* defaultTable,
+                              TokenizedCode code);
 
 // The formula parsing service of the language values (text to code, code names): installed
 // at start-up.

@@ -140,7 +140,8 @@ end
   "align"
 end
 
-# Messages of the formula editor's balance check, by the rule that found the fault.
+# Messages of the formula editor's balance check and of the method line check, by the rule
+# that found the fault.
 'STR#' 872 "Formula balance"
   "An opening brace is missing."
   "A closing brace is missing."
@@ -152,6 +153,8 @@ end
   "The formula holds text that cannot be understood."
   "A formula cannot assign a value."
   "A formula cannot hold a control keyword."
+  "This control keyword must stand alone on its line."
+  "This control keyword must begin its line."
 end
 
 # Spellings, in plain characters, of the language's characters that keyboards lack: the first

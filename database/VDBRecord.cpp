@@ -336,7 +336,8 @@ int32_t VDBRecord_null::GetFieldValue(int16_t field, bool, ValueCell& cell) {
   int32_t width = 0;
   uint8_t type = FieldType(field, &width);
   if (type == kValueInteger) type = kValueLong;
-  if (type == kValueString) type = kValueUnicode;
+  // The engine's strings are Unicode whatever the field's declared text type.
+  if (type == kValueString || type == kValueText) type = kValueUnicode;
   InitValueCell(type, width, cell);
   return kRecordOK;
 }

@@ -2,6 +2,7 @@
 // conversions.
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/base/system/StructureServices.h"
 #include "database/VDBTableContext.h"
@@ -192,6 +193,25 @@ int32_t VDBRecord_dbzk::SetFieldValue(int16_t field, ValueCell& cell, int32_t fl
   return status;
 }
 
+int32_t VDBRecord_dbzk::SetFieldVValue(int16_t field, mosa::VValueSingle* given, int32_t flags) {
+  std::unique_ptr<mosa::VValueSingle> owned((flags & kRecordTakeValue) != 0 ? given : nullptr);
+  if (given == nullptr) return kRecordNoValueGiven;
+  mosa::VValueSingle* value = nullptr;
+  int32_t status = FieldValue(field, false, &value);
+  if (status != kRecordOK) return status;
+  if (value->GetValueKind() == given->GetValueKind()) {
+    value->FromValue(*given);
+    MarkWritten(field);
+    return kRecordOK;
+  }
+  ValueCell cell;
+  status = ValueCellFromVValue(*given, cell);
+  if (status == kRecordOK) return SetFieldValue(field, cell, (flags & ~kRecordTakeValue) | kRecordTakeValue);
+  ClearValueCell(cell);
+  MarkWritten(field);
+  return status;
+}
+
 int32_t VDBRecord_dbzk::GetFieldString(int16_t field, bool forUpdate, mosa::VString& out) {
   mosa::VValueSingle* value = nullptr;
   int32_t status = FieldValue(field, forUpdate, &value);
@@ -344,6 +364,11 @@ int32_t VDBRecord_null::GetFieldValue(int16_t field, bool, ValueCell& cell) {
 
 int32_t VDBRecord_null::SetFieldValue(int16_t, ValueCell& cell, int32_t flags) {
   if ((flags & kRecordTakeValue) != 0) ClearValueCell(cell);
+  return kRecordOK;
+}
+
+int32_t VDBRecord_null::SetFieldVValue(int16_t, mosa::VValueSingle* value, int32_t flags) {
+  if ((flags & kRecordTakeValue) != 0) delete value;
   return kRecordOK;
 }
 

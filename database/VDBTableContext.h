@@ -71,6 +71,8 @@ class VDBRecord : public mosa::VObject, public mosa::IRefCountable {
   // The cell is filled (the caller owns what it holds).
   virtual int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) = 0;
   virtual int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) = 0;
+  // Stores a framework value; bit 2 of flags deletes it afterwards whatever happens.
+  virtual int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) = 0;
   virtual int32_t GetFieldString(int16_t field, bool forUpdate, mosa::VString& out);
   virtual int32_t SetFieldString(int16_t field, const mosa::VString& text);
   // index is 1-based.
@@ -112,6 +114,7 @@ class VDBRecord_dbzk : public VDBRecord {
   int16_t GetFieldStamp(int16_t field) const override;
   int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) override;
   int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) override;
+  int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) override;
   int32_t GetFieldString(int16_t field, bool forUpdate, mosa::VString& out) override;
   int32_t SetFieldString(int16_t field, const mosa::VString& text) override;
   int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) override;
@@ -151,6 +154,7 @@ class VDBRecord_null : public VDBRecord {
   int16_t GetFieldStamp(int16_t) const override { return 0; }
   int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) override;
   int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) override;
+  int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) override;
   int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) override;
   int32_t SetFieldElement(int16_t, int32_t, const ValueCell&, bool) override { return kRecordNullRecord; }
   int32_t GetBlobSize(int16_t field, int64_t* size) override;

@@ -8,6 +8,8 @@
 #include "language/values/LanguageErrors.h"
 #include "language/values/ValueStorage.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/dbmg/core/DBZkSubtable.h"
+#include <cmath>
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VString.h"
@@ -337,6 +339,11 @@ VDBTableContext_dbzk_Table::VDBTableContext_dbzk_Table(VDBBaseContext* base, old
 VDBTableContext_dbzk_Table::~VDBTableContext_dbzk_Table() { VDBTableContext_dbzk_Table::ReleaseDependencies(); }
 
 void VDBTableContext_dbzk_Table::ReleaseDependencies() {
+  for (VDBTableContext_dbzk_SubTable* sub : fSubTables) {
+    sub->DetachParent();
+    sub->Release();
+  }
+  fSubTables.clear();
   if (fSelection != nullptr) fSelection->Release();
   fSelection = nullptr;
   if (fSpare != nullptr) fSpare->Release();
@@ -346,7 +353,18 @@ void VDBTableContext_dbzk_Table::ReleaseDependencies() {
 
 VDBTableContext* VDBTableContext_dbzk_Table::NewSubTableContext(oldmosa::VDBZkTableProxy* proxy, int16_t field) {
   if (proxy == nullptr || field < 1) return nullptr;
-  return new VDBTableContext_dbzk_SubTable(fBase, proxy, this, field);
+  mosa::VRefPtr<dbmg::CDBZkTable> table(proxy->RetainTable());
+  if (!table) return nullptr;
+  auto* context = new VDBTableContext_dbzk_SubTable(fBase, proxy, this, field);
+  context->Retain();
+  fSubTables.push_back(context);
+  context->Refresh();
+  return context;
+}
+
+void VDBTableContext_dbzk_Table::SetCurrentRecord(int64_t position, dbmg::CDBZkRecord* record) {
+  VDBTableContext_dbzk::SetCurrentRecord(position, record);
+  for (VDBTableContext_dbzk_SubTable* sub : fSubTables) sub->Refresh();
 }
 
 int32_t VDBTableContext_dbzk_Table::CountRecordsInTable() {
@@ -716,4 +734,200 @@ int32_t VDBTableContext_dbzk_Table::GetLockInfo(int32_t* process, int32_t* user,
   }
   if (bag != nullptr) bag->Release();
   return state;
+}
+
+// ---------------------------------------------------------------------------------------------
+// VDBTableContext_dbzk_SubTable: the sub-records of the parent's current record.
+
+VDBTableContext_dbzk_SubTable::VDBTableContext_dbzk_SubTable(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy,
+                                                             VDBTableContext_dbzk_Table* parent, int16_t field)
+    : VDBTableContext_dbzk(base, proxy), fParent(parent), fField(field) {}
+
+dbmg::CDBZkSubtableValue* VDBTableContext_dbzk_SubTable::RetainSubTableValue() const {
+  VDBRecord* current = fParent != nullptr ? fParent->GetCurrentRecord() : nullptr;
+  dbmg::CDBZkRecord* record = current != nullptr ? current->GetEngineRecord() : nullptr;
+  if (record == nullptr || record->IsNew()) return nullptr;
+  dbmg::VError err = mosa::VE_OK;
+  return dbmg::CDBZkSubtableValue::New(record, fField, GetEngineContext(), &err);
+}
+
+void VDBTableContext_dbzk_SubTable::Refresh() {
+  ++fSelectionStamp;
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  SetCurrentRecord(value && value->Count(GetEngineContext(), true) > 0 ? 1 : 0, nullptr);
+}
+
+int32_t VDBTableContext_dbzk_SubTable::CountRecordsInTable() {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  return value ? int32_t(std::min<int64_t>(value->Count(GetEngineContext(), false), INT32_MAX)) : 0;
+}
+
+int32_t VDBTableContext_dbzk_SubTable::CountRecordsInSelection() {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  return value ? int32_t(std::min<int64_t>(value->Count(GetEngineContext(), true), INT32_MAX)) : 0;
+}
+
+int32_t VDBTableContext_dbzk_SubTable::GetSelectionStamp() {
+  uint32_t parent = fParent != nullptr ? fParent->GetRecordStamp() : 0;
+  return int32_t((parent << 16) | fSelectionStamp);
+}
+
+void VDBTableContext_dbzk_SubTable::SelectAllRecords(int32_t flags) {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  if (!value) return;
+  ++fSelectionStamp;
+  value->SelectAll(GetEngineContext());
+  GotoFirstRecord(flags);
+}
+
+bool VDBTableContext_dbzk_SubTable::GotoRecord(int32_t index, int32_t flags) {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  if (!value) return false;
+  if ((flags & kLoadPositionOnly) != 0) return UnloadRecord(true);
+  // The index counts among every linked sub-record: the sub-selection is widened for the fetch
+  // and put back.
+  dbmg::VError err = mosa::VE_OK;
+  std::vector<int32_t> kept = value->GetSubSelection();
+  value->SelectAll(GetEngineContext());
+  mosa::VRefPtr<dbmg::CDBZkRecord> record(
+      index >= 0 ? value->GetSubRecord(int64_t(index) + 1, !IsReadOnly(), GetEngineContext(), &err) : nullptr);
+  value->SetSubSelection(kept, GetEngineContext());
+  if (!record) {
+    if (err != mosa::VE_OK) mosa::_ThrowError(err);
+    return false;
+  }
+  SetCurrentRecord(fPosition, record.Get());
+  return true;
+}
+
+bool VDBTableContext_dbzk_SubTable::GotoSelectedRecord(int32_t index, int32_t flags) {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  if (!value) return false;
+  int64_t position = 0;
+  if (index != -1) {
+    if (index < 0 || index >= value->Count(GetEngineContext(), true)) return false;
+    position = int64_t(index) + 1;
+  }
+  if ((flags & kLoadPositionOnly) != 0 || index == -1) {
+    SetCurrentRecord(position, nullptr);
+    return true;
+  }
+  dbmg::VError err = mosa::VE_OK;
+  int32_t number = position <= int64_t(value->GetSubSelection().size()) ? value->GetSubSelection()[size_t(position - 1)] : -1;
+  if (number != -1 && number == GetCurrentRecordNumber()) {
+    fPosition = position;
+    return true;
+  }
+  mosa::VRefPtr<dbmg::CDBZkRecord> record(value->GetSubRecord(position, !IsReadOnly(), GetEngineContext(), &err));
+  if (!record) {
+    if (err != mosa::VE_OK) mosa::_ThrowError(err);
+    return false;
+  }
+  SetCurrentRecord(position, record.Get());
+  return true;
+}
+
+bool VDBTableContext_dbzk_SubTable::IsAfterLastRecord() {
+  return CountRecordsInSelection() == 0 || fPosition == 0;
+}
+
+bool VDBTableContext_dbzk_SubTable::DeleteRecordAtIndex(int32_t index, int32_t mode) {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  if (!value || index < 0) return false;
+  if (GetSelectedRecordIndex() == index) SetCurrentRecord(fPosition, nullptr);  // the lock is given up first
+  dbmg::VError err = value->DeleteSubRecord(int64_t(index) + 1, GetEngineContext());
+  if (err != mosa::VE_OK) {
+    mosa::_ThrowError(err);
+    return false;
+  }
+  if (mode == 2) {
+    value->SetSubSelection({}, GetEngineContext());
+    ++fSelectionStamp;
+  }
+  return true;
+}
+
+bool VDBTableContext_dbzk_SubTable::DeleteCurrentRecord(int32_t mode) {
+  int32_t index = GetSelectedRecordIndex();
+  if (index < 0) return true;
+  return DeleteRecordAtIndex(index, mode);
+}
+
+bool VDBTableContext_dbzk_SubTable::CreateLinkedRecord() {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  if (!value) return false;
+  dbmg::VError err = mosa::VE_OK;
+  mosa::VRefPtr<dbmg::CDBZkRecord> record(value->AddSubRecord(GetEngineContext(), &err));
+  if (!record) {
+    if (err != mosa::VE_OK) mosa::_ThrowError(err);
+    return false;
+  }
+  SetCurrentRecord(value->Count(GetEngineContext(), true), record.Get());
+  ++fSelectionStamp;
+  return true;
+}
+
+bool VDBTableContext_dbzk_SubTable::QueryByFormula(VDBLanguageContext*, const void*, int32_t, void*, void* settings) {
+  // Queries into a named set, within the selection or with a limit are not supported here.
+  if (settings != nullptr) return false;
+  return false;
+}
+
+bool VDBTableContext_dbzk_SubTable::SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  if (!value || lines.empty()) return false;
+  std::vector<std::pair<int32_t, bool>> criteria;
+  for (auto& [field, ascending] : lines) criteria.emplace_back(field, ascending);
+  ++fSelectionStamp;
+  return value->Sort(criteria, GetEngineContext()) == mosa::VE_OK;
+}
+
+bool VDBTableContext_dbzk_SubTable::ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection*,
+                                                  ValueCell& result) {
+  ClearValueCell(result);
+  result.MarkUndefined();
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  int64_t n = value ? value->Count(GetEngineContext(), true) : 0;
+  if (kind == 8) {
+    InitValueCell(kValueLong, 0, result);
+    result.longint.value = int32_t(std::min<int64_t>(n, INT32_MAX));
+    return true;
+  }
+  if (fProxy == nullptr || !IsNumericValueKind(fProxy->GetFieldType(field))) return false;
+  double sum = 0, squares = 0, maximum = 0, minimum = 0;
+  for (int64_t position = 1; position <= n; ++position) {
+    dbmg::VError err = mosa::VE_OK;
+    mosa::VRefPtr<dbmg::CDBZkRecord> record(value->GetSubRecord(position, false, GetEngineContext(), &err));
+    if (!record) {
+      if (err != mosa::VE_OK) mosa::_ThrowError(err);
+      return false;
+    }
+    auto* v = dynamic_cast<mosa::VValueSingle*>(record->GetFieldValue(field, false, &err));
+    double x = v != nullptr ? v->GetReal() : 0;
+    sum += x;
+    squares += x * x;
+    if (position == 1 || x > maximum) maximum = x;
+    if (position == 1 || x < minimum) minimum = x;
+  }
+  double answer = 0;
+  const double count = double(n);
+  switch (kind) {
+    case 1: answer = sum; break;
+    case 2: answer = n > 0 ? sum / count : 0; break;
+    case 3: answer = maximum; break;
+    case 4: answer = minimum; break;
+    case 5: answer = squares; break;
+    case 6:
+    case 7: {
+      // With fewer than two values there is no spread.
+      double variance = n > 1 ? (count * squares - sum * sum) / ((count - 1) * count) : 0;
+      answer = kind == 7 ? variance : std::sqrt(std::max(variance, 0.0));
+      break;
+    }
+    default:
+      return false;
+  }
+  InitValueCell(kValueReal, 0, result);
+  result.real.value = answer;
+  return true;
 }

@@ -21,6 +21,7 @@ class CDBZkBaseContext;
 class CDBZkRecord;
 class CDBZkSelection;
 class CDBZkSet;
+class CDBZkSubtableValue;
 class CDBZkTable;
 }  // namespace dbmg
 namespace mosa {
@@ -34,6 +35,7 @@ class VDBZkTableProxy;
 class VDBBaseContext;
 class VDBLanguageContext;
 class VDBTableContext;
+class VDBTableContext_dbzk_SubTable;
 
 // Status codes of the record operations.
 constexpr int32_t kRecordOK = 0;
@@ -423,6 +425,7 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
   // The loader behind every move: the given engine record or the one of the record number (-1:
   // none) placed at the position.
   bool LoadRecordAt(dbmg::CDBZkRecord* record, int64_t number, int64_t position, int32_t flags);
+  void SetCurrentRecord(int64_t position, dbmg::CDBZkRecord* record) override;
   // Writes the engine record; the engine's save errors become the language's.
   bool SaveEngineRecord(dbmg::CDBZkRecord* record);
   // Stores the set (null: an empty one) as the process set "LockedSet" of the table.
@@ -434,6 +437,7 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
   void EmptySelection();
   dbmg::CDBZkSelection* fSelection = nullptr;  // retained
   dbmg::CDBZkRecord* fSpare = nullptr;         // retained
+  std::vector<VDBTableContext_dbzk_SubTable*> fSubTables;  // retained
   uint32_t fEngineSelectionStamp = 0;
   int32_t fSelectionStamp = 0;
 };
@@ -444,18 +448,44 @@ class VDBTableContext_dbzk_Table_local : public VDBTableContext_dbzk_Table {
   using VDBTableContext_dbzk_Table::VDBTableContext_dbzk_Table;
 };
 
-// A subtable of a table context.
+// The sub-records of the parent's current record, held by a subtable field.
 class VDBTableContext_dbzk_SubTable : public VDBTableContext_dbzk {
  public:
-  VDBTableContext_dbzk_SubTable(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy, VDBTableContext* parent,
-                                int16_t field)
-      : VDBTableContext_dbzk(base, proxy), fParent(parent), fField(field) {}
+  VDBTableContext_dbzk_SubTable(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy,
+                                VDBTableContext_dbzk_Table* parent, int16_t field);
   bool IsSubtableContext() const override { return true; }
   bool IsSubTable() override { return true; }
-  VDBTableContext* GetParentContext() const { return fParent; }
+  VDBTableContext_dbzk_Table* GetParentContext() const { return fParent; }
   int16_t GetSubtableField() const { return fField; }
 
+  int32_t CountRecordsInTable() override;
+  int32_t CountRecordsInSelection() override;
+  int32_t GetSelectionStamp() override;
+  void SelectAllRecords(int32_t flags) override;
+  // index: a 0-based sub-record index (not a record number).
+  bool GotoRecord(int32_t index, int32_t flags) override;
+  bool GotoSelectedRecord(int32_t index, int32_t flags) override;
+  bool IsAfterLastRecord() override;
+  bool GotoAfterLastRecord() override { return UnloadRecord(false); }
+  bool DeleteRecordAtIndex(int32_t index, int32_t mode) override;
+  bool DeleteCurrentRecord(int32_t mode) override;
+  bool CreateLinkedRecord() override;
+  bool IsRelationGuarded() const override { return false; }
+  // Only plain queries are run; a named set as destination, a limit or a query within the
+  // selection (settings given) answer false.
+  bool QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count, void* parameters,
+                      void* settings) override;
+  bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) override;
+  bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
+  // After a change of the parent's current record: position 1 when there are sub-records, nothing loaded.
+  void Refresh();
+  // The parent's current record is gone.
+  void DetachParent() { fParent = nullptr; }
+
  private:
-  VDBTableContext* fParent;
+  // The subtable value of the parent's current record (retained), or null.
+  dbmg::CDBZkSubtableValue* RetainSubTableValue() const;
+  VDBTableContext_dbzk_Table* fParent;  // owns this context
   int16_t fField;
+  uint16_t fSelectionStamp = 0;
 };

@@ -658,7 +658,10 @@ bool VDBTableContext_dbzk_Table::DeleteSelection(VDBLanguageContext*) {
     notDeleted = fTable->NewSet();
     // Records gone or held by others are expected: they end in the locked set.
     dbmg::VError err = fSelection->DeleteRecords(GetEngineContext(), notDeleted, nullptr);
-    (void)err;
+    if (err != mosa::VE_OK && !IsEngineError(err, kEngineNotFound) && !IsEngineError(err, 1121) &&
+        !IsEngineError(err, 1093)) {
+      mosa::_ThrowError(err);
+    }
   }
   MakeLockedSet(notDeleted);
   if (notDeleted != nullptr) notDeleted->Release();
@@ -678,7 +681,6 @@ bool VDBTableContext_dbzk_Table::DeleteRecordsOfSet(VDBLanguageContext* language
   dbmg::CDBZkSelection* toDelete = taken->ToSelection();
   dbmg::CDBZkSet* notDeleted = fTable->NewSet();
   if (toDelete != nullptr && notDeleted != nullptr) {
-    int64_t before = toDelete->Count();
     dbmg::VError err = toDelete->DeleteRecords(GetEngineContext(), notDeleted, nullptr);
     const bool filtered = err == mosa::VE_OK || IsEngineError(err, kEngineNotFound) ||
                           IsEngineError(err, 1121) || IsEngineError(err, 1093);
@@ -693,7 +695,7 @@ bool VDBTableContext_dbzk_Table::DeleteRecordsOfSet(VDBLanguageContext* language
     }
     taken->Minus(*deleted);
     deleted->Release();
-    done = notDeleted->Count() == 0 && filtered && before >= 0;
+    done = notDeleted->Count() == 0 && filtered;
   }
   fBase->StoreNamedSet(key, fTableNumber, taken);
   if (toDelete != nullptr) toDelete->Release();

@@ -361,5 +361,46 @@ TEST_F(TableContextTest, ARealIntoALongFieldIsConvertedAndTheFieldSourceReadsIt)
   EXPECT_TRUE(t->IsRecordModified(false));
 }
 
+TEST_F(TableContextTest, PushedRecordsComeBackWithTheirPositionAndStamp) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  t->SelectAllRecords(0);
+  ASSERT_TRUE(t->GotoSelectedRecord(1, 0));
+  VDBRecord* record = t->GetCurrentRecord();
+  uint16_t stamp = t->GetRecordStamp();
+  ASSERT_TRUE(t->PushCurrentRecord());
+  EXPECT_EQ(t->GetCurrentRecord(), t->GetNullRecord());
+  EXPECT_NE(t->GetRecordStamp(), stamp);
+  ASSERT_TRUE(t->GotoSelectedRecord(3, 0));
+  ASSERT_TRUE(t->SwapPushedRecord());
+  EXPECT_EQ(t->GetCurrentRecord(), record);
+  EXPECT_EQ(t->GetSelectedRecordIndex(), 1);
+  ASSERT_TRUE(t->SwapPushedRecord());
+  EXPECT_EQ(t->GetSelectedRecordIndex(), 3);
+  ASSERT_TRUE(t->PopCurrentRecord());
+  EXPECT_EQ(t->GetCurrentRecord(), record);
+  EXPECT_EQ(t->GetSelectedRecordIndex(), 1);
+  EXPECT_EQ(t->GetRecordStamp(), stamp);
+  EXPECT_EQ(t->CountStackedRecords(), 0);
+  EXPECT_FALSE(t->PopCurrentRecord());
+  EXPECT_FALSE(t->DropPushedRecord());
+}
+
+TEST_F(TableContextTest, DeletingARecordLoadedByNumberWithModeTwoEmptiesTheSelection) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  t->SelectAllRecords(0);
+  t->ReduceSelection(2);
+  ASSERT_TRUE(t->GotoRecord(numbers_[3], 0));
+  EXPECT_TRUE(t->DeleteCurrentRecord(2));
+  EXPECT_FALSE(t->RecordExists(numbers_[3]));
+  EXPECT_EQ(t->CountRecordsInSelection(), 0);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), -1);
+  // From the selection with mode 1: the record leaves it.
+  t->SelectAllRecords(0);
+  ASSERT_TRUE(t->GotoSelectedRecord(0, 0));
+  EXPECT_TRUE(t->DeleteCurrentRecord(1));
+  EXPECT_EQ(t->CountRecordsInSelection(), 2);
+  EXPECT_EQ(t->CountRecordsInTable(), 2);
+}
+
 }  // namespace
 }  // namespace dbtest

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 namespace dbmg {
 class CDBZkBaseContext;
+class CDBZkSet;
 class CDBZkUser;
 }  // namespace dbmg
 namespace mosa {
@@ -86,6 +88,14 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   void ReadReadOnlyTables(mosa::VStream* stream);
   bool IsTableReadOnlyBit(int16_t table) const;
 
+  // ---- Process sets of records (kept here until the language's named sets exist)
+  // The set (retained; null removes the named set) becomes the process set name of the table.
+  void StoreNamedSet(const std::u16string& name, int16_t table, dbmg::CDBZkSet* set);
+  // The set's records, or null when there is none (not retained).
+  dbmg::CDBZkSet* GetNamedSet(const std::u16string& name, int16_t table) const;
+  // Takes the engine set out of the named set (the caller owns it); the named set keeps an empty set.
+  dbmg::CDBZkSet* TakeEngineSet(const std::u16string& name, int16_t table);
+
   // ---- Triggers
   void SetTriggersOff(int32_t n) { fTriggersOff = n; }
   int16_t CallTrigger(VDBLanguageContext* context, VDBRecord* record, uint8_t event);
@@ -111,6 +121,7 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   uint8_t fJoinsOverride = 0;
   int32_t fNoTableFlags = 0;
   std::map<const VDBTableContext*, int32_t> fRelationGuards;
+  std::map<std::pair<std::u16string, int16_t>, dbmg::CDBZkSet*> fNamedSets;  // retained
 };
 
 class VDBBaseContext_dbzk : public VDBBaseContext {

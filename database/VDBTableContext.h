@@ -1,85 +1,309 @@
-// Table contexts: a process's view of one table (its current record, read-only state, record
-// stack), and the null table context of a table that has no engine table.
+// Table contexts: a process's view of one table (its selection, position, current record,
+// read-only state, record stacks), the null table context of a table that has no engine table,
+// and the records they hold.
 //
-// Stand-in: only what the base context relies on is built here (current record and its stamp,
-// the record stack, the read-only state, subtable contexts); selections, queries, sorts,
-// relations and the remote kind come with the table contexts over the engine.
+// Not built yet: queries, sorts, relations, array transfers and the remote kind keep the neutral
+// bodies of the interface.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "language/runtime/DataSources.h"
+#include "language/values/ValueCell.h"
 #include "platform/mosa/core/VObject.h"
 
 namespace dbmg {
+class CDBZkBaseContext;
 class CDBZkRecord;
+class CDBZkSelection;
+class CDBZkSet;
+class CDBZkSubtableValue;
 class CDBZkTable;
 }  // namespace dbmg
+namespace mosa {
+class VValue;
+class VValueSingle;
+class VString;
+}  // namespace mosa
 namespace oldmosa {
 class VDBZkTableProxy;
 }
 class VDBBaseContext;
+class VDBLanguageContext;
 class VDBTableContext;
+class VDBTableContext_dbzk_SubTable;
 
-// The current record of a table context (stand-in: the engine record and its table context).
+// Status codes of the record operations.
+constexpr int32_t kRecordOK = 0;
+constexpr int32_t kRecordNoField = -1;
+constexpr int32_t kRecordWrongKind = -2;
+constexpr int32_t kRecordBlobRefused = -3;
+constexpr int32_t kRecordNoValue = -4;
+constexpr int32_t kRecordNoValueGiven = -5;
+constexpr int32_t kRecordNullRecord = -6;
+constexpr int32_t kRecordOutOfRange = -7;
+
+// Flag of the set operations: the record takes the caller's value over whatever happens.
+constexpr int32_t kRecordTakeValue = 2;
+
+// The current record of a table context.
 class VDBRecord : public mosa::VObject, public mosa::IRefCountable {
  public:
-  // record is retained.
-  VDBRecord(VDBTableContext* context, dbmg::CDBZkRecord* record);
-  ~VDBRecord() override;
+  explicit VDBRecord(VDBTableContext* context) : fContext(context) {}
   VDBTableContext* GetTableContext() const { return fContext; }
-  dbmg::CDBZkRecord* GetEngineRecord() const { return fRecord; }
-  // -1 without engine record.
-  int32_t GetRecordNumber() const;
 
- private:
+  virtual VDBRecord* Clone() = 0;
+  virtual int32_t GetRecordNumber() const = 0;
+  virtual bool IsFieldModified(int16_t field) const = 0;
+  virtual void TouchField(int16_t field) = 0;
+  virtual bool IsModified() const = 0;
+  virtual bool IsFieldTouched(int16_t field) const = 0;
+  virtual void SetFieldTouched(int16_t field, bool touched) = 0;
+  virtual void ClearTouchedFields() = 0;
+  virtual bool IsNew() const = 0;
+  virtual bool IsMarkedNew() const = 0;
+  virtual void ClearNewMark() = 0;
+  virtual void SetNewMark() = 0;
+  virtual bool IsFieldEmpty(int16_t field) = 0;
+  virtual int16_t GetFieldStamp(int16_t field) const = 0;
+  // The cell is filled (the caller owns what it holds).
+  virtual int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) = 0;
+  virtual int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) = 0;
+  // Stores a framework value; bit 2 of flags deletes it afterwards whatever happens.
+  virtual int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) = 0;
+  virtual int32_t GetFieldString(int16_t field, bool forUpdate, mosa::VString& out);
+  virtual int32_t SetFieldString(int16_t field, const mosa::VString& text);
+  // index is 1-based.
+  virtual int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) = 0;
+  virtual int32_t SetFieldElement(int16_t field, int32_t index, const ValueCell& cell, bool unicode) = 0;
+  virtual int32_t GetBlobSize(int16_t field, int64_t* size) = 0;
+  virtual int32_t SetBlobSize(int16_t field, int64_t size, bool fill, uint8_t fillByte) = 0;
+  virtual int32_t SetBlobData(int16_t field, const void* data, int64_t length) = 0;
+  virtual bool CanStoreNewRecord() = 0;
+  virtual dbmg::CDBZkRecord* GetEngineRecord() const = 0;
+
+ protected:
+  bool IsValidField(int16_t field) const;
+  // The field's language type (and width), 5 when it has none.
+  uint8_t FieldType(int16_t field, int32_t* width) const;
   VDBTableContext* fContext;
-  dbmg::CDBZkRecord* fRecord;
 };
 
-class VDBTableContext : public mosa::VObject, public mosa::IRefCountable {
+// A record of the engine.
+class VDBRecord_dbzk : public VDBRecord {
+ public:
+  // record is retained.
+  VDBRecord_dbzk(VDBTableContext* context, dbmg::CDBZkRecord* record);
+  ~VDBRecord_dbzk() override;
+
+  VDBRecord* Clone() override;
+  int32_t GetRecordNumber() const override;
+  bool IsFieldModified(int16_t field) const override;
+  void TouchField(int16_t field) override;
+  bool IsModified() const override;
+  bool IsFieldTouched(int16_t field) const override { return fTouched.count(field) != 0; }
+  void SetFieldTouched(int16_t field, bool touched) override;
+  void ClearTouchedFields() override { fTouched.clear(); }
+  bool IsNew() const override;
+  bool IsMarkedNew() const override { return fNewMark; }
+  void ClearNewMark() override { fNewMark = false; }
+  void SetNewMark() override { fNewMark = true; }
+  bool IsFieldEmpty(int16_t field) override;
+  int16_t GetFieldStamp(int16_t field) const override;
+  int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) override;
+  int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) override;
+  int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) override;
+  int32_t GetFieldString(int16_t field, bool forUpdate, mosa::VString& out) override;
+  int32_t SetFieldString(int16_t field, const mosa::VString& text) override;
+  int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) override;
+  int32_t SetFieldElement(int16_t field, int32_t index, const ValueCell& cell, bool unicode) override;
+  int32_t GetBlobSize(int16_t field, int64_t* size) override;
+  int32_t SetBlobSize(int16_t field, int64_t size, bool fill, uint8_t fillByte) override;
+  int32_t SetBlobData(int16_t field, const void* data, int64_t length) override;
+  bool CanStoreNewRecord() override;
+  dbmg::CDBZkRecord* GetEngineRecord() const override { return fRecord; }
+
+ private:
+  // The engine's value of the field (owned by the engine record): 0, -1 or -4.
+  int32_t FieldValue(int16_t field, bool forUpdate, mosa::VValueSingle** out);
+  void MarkWritten(int16_t field);
+  dbmg::CDBZkRecord* fRecord;  // retained
+  bool fNewMark;
+  std::set<int16_t> fTouched;
+};
+
+// The record of a context without current record: every field holds its empty value.
+class VDBRecord_null : public VDBRecord {
+ public:
+  using VDBRecord::VDBRecord;
+  VDBRecord* Clone() override;
+  int32_t GetRecordNumber() const override { return -1; }
+  bool IsFieldModified(int16_t) const override { return false; }
+  void TouchField(int16_t) override {}
+  bool IsModified() const override { return false; }
+  bool IsFieldTouched(int16_t) const override { return false; }
+  void SetFieldTouched(int16_t, bool) override {}
+  void ClearTouchedFields() override {}
+  bool IsNew() const override { return false; }
+  bool IsMarkedNew() const override { return false; }
+  void ClearNewMark() override {}
+  void SetNewMark() override {}
+  bool IsFieldEmpty(int16_t) override { return false; }
+  int16_t GetFieldStamp(int16_t) const override { return 0; }
+  int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) override;
+  int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) override;
+  int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) override;
+  int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) override;
+  int32_t SetFieldElement(int16_t, int32_t, const ValueCell&, bool) override { return kRecordNullRecord; }
+  int32_t GetBlobSize(int16_t field, int64_t* size) override;
+  int32_t SetBlobSize(int16_t, int64_t, bool, uint8_t) override { return kRecordNullRecord; }
+  int32_t SetBlobData(int16_t, const void*, int64_t) override { return kRecordNullRecord; }
+  bool CanStoreNewRecord() override { return false; }
+  dbmg::CDBZkRecord* GetEngineRecord() const override { return nullptr; }
+};
+
+// Record loading flags.
+constexpr int32_t kLoadRelatedMany = 1;
+constexpr int32_t kLoadRelatedOne = 2;
+constexpr int32_t kLoadReadOnly = 4;
+constexpr int32_t kLoadSpareRecord = 8;
+constexpr int32_t kLoadPositionOnly = 16;
+constexpr int32_t kLoadSilent = 32;
+constexpr int32_t kLoadNotFoundError = 64;
+
+// GetLockInfo's answer without current record.
+constexpr int32_t kLockInfoNoRecord = 6;
+
+// One table of one process. The base class answers neutrally; the engine classes override.
+class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public IFieldSourceRecord {
  public:
   VDBTableContext(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy);
   ~VDBTableContext() override;
   VDBTableContext(const VDBTableContext&) = delete;
   VDBTableContext& operator=(const VDBTableContext&) = delete;
 
-  VDBBaseContext* GetBaseContext() const { return fBase; }
   oldmosa::VDBZkTableProxy* GetTableProxy() const { return fProxy; }
   // The proxy's table number (the root table's for a subtable context).
-  int16_t GetTableNumber() const;
+  int16_t GetTableNumber() override { return fTableNumber; }
+  int16_t GetTableNumber() const { return fTableNumber; }
   virtual bool IsSubtableContext() const { return false; }
   virtual bool IsNullContext() const { return false; }
 
-  bool IsReadOnly() const { return fReadOnly; }
-  // Tells the base context when the state changes.
-  void SetReadOnly(bool readOnly);
-  // The base context's relation guard of this table is set.
-  bool IsRelationGuarded() const;
-
+  // ---- The interface
+  virtual VDBBaseContext* GetBaseContext() const { return fBase; }
   // A context for the subtable proxy held by field of this table; null when it cannot be made.
   virtual VDBTableContext* NewSubTableContext(oldmosa::VDBZkTableProxy* proxy, int16_t field);
-  virtual void ClearRecordCopies() { fCopies.clear(); }
+  virtual int32_t CountRecordsInTable() { return 0; }
+  virtual int32_t CountRecordsInSelection() { return 0; }
+  virtual int32_t GetSelectionStamp() { return 0; }
+  virtual void SelectAllRecords(int32_t flags) {}
+  virtual void ReduceSelection(int32_t count) {}
+  virtual int32_t GetSequenceNumber() { return 0; }
+  // 0-based; -1 none; the count after the last record.
+  virtual int32_t GetSelectedRecordIndex() { return 0; }
+  int32_t GetCurrentRecordNumber() const { return fCurrent != nullptr ? fCurrent->GetRecordNumber() : -1; }
+  virtual uint16_t GetRecordStamp() const { return 0; }
+  int32_t GetFieldStamp(int16_t field) override { return 0; }
+  virtual bool IsRecordModified(bool includeRelated) { return false; }
+  virtual void WillModifyField(bool) {}
+  virtual bool IsRecordLocked() { return false; }
+  virtual bool GotoSelectedRecord(int32_t index, int32_t flags) { return false; }
+  virtual bool GotoRecord(int32_t record, int32_t flags) { return false; }
+  virtual bool SaveRecord(int32_t flags) { return false; }
+  virtual bool CreateRecord(int32_t flags) { return false; }
+  virtual bool IsAfterLastRecord();
+  virtual bool GotoAfterLastRecord() { return false; }
+  virtual bool UnloadRecord(bool keepPosition) { return false; }
+  virtual bool DeleteRecordAtIndex(int32_t index, int32_t mode) { return false; }
+  virtual bool DeleteCurrentRecord(int32_t mode);
+  virtual bool DeleteSelection(VDBLanguageContext* language) { return false; }
+  virtual bool TruncateTable() { return false; }
+  virtual bool DeleteRecordByNumber(int32_t record) { return false; }
+  virtual bool DeleteRecordsOfSet(VDBLanguageContext* language, const mosa::VString& set, int32_t* count);
+  virtual bool CreateLinkedRecord() { return false; }
+  virtual bool AddRecordToSelection(int32_t record) { return false; }
+  virtual bool OneRecordSelect() { return false; }
+  virtual bool IsSubTable() { return false; }
+  // The read-only flag of the table, or the process-wide one.
+  virtual bool IsReadOnly() const;
+  // Tells the base context when the state changes.
+  virtual void SetReadOnly(bool readOnly);
+  virtual int32_t FindRecordIndex(int32_t record) { return 0; }
+  virtual int32_t GetRecordNumberAt(int32_t index) { return 0; }
+  bool CanStoreNewRecord() { return fCurrent != nullptr && fCurrent->CanStoreNewRecord(); }
+  virtual bool RecordExists(int32_t record) { return false; }
+  virtual void ClearRecordCopies() {}
+  virtual bool PushRecordCopy() { return false; }
+  virtual bool PopRecordCopy() { return false; }
+  virtual bool PushCurrentRecord() { return false; }
+  virtual bool PopCurrentRecord() { return false; }
+  virtual bool SwapPushedRecord() { return false; }
+  virtual bool DropPushedRecord() { return false; }
+  virtual bool ApplyRecordAction() { return false; }
+  virtual dbmg::CDBZkTable* GetEngineTable() const { return nullptr; }
+  virtual dbmg::CDBZkBaseContext* GetEngineContext() const { return nullptr; }
+  virtual dbmg::CDBZkSelection* GetSelection() const { return nullptr; }
+  virtual void SetSelection(dbmg::CDBZkSelection* selection) {}
+  virtual bool RelateRecords(bool one, bool many, bool flag) { return false; }
+  virtual bool SetRelationStates(int16_t field, int32_t one, int32_t many) { return false; }
+  virtual void BeginRelationGuard() {}
+  virtual void EndRelationGuard() {}
+  // The base context's relation guard of this table is set.
+  virtual bool IsRelationGuarded() const;
+  virtual bool QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count, void* parameters,
+                              void* settings) {
+    return false;
+  }
+  // The first record whose field equals value; record out -1 when none.
+  virtual bool FindInField(int16_t field, const ValueCell& value, bool inSelection, ValueCell* valueOut,
+                           int32_t* record);
+  virtual bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) { return false; }
+  virtual bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result);
+  virtual int32_t GetLockInfo(int32_t* process, int32_t* user, mosa::VString* userName, mosa::VString* hostName,
+                              mosa::VString* processName);
   // Drops the records held (the base context releases the context afterwards).
   virtual void ReleaseDependencies();
 
-  // Current record (not retained for the caller), its stamp (rises with every change of the
-  // current record) and the record stack.
+  // ---- Written on the interface
+  bool HasCurrentRecord() const { return GetCurrentRecordNumber() != -1; }
+  bool IsCurrentRecordNew() const { return fCurrent != nullptr && fCurrent->IsNew(); }
+  bool GotoFirstRecord(int32_t flags);
+  bool GotoNextRecord(int32_t flags);
+  bool GotoPreviousRecord(int32_t flags);
+  bool GotoLastRecord(int32_t flags);
+  bool HasNextRecord() { return GetSelectedRecordIndex() + 1 < CountRecordsInSelection(); }
+  bool HasPreviousRecord() { return GetSelectedRecordIndex() > 0; }
+  bool HasRecords() { return CountRecordsInSelection() > 0; }
+  bool IsBeforeFirstRecord() { return CountRecordsInSelection() == 0 || GetSelectedRecordIndex() == -1; }
+  bool ComputeColumnOnSelection(int16_t field, int32_t kind, ValueCell& result) {
+    return ComputeColumn(field, kind, GetSelection(), result);
+  }
+
+  // Current record (not retained for the caller); never null while the context is alive.
   VDBRecord* GetCurrentRecord() const { return fCurrent; }
-  uint32_t GetRecordStamp() const { return fRecordStamp; }
+  VDBRecord* GetNullRecord() const { return fNullRecord; }
+  void MakeNullRecordCurrent() { SetCurrentRecordObject(fNullRecord); }
+  // Retains the new record, releases the old (no stamp, no notice).
   void SetCurrentRecordObject(VDBRecord* record);
-  void PushCurrentRecord();
-  void PopCurrentRecord();
-  int32_t CountStackedRecords() const { return int32_t(fStack.size()); }
+  int32_t CountStackedRecords() const { return int32_t(fStackDepth); }
+
+  // ---- The field source's record
+  int32_t ReadField(int16_t field, ValueCell& out) override;
+  int32_t WriteField(int16_t field, ValueCell& cell, int32_t mode) override;
+  uint8_t GetFieldType(int16_t field, int16_t* alphaLength) override;
 
  protected:
   VDBBaseContext* fBase;
   oldmosa::VDBZkTableProxy* fProxy;
+  int16_t fTableNumber = 0;
   bool fReadOnly = false;
-  VDBRecord* fCurrent = nullptr;  // retained
-  uint32_t fRecordStamp = 0;
-  std::vector<VDBRecord*> fStack;  // retained
-  std::vector<VDBRecord*> fCopies;
+  VDBRecord* fCurrent = nullptr;     // retained
+  VDBRecord* fNullRecord = nullptr;  // retained
+  size_t fStackDepth = 0;
 };
 
 // The context of a table whose engine table is missing: every record operation finds nothing.
@@ -88,30 +312,180 @@ class VDBTableContext_void : public VDBTableContext {
   using VDBTableContext::VDBTableContext;
   bool IsNullContext() const override { return true; }
   VDBTableContext* NewSubTableContext(oldmosa::VDBZkTableProxy*, int16_t) override { return nullptr; }
+  int32_t GetSequenceNumber() override { return -1; }
+  int32_t GetSelectedRecordIndex() override { return -1; }
+  bool GotoSelectedRecord(int32_t index, int32_t) override { return index == -1; }
+  bool GotoRecord(int32_t record, int32_t) override { return record == -1; }
+  bool SaveRecord(int32_t) override { return true; }
+  bool CreateRecord(int32_t) override { return true; }
+  bool UnloadRecord(bool) override { return true; }
+  bool DeleteRecordAtIndex(int32_t, int32_t) override { return true; }
+  bool DeleteSelection(VDBLanguageContext*) override { return true; }
+  bool OneRecordSelect() override { return true; }
+  bool IsSubTable() override;
+  bool IsReadOnly() const override { return false; }
+  void SetReadOnly(bool) override {}
+  int32_t FindRecordIndex(int32_t) override { return -1; }
+  int32_t GetRecordNumberAt(int32_t) override { return -1; }
+  bool PushCurrentRecord() override { return true; }
+  bool PopCurrentRecord() override { return true; }
+  bool SwapPushedRecord() override { return true; }
+  bool DropPushedRecord() override { return true; }
+  bool ApplyRecordAction() override { return true; }
+  bool SetRelationStates(int16_t, int32_t, int32_t) override { return true; }
+  bool IsRelationGuarded() const override { return false; }
+  bool QueryByFormula(VDBLanguageContext*, const void*, int32_t, void*, void*) override { return true; }
+  bool FindInField(int16_t, const ValueCell&, bool, ValueCell* valueOut, int32_t* record) override;
+  bool SortSelection(const std::vector<std::pair<int16_t, bool>>&) override { return true; }
+  bool ComputeColumn(int16_t, int32_t, dbmg::CDBZkSelection*, ValueCell& result) override;
+  int32_t GetLockInfo(int32_t* process, int32_t*, mosa::VString*, mosa::VString*, mosa::VString*) override {
+    if (process != nullptr) *process = 0;
+    return 0;
+  }
+};
+
+// The engine contexts: the current record over the engine, its position and the record stacks.
+class VDBTableContext_dbzk : public VDBTableContext {
+ public:
+  VDBTableContext_dbzk(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy);
+  ~VDBTableContext_dbzk() override;
+
+  dbmg::CDBZkTable* GetEngineTable() const override { return fTable; }
+  dbmg::CDBZkBaseContext* GetEngineContext() const override;
+  int32_t GetSelectedRecordIndex() override { return fPosition != 0 ? int32_t(fPosition - 1) : -1; }
+  uint16_t GetRecordStamp() const override { return fRecordStamp; }
+  int32_t GetFieldStamp(int16_t field) override;
+  bool IsRecordModified(bool includeRelated) override;
+  bool IsRecordLocked() override;
+  bool UnloadRecord(bool keepPosition) override;
+  void ClearRecordCopies() override;
+  bool PushRecordCopy() override;
+  bool PopRecordCopy() override;
+  bool PushCurrentRecord() override;
+  bool PopCurrentRecord() override;
+  bool SwapPushedRecord() override;
+  bool DropPushedRecord() override;
+  bool ApplyRecordAction() override { return true; }
+  void ReleaseDependencies() override;
+  // Places the engine record (null: none) at the position.
+  virtual void SetCurrentRecord(int64_t position, dbmg::CDBZkRecord* record);
+  virtual dbmg::CDBZkSelection* DetachSelection() { return nullptr; }
+  int64_t GetPosition() const { return fPosition; }
+
+ protected:
+  struct SavedRecord {
+    VDBRecord* record;  // retained
+    int64_t position;
+    uint16_t stamp;
+  };
+  dbmg::CDBZkTable* fTable = nullptr;  // retained
+  uint16_t fRecordStamp = 0;
+  int64_t fPosition = 0;
+  std::vector<dbmg::CDBZkRecord*> fCopies;  // retained
+  std::vector<SavedRecord> fSaved;
+};
+
+// A top-level table over the engine: its selection.
+class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
+ public:
+  VDBTableContext_dbzk_Table(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy);
+  ~VDBTableContext_dbzk_Table() override;
+
+  VDBTableContext* NewSubTableContext(oldmosa::VDBZkTableProxy* proxy, int16_t field) override;
+  int32_t CountRecordsInTable() override;
+  int32_t CountRecordsInSelection() override;
+  int32_t GetSelectionStamp() override;
+  void SelectAllRecords(int32_t flags) override;
+  void ReduceSelection(int32_t count) override;
+  int32_t GetSequenceNumber() override;
+  int32_t GetSelectedRecordIndex() override;
+  bool GotoSelectedRecord(int32_t index, int32_t flags) override;
+  bool GotoRecord(int32_t record, int32_t flags) override;
+  bool SaveRecord(int32_t flags) override;
+  bool CreateRecord(int32_t flags) override;
+  bool GotoAfterLastRecord() override;
+  bool DeleteRecordAtIndex(int32_t index, int32_t mode) override;
+  bool DeleteSelection(VDBLanguageContext* language) override;
+  bool TruncateTable() override;
+  bool DeleteRecordByNumber(int32_t record) override;
+  bool DeleteRecordsOfSet(VDBLanguageContext* language, const mosa::VString& set, int32_t* count) override;
+  bool AddRecordToSelection(int32_t record) override;
+  bool OneRecordSelect() override;
+  int32_t FindRecordIndex(int32_t record) override;
+  int32_t GetRecordNumberAt(int32_t index) override;
+  bool RecordExists(int32_t record) override;
+  dbmg::CDBZkSelection* GetSelection() const override { return fSelection; }
+  void SetSelection(dbmg::CDBZkSelection* selection) override;
+  dbmg::CDBZkSelection* DetachSelection() override;
+  bool RelateRecords(bool, bool, bool) override { return false; }
+  int32_t GetLockInfo(int32_t* process, int32_t* user, mosa::VString* userName, mosa::VString* hostName,
+                      mosa::VString* processName) override;
+  void ReleaseDependencies() override;
+
+  // The loader behind every move: the given engine record or the one of the record number (-1:
+  // none) placed at the position.
+  bool LoadRecordAt(dbmg::CDBZkRecord* record, int64_t number, int64_t position, int32_t flags);
+  void SetCurrentRecord(int64_t position, dbmg::CDBZkRecord* record) override;
+  // Writes the engine record; the engine's save errors become the language's.
+  bool SaveEngineRecord(dbmg::CDBZkRecord* record);
+  // Stores the set (null: an empty one) as the process set "LockedSet" of the table.
+  void MakeLockedSet(dbmg::CDBZkSet* set);
+
+ protected:
+  dbmg::CDBZkRecord* TakeSpareRecord();
+  bool MakeSingleRecordSelection(int32_t record);
+  void EmptySelection();
+  dbmg::CDBZkSelection* fSelection = nullptr;  // retained
+  dbmg::CDBZkRecord* fSpare = nullptr;         // retained
+  std::vector<VDBTableContext_dbzk_SubTable*> fSubTables;  // retained
+  uint32_t fEngineSelectionStamp = 0;
+  int32_t fSelectionStamp = 0;
 };
 
 // A table of a local engine base.
-class VDBTableContext_dbzk_Table_local : public VDBTableContext {
+class VDBTableContext_dbzk_Table_local : public VDBTableContext_dbzk_Table {
  public:
-  VDBTableContext_dbzk_Table_local(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy);
-  ~VDBTableContext_dbzk_Table_local() override;
-  dbmg::CDBZkTable* GetEngineTable() const { return fTable; }
-
- private:
-  dbmg::CDBZkTable* fTable;  // retained
+  using VDBTableContext_dbzk_Table::VDBTableContext_dbzk_Table;
 };
 
-// A subtable of a table context.
-class VDBTableContext_dbzk_SubTable : public VDBTableContext {
+// The sub-records of the parent's current record, held by a subtable field.
+class VDBTableContext_dbzk_SubTable : public VDBTableContext_dbzk {
  public:
-  VDBTableContext_dbzk_SubTable(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy, VDBTableContext* parent,
-                                int16_t field)
-      : VDBTableContext(base, proxy), fParent(parent), fField(field) {}
+  VDBTableContext_dbzk_SubTable(VDBBaseContext* base, oldmosa::VDBZkTableProxy* proxy,
+                                VDBTableContext_dbzk_Table* parent, int16_t field);
   bool IsSubtableContext() const override { return true; }
-  VDBTableContext* GetParentContext() const { return fParent; }
+  bool IsSubTable() override { return true; }
+  VDBTableContext_dbzk_Table* GetParentContext() const { return fParent; }
   int16_t GetSubtableField() const { return fField; }
 
+  int32_t CountRecordsInTable() override;
+  int32_t CountRecordsInSelection() override;
+  int32_t GetSelectionStamp() override;
+  void SelectAllRecords(int32_t flags) override;
+  // index: a 0-based sub-record index (not a record number).
+  bool GotoRecord(int32_t index, int32_t flags) override;
+  bool GotoSelectedRecord(int32_t index, int32_t flags) override;
+  bool IsAfterLastRecord() override;
+  bool GotoAfterLastRecord() override { return UnloadRecord(false); }
+  bool DeleteRecordAtIndex(int32_t index, int32_t mode) override;
+  bool DeleteCurrentRecord(int32_t mode) override;
+  bool CreateLinkedRecord() override;
+  bool IsRelationGuarded() const override { return false; }
+  // Only plain queries are run; a named set as destination, a limit or a query within the
+  // selection (settings given) answer false.
+  bool QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count, void* parameters,
+                      void* settings) override;
+  bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) override;
+  bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
+  // After a change of the parent's current record: position 1 when there are sub-records, nothing loaded.
+  void Refresh();
+  // The parent's current record is gone.
+  void DetachParent() { fParent = nullptr; }
+
  private:
-  VDBTableContext* fParent;
+  // The subtable value of the parent's current record (retained), or null.
+  dbmg::CDBZkSubtableValue* RetainSubTableValue() const;
+  VDBTableContext_dbzk_Table* fParent;  // owns this context
   int16_t fField;
+  uint16_t fSelectionStamp = 0;
 };

@@ -179,8 +179,7 @@ TEST_F(BaseContextTest, ATriggerThatMovesItsTableRaisesItem118) {
   Ref<dbmg::CDBZkRecord> engineRecord(table->NewRecord(ctx_->GetEngineContext(), &err));
   ASSERT_TRUE(engineRecord) << err;
   ASSERT_TRUE(engineRecord->Save(&err)) << err;
-  Ref<VDBRecord> record(new VDBRecord(a, engineRecord.Get()));
-  Ref<VDBRecord> other(new VDBRecord(a, nullptr));
+  Ref<VDBRecord> record(new VDBRecord_dbzk(a, engineRecord.Get()));
 
   bool move = false;
   int runs = 0;
@@ -198,7 +197,7 @@ TEST_F(BaseContextTest, ATriggerThatMovesItsTableRaisesItem118) {
     EXPECT_FALSE(ctx_->GetTriggerFrame(2, &t, &e, &r));
     EXPECT_EQ(ctx_->GetCurrentTriggerEvent(), event);
     EXPECT_EQ(a->GetCurrentRecord(), record.Get());
-    if (move) a->SetCurrentRecordObject(other.Get());
+    if (move) a->UnloadRecord(false);
     *result = 0;
     return 0;
   };
@@ -219,7 +218,7 @@ TEST_F(BaseContextTest, ATriggerThatMovesItsTableRaisesItem118) {
   EXPECT_EQ(item, 118);
   EXPECT_EQ(tableNumber, 1);
   // The record stack is back as it was, and no trigger runs any more.
-  EXPECT_EQ(a->GetCurrentRecord(), nullptr);
+  EXPECT_EQ(a->GetCurrentRecord(), a->GetNullRecord());
   EXPECT_EQ(a->CountStackedRecords(), 0);
   EXPECT_EQ(ctx_->GetCurrentTriggerEvent(), 0);
   ctx_->SetTriggersOff(1);

@@ -87,8 +87,15 @@ VPainter::VPainter(CGrafPtr port) : fPort(port) {
 }
 
 VPainter::~VPainter() {
-  for (auto& saved : fSavedClips) DisposeRgn(saved.first);
+  for (auto& saved : fSavedClips) {
+    DisposeRgn(saved.port);
+    if (saved.region != nullptr) DisposeRgn(saved.region);
+  }
   fSavedClips.clear();
+  for (auto& pushed : fClips)
+    if (pushed.second != nullptr) DisposeRgn(pushed.second);
+  fClips.clear();
+  DropClipRgn();
   if (fRestorePort == nullptr) {
     // Attached through AttachPort: the port is released and forgotten.
     if (fPort != nullptr) {
@@ -140,6 +147,13 @@ void VPainter::ApplyClip() const {
   SetRect(&r, int16_t(fClip.left), int16_t(fClip.top), int16_t(std::max(fClip.left, fClip.right)),
           int16_t(std::max(fClip.top, fClip.bottom)));
   ClipRect(&r);
+  if (fClipRgn == nullptr) return;
+  RgnHandle clip = NewRgn();
+  if (clip == nullptr) return;
+  GetClip(clip);
+  SectRgn(clip, fClipRgn, clip);
+  SetClip(clip);
+  DisposeRgn(clip);
 }
 
 namespace {
@@ -480,6 +494,14 @@ void VPainter::DrawPicture(const VPicture& picture) {
     Rect clipRect{Clamp16(clip.top), Clamp16(clip.left), Clamp16(std::max(clip.top, clip.bottom)),
                   Clamp16(std::max(clip.left, clip.right))};
     ClipRect(&clipRect);
+    if (fClipRgn != nullptr) {
+      if (RgnHandle cut = NewRgn()) {
+        GetClip(cut);
+        SectRgn(cut, fClipRgn, cut);
+        SetClip(cut);
+        DisposeRgn(cut);
+      }
+    }
     auto draw = [&](int64_t left, int64_t top) {
       Rect r{Clamp16(top), Clamp16(left), Clamp16(top + h), Clamp16(left + w)};
       ::DrawPicture(reinterpret_cast<PicHandle>(pict), &r);
@@ -529,7 +551,9 @@ void VPainter::PopOrigin() {
 }
 
 void VPainter::PushClip(int32_t x, int32_t y, int32_t width, int32_t height) {
-  fClips.push_back(fClip);
+  RgnHandle region = nullptr;
+  if (fClipRgn != nullptr && (region = NewRgn()) != nullptr) CopyRgn(fClipRgn, region);
+  fClips.push_back({fClip, region});
   int64_t left = int64_t(x) + fOriginX, top = int64_t(y) + fOriginY;
   fClip.left = Clamp(std::max<int64_t>(left, fClip.left));
   fClip.top = Clamp(std::max<int64_t>(top, fClip.top));
@@ -539,7 +563,9 @@ void VPainter::PushClip(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void VPainter::PopClip() {
   if (fClips.empty()) return;
-  fClip = fClips.back();
+  DropClipRgn();
+  fClip = fClips.back().first;
+  fClipRgn = fClips.back().second;
   fClips.pop_back();
 }
 
@@ -874,8 +900,13 @@ void VPainter::FlushPort() {
 void VPainter::Reset() {
   fOffscreenSaves.clear();
   fOrigins.clear();
-  for (auto& saved : fSavedClips) DisposeRgn(saved.first);
+  for (auto& saved : fSavedClips) {
+    DisposeRgn(saved.port);
+    if (saved.region != nullptr) DisposeRgn(saved.region);
+  }
   fSavedClips.clear();
+  for (auto& pushed : fClips)
+    if (pushed.second != nullptr) DisposeRgn(pushed.second);
   fClips.clear();
   if (fPort != nullptr) {
     SetPort(fPort);
@@ -969,8 +1000,11 @@ void VPainter::SaveClip(bool reset) {
   RgnHandle saved = NewRgn();
   if (saved == nullptr) return;
   GetPortClipRegion(fPort, saved);
-  fSavedClips.push_back({saved, fClip});
+  RgnHandle region = nullptr;
+  if (fClipRgn != nullptr && (region = NewRgn()) != nullptr) CopyRgn(fClipRgn, region);
+  fSavedClips.push_back({saved, fClip, region});
   if (reset) {
+    DropClipRgn();
     Rect bounds;
     GetPortBounds(fPort, &bounds);
     fClip = Box{bounds.left, bounds.top, bounds.right, bounds.bottom};
@@ -981,11 +1015,13 @@ void VPainter::SaveClip(bool reset) {
 
 void VPainter::RestoreClip() {
   if (fSavedClips.empty()) return;
-  auto [saved, box] = fSavedClips.back();
+  const SavedClip saved = fSavedClips.back();
   fSavedClips.pop_back();
-  if (fPort != nullptr) SetPortClipRegion(fPort, saved);
-  fClip = box;
-  DisposeRgn(saved);
+  if (fPort != nullptr) SetPortClipRegion(fPort, saved.port);
+  DropClipRgn();
+  fClip = saved.box;
+  fClipRgn = saved.region;
+  DisposeRgn(saved.port);
 }
 
 }  // namespace oldmosa
@@ -1247,8 +1283,65 @@ void VPainter::SetClipBox(int64_t left, int64_t top, int64_t right, int64_t bott
   if (intersect) {
     box.left = std::max(box.left, fClip.left), box.top = std::max(box.top, fClip.top);
     box.right = std::min(box.right, fClip.right), box.bottom = std::min(box.bottom, fClip.bottom);
+  } else {
+    DropClipRgn();
   }
   fClip = box;
+}
+
+void VPainter::DropClipRgn() {
+  if (fClipRgn != nullptr) DisposeRgn(fClipRgn);
+  fClipRgn = nullptr;
+}
+
+RgnHandle VPainter::NewClipRgn() const {
+  RgnHandle clip = NewRgn();
+  if (clip == nullptr) return nullptr;
+  SetRectRgn(clip, int16_t(fClip.left), int16_t(fClip.top), int16_t(std::max(fClip.left, fClip.right)),
+             int16_t(std::max(fClip.top, fClip.bottom)));
+  if (fClipRgn != nullptr) SectRgn(clip, fClipRgn, clip);
+  return clip;
+}
+
+void VPainter::SetClipRgn(RgnHandle region, int64_t dx, int64_t dy, bool intersect) {
+  RgnHandle clip = NewRgn();
+  if (clip == nullptr) return;
+  if (region != nullptr) CopyRgn(region, clip);
+  OffsetRgn(clip, Clamp16(dx), Clamp16(dy));
+  if (intersect) {
+    if (RgnHandle current = NewClipRgn()) {
+      SectRgn(clip, current, clip);
+      DisposeRgn(current);
+    }
+  }
+  DropClipRgn();
+  fClipRgn = clip;
+  Rect bounds;
+  GetRegionBounds(clip, &bounds);
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) bounds = Rect{0, 0, 0, 0};
+  fClip = Box{bounds.left, bounds.top, bounds.right, bounds.bottom};
+}
+
+void VPainter::ClipToLocalRegion(const VRegion& region, bool intersect) {
+  SetClipRgn(region.GetRgn(), int64_t(region.GetOriginX()) + fOriginX, int64_t(region.GetOriginY()) + fOriginY,
+             intersect);
+}
+
+void VPainter::ClipToRegion(const VRegion& region, bool intersect) {
+  SetClipRgn(region.GetRgn(), region.GetOriginX(), region.GetOriginY(), intersect);
+}
+
+void VPainter::GetClipRegion(VRegion& region) const {
+  if (RgnHandle clip = NewClipRgn()) region.SetRgn(clip, true);
+}
+
+bool VPainter::BoxMeetsClip(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+  const int32_t l = std::max<int32_t>(Clamp(left), fClip.left), t = std::max<int32_t>(Clamp(top), fClip.top);
+  const int32_t r = std::min<int32_t>(Clamp(right), fClip.right), b = std::min<int32_t>(Clamp(bottom), fClip.bottom);
+  if (l >= r || t >= b) return false;
+  if (fClipRgn == nullptr) return true;
+  const Rect rect{int16_t(t), int16_t(l), int16_t(b), int16_t(r)};
+  return RectInRgn(&rect, fClipRgn);
 }
 
 void VPainter::ClipToShapeRect(const VShape& shape, bool intersect) {
@@ -1286,6 +1379,7 @@ void VPainter::ClipToViewShape(const VView& view, const VShape* shape, bool inte
   int64_t left, top, right, bottom;
   if (!ViewRect(view, shape, true, left, top, right, bottom)) {
     // Without the views' services a view has no visible part.
+    DropClipRgn();
     fClip = Box{0, 0, 0, 0};
     return;
   }
@@ -1294,16 +1388,13 @@ void VPainter::ClipToViewShape(const VView& view, const VShape* shape, bool inte
 
 bool VPainter::IsRectVisible(const VShape& shape) const {
   const int64_t left = int64_t(shape.GetLeft()) + fOriginX, top = int64_t(shape.GetTop()) + fOriginY;
-  const int64_t right = left + shape.GetWidth(), bottom = top + shape.GetHeight();
-  return std::max<int64_t>(Clamp(left), fClip.left) < std::min<int64_t>(Clamp(right), fClip.right) &&
-         std::max<int64_t>(Clamp(top), fClip.top) < std::min<int64_t>(Clamp(bottom), fClip.bottom);
+  return BoxMeetsClip(left, top, left + shape.GetWidth(), top + shape.GetHeight());
 }
 
 bool VPainter::IsViewShapeVisible(const VView& view, const VShape* shape) const {
   int64_t left, top, right, bottom;
   if (!ViewRect(view, shape, false, left, top, right, bottom)) return false;
-  return std::max<int64_t>(Clamp(left), fClip.left) < std::min<int64_t>(Clamp(right), fClip.right) &&
-         std::max<int64_t>(Clamp(top), fClip.top) < std::min<int64_t>(Clamp(bottom), fClip.bottom);
+  return BoxMeetsClip(left, top, right, bottom);
 }
 
 void VPainter::LocalToPortRect(VRect& rect) const {

@@ -240,6 +240,13 @@ class VPainter : public VObject {
   // A shape of the view (moved by the view's scroll offsets for a scrolled view), or the whole
   // view, placed at the view's position in the current port.
   void ClipToViewShape(const VView& view, const VShape* shape, bool intersect);
+  // A copy of the region moved by its own position plus the origin (ClipToRegion: by its own
+  // position only), cut by the current clip when asked; the region stays where it was.
+  void ClipToLocalRegion(const VRegion& region, bool intersect);
+  void ClipToRegion(const VRegion& region, bool intersect);
+  void SetClipRegion(const VRegion& region, bool intersect) { ClipToRegion(region, intersect); }
+  // Copies the clip into the region, placed at (0, 0).
+  void GetClipRegion(VRegion& region) const;
   // Whether the rectangle plus the origin meets the clip.
   bool IsRectVisible(const VShape& shape) const;
   bool IsRectInClip(const VShape& shape) const { return IsRectVisible(shape); }
@@ -374,6 +381,13 @@ class VPainter : public VObject {
   bool ViewRect(const VView& view, const VShape* shape, bool scrolled, int64_t& left, int64_t& top, int64_t& right,
                 int64_t& bottom) const;
   void SetClipBox(int64_t left, int64_t top, int64_t right, int64_t bottom, bool intersect);
+  // Sets the clip to the region moved by (dx, dy), cut by the current clip when asked.
+  void SetClipRgn(RgnHandle region, int64_t dx, int64_t dy, bool intersect);
+  // The clip as a new region in port coordinates (null when memory runs out); the caller disposes it.
+  RgnHandle NewClipRgn() const;
+  // Whether the port rectangle (unclamped) meets the clip.
+  bool BoxMeetsClip(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
+  void DropClipRgn();
   // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
   bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
   void ApplyFont() const;
@@ -405,7 +419,13 @@ class VPainter : public VObject {
   uint32_t fBack = 0xFFFFFFFF;
   uint32_t fPortBack = 0xFFFFFFFF;
   int16_t fTextMode = 0;
-  std::vector<std::pair<RgnHandle, Box>> fSavedClips;
+  // A saved clip: the port's clip region, the painter's clip box and its region (or null).
+  struct SavedClip {
+    RgnHandle port;
+    Box box;
+    RgnHandle region;
+  };
+  std::vector<SavedClip> fSavedClips;
   uint32_t fCopyFore = 0;
   uint32_t fCopyBack = 0xFFFFFF;
   uint8_t fBlendWeight = 0x80;
@@ -415,8 +435,10 @@ class VPainter : public VObject {
   int32_t fOriginX = 0;
   int32_t fOriginY = 0;
   std::vector<int32_t> fOrigins;  // pairs pushed by PushOrigin
+  // The clip: the box, cut by the region (port coordinates) when there is one.
   Box fClip{-32767, -32767, 32767, 32767};
-  std::vector<Box> fClips;
+  RgnHandle fClipRgn = nullptr;
+  std::vector<std::pair<Box, RgnHandle>> fClips;
   VLookFont fFont{"Geneva", 9, 0};
 };
 

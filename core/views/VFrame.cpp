@@ -138,10 +138,9 @@ void VFrame::RedrawRect(int32_t x, int32_t y, int32_t width, int32_t height, int
     if (painter == nullptr) {
       mode = 1;
     } else {
-      // The painter clips to rectangles: the visible region's bounds, in the frame's coordinates.
-      VRect bounds(visible);
-      painter->PushClip(bounds.GetLeft() - fAbsoluteX, bounds.GetTop() - fAbsoluteY, bounds.GetWidth(),
-                        bounds.GetHeight());
+      // The painter's port is in window coordinates, like the visible region.
+      painter->SaveClip(false);
+      painter->ClipToRegion(visible, true);
       if (fTransparent && fParent != nullptr) {
         // The parent's tree behind the frame, from the parent's origin.
         const bool scrolls = fParent->HasScrollOrigin();
@@ -152,7 +151,7 @@ void VFrame::RedrawRect(int32_t x, int32_t y, int32_t width, int32_t height, int
       } else {
         DrawTree(*painter);
       }
-      painter->PopClip();
+      painter->RestoreClip();
       ReleasePainter();
     }
   }
@@ -177,7 +176,7 @@ void VFrame::RedrawRectThroughParents(const VRect& rect) {
 }
 
 void VFrame::DrawTree(VPainter& painter) {
-  if (!IsShown()) return;
+  if (!IsShown() || !painter.IsRectInClip(VRect(0, 0, fWidth, fHeight))) return;
   painter.PushClip(0, 0, fWidth, fHeight);
   const int16_t previous = painter.SetLook(fLook);
   const bool scrolls = HasScrollOrigin();

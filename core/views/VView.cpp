@@ -8,9 +8,41 @@
 #include "core/graphics/VPoint.h"
 #include "core/graphics/VRect.h"
 #include "core/views/VClic.h"
+#include "core/graphics/VRegion.h"
 #include "core/views/VCommand.h"
+#include "platform/mac/windows/MacWindows.h"
 
 namespace oldmosa {
+
+namespace {
+
+// What the painter asks of a view: its place, visible part and window port, and scroll offsets.
+const bool gPainterServicesInstalled = [] {
+  VPainterViewServices services;
+  services.absolutePosition = [](const VView& view, int32_t& x, int32_t& y) {
+    x = view.GetAbsoluteX();
+    y = view.GetAbsoluteY();
+  };
+  services.visibleRegion = [](const VView& view, VRegion& region) { view.GetVisibleRegion(region); };
+  services.windowPort = [](const VView& view) -> CGrafPtr {
+    WindowRef window = view.GetWindowRef();
+    return window != nullptr ? GetWindowPort(window) : nullptr;
+  };
+  services.scrollOffsets = [](const VView& view, int32_t& x, int32_t& y) {
+    if (!view.HasScrollOrigin()) return false;
+    x = view.GetScrollOriginX();
+    y = view.GetScrollOriginY();
+    return true;
+  };
+  services.size = [](const VView& view, int32_t& width, int32_t& height) {
+    width = view.GetWidth();
+    height = view.GetHeight();
+  };
+  SetPainterViewServices(services);
+  return true;
+}();
+
+}  // namespace
 
 VView::VView(VView* parent, const VRect* bounds) : VFrame(parent, bounds) {}
 
@@ -90,7 +122,7 @@ void VView::PropagateActivate(bool active) {
 }
 
 void VView::DrawTree(VPainter& painter) {
-  if (fHiddenByParent || !fVisible) return;
+  if (fHiddenByParent || !fVisible || !painter.IsRectInClip(VRect(0, 0, fWidth, fHeight))) return;
   const int16_t look = fLook == -2 ? painter.GetLookId() : fLook;
   painter.PushClip(0, 0, fWidth, fHeight);
   const int16_t previous = painter.SetLook(look);

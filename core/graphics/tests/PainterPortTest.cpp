@@ -14,6 +14,7 @@
 #include "core/base/values/VImageData.h"
 #include "core/graphics/VPainter.h"
 #include "core/graphics/VPictureShape.h"
+#include "core/graphics/VPoint.h"
 #include "core/graphics/VRect.h"
 #include "core/graphics/VRegion.h"
 #include "core/views/VView.h"
@@ -633,6 +634,82 @@ TEST_F(PainterPort, PictureContainersDrawThemselvesOrAreRecordedAsPictures) {
   empty.hasPicture = false;
   recorder.DrawPictureContainer(empty, VRect(0, 0, 8, 6), 1);
   EXPECT_EQ(Pixel(world_, 3, 2), kWhite);
+}
+
+}  // namespace
+}  // namespace oldmosa
+
+namespace oldmosa {
+namespace {
+
+// An L: the square (0, 0)-(20, 20) less its bottom-right quarter (10, 10)-(20, 20).
+void MakeL(VRegion& region) {
+  region.SetFromRect(0, 0, 20, 20);
+  region.DiffRect(10, 10, 10, 10);
+}
+
+TEST_F(PainterPort, RegionClipsCutDrawingAndVisibilityToTheRegionItself) {
+  VRegion l;
+  MakeL(l);
+  VPainter painter(world_);
+  painter.SetFillColor(0x000000);
+  painter.PushOrigin(3, 2);
+  painter.SaveClip(false);
+  struct Case {
+    bool local;
+    int dx, dy;  // where the L lands in the port
+  } cases[] = {{false, 0, 0}, {true, 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local);
+    {
+      VPainter eraser(world_);
+      eraser.SetFillColor(0xFFFFFF);
+      eraser.FillRect(0, 0, kW, kH);
+    }
+    if (c.local) {
+      painter.ClipToLocalRegion(l, false);
+    } else {
+      painter.ClipToRegion(l, false);
+    }
+    painter.FillRect(-10, -10, 60, 60);
+    ExpectImage(world_, [&](int x, int y) {
+      const int lx = x - c.dx, ly = y - c.dy;
+      const bool in = lx >= 0 && lx < 20 && ly >= 0 && ly < 20 && !(lx >= 10 && ly >= 10);
+      return in ? 0u : kWhite;
+    });
+    // Inside the region's bounds but in the cut-out quarter: not visible.
+    EXPECT_FALSE(painter.IsRectVisible(VRect(c.dx + 12 - 3, c.dy + 12 - 2, 5, 5)));
+    EXPECT_TRUE(painter.IsRectVisible(VRect(c.dx + 8 - 3, c.dy + 12 - 2, 5, 5)));
+  }
+  // The region itself stays where it was.
+  EXPECT_EQ(VRect(l).GetLeft(), 0);
+  EXPECT_TRUE(l.ContainsLocalPoint(VPoint(5, 15)));
+
+  // Intersected: the L (port (3, 2)) cut by a rectangle; pushing and popping a clip and saving and
+  // restoring it bring the region back; a plain rectangle clip replaces it.
+  painter.ClipToShapeRect(VRect(5, 5, 10, 10), true);  // port (8, 7)-(18, 17)
+  EXPECT_FALSE(painter.IsRectVisible(VRect(10, 10, 2, 2)));  // port (13, 12): in the cut-out quarter
+  EXPECT_TRUE(painter.IsRectVisible(VRect(5, 5, 2, 2)));
+  painter.PushClip(0, 0, 1, 1);
+  EXPECT_FALSE(painter.IsRectVisible(VRect(5, 5, 2, 2)));
+  painter.PopClip();
+  EXPECT_TRUE(painter.IsRectVisible(VRect(5, 5, 2, 2)));
+  EXPECT_FALSE(painter.IsRectVisible(VRect(10, 10, 2, 2)));
+  painter.SaveClip(true);
+  EXPECT_TRUE(painter.IsRectVisible(VRect(10, 10, 2, 2)));
+  painter.RestoreClip();
+  EXPECT_FALSE(painter.IsRectVisible(VRect(10, 10, 2, 2)));
+  VRegion clip;
+  painter.GetClipRegion(clip);
+  EXPECT_TRUE(clip.Contains(VPoint(8, 7)));
+  EXPECT_FALSE(clip.Contains(VPoint(13, 12)));
+  painter.ClipToShapeRect(VRect(5, 5, 10, 10), false);
+  EXPECT_TRUE(painter.IsRectVisible(VRect(10, 10, 2, 2)));
+  painter.RestoreClip();
+  // An empty region clips everything away.
+  VRegion empty;
+  painter.ClipToRegion(empty, false);
+  EXPECT_FALSE(painter.IsRectVisible(VRect(0, 0, kW, kH)));
 }
 
 }  // namespace

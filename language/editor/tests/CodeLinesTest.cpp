@@ -236,10 +236,10 @@ TEST_F(CodeLinesTest, SwapAssignment) {
     const char* line;
     const char* swapped;
   } cases[] = {
-      {"a:=b", "b := a"},
-      {"a:=b // note", "b := a // note"},
-      {":=b", ":= b"},   // unchanged: the assignment is first
-      {"a+b", "a 0 b"},  // unchanged: no assignment
+      {"a:=b", "b:=a"},
+      {"a:=b // note", "b:=a  ` note"},  // the comment stays last
+      {":=b", ":=b"},                     // unchanged: the assignment is first
+      {"a+b", "a+b"},                     // unchanged: no assignment
   };
   for (const Case& c : cases) {
     Parse(c.line);

@@ -112,49 +112,12 @@ std::string EscapedString(const uint8_t* pstring, size_t limit) {
 
 // A literal's text: string literals whole, or cut as the fixed buffer form does.
 std::string LiteralBytes(const TokenItem& item, bool cutStrings) {
-  ValueCell cell;
-  if (!GetTokenLiteral(item, cell)) return {};
-  uint8_t buffer[256] = {};
-  auto quoted = [&](const uint8_t* pstring) {
-    if (!cutStrings) return StringLiteralBytes(pstring);
+  if (!cutStrings) return LiteralItemText(item, &StringLiteralBytes);
+  return LiteralItemText(item, [](const uint8_t* pstring) {
+    uint8_t buffer[256] = {};
     StringLiteralToText(pstring, buffer);
     return PStringBytes(buffer);
-  };
-  switch (cell.Kind()) {
-    case kValueString:
-      return quoted(cell.str.chars);
-    case kValueFixedString:
-      return quoted(cell.fixed.chars);
-    case kValueReal: {
-      uint8_t real[oldmosa::kRealPStringSize] = {};
-      const double value = cell.real.value;
-      oldmosa::RealToPStringForDatabase(&value, real, true);
-      return PStringBytes(real);
-    }
-    case kValueDate: {
-      oldmosa::VDayMonthYear date;
-      date.day = cell.date.value.day;
-      date.month = cell.date.value.month;
-      date.year = cell.date.value.year;
-      oldmosa::DateToPString(date, buffer, 7);
-      return Symbol(4) + PStringBytes(buffer) + Symbol(4);
-    }
-    case kValueLong:
-      if (item.LiteralCache() == 1) {
-        oldmosa::LongToHexPString(uint32_t(cell.longint.value), buffer, true);
-      } else {
-        oldmosa::LongToPString(cell.longint.value, buffer);
-      }
-      return PStringBytes(buffer);
-    case kValueTime:
-      oldmosa::TimeToPString(cell.longint.value, buffer, 1);
-      return Symbol(37) + PStringBytes(buffer) + Symbol(37);
-    case kValueLong8:
-      // The whole 64-bit value.
-      return std::to_string(cell.long8.value);
-    default:
-      return {};
-  }
+  });
 }
 
 VString Bracketed(const VDBZkTableProxy* proxy) {

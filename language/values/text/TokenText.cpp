@@ -99,44 +99,7 @@ std::string StringLiteral(const uint8_t* pstring) {
   return Term(5) + inside + Term(5);
 }
 
-std::string LiteralText(const TokenItem& item) {
-  ValueCell cell;
-  if (!GetTokenLiteral(item, cell)) return {};
-  uint8_t buf[256];
-  switch (cell.Kind()) {
-    case kValueString:
-      return StringLiteral(cell.str.chars);
-    case kValueFixedString:
-      return StringLiteral(cell.fixed.chars);
-    case kValueReal: {
-      uint8_t real[oldmosa::kRealPStringSize];
-      double v = cell.real.value;
-      oldmosa::RealToPStringForDatabase(&v, real, true);
-      return PStringBytes(real);
-    }
-    case kValueDate: {
-      oldmosa::VDayMonthYear date;
-      date.day = cell.date.value.day;
-      date.month = cell.date.value.month;
-      date.year = cell.date.value.year;
-      oldmosa::DateToPString(date, buf, 7);
-      return Term(4) + PStringBytes(buf) + Term(4);
-    }
-    case kValueLong:
-      if (cell.raw[1] == 1) {
-        oldmosa::LongToHexPString(uint32_t(cell.longint.value), buf, true);
-        return PStringBytes(buf);
-      }
-      return std::to_string(cell.longint.value);
-    case kValueTime:
-      oldmosa::TimeToPString(cell.longint.value, buf, 1);
-      return Term(37) + PStringBytes(buf) + Term(37);
-    case kValueLong8:
-      return std::to_string(cell.long8.value);
-    default:
-      return {};
-  }
-}
+std::string LiteralText(const TokenItem& item) { return LiteralItemText(item, &StringLiteral); }
 
 mosa::VString FieldName(const VDBZkTableProxy* table, int16_t field) {
   mosa::VString name;
@@ -321,6 +284,45 @@ uint8_t WriteItem(const VDBZkTableProxy* table, const TokenItem& item, TextSink&
 }
 
 }  // namespace
+
+std::string LiteralItemText(const TokenItem& item, std::string (*writeString)(const uint8_t* pstring)) {
+  ValueCell cell;
+  if (!GetTokenLiteral(item, cell)) return {};
+  uint8_t buf[256];
+  switch (cell.Kind()) {
+    case kValueString:
+      return writeString(cell.str.chars);
+    case kValueFixedString:
+      return writeString(cell.fixed.chars);
+    case kValueReal: {
+      uint8_t real[oldmosa::kRealPStringSize];
+      double v = cell.real.value;
+      oldmosa::RealToPStringForDatabase(&v, real, true);
+      return PStringBytes(real);
+    }
+    case kValueDate: {
+      oldmosa::VDayMonthYear date;
+      date.day = cell.date.value.day;
+      date.month = cell.date.value.month;
+      date.year = cell.date.value.year;
+      oldmosa::DateToPString(date, buf, 7);
+      return Term(4) + PStringBytes(buf) + Term(4);
+    }
+    case kValueLong:
+      if (cell.raw[1] == 1) {
+        oldmosa::LongToHexPString(uint32_t(cell.longint.value), buf, true);
+        return PStringBytes(buf);
+      }
+      return std::to_string(cell.longint.value);
+    case kValueTime:
+      oldmosa::TimeToPString(cell.longint.value, buf, 1);
+      return Term(37) + PStringBytes(buf) + Term(37);
+    case kValueLong8:
+      return std::to_string(cell.long8.value);  // the whole 64-bit value
+    default:
+      return {};
+  }
+}
 
 uint8_t TokenItemToText(const VDBZkTableProxy* table, const TokenItem& item, mosa::VString& target,
                         uint8_t* nameClass, int16_t* style) {

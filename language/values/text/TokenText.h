@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "language/values/TokenizedCode.h"
 #include "platform/mosa/core/VErrorCode.h"
@@ -17,6 +18,10 @@ class VZkDatabase;
 namespace mosa {
 class VStream;
 }
+
+// The source text of a literal item in the Mac code page (empty when the item holds none);
+// string literals are written by writeString (length-prefixed string in, quoted text out).
+std::string LiteralItemText(const TokenItem& item, std::string (*writeString)(const uint8_t* pstring));
 
 // Style classes (syntax colouring) and name classes of the written text.
 enum : int16_t {

@@ -1,12 +1,14 @@
 // Tokenised code: the stream read item by item in the current form (ReadTokenItem), peeked
 // (PeekTokenItem) and read in the older fixed-size form (ReadOldTokenItem); each item read is
 // appended to a new stream, which is read back. The first byte chooses the form; the rest is
-// the item area (its used length is the input's size).
+// the item area (its used length is the input's size). Form 3 reads the input as a method's
+// stored block of lines (VZkTokens) and walks the items of each line.
 #include <cstdint>
 #include <cstring>
 
 #include "fuzz/FuzzSupport.h"
 #include "language/values/TokenizedCode.h"
+#include "language/values/VZkTokens.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace {
@@ -50,6 +52,9 @@ zkfuzz::Seeds MakeSeeds() {
   AppendTokenItem(code, item);
   AppendTokenItem(code, TokenItem::Make(kTokenEnd));
   zkfuzz::Bytes items = ItemsOf(code);
+  std::vector<uint8_t> block;
+  TokenizedCode lines[2] = {code, code};
+  WriteTokenLines(lines, 2, 12, block);
   DisposeHandle(code);
   zkfuzz::Seeds seeds;
   for (uint8_t form = 0; form < 3; ++form) {
@@ -57,6 +62,9 @@ zkfuzz::Seeds MakeSeeds() {
     b.insert(b.end(), items.begin(), items.end());
     seeds.push_back({"form-" + std::to_string(form), b});
   }
+  zkfuzz::Bytes stored{3};
+  stored.insert(stored.end(), block.begin(), block.end());
+  seeds.push_back({"stored-block", stored});
   return seeds;
 }
 
@@ -65,7 +73,23 @@ zkfuzz::Seeds MakeSeeds() {
 ZK_FUZZ_ENTRY_POINTS(MakeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const uint8_t form = zkfuzz::Selector(data, size) % 3;
+  const uint8_t form = zkfuzz::Selector(data, size) % 4;
+  if (form == 3) {
+    int16_t result = 0;
+    auto* tokens = new VZkTokens(data, int32_t(size), &result);
+    for (int32_t i = 0; i < tokens->GetLineCount(); ++i) {
+      TokenizedCode line = tokens->GetLines()[i];
+      int16_t position = 0;
+      for (int32_t steps = 0; steps <= kTokenizedCodeMaxUsed; ++steps) {
+        TokenItem item;
+        const int16_t before = position;
+        ReadTokenItem(line, item, position);
+        if (item.Type() == kTokenEnd || position == before) break;
+      }
+    }
+    tokens->Release();
+    return 0;
+  }
   Handle code = StreamOf(data, size);
   TokenizedCode copy = NewTokenizedCode();
   if (code == nullptr || copy == nullptr) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/base/memory/HandleRoutines.h"
+#include "platform/bytes/BoundedReader.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace {
@@ -63,31 +64,27 @@ int16_t ReadTokenLines(const void* data, int32_t size, std::vector<TokenizedCode
                        uint8_t header[kTokenBlockHeaderSize]) {
   FreeTokenLines(lines);
   std::memset(header, 0, kTokenBlockHeaderSize);
-  const auto* bytes = static_cast<const uint8_t*>(data);
   auto fail = [&]() -> int16_t {
     FreeTokenLines(lines);
     oldmosa::LastToolboxError = -1;
     return -1;
   };
-  if (bytes == nullptr || size < kTokenBlockHeaderSize + 2) return fail();
-  std::memcpy(header, bytes, kTokenBlockHeaderSize);
-  const int32_t count = std::abs(int32_t(Read16(bytes + kTokenBlockHeaderSize)));
+  if (data == nullptr || size < kTokenBlockHeaderSize + 2) return fail();
+  zk::BoundedReader in(data, size_t(size));
+  in.CopyTo(header, kTokenBlockHeaderSize);
+  const int32_t count = std::abs(int32_t(int16_t(in.Host16())));
   lines.reserve(size_t(count));
-  int32_t at = kTokenBlockHeaderSize + 2;
   for (int32_t i = 0; i < count; ++i) {
-    if (size - at < 2) return fail();
-    const int32_t length = Read16(bytes + at);
-    at += 2;
-    if (length <= 0 || length > size - at) return fail();
-    // The header's used length must fit in what the line holds.
-    if (length < kTokenizedCodeHeaderSize + kLineTrailer) return fail();
-    const int32_t used = Read16(bytes + at + 2);
-    if (used < 0 || used > length - kTokenizedCodeHeaderSize - kLineTrailer) return fail();
+    const int32_t length = int16_t(in.Host16());
+    // The line holds its header, its items and the trailer; the header's used length fits in it.
+    if (in.failed() || length < kTokenizedCodeHeaderSize + kLineTrailer) return fail();
+    const int32_t used = int16_t(in.Host16At(in.offset() + 2));
+    std::span<const uint8_t> bytes = in.Bytes(size_t(length));
+    if (in.failed() || used < 0 || used > length - kTokenizedCodeHeaderSize - kLineTrailer) return fail();
     Handle line = NewHandle(length);
     if (line == nullptr) return fail();
-    std::memcpy(*line, bytes + at, size_t(length));
+    std::memcpy(*line, bytes.data(), bytes.size());
     lines.push_back(line);
-    at += length;
   }
   oldmosa::LastToolboxError = 0;
   return 0;

@@ -235,7 +235,7 @@ VCommandMgr::~VCommandMgr() { Clear(); }
 
 bool VCommandMgr::Grow(int64_t count) {
   if (count <= int64_t(fTable.size())) return true;
-  if (count > int64_t(INT32_MAX)) return false;
+  if (count > kMaxEntries) return false;
   try {
     fTable.resize(size_t(count), nullptr);
   } catch (...) {

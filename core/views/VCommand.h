@@ -113,6 +113,9 @@ class VCommandMgr : public VObject {
   bool SetStandardStates(uint32_t bits, const VString* name1, const VString* name2, int32_t force);
 
  private:
+  // The table never grows past this many entries (8 MB of pointers): a stored number beyond it
+  // stops loading instead of asking for gigabytes.
+  static constexpr int64_t kMaxEntries = int64_t(1) << 20;
   bool Grow(int64_t count);
   // Reads the entries of one resource; answers false when loading must stop.
   bool LoadEntries(VResourceFile* file, const uint8_t* data, int32_t size, VCommand* group, int64_t& largest);

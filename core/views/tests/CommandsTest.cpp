@@ -97,6 +97,15 @@ TEST_F(CommandsTest, DamagedResourcesReadWholeEntriesAndCutNames) {
   Add(202, Count(2) + Entry(INT32_MIN, "Huge") + Entry(4, "Four"));
   VCommandMgr huge(fFile, 202);
   EXPECT_LE(huge.GetCount(), 4);
+  // A stored number that fits but would need gigabytes of table stops loading too; the entry
+  // before it stays.
+  Add(203, Count(3) + Entry(7, "Seven") + Entry(0x73800000, "Far") + Entry(8, "Eight"));
+  VCommandMgr far(fFile, 203);
+  EXPECT_EQ(far.GetCount(), 7);
+  ASSERT_NE(far.GetCommand(7), nullptr);
+  VStr<31> name("Far");
+  EXPECT_EQ(far.AddCommand(INT32_MAX, name), nullptr);
+  EXPECT_NE(far.AddCommand(1000, name), nullptr);
   VCommandMgr none(fFile, 999);
   EXPECT_EQ(none.GetCount(), 0);
 }

@@ -320,6 +320,7 @@ void VDBBaseContext_dbzk::SetTickSource(TickSource source) { gTickSource = sourc
 VDBTableContext* VDBBaseContext_dbzk::NewTableContext(oldmosa::VDBZkTableProxy* proxy) {
   mosa::VRefPtr<dbmg::CDBZkTable> table(proxy != nullptr ? proxy->RetainTable() : nullptr);
   if (!table) return nullptr;
-  // The engine's bases are local; a remote base gets its own kind of context with the client.
+  dbmg::CDBZkBase* owner = table->GetOwner();
+  if (owner != nullptr && owner->IsRemote()) return new VDBTableContext_dbzk_Table_remote(this, proxy);
   return new VDBTableContext_dbzk_Table_local(this, proxy);
 }

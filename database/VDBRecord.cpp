@@ -1,5 +1,6 @@
 // Records of table contexts: engine records and the null record, with the language's field
 // conversions.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -223,6 +224,32 @@ int32_t VDBRecord_dbzk::GetFieldString(int16_t field, bool forUpdate, mosa::VStr
   return kRecordOK;
 }
 
+int32_t VDBRecord_dbzk::GetFieldVValue(int16_t field, bool forUpdate, mosa::VValueSingle** value, bool* owned) {
+  if (owned != nullptr) *owned = false;
+  mosa::VValueSingle* found = nullptr;
+  int32_t status = FieldValue(field, forUpdate, &found);
+  if (value != nullptr) *value = status == kRecordOK ? found : nullptr;
+  return status;
+}
+
+int32_t VDBRecord_dbzk::GetTextLength(int16_t field, int32_t* length, bool unicode) {
+  *length = 0;
+  mosa::VValueSingle* value = nullptr;
+  int32_t status = FieldValue(field, false, &value);
+  if (status != kRecordOK) return status;
+  mosa::VString* text = AsString(value);
+  if (text == nullptr) return kRecordWrongKind;
+  if (unicode) {
+    *length = int32_t(std::min<int64_t>(text->GetLength(), INT32_MAX));
+    return kRecordOK;
+  }
+  ValueCell whole;
+  status = SetUnicodeTextValue(*text, whole);
+  if (status == kRecordOK) status = ::GetTextLength(whole, length, false);
+  ClearValueCell(whole);
+  return status;
+}
+
 int32_t VDBRecord_dbzk::SetFieldString(int16_t field, const mosa::VString& text) {
   mosa::VValueSingle* value = nullptr;
   int32_t status = FieldValue(field, false, &value);
@@ -370,6 +397,31 @@ int32_t VDBRecord_null::SetFieldValue(int16_t, ValueCell& cell, int32_t flags) {
 int32_t VDBRecord_null::SetFieldVValue(int16_t, mosa::VValueSingle* value, int32_t flags) {
   if ((flags & kRecordTakeValue) != 0) delete value;
   return kRecordOK;
+}
+
+int32_t VDBRecord_null::GetFieldVValue(int16_t field, bool forUpdate, mosa::VValueSingle** value, bool* owned) {
+  *value = nullptr;
+  if (owned != nullptr) *owned = false;
+  ValueCell cell;
+  int32_t status = GetFieldValue(field, forUpdate, cell);
+  if (status == kRecordOK) {
+    status = NewVValueFromValueCell(cell, value);
+    if (status != kRecordOK && *value != nullptr) {
+      delete *value;
+      *value = nullptr;
+    }
+    if (owned != nullptr) *owned = *value != nullptr;
+  }
+  ClearValueCell(cell);
+  return status;
+}
+
+int32_t VDBRecord_null::GetTextLength(int16_t field, int32_t* length, bool) {
+  *length = 0;
+  if (!IsValidField(field)) return kRecordNoField;
+  int32_t width = 0;
+  uint8_t type = FieldType(field, &width);
+  return type == kValueString || type == kValueText ? kRecordOK : kRecordWrongKind;
 }
 
 int32_t VDBRecord_null::GetFieldElement(int16_t field, int32_t, ValueCell& cell, bool) {

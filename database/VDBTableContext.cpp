@@ -3,8 +3,21 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+#include <pwd.h>
+
+#include "core/base/system/Alerts.h"
 #include "core/base/system/StructureServices.h"
+#include "core/base/system/ToolboxServices.h"
+#include "database/VZkDatabase.h"
 #include "database/VDBBaseContext.h"
+#include "language/runtime/LanguageContexts.h"
+#include "language/runtime/Accessors.h"
+#include "platform/dbmg/core/DBZkCallbacks.h"
+#include "platform/mosa/core/VStream.h"
+#include "platform/mosa/core/VUUID.h"
+#include "platform/mosa/app/VPreferences.h"
+#include "platform/mosa/core/VBoolean.h"
 #include "language/values/LanguageErrors.h"
 #include "language/values/ValueStorage.h"
 #include "platform/dbmg/core/DBZkEngine.h"
@@ -28,7 +41,34 @@ const std::u16string kLockedSetName = u"LockedSet";
 
 bool IsEngineError(mosa::VError err, int32_t code) { return err == mosa::MakeVError(kEngineComponent, code); }
 
+constexpr mosa::OsType kFrameworkComponent = mosa::FourCC("mosa");
+constexpr int16_t kDeleteRefusedItem = 65;
+constexpr int32_t kAccessRefusedCode = -9991;
+
+TableAccessGroupProvider gAccessGroups = nullptr;
+
+// The operating system's name of the logged-in user.
+mosa::VString LoginUserName() {
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) {
+    return mosa::VString(entry->pw_name);
+  }
+  return mosa::VString();
+}
+
+mosa::VString HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return mosa::VString();
+  return mosa::VString(name);
+}
+
 }  // namespace
+
+void SetTableAccessGroupProvider(TableAccessGroupProvider provider) { gAccessGroups = provider; }
+
+bool MayAccessTable(int16_t table, TableAccess access) {
+  int16_t group = gAccessGroups != nullptr ? gAccessGroups(table, access) : 0;
+  return oldmosa::IsUserInGroup(group, nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // VDBTableContext: neutral bodies and what is written once on top of them.
@@ -38,11 +78,55 @@ VDBTableContext::VDBTableContext(VDBBaseContext* base, oldmosa::VDBZkTableProxy*
   fNullRecord = new VDBRecord_null(this);
   fNullRecord->Retain();
   fCurrent = fNullRecord;  // one reference each
+  if (fProxy != nullptr && !fProxy->IsSubtableView()) fUserSet = fProxy->NewSet();
 }
 
 VDBTableContext::~VDBTableContext() {
   VDBTableContext::ReleaseDependencies();
   if (fNullRecord != nullptr) fNullRecord->Release();
+}
+
+dbmg::CDBZkSet* VDBTableContext::GetUserSet(bool create) {
+  if (fUserSet == nullptr && create && fProxy != nullptr && !fProxy->IsSubtableView()) fUserSet = fProxy->NewSet();
+  return fUserSet;
+}
+
+bool VDBTableContext::SetQueryPlacement(uint8_t placement) {
+  if (placement > 2) return false;
+  fQueryPlacement = placement;
+  return true;
+}
+
+bool VDBTableContext::ShouldQueryByFormulaOnServer() const {
+  if (fQueryPlacement != 0) return fQueryPlacement == 2;
+  oldmosa::VZkDatabase* database = fBase != nullptr ? fBase->GetDatabase() : nullptr;
+  mosa::VPreferences* settings = database != nullptr ? database->GetDatabaseSettings() : nullptr;
+  if (settings == nullptr) return true;
+  mosa::StBagKeyWithDefault<bool, mosa::VBoolean> key("query_by_formula_on_server", "com.zk/server/misc", true);
+  return settings->GetValue(key);
+}
+
+bool VDBTableContext::IsRemoteDatabase() const {
+  oldmosa::VZkDatabase* database = fBase != nullptr ? fBase->GetDatabase() : nullptr;
+  return database != nullptr && database->IsRemoteDatabase();
+}
+
+mosa::VError VDBTableContext::ReadFromStream(mosa::VStream*, bool, int32_t) {
+  return mosa::MakeVError(kFrameworkComponent, 2);
+}
+
+mosa::VError VDBTableContext::LoadFromRecordLoader(dbmg::CDBZkRecordLoader*, int32_t) {
+  return mosa::MakeVError(kFrameworkComponent, 2);
+}
+
+bool VDBTableContext::SelectionToArrays(const VArrayBindingList& arrays, int32_t, int32_t) {
+  for (const VArrayBinding& binding : arrays) {
+    if (binding.array == nullptr) continue;
+    int16_t width = 0;
+    uint8_t kind = binding.array->GetArrayKind(&width);
+    binding.array->Resize(0, kind, width, false);
+  }
+  return true;
 }
 
 bool VDBTableContext::IsReadOnly() const { return fReadOnly; }
@@ -60,6 +144,8 @@ VDBTableContext* VDBTableContext::NewSubTableContext(oldmosa::VDBZkTableProxy*, 
 void VDBTableContext::ReleaseDependencies() {
   if (fCurrent != nullptr) fCurrent->Release();
   fCurrent = nullptr;
+  if (fUserSet != nullptr) fUserSet->Release();
+  fUserSet = nullptr;
 }
 
 void VDBTableContext::SetCurrentRecordObject(VDBRecord* record) {
@@ -542,6 +628,13 @@ bool VDBTableContext_dbzk_Table::CreateRecord(int32_t flags) {
   return true;
 }
 
+int16_t VDBTableContext_dbzk_Table::LanguageCodeOfSaveError(mosa::VError err) {
+  if (IsEngineError(err, kEngineDuplicateKey)) return -9998;
+  if (IsEngineError(err, kEngineReadOnly)) return -9987;
+  if (IsEngineError(err, kEngineRefusedWrite)) return -9999;
+  return 0;
+}
+
 bool VDBTableContext_dbzk_Table::SaveEngineRecord(dbmg::CDBZkRecord* record) {
   if (record == nullptr) return false;
   if (!record->IsModified() || record->IsReadOnly()) return true;
@@ -549,15 +642,7 @@ bool VDBTableContext_dbzk_Table::SaveEngineRecord(dbmg::CDBZkRecord* record) {
   bool saved = record->Save(&err);
   if (err != mosa::VE_OK) {
     mosa::_ThrowError(err);
-    int16_t code = 0;
-    if (IsEngineError(err, kEngineDuplicateKey)) {
-      code = -9998;
-    } else if (IsEngineError(err, kEngineReadOnly)) {
-      code = -9987;
-    } else if (IsEngineError(err, kEngineRefusedWrite)) {
-      code = -9999;
-    }
-    if (code != 0) {
+    if (int16_t code = LanguageCodeOfSaveError(err); code != 0) {
       mosa::VRefPtr<VErrorZk_generic> error(new VErrorZk_generic(code, mosa::VString(), mosa::VString(), mosa::VString()));
       mosa::_PushRetainedError(error.Get());
     }
@@ -672,6 +757,10 @@ bool VDBTableContext_dbzk_Table::DeleteSelection(VDBLanguageContext*) {
 bool VDBTableContext_dbzk_Table::DeleteRecordsOfSet(VDBLanguageContext* language, const mosa::VString& name,
                                                     int32_t* count) {
   if (count != nullptr) *count = 0;
+  if (!MayAccessTable(fTableNumber, TableAccess::kDelete)) {
+    VDBBaseContext::RaiseDatabaseError(language, kDeleteRefusedItem, kAccessRefusedCode, fTableNumber, -1);
+    return false;
+  }
   UnloadRecord(false);
   if (fBase == nullptr || fTable == nullptr) return false;
   std::u16string key(name.View());
@@ -702,6 +791,141 @@ bool VDBTableContext_dbzk_Table::DeleteRecordsOfSet(VDBLanguageContext* language
   if (notDeleted != nullptr) notDeleted->Release();
   taken->Release();
   return done;
+}
+
+bool VDBTableContext_dbzk_Table::CreateLinkedRecord() {
+  if (!MayAccessTable(fTableNumber, TableAccess::kAdd)) {
+    oldmosa::AlertLocalized(nullptr, 160, 2);
+    return false;
+  }
+  bool created = CreateRecord(kLoadRelatedOne);
+  if (!created) return false;
+  // Many-to-one values come from the related one records once automatic relations exist.
+  dbmg::CDBZkRecord* record = fCurrent != nullptr ? fCurrent->GetEngineRecord() : nullptr;
+  if (record == nullptr || !SaveEngineRecord(record)) {
+    UnloadRecord(false);
+    return false;
+  }
+  AddRecordToSelection(GetCurrentRecordNumber());
+  return created;
+}
+
+mosa::VError VDBTableContext_dbzk_Table::LoadFromRecordLoader(dbmg::CDBZkRecordLoader* loader, int32_t index) {
+  if (loader == nullptr) return mosa::MakeVError(kFrameworkComponent, 3);
+  dbmg::CDBZkRecord* record = nullptr;
+  dbmg::RelatedRecordList related;
+  mosa::VError err = loader->Load(index, &record, &related);
+  if (err == mosa::VE_OK) {
+    SetCurrentRecord(int64_t(index) + 1, record);
+    ApplyRelatedRecordList(fBase, related);
+  }
+  if (record != nullptr) record->Release();
+  for (dbmg::DBZkRelatedRecord& entry : related) {
+    if (entry.record != nullptr) entry.record->Release();
+    if (entry.selection != nullptr) entry.selection->Release();
+  }
+  return err;
+}
+
+void VDBTableContext_dbzk_Table::ApplyRelatedRecordList(VDBBaseContext* base,
+                                                        const std::vector<dbmg::DBZkRelatedRecord>& list) {
+  if (base == nullptr) return;
+  for (const dbmg::DBZkRelatedRecord& entry : list) {
+    if (entry.table < INT16_MIN || entry.table > INT16_MAX) continue;
+    auto* context = dynamic_cast<VDBTableContext_dbzk_Table*>(base->GetTableContextByNumber(int16_t(entry.table), true));
+    if (context == nullptr || context->IsRelationGuarded()) continue;
+    context->SetSelection(entry.selection);
+    VDBRecord* current = context->GetCurrentRecord();
+    dbmg::CDBZkRecord* held = current != nullptr ? current->GetEngineRecord() : nullptr;
+    if (entry.record != nullptr && held != nullptr && entry.record->GetRecordNumber() == held->GetRecordNumber() &&
+        entry.record->IsReadOnly() && !held->IsReadOnly()) {
+      context->fPosition = 1;  // the writable record is kept
+      continue;
+    }
+    context->SetCurrentRecord(entry.record != nullptr ? 1 : 0, entry.record);
+  }
+}
+
+void VDBTableContext_dbzk_Table::StampContextInformation(dbmg::CDBZkBaseContext* context,
+                                                         oldmosa::VZkDatabase* database,
+                                                         const ProcessInformation* process, bool onlyIfMissing) {
+  if (context == nullptr || database == nullptr || process == nullptr) return;
+  dbmg::CDBZkContextExtraData* extra = context->GetExtraData();
+  mosa::VRefPtr<mosa::VValueBag> current(extra->RetainInfoBag());
+  if (onlyIfMissing && current) return;
+  mosa::VRefPtr<mosa::VValueBag> bag(current && !onlyIfMissing ? current->Clone() : new mosa::VValueBag());
+  // An attribute equal to its key's default is not stored.
+  auto setLong = [&](const char* key, int32_t value) {
+    if (value != 0) bag->SetLong(key, value);
+  };
+  setLong("task_id", process->processNumber);
+  bag->SetString("user_name", LoginUserName());
+  setLong("userzk_id", process->userId);
+  bag->SetString("host_name", HostName());
+  bag->SetString("task_name", process->processName != nullptr ? *process->processName : mosa::VString());
+  if (context->IsRemoteContext()) bag->SetBool("is_remote_context", true);
+  // The client's identifier is the one the engine user was made with.
+  if (dbmg::CDBZkUser* user = context->GetUser()) bag->SetUUID("client_uid", mosa::VUUID(user->GetID()));
+  setLong("client_version", process->versionNumber);
+  extra->SetInfoBag(bag.Get());
+}
+
+bool VDBTableContext_dbzk_Table::ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) {
+  if (language == nullptr || fTable == nullptr) return false;
+  dbmg::CDBZkSet* locked = fTable->NewSet();
+  const int32_t stamp = GetSelectionStamp();
+  const int32_t count = CountRecordsInSelection();
+  bool done = true;
+  for (int32_t i = 0; i < count && done; ++i) {
+    GotoSelectedRecord(i, kLoadRelatedOne);
+    const int32_t number = GetCurrentRecordNumber();
+    if (IsRecordLocked() && number >= 0 && locked != nullptr) locked->Add(number);
+    if (language->ExecuteCode(code, fProxy, fTableNumber, nullptr, 3, nullptr, 0, nullptr) != 0 ||
+        GetSelectionStamp() != stamp) {
+      done = false;
+      break;
+    }
+    if (GetCurrentRecordNumber() == number) done = SaveRecord(kLoadRelatedOne);
+  }
+  UnloadRecord(true);
+  MakeLockedSet(locked);
+  if (locked != nullptr) locked->Release();
+  return done;
+}
+
+mosa::VError VDBTableContext_dbzk_Table_remote::ReadFromStream(mosa::VStream* stream, bool load, int32_t index) {
+  if (stream == nullptr) return mosa::MakeVError(kFrameworkComponent, 3);
+  dbmg::CDBZkBase* base = fTable != nullptr ? fTable->GetOwner() : nullptr;
+  dbmg::CDBZkSelection* selection = nullptr;
+  dbmg::CDBZkRecord* record = nullptr;
+  dbmg::VError engineError = mosa::VE_OK;
+  uint8_t tag = 0;
+  stream->GetByte(tag);
+  if (tag == 's' && base != nullptr && stream->GetLastError() == mosa::VE_OK) {
+    selection = base->ReadSelectionFromStream(stream, GetEngineContext(), fTable, &engineError);
+    tag = 0;
+    if (engineError == mosa::VE_OK) stream->GetByte(tag);
+  }
+  if (tag == 'r' && base != nullptr && engineError == mosa::VE_OK && stream->GetLastError() == mosa::VE_OK) {
+    record = base->ReadRecordFromStream(stream, GetEngineContext(), fTable, &engineError);
+    uint8_t end = 0;
+    if (engineError == mosa::VE_OK) stream->GetByte(end);  // the end byte is not checked
+  }
+  const mosa::VError streamError = stream->GetLastError();
+  if (streamError == mosa::VE_OK && engineError == mosa::VE_OK) {
+    // The selection read, or none, replaces the current one.
+    SetSelection(selection);
+    if (load) {
+      if (record != nullptr) {
+        LoadRecordAt(record, record->GetRecordNumber(), index == -1 ? 0 : int64_t(index) + 1, 0);
+      } else {
+        UnloadRecord(false);
+      }
+    }
+  }
+  if (selection != nullptr) selection->Release();
+  if (record != nullptr) record->Release();
+  return streamError != mosa::VE_OK ? streamError : engineError;
 }
 
 bool VDBTableContext_dbzk_Table::TruncateTable() {
@@ -869,10 +1093,46 @@ bool VDBTableContext_dbzk_SubTable::CreateLinkedRecord() {
   return true;
 }
 
-bool VDBTableContext_dbzk_SubTable::QueryByFormula(VDBLanguageContext*, const void*, int32_t, void*, void* settings) {
-  // Queries into a named set, within the selection or with a limit are not supported here.
-  if (settings != nullptr) return false;
-  return false;
+bool VDBTableContext_dbzk_SubTable::QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count,
+                                                   void* parameters, void* settings) {
+  // Only a plain query runs: settings (a named set or selection as destination, a limit, a search
+  // within the selection) answer false without searching.
+  if (settings != nullptr || language == nullptr) return false;
+  std::vector<int32_t> found;
+  {
+    mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+    if (!value) return false;
+    const int64_t all = value->Count(GetEngineContext(), false);
+    for (int64_t i = 0; i < all && i < INT32_MAX; ++i) {
+      GotoRecord(int32_t(i), 0);
+      ValueCell result;
+      result.MarkUndefined();
+      int16_t err = language->ExecuteCode(static_cast<TokenizedCode>(const_cast<void*>(code)), fProxy, fTableNumber,
+                                          nullptr, 0, &result, count, static_cast<ValueCell*>(parameters));
+      const bool match = err == 0 && result.head.kind == kValueBoolean && result.boolean.value != 0;
+      ClearValueCell(result);
+      if (err != 0) return false;
+      if (match) found.push_back(GetCurrentRecordNumber());  // the engine keeps sub-selections by record number
+    }
+  }
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  if (!value) return true;
+  ++fSelectionStamp;
+  if (value->SetSubSelection(found, GetEngineContext()) != mosa::VE_OK) return false;
+  GotoFirstRecord(0);
+  return true;
+}
+
+bool VDBTableContext_dbzk_SubTable::ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) {
+  if (language == nullptr) return false;
+  bool done = true;
+  const int32_t count = CountRecordsInSelection();
+  for (int32_t i = 0; i < count && done; ++i) {
+    GotoSelectedRecord(i, 0);
+    done = language->ExecuteCode(code, fProxy, fTableNumber, nullptr, 3, nullptr, 0, nullptr) == 0;
+  }
+  GotoFirstRecord(0);
+  return done;
 }
 
 bool VDBTableContext_dbzk_SubTable::SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) {

@@ -2,8 +2,8 @@
 // read-only state, record stacks), the null table context of a table that has no engine table,
 // and the records they hold.
 //
-// Not built yet: queries, sorts, relations, array transfers and the remote kind keep the neutral
-// bodies of the interface.
+// Not built yet: queries, sorts, relations and array transfers of tables keep the neutral bodies of
+// the interface; the table's sort and query lines and its current forms are not kept here yet.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@
 
 namespace dbmg {
 class CDBZkBaseContext;
+class CDBZkRecordLoader;
+struct DBZkRelatedRecord;
 class CDBZkRecord;
 class CDBZkSelection;
 class CDBZkSet;
@@ -25,13 +27,16 @@ class CDBZkSubtableValue;
 class CDBZkTable;
 }  // namespace dbmg
 namespace mosa {
+class VStream;
 class VValue;
 class VValueSingle;
 class VString;
 }  // namespace mosa
 namespace oldmosa {
 class VDBZkTableProxy;
+class VZkDatabase;
 }
+class VDataSource_array;
 class VDBBaseContext;
 class VDBLanguageContext;
 class VDBTableContext;
@@ -75,11 +80,15 @@ class VDBRecord : public mosa::VObject, public mosa::IRefCountable {
   virtual int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) = 0;
   // Stores a framework value; bit 2 of flags deletes it afterwards whatever happens.
   virtual int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) = 0;
+  // The field's framework value; owned tells whether the caller must delete it.
+  virtual int32_t GetFieldVValue(int16_t field, bool forUpdate, mosa::VValueSingle** value, bool* owned) = 0;
   virtual int32_t GetFieldString(int16_t field, bool forUpdate, mosa::VString& out);
   virtual int32_t SetFieldString(int16_t field, const mosa::VString& text);
   // index is 1-based.
   virtual int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) = 0;
   virtual int32_t SetFieldElement(int16_t field, int32_t index, const ValueCell& cell, bool unicode) = 0;
+  // UTF-16 code units with unicode, else characters of the 8-bit character set.
+  virtual int32_t GetTextLength(int16_t field, int32_t* length, bool unicode) = 0;
   virtual int32_t GetBlobSize(int16_t field, int64_t* size) = 0;
   virtual int32_t SetBlobSize(int16_t field, int64_t size, bool fill, uint8_t fillByte) = 0;
   virtual int32_t SetBlobData(int16_t field, const void* data, int64_t length) = 0;
@@ -117,10 +126,12 @@ class VDBRecord_dbzk : public VDBRecord {
   int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) override;
   int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) override;
   int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) override;
+  int32_t GetFieldVValue(int16_t field, bool forUpdate, mosa::VValueSingle** value, bool* owned) override;
   int32_t GetFieldString(int16_t field, bool forUpdate, mosa::VString& out) override;
   int32_t SetFieldString(int16_t field, const mosa::VString& text) override;
   int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) override;
   int32_t SetFieldElement(int16_t field, int32_t index, const ValueCell& cell, bool unicode) override;
+  int32_t GetTextLength(int16_t field, int32_t* length, bool unicode) override;
   int32_t GetBlobSize(int16_t field, int64_t* size) override;
   int32_t SetBlobSize(int16_t field, int64_t size, bool fill, uint8_t fillByte) override;
   int32_t SetBlobData(int16_t field, const void* data, int64_t length) override;
@@ -157,8 +168,10 @@ class VDBRecord_null : public VDBRecord {
   int32_t GetFieldValue(int16_t field, bool forUpdate, ValueCell& cell) override;
   int32_t SetFieldValue(int16_t field, ValueCell& cell, int32_t flags) override;
   int32_t SetFieldVValue(int16_t field, mosa::VValueSingle* value, int32_t flags) override;
+  int32_t GetFieldVValue(int16_t field, bool forUpdate, mosa::VValueSingle** value, bool* owned) override;
   int32_t GetFieldElement(int16_t field, int32_t index, ValueCell& cell, bool unicode) override;
   int32_t SetFieldElement(int16_t, int32_t, const ValueCell&, bool) override { return kRecordNullRecord; }
+  int32_t GetTextLength(int16_t field, int32_t* length, bool unicode) override;
   int32_t GetBlobSize(int16_t field, int64_t* size) override;
   int32_t SetBlobSize(int16_t, int64_t, bool, uint8_t) override { return kRecordNullRecord; }
   int32_t SetBlobData(int16_t, const void*, int64_t) override { return kRecordNullRecord; }
@@ -177,6 +190,23 @@ constexpr int32_t kLoadNotFoundError = 64;
 
 // GetLockInfo's answer without current record.
 constexpr int32_t kLockInfoNoRecord = 6;
+
+// One array of an array transfer: the array, and the table and field whose values it receives or gives.
+struct VArrayBinding {
+  VDataSource_array* array = nullptr;
+  oldmosa::VDBZkTableProxy* proxy = nullptr;
+  int32_t field = 0;
+};
+using VArrayBindingList = std::vector<VArrayBinding>;
+
+// The access groups of a table that the record operations check.
+enum class TableAccess : int32_t { kRead = 0, kModify = 1, kAdd = 2, kDelete = 3 };
+// Answers the table's access group of that kind (0: everyone). Installed by the layer that keeps the
+// structure's per-table groups; none installed: every group is 0.
+using TableAccessGroupProvider = int16_t (*)(int16_t table, TableAccess access);
+void SetTableAccessGroupProvider(TableAccessGroupProvider provider);
+// Whether the current user belongs to the table's access group of that kind.
+bool MayAccessTable(int16_t table, TableAccess access);
 
 // One table of one process. The base class answers neutrally; the engine classes override.
 class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public IFieldSourceRecord {
@@ -248,6 +278,10 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   virtual dbmg::CDBZkBaseContext* GetEngineContext() const { return nullptr; }
   virtual dbmg::CDBZkSelection* GetSelection() const { return nullptr; }
   virtual void SetSelection(dbmg::CDBZkSelection* selection) {}
+  // The table's state sent by a server; the framework's error 'mosa' 2 outside the remote kind.
+  virtual mosa::VError ReadFromStream(mosa::VStream* stream, bool load, int32_t index);
+  // The record of a loader at the 0-based index; 'mosa' 2 where not supported.
+  virtual mosa::VError LoadFromRecordLoader(dbmg::CDBZkRecordLoader* loader, int32_t index);
   virtual bool RelateRecords(bool one, bool many, bool flag) { return false; }
   virtual bool SetRelationStates(int16_t field, int32_t one, int32_t many) { return false; }
   virtual void BeginRelationGuard() {}
@@ -261,8 +295,12 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   // The first record whose field equals value; record out -1 when none.
   virtual bool FindInField(int16_t field, const ValueCell& value, bool inSelection, ValueCell* valueOut,
                            int32_t* record);
+  // Runs the code on every record of the selection.
+  virtual bool ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) { return false; }
   virtual bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) { return false; }
   virtual bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result);
+  // Values of the records first..last (0-based; last -1: to the end) into the arrays.
+  virtual bool SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last);
   virtual int32_t GetLockInfo(int32_t* process, int32_t* user, mosa::VString* userName, mosa::VString* hostName,
                               mosa::VString* processName);
   // Drops the records held (the base context releases the context afterwards).
@@ -285,6 +323,15 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
 
   // Current record (not retained for the caller); never null while the context is alive.
   VDBRecord* GetCurrentRecord() const { return fCurrent; }
+  // The records the user highlighted in lists (not retained); made on request when asked to
+  // create, never for a subtable.
+  dbmg::CDBZkSet* GetUserSet(bool create);
+  // Where queries by formula run: 0 as the database preference says, 1 here, 2 on the server.
+  uint8_t GetQueryPlacement() const { return fQueryPlacement; }
+  // Values above 2 are refused.
+  bool SetQueryPlacement(uint8_t placement);
+  bool ShouldQueryByFormulaOnServer() const;
+  bool IsRemoteDatabase() const;
   VDBRecord* GetNullRecord() const { return fNullRecord; }
   void MakeNullRecordCurrent() { SetCurrentRecordObject(fNullRecord); }
   // Retains the new record, releases the old (no stamp, no notice).
@@ -304,6 +351,8 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   VDBRecord* fCurrent = nullptr;     // retained
   VDBRecord* fNullRecord = nullptr;  // retained
   size_t fStackDepth = 0;
+  dbmg::CDBZkSet* fUserSet = nullptr;  // owned
+  uint8_t fQueryPlacement = 0;
 };
 
 // The context of a table whose engine table is missing: every record operation finds nothing.
@@ -335,6 +384,8 @@ class VDBTableContext_void : public VDBTableContext {
   bool SetRelationStates(int16_t, int32_t, int32_t) override { return true; }
   bool IsRelationGuarded() const override { return false; }
   bool QueryByFormula(VDBLanguageContext*, const void*, int32_t, void*, void*) override { return true; }
+  bool ApplyToSelection(VDBLanguageContext*, TokenizedCode) override { return true; }
+  bool SelectionToArrays(const VArrayBindingList&, int32_t, int32_t) override { return true; }
   bool FindInField(int16_t, const ValueCell&, bool, ValueCell* valueOut, int32_t* record) override;
   bool SortSelection(const std::vector<std::pair<int16_t, bool>>&) override { return true; }
   bool ComputeColumn(int16_t, int32_t, dbmg::CDBZkSelection*, ValueCell& result) override;
@@ -409,6 +460,7 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
   bool TruncateTable() override;
   bool DeleteRecordByNumber(int32_t record) override;
   bool DeleteRecordsOfSet(VDBLanguageContext* language, const mosa::VString& set, int32_t* count) override;
+  bool CreateLinkedRecord() override;
   bool AddRecordToSelection(int32_t record) override;
   bool OneRecordSelect() override;
   int32_t FindRecordIndex(int32_t record) override;
@@ -421,6 +473,24 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
   int32_t GetLockInfo(int32_t* process, int32_t* user, mosa::VString* userName, mosa::VString* hostName,
                       mosa::VString* processName) override;
   void ReleaseDependencies() override;
+  mosa::VError LoadFromRecordLoader(dbmg::CDBZkRecordLoader* loader, int32_t index) override;
+  bool ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) override;
+
+  // Hands each entry's selection and record to the table context of its table (made when missing);
+  // contexts under a relation guard are left alone. The list keeps its references.
+  static void ApplyRelatedRecordList(VDBBaseContext* base, const std::vector<dbmg::DBZkRelatedRecord>& list);
+  // What the process tells other processes that meet its locks: writes the information bag of the
+  // engine context (with onlyIfMissing, only when it has none). Nothing without the three.
+  struct ProcessInformation {
+    int32_t processNumber = 0;
+    mosa::VString* processName = nullptr;
+    int32_t userId = 0;          // the program's current user
+    int32_t versionNumber = 0;   // the program's version
+  };
+  static void StampContextInformation(dbmg::CDBZkBaseContext* context, oldmosa::VZkDatabase* database,
+                                      const ProcessInformation* process, bool onlyIfMissing);
+  // The language error of an engine save error: -9998, -9987, -9999, or 0.
+  static int16_t LanguageCodeOfSaveError(mosa::VError err);
 
   // The loader behind every move: the given engine record or the one of the record number (-1:
   // none) placed at the position.
@@ -446,6 +516,15 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
 class VDBTableContext_dbzk_Table_local : public VDBTableContext_dbzk_Table {
  public:
   using VDBTableContext_dbzk_Table::VDBTableContext_dbzk_Table;
+};
+
+// A table of a client's base: the server sends its state as a stream.
+class VDBTableContext_dbzk_Table_remote : public VDBTableContext_dbzk_Table {
+ public:
+  using VDBTableContext_dbzk_Table::VDBTableContext_dbzk_Table;
+  // 's' and the selection, then 'r' and the record; any other tag ends the state. With load, the
+  // record read is loaded at index (0-based; -1: no position) or, without one, the record unloaded.
+  mosa::VError ReadFromStream(mosa::VStream* stream, bool load, int32_t index) override;
 };
 
 // The sub-records of the parent's current record, held by a subtable field.
@@ -475,6 +554,9 @@ class VDBTableContext_dbzk_SubTable : public VDBTableContext_dbzk {
   // selection (settings given) answer false.
   bool QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count, void* parameters,
                       void* settings) override;
+  // Runs the code on each sub-record of the sub-selection; nothing is saved (the sub-records go
+  // with the parent record) and no locked set is made.
+  bool ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) override;
   bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) override;
   bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
   // After a change of the parent's current record: position 1 when there are sub-records, nothing loaded.

@@ -90,7 +90,7 @@ VError CDBZkSelection::FromArrays(DBZkCollectionManager* coll, CDBZkBaseContext*
       if (e != VE_OK || !in) break;
       mosa::VValue* v = r->GetFieldValue(f->GetFieldNumber(), true, &e);
       if (!v) break;
-      DBZkCell cell{f->GetValueKind()};
+      DBZkCell cell{StoredFieldKind(f->GetValueKind())};
       if ((e = ValueIntoCell(in, &cell)) == VE_OK) CellIntoValue(cell, v);
     }
     if (e == VE_OK && !r->Save(&e)) {

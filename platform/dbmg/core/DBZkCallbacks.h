@@ -29,6 +29,17 @@ struct DBZkRelatedRecord {
 };
 using RelatedRecordList = std::vector<DBZkRelatedRecord>;
 
+// Gives the records of a walk one by one (a list form reading ahead, a server's answer...).
+class CDBZkRecordLoader {
+public:
+  // The record at the 0-based index (retained for the caller, or null) with the related records
+  // that came along (the caller releases them).
+  virtual VError Load(int32_t index, CDBZkRecord** record, RelatedRecordList* related) = 0;
+
+protected:
+  virtual ~CDBZkRecordLoader() = default;
+};
+
 // Comparison options of array lookups.
 struct DBZkCompareOptions {
   bool diacritical = false;

@@ -181,6 +181,12 @@ public:
   CDBZkSelection* RelateSelectionToTable(CDBZkSelection* sel, CDBZkTable* dest, CDBZkBaseContext* ctx, VError* err);
   // Records related through the relation starting or ending at the field of the selection's table.
   CDBZkSelection* RelateSelectionByField(CDBZkSelection* sel, CDBZkField* field, CDBZkBaseContext* ctx, VError* err);
+  // The stream forms of a table's state sent to a client. A selection: its count (64-bit) and
+  // that many record numbers (32-bit); a record: its record number (32-bit), loaded here.
+  // Null with the error set when the stream ends early or holds a number that is not a record.
+  CDBZkSelection* ReadSelectionFromStream(mosa::VStream* stream, CDBZkBaseContext* ctx, CDBZkTable* table,
+                                          VError* err);
+  CDBZkRecord* ReadRecordFromStream(mosa::VStream* stream, CDBZkBaseContext* ctx, CDBZkTable* table, VError* err);
 
   DBZkBaseCore* Core() const { return fCore.get(); }
   // Engine internals: a base over a core, and the structure base it hands out.

@@ -126,6 +126,7 @@ CDBZkField* CDBZkTable::AddField(const std::u16string& name, DBZkValueKind kind,
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (c->structureBase) return Report(err, DBZkError(kErrNotSupported)), nullptr;
   if (!c->CatalogueWritable()) return Report(err, DBZkError(kErrFileNotWritable)), nullptr;
+  kind = StoredFieldKind(kind);
   bool subtable = kind == VK_SUBTABLE || kind == VK_SUBTABLE_KEY;
   if ((!IsStorableKind(kind) && !subtable) || width < 0) return Report(err, DBZkError(kErrBadArgument)), nullptr;
   CDBZkManager* mgr = CDBZkManager::New();
@@ -430,7 +431,7 @@ std::u16string CDBZkField::GetName() const {
 DBZkValueKind CDBZkField::GetValueKind() const {
   std::lock_guard<std::recursive_mutex> g(fTable->GetOwner()->Core()->mutex);
   const DBZkFieldDef* f = FieldDef(fTable, fNumber);
-  return f ? DBZkValueKind(f->kind) : VK_EMPTY;
+  return f ? ReportedFieldKind(f->kind) : VK_EMPTY;
 }
 
 int32_t CDBZkField::GetWidth() const {

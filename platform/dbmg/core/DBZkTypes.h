@@ -71,6 +71,14 @@ using mosa::VK_SUBTABLE_KEY;
 
 bool IsStorableKind(int32_t kind);
 
+// The kind a BLOB field reports. Its values are framework BLOBs (VK_BLOB) and the catalogue
+// stores the field with VK_BLOB, so files written before keep their meaning.
+constexpr DBZkValueKind VK_BLOB_FIELD = DBZkValueKind(18);
+// The kind a field is stored with, from the kind a caller names (VK_BLOB_FIELD or VK_BLOB: VK_BLOB).
+inline DBZkValueKind StoredFieldKind(int32_t kind) { return DBZkValueKind(kind == VK_BLOB_FIELD ? VK_BLOB : kind); }
+// The kind a field reports, from its stored kind.
+inline DBZkValueKind ReportedFieldKind(int32_t kind) { return DBZkValueKind(kind == VK_BLOB ? VK_BLOB_FIELD : kind); }
+
 // The 16 bytes of a framework UUID.
 using DBZkUUID = mosa::VUUID::Bytes;
 // A new framework UUID (random, version 4).

@@ -165,7 +165,7 @@ TEST_F(Files, StructureBaseKeepsResourcesInTheStructureFile) {
     Ref<CDBZkTable> res(sbase->RetainTableByName(u"Resources"));
     ASSERT_TRUE(res);
     ASSERT_EQ(9, res->CountFields());
-    const DBZkValueKind kinds[9] = {VK_LONG, VK_LONG, VK_BLOB, VK_BOOLEAN, VK_LONG, VK_LONG, VK_STRING, VK_STRING, VK_TIME};
+    const DBZkValueKind kinds[9] = {VK_LONG, VK_LONG, VK_BLOB_FIELD, VK_BOOLEAN, VK_LONG, VK_LONG, VK_STRING, VK_STRING, VK_TIME};
     for (int32_t f = 1; f <= 9; ++f) {
       Ref<CDBZkField> fld(res->RetainField(f));
       EXPECT_EQ(kinds[f - 1], fld->GetValueKind()) << f;
@@ -197,6 +197,58 @@ TEST_F(Files, StructureBaseKeepsResourcesInTheStructureFile) {
   ASSERT_TRUE(r);
   EXPECT_EQ(3, static_cast<mosa::VBlob*>(r->GetFieldValue(3, false))->GetSize());
   EXPECT_TRUE(r->GetFieldValue(7, false)->IsNull());
+}
+
+}  // namespace
+}  // namespace dbmg::test
+
+namespace dbmg::test {
+namespace {
+
+// BLOB fields report kind 18 whether named with it or with the BLOB value kind; their values stay
+// framework BLOBs; the catalogue keeps the BLOB value kind, so files written before read the same.
+TEST_F(Files, BlobFieldsReportKind18AndKeepTheirBytesAcrossReopen) {
+  const uint8_t payload[4] = {9, 0, 255, 1};
+  int32_t recno = -1;
+  {
+    VError err = VE_OK;
+    Ref<CDBZkBase> base(mgr->CreateBase(structure, 0, nullptr, &err));
+    ASSERT_TRUE(base) << err;
+    Ref<CDBZkTable> t(base->CreateTable(u"T", &err));
+    Ref<CDBZkField> a(t->AddField(u"A", VK_BLOB, 0, 0, &err));
+    Ref<CDBZkField> b(t->AddField(u"B", VK_BLOB_FIELD, 0, 0, &err));
+    ASSERT_TRUE(a && b) << err;
+    EXPECT_EQ(VK_BLOB_FIELD, a->GetValueKind());
+    EXPECT_EQ(VK_BLOB_FIELD, b->GetValueKind());
+    ASSERT_EQ(VE_OK, base->CreateData(data, 0));
+    Ref<CDBZkBaseContext> ctx(base->NewContext(nullptr));
+    Ref<CDBZkRecord> r(t->NewRecord(ctx.Get(), &err));
+    for (int32_t f : {1, 2}) {
+      mosa::VValue* v = r->GetFieldValue(f, true);
+      ASSERT_EQ(VK_BLOB, v->GetValueKind()) << f;
+      static_cast<mosa::VBlob*>(v)->PutData(payload, 4, 0);
+    }
+    ASSERT_TRUE(r->Save(&err)) << err;
+    recno = r->GetRecordNumber();
+    ASSERT_EQ(VE_OK, base->CloseBase(true));
+  }
+  VError err = VE_OK;
+  Ref<CDBZkBase> base(mgr->OpenBase(structure, 0, &err, true));
+  ASSERT_TRUE(base) << err;
+  ASSERT_EQ(VE_OK, base->OpenData(data, true));
+  Ref<CDBZkTable> t(base->RetainNthTable(1));
+  Ref<CDBZkBaseContext> ctx(base->NewContext(nullptr));
+  Ref<CDBZkRecord> r(t->LoadRecord(recno, false, ctx.Get(), &err));
+  ASSERT_TRUE(r) << err;
+  for (int32_t f : {1, 2}) {
+    EXPECT_EQ(VK_BLOB_FIELD, Ref<CDBZkField>(t->RetainField(f))->GetValueKind()) << f;
+    auto* blob = static_cast<mosa::VBlob*>(r->GetFieldValue(f, false));
+    ASSERT_EQ(VK_BLOB, blob->GetValueKind());
+    ASSERT_EQ(4, blob->GetSize());
+    uint8_t back[4] = {};
+    blob->GetData(back, 4, 0);
+    EXPECT_EQ(0, memcmp(back, payload, 4)) << f;
+  }
 }
 
 }  // namespace

@@ -2,14 +2,23 @@
 // saving and deleting, and the records' field operations.
 #include <gtest/gtest.h>
 
+#include "core/base/system/StructureServices.h"
+#include "core/text/intl/VIntlMgr.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/tests/DatabaseTestSupport.h"
+#include "language/runtime/InterpretedContext.h"
+#include "language/runtime/LanguageContexts.h"
+#include "language/runtime/RuntimeHost.h"
 #include "language/values/LanguageErrors.h"
 #include "language/values/ValueStorage.h"
+#include "platform/dbmg/core/DBZkCallbacks.h"
 #include "platform/dbmg/core/DBZkCatalogue.h"
 #include "platform/mosa/core/VBlob.h"
+#include "platform/mosa/core/VConstPtrStream.h"
+#include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VString.h"
+#include "platform/mosa/core/VUUID.h"
 
 namespace dbtest {
 namespace {
@@ -400,6 +409,393 @@ TEST_F(TableContextTest, DeletingARecordLoadedByNumberWithModeTwoEmptiesTheSelec
   EXPECT_TRUE(t->DeleteCurrentRecord(1));
   EXPECT_EQ(t->CountRecordsInSelection(), 2);
   EXPECT_EQ(t->CountRecordsInTable(), 2);
+}
+
+// ---- Records: framework values, text lengths, the BLOB field's type
+
+TEST_F(TableContextTest, FrameworkValuesAndTextLengthsOfRecords) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  // The null record makes a value the caller frees; an engine record lends its own.
+  mosa::VValueSingle* value = nullptr;
+  bool owned = false;
+  ASSERT_EQ(t->GetCurrentRecord()->GetFieldVValue(kLong, false, &value, &owned), 0);
+  ASSERT_NE(value, nullptr);
+  EXPECT_TRUE(owned);
+  EXPECT_EQ(value->GetLong(), 0);
+  delete value;
+  int32_t length = 9;
+  EXPECT_EQ(t->GetCurrentRecord()->GetTextLength(kText, &length, true), 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(t->GetCurrentRecord()->GetTextLength(kLong, &length, true), kRecordWrongKind);
+  EXPECT_EQ(t->GetCurrentRecord()->GetFieldVValue(99, false, &value, &owned), kRecordNoField);
+  EXPECT_EQ(value, nullptr);
+
+  ASSERT_TRUE(t->GotoRecord(numbers_[1], 0));
+  VDBRecord* r = t->GetCurrentRecord();
+  ASSERT_EQ(r->GetFieldVValue(kLong, true, &value, &owned), 0);
+  EXPECT_FALSE(owned);
+  EXPECT_EQ(value, Value(r->GetEngineRecord(), kLong));
+  EXPECT_EQ(value->GetLong(), 20);
+  ASSERT_EQ(r->SetFieldString(kText, mosa::VString(u"na\u00EFve")), 0);
+  for (bool unicode : {true, false}) {
+    length = 0;
+    EXPECT_EQ(r->GetTextLength(kText, &length, unicode), 0);
+    EXPECT_EQ(length, 5) << unicode;
+  }
+  length = 9;
+  EXPECT_EQ(r->GetTextLength(kBlob, &length, false), kRecordWrongKind);
+  EXPECT_EQ(length, 0);
+
+  // A BLOB field reports engine kind 18 and the language's BLOB type.
+  Ref<dbmg::CDBZkField> blob(Proxy()->RetainField(kBlob));
+  EXPECT_EQ(int32_t(blob->GetValueKind()), 18);
+  EXPECT_EQ(Proxy()->GetFieldType(kBlob), oldmosa::kFieldBlob);
+  ValueCell c;
+  EXPECT_EQ(r->GetFieldValue(kBlob, false, c), 0);
+  EXPECT_EQ(c.head.kind, kValueBlob);
+  ClearValueCell(c);
+  // The null record knows the BLOB field too.
+  t->UnloadRecord(false);
+  int64_t size = 7;
+  EXPECT_EQ(t->GetCurrentRecord()->GetBlobSize(kBlob, &size), 0);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(t->GetCurrentRecord()->GetFieldElement(kBlob, 1, c, false), kRecordOutOfRange);
+}
+
+TEST_F(TableContextTest, EngineSaveErrorsMapToLanguageCodes) {
+  struct Case {
+    int32_t engine;
+    int16_t language;
+  };
+  for (const Case& k : {Case{1115, -9998}, Case{1120, -9987}, Case{1153, -9999}, Case{1066, 0}}) {
+    EXPECT_EQ(VDBTableContext_dbzk_Table::LanguageCodeOfSaveError(mosa::MakeVError(mosa::FourCC("dbmg"), k.engine)),
+              k.language)
+        << k.engine;
+  }
+  EXPECT_EQ(VDBTableContext_dbzk_Table::LanguageCodeOfSaveError(mosa::MakeVError(mosa::FourCC("mosa"), 1115)), 0);
+}
+
+// ---- Access groups, linked records
+
+int16_t gRefusedGroup = 0;
+TableAccess gRefusedAccess = TableAccess::kRead;
+int16_t RefusingProvider(int16_t, TableAccess access) { return access == gRefusedAccess ? gRefusedGroup : 0; }
+
+TEST_F(TableContextTest, AccessGroupsRefuseDeletingASetAndCreatingALinkedRecord) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  t->SelectAllRecords(0);
+  Ref<dbmg::CDBZkSet> set(t->GetSelection()->ToSet());
+  one_->StoreNamedSet(u"S", 1, set.Get());
+  SetTableAccessGroupProvider(&RefusingProvider);
+  gRefusedGroup = 5;  // no process user here belongs to it
+  gRefusedAccess = TableAccess::kDelete;
+  {
+    mosa::StErrorContextInstaller errors(false);
+    int32_t count = 9;
+    EXPECT_FALSE(t->DeleteRecordsOfSet(nullptr, mosa::VString(u"S"), &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(errors.GetLastError(), mosa::MakeVError(mosa::FourCC("ZkRT"), -9991));
+  }
+  EXPECT_EQ(t->CountRecordsInTable(), 4);
+  EXPECT_EQ(one_->GetNamedSet(u"S", 1)->Count(), 4);
+  gRefusedAccess = TableAccess::kAdd;
+  EXPECT_FALSE(t->CreateLinkedRecord());
+  EXPECT_EQ(t->CountRecordsInTable(), 4);
+  // Group 0 passes for everyone.
+  gRefusedGroup = 0;
+  EXPECT_TRUE(MayAccessTable(1, TableAccess::kAdd));
+  SetTableAccessGroupProvider(nullptr);
+}
+
+TEST_F(TableContextTest, ALinkedRecordThatCannotBeSavedIsDropped) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  t->SelectAllRecords(0);
+  ASSERT_TRUE(t->GotoSelectedRecord(1, 0));
+  // The mandatory and unique fields need values: the save fails and nothing is kept.
+  EXPECT_FALSE(t->CreateLinkedRecord());
+  EXPECT_EQ(t->GetCurrentRecordNumber(), -1);
+  EXPECT_EQ(t->CountRecordsInTable(), 4);
+  EXPECT_EQ(t->CountRecordsInSelection(), 4);
+  mosa::VErrorTaskContext::GetCurrent()->Flush();
+}
+
+// ---- Record loaders and related-record lists
+
+class ListLoader : public dbmg::CDBZkRecordLoader {
+ public:
+  ListLoader(dbmg::CDBZkTable* table, dbmg::CDBZkBaseContext* ctx, std::vector<int32_t> numbers)
+      : fTable(table), fContext(ctx), fNumbers(std::move(numbers)) {}
+  dbmg::VError Load(int32_t index, dbmg::CDBZkRecord** record, dbmg::RelatedRecordList* related) override {
+    if (index < 0 || size_t(index) >= fNumbers.size()) return mosa::MakeVError(mosa::FourCC("dbmg"), 1066);
+    dbmg::VError err = mosa::VE_OK;
+    *record = fTable->LoadRecord(fNumbers[size_t(index)], true, fContext, &err);
+    (void)related;
+    return err;
+  }
+
+ private:
+  dbmg::CDBZkTable* fTable;
+  dbmg::CDBZkBaseContext* fContext;
+  std::vector<int32_t> fNumbers;
+};
+
+TEST_F(TableContextTest, ARecordLoaderPlacesItsRecordAtTheIndex) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  Ref<dbmg::CDBZkTable> table(Proxy()->RetainTable());
+  ListLoader loader(table.Get(), one_->GetEngineContext(), {numbers_[3], numbers_[1]});
+  EXPECT_EQ(t->LoadFromRecordLoader(nullptr, 0), mosa::MakeVError(mosa::FourCC("mosa"), 3));
+  ASSERT_EQ(t->LoadFromRecordLoader(&loader, 1), mosa::VE_OK);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[1]);
+  EXPECT_EQ(t->GetPosition(), 2);
+  // A failed load changes nothing.
+  EXPECT_NE(t->LoadFromRecordLoader(&loader, 5), mosa::VE_OK);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[1]);
+  // Outside the engine table contexts: not implemented.
+  VDBZkTableProxy orphan;
+  EXPECT_EQ(one_->GetTableContext(&orphan, true)->LoadFromRecordLoader(&loader, 0),
+            mosa::MakeVError(mosa::FourCC("mosa"), 2));
+}
+
+TEST_F(TableContextTest, RelatedRecordListsReplaceSelectionAndRecordButKeepAWritableOne) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  Ref<dbmg::CDBZkTable> table(Proxy()->RetainTable());
+  ASSERT_TRUE(t->GotoRecord(numbers_[0], 0));
+  VDBRecord* writable = t->GetCurrentRecord();
+  dbmg::VError err = mosa::VE_OK;
+  // The same record read-only (another context) with a two-record selection: the writable record stays.
+  Ref<dbmg::CDBZkRecord> same(table->LoadRecord(numbers_[0], true, two_->GetEngineContext(), &err));
+  ASSERT_TRUE(same && same->IsReadOnly());
+  Ref<dbmg::CDBZkSelection> two(table->NewSelection(1));
+  ASSERT_EQ(two->FromRecordNumbers({numbers_[0], numbers_[2]}), mosa::VE_OK);
+  dbmg::RelatedRecordList list{{1, same.Get(), two.Get()}};
+  VDBTableContext_dbzk_Table::ApplyRelatedRecordList(one_.Get(), list);
+  EXPECT_EQ(t->GetCurrentRecord(), writable);
+  EXPECT_EQ(t->GetPosition(), 1);
+  EXPECT_EQ(t->CountRecordsInSelection(), 2);
+  // Another record becomes current at position 1; none unloads to position 0.
+  Ref<dbmg::CDBZkRecord> other(table->LoadRecord(numbers_[2], false, one_->GetEngineContext(), &err));
+  list = {{1, other.Get(), nullptr}};
+  VDBTableContext_dbzk_Table::ApplyRelatedRecordList(one_.Get(), list);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[2]);
+  EXPECT_EQ(t->CountRecordsInSelection(), 0);
+  // A guarded context is left alone.
+  one_->GuardRelations(t, true);
+  list = {{1, nullptr, two.Get()}};
+  VDBTableContext_dbzk_Table::ApplyRelatedRecordList(one_.Get(), list);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[2]);
+  one_->GuardRelations(t, false);
+  VDBTableContext_dbzk_Table::ApplyRelatedRecordList(one_.Get(), list);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), -1);
+  EXPECT_EQ(t->GetPosition(), 0);
+  EXPECT_EQ(t->CountRecordsInSelection(), 2);
+}
+
+// ---- What a process tells the others
+
+TEST_F(TableContextTest, ContextInformationReachesTheProcessThatMeetsTheLock) {
+  VDBTableContext_dbzk_Table* a = Table(one_.Get());
+  VDBTableContext_dbzk_Table* b = Table(two_.Get());
+  mosa::VString name(u"Worker");
+  VDBTableContext_dbzk_Table::ProcessInformation info;
+  info.processNumber = 7;
+  info.processName = &name;
+  info.userId = 0;  // the default: not stored
+  // Nothing without the three.
+  VDBTableContext_dbzk_Table::StampContextInformation(one_->GetEngineContext(), db_.get(), nullptr, false);
+  EXPECT_FALSE(Ref<mosa::VValueBag>(one_->GetEngineContext()->GetExtraData()->RetainInfoBag()));
+  VDBTableContext_dbzk_Table::StampContextInformation(one_->GetEngineContext(), db_.get(), &info, false);
+  Ref<mosa::VValueBag> bag(one_->GetEngineContext()->GetExtraData()->RetainInfoBag());
+  ASSERT_TRUE(bag);
+  int32_t id = 0;
+  EXPECT_TRUE(bag->GetLong("task_id", id));
+  EXPECT_EQ(id, 7);
+  EXPECT_FALSE(bag->GetLong("userzk_id", id));
+  EXPECT_FALSE(bag->GetLong("client_version", id));
+  mosa::VString text;
+  EXPECT_TRUE(bag->GetString("host_name", text));
+  // Only if missing: a bag is there, nothing changes.
+  info.processNumber = 8;
+  VDBTableContext_dbzk_Table::StampContextInformation(one_->GetEngineContext(), db_.get(), &info, true);
+  EXPECT_EQ(Ref<mosa::VValueBag>(one_->GetEngineContext()->GetExtraData()->RetainInfoBag()).Get(), bag.Get());
+
+  ASSERT_TRUE(a->GotoRecord(numbers_[0], 0));
+  ASSERT_TRUE(b->GotoRecord(numbers_[0], 0));
+  ASSERT_TRUE(b->IsRecordLocked());
+  int32_t process = 0, user = 9;
+  mosa::VString processName;
+  EXPECT_NE(b->GetLockInfo(&process, &user, nullptr, nullptr, &processName), 0);
+  EXPECT_EQ(process, 7);
+  EXPECT_EQ(user, 0);
+  EXPECT_EQ(processName.ToUTF8(), "Worker");
+}
+
+// ---- The remote kind's state stream
+
+struct StateBytes {
+  std::vector<uint8_t> bytes;
+  StateBytes& Byte(uint8_t b) {
+    bytes.push_back(b);
+    return *this;
+  }
+  template <class T>
+  StateBytes& Put(T v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+    return *this;
+  }
+};
+
+TEST_F(TableContextTest, TheRemoteKindReadsItsStateFromTheStream) {
+  Ref<VDBTableContext_dbzk_Table_remote> t(new VDBTableContext_dbzk_Table_remote(one_.Get(), Proxy()));
+  StateBytes full;
+  full.Byte('s').Put<int64_t>(2).Put<int32_t>(numbers_[2]).Put<int32_t>(numbers_[3]);
+  full.Byte('r').Put<int32_t>(numbers_[3]).Byte(0);
+  {
+    mosa::VConstPtrStream stream(full.bytes.data(), int64_t(full.bytes.size()));
+    ASSERT_EQ(stream.OpenReading(), mosa::VE_OK);
+    EXPECT_EQ(t->ReadFromStream(&stream, true, 1), mosa::VE_OK);
+    stream.CloseReading();
+  }
+  EXPECT_EQ(t->CountRecordsInSelection(), 2);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[3]);
+  EXPECT_EQ(t->GetSelectedRecordIndex(), 1);
+  // 'r' without 's': no selection, the record loaded with no position.
+  StateBytes recordOnly;
+  recordOnly.Byte('r').Put<int32_t>(numbers_[0]).Byte(0);
+  {
+    mosa::VConstPtrStream stream(recordOnly.bytes.data(), int64_t(recordOnly.bytes.size()));
+    ASSERT_EQ(stream.OpenReading(), mosa::VE_OK);
+    EXPECT_EQ(t->ReadFromStream(&stream, true, -1), mosa::VE_OK);
+    stream.CloseReading();
+  }
+  EXPECT_EQ(t->CountRecordsInSelection(), 0);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[0]);
+  EXPECT_EQ(t->GetPosition(), 0);
+  // Damaged states change nothing: a count beyond the bytes, a cut record number, an unknown record.
+  StateBytes huge, cut, unknown;
+  huge.Byte('s').Put<int64_t>(int64_t(1) << 40).Put<int32_t>(1);
+  cut.Byte('s').Put<int64_t>(1).Put<int32_t>(numbers_[1]).Byte('r').Byte(1);
+  unknown.Byte('r').Put<int32_t>(numbers_[3] + 100).Byte(0);
+  for (StateBytes* bad : {&huge, &cut, &unknown}) {
+    mosa::StErrorContextInstaller errors(false);
+    mosa::VConstPtrStream stream(bad->bytes.data(), int64_t(bad->bytes.size()));
+    ASSERT_EQ(stream.OpenReading(), mosa::VE_OK);
+    EXPECT_NE(t->ReadFromStream(&stream, true, 0), mosa::VE_OK);
+    stream.CloseReading();
+    EXPECT_EQ(t->CountRecordsInSelection(), 0);
+    EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[0]);
+  }
+  // Without load the selection is taken and the record left as it is.
+  {
+    mosa::VConstPtrStream stream(full.bytes.data(), int64_t(full.bytes.size()));
+    ASSERT_EQ(stream.OpenReading(), mosa::VE_OK);
+    EXPECT_EQ(t->ReadFromStream(&stream, false, 0), mosa::VE_OK);
+    stream.CloseReading();
+  }
+  EXPECT_EQ(t->CountRecordsInSelection(), 2);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), numbers_[0]);
+  // The local kind does not read states.
+  mosa::VConstPtrStream stream(full.bytes.data(), int64_t(full.bytes.size()));
+  EXPECT_EQ(Table(one_.Get())->ReadFromStream(&stream, true, 0), mosa::MakeVError(mosa::FourCC("mosa"), 2));
+  t->ReleaseDependencies();
+}
+
+// ---- The user set and where queries by formula run
+
+TEST_F(TableContextTest, UserSetAndQueryPlacement) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  dbmg::CDBZkSet* users = t->GetUserSet(false);
+  ASSERT_NE(users, nullptr);
+  EXPECT_EQ(users->Count(), 0);
+  EXPECT_EQ(t->GetUserSet(true), users);
+  EXPECT_EQ(t->GetQueryPlacement(), 0);
+  EXPECT_TRUE(t->ShouldQueryByFormulaOnServer());  // the preference's default
+  EXPECT_TRUE(t->SetQueryPlacement(1));
+  EXPECT_FALSE(t->ShouldQueryByFormulaOnServer());
+  EXPECT_TRUE(t->SetQueryPlacement(2));
+  EXPECT_TRUE(t->ShouldQueryByFormulaOnServer());
+  EXPECT_FALSE(t->SetQueryPlacement(3));
+  EXPECT_EQ(t->GetQueryPlacement(), 2);
+  EXPECT_FALSE(t->IsRemoteDatabase());
+}
+
+// ---- Code applied to the selection
+
+VDBTableContext* gRunTable = nullptr;
+int32_t gRuns = 0;
+int32_t gFailAt = -1;
+// Adds 1 to field L of the current record; fails on run gFailAt.
+int16_t AddOne(calcblock&, Handle, ValueCell*) {
+  if (gRuns++ == gFailAt) return 12;
+  ValueCell c;
+  gRunTable->ReadField(kLong, c);
+  c.longint.value += 1;
+  gRunTable->WriteField(kLong, c, 0);
+  return 0;
+}
+
+class ApplyTest : public TableContextTest {
+ protected:
+  void SetUp() override {
+    TableContextTest::SetUp();
+    root_ = CreateInterpretedRoot(db_.get(), nullptr);
+    mosa::VIntlMgr settings(1033);
+    language_ = NewLanguageContext(root_, one_.Get(), nullptr, &settings);
+    ASSERT_NE(language_, nullptr);
+    SetInterpretedCodeRunner(&AddOne);
+    code_ = NewHandleClear(16);
+    gRuns = 0;
+    gFailAt = -1;
+  }
+  void TearDown() override {
+    SetInterpretedCodeRunner(nullptr);
+    DisposeHandle(code_);
+    language_->Release();
+    root_->Release();
+    mosa::VErrorTaskContext::GetCurrent()->Flush();
+    TableContextTest::TearDown();
+  }
+  VDBLanguageRoot* root_ = nullptr;
+  VDBLanguageContext* language_ = nullptr;
+  Handle code_ = nullptr;
+};
+
+TEST_F(ApplyTest, EveryRecordIsChangedAndSavedALockedOneGoesToTheLockedSet) {
+  VDBTableContext_dbzk_Table* t = Table(one_.Get());
+  VDBTableContext_dbzk_Table* other = Table(two_.Get());
+  ASSERT_TRUE(other->GotoRecord(numbers_[1], 0));  // held by the other process
+  gRunTable = t;
+  t->SelectAllRecords(0);
+  EXPECT_TRUE(t->ApplyToSelection(language_, code_));
+  EXPECT_EQ(gRuns, 4);
+  EXPECT_EQ(t->GetCurrentRecordNumber(), -1);
+  EXPECT_EQ(t->GetSelectedRecordIndex(), 3);  // unloaded, position kept
+  dbmg::CDBZkSet* locked = one_->GetNamedSet(u"LockedSet", 1);
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->RecordNumbers(), std::vector<int32_t>{numbers_[1]});
+  other->UnloadRecord(false);
+  std::vector<int32_t> values;
+  for (int32_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(t->GotoSelectedRecord(i, 0));
+    values.push_back(LongOf(t));
+  }
+  EXPECT_EQ(values, (std::vector<int32_t>{11, 20, 31, 41}));
+  // An error of the code stops the walk: false, the records after it untouched.
+  t->UnloadRecord(false);
+  gRuns = 0;
+  gFailAt = 1;
+  EXPECT_FALSE(t->ApplyToSelection(language_, code_));
+  EXPECT_EQ(gRuns, 2);
+  values.clear();
+  for (int32_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(t->GotoSelectedRecord(i, 0));
+    values.push_back(LongOf(t));
+  }
+  EXPECT_EQ(values, (std::vector<int32_t>{12, 20, 31, 41}));
+  // The null context has nothing to do.
+  VDBZkTableProxy orphan;
+  EXPECT_TRUE(one_->GetTableContext(&orphan, true)->ApplyToSelection(language_, code_));
+  EXPECT_FALSE(t->ApplyToSelection(nullptr, code_));
 }
 
 }  // namespace

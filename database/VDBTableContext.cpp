@@ -972,12 +972,36 @@ VDBTableContext_dbzk_SubTable::VDBTableContext_dbzk_SubTable(VDBBaseContext* bas
 dbmg::CDBZkSubtableValue* VDBTableContext_dbzk_SubTable::RetainSubTableValue() const {
   VDBRecord* current = fParent != nullptr ? fParent->GetCurrentRecord() : nullptr;
   dbmg::CDBZkRecord* record = current != nullptr ? current->GetEngineRecord() : nullptr;
-  if (record == nullptr || record->IsNew()) return nullptr;
-  dbmg::VError err = mosa::VE_OK;
-  return dbmg::CDBZkSubtableValue::New(record, fField, GetEngineContext(), &err);
+  if (record == nullptr || record->IsNew()) {
+    DropSubTableValue();
+    return nullptr;
+  }
+  if (fValue == nullptr || fValueParent != record) {
+    DropSubTableValue();
+    dbmg::VError err = mosa::VE_OK;
+    fValue = dbmg::CDBZkSubtableValue::New(record, fField, GetEngineContext(), &err);
+    if (fValue == nullptr) return nullptr;
+    fValueParent = record;
+    fValueParent->Retain();
+  }
+  fValue->Retain();
+  return fValue;
+}
+
+void VDBTableContext_dbzk_SubTable::DropSubTableValue() const {
+  if (fValue != nullptr) fValue->Release();
+  if (fValueParent != nullptr) fValueParent->Release();
+  fValue = nullptr;
+  fValueParent = nullptr;
+}
+
+void VDBTableContext_dbzk_SubTable::ReleaseDependencies() {
+  DropSubTableValue();
+  VDBTableContext_dbzk::ReleaseDependencies();
 }
 
 void VDBTableContext_dbzk_SubTable::Refresh() {
+  DropSubTableValue();
   ++fSelectionStamp;
   mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
   SetCurrentRecord(value && value->Count(GetEngineContext(), true) > 0 ? 1 : 0, nullptr);
@@ -1130,6 +1154,16 @@ bool VDBTableContext_dbzk_SubTable::ApplyToSelection(VDBLanguageContext* languag
   for (int32_t i = 0; i < count && done; ++i) {
     GotoSelectedRecord(i, 0);
     done = language->ExecuteCode(code, fProxy, fTableNumber, nullptr, 3, nullptr, 0, nullptr) == 0;
+    // The engine keeps sub-records as records of their own: a changed one is written here, or
+    // the change would be lost with the next sub-record.
+    dbmg::CDBZkRecord* record = fCurrent != nullptr ? fCurrent->GetEngineRecord() : nullptr;
+    if (done && record != nullptr && record->IsModified() && !record->IsReadOnly()) {
+      dbmg::VError err = mosa::VE_OK;
+      if (!record->Save(&err)) {
+        if (err != mosa::VE_OK) mosa::_ThrowError(err);
+        done = false;
+      }
+    }
   }
   GotoFirstRecord(0);
   return done;

@@ -562,12 +562,21 @@ class VDBTableContext_dbzk_SubTable : public VDBTableContext_dbzk {
   // After a change of the parent's current record: position 1 when there are sub-records, nothing loaded.
   void Refresh();
   // The parent's current record is gone.
-  void DetachParent() { fParent = nullptr; }
+  void DetachParent() {
+    fParent = nullptr;
+    DropSubTableValue();
+  }
+  ~VDBTableContext_dbzk_SubTable() override { DropSubTableValue(); }
+  void ReleaseDependencies() override;
 
  private:
-  // The subtable value of the parent's current record (retained), or null.
+  // The subtable value of the parent's current record (retained), or null. The value (and with it
+  // the sub-selection) is kept while the parent holds the same record.
   dbmg::CDBZkSubtableValue* RetainSubTableValue() const;
+  void DropSubTableValue() const;
   VDBTableContext_dbzk_Table* fParent;  // owns this context
   int16_t fField;
   uint16_t fSelectionStamp = 0;
+  mutable dbmg::CDBZkSubtableValue* fValue = nullptr;  // retained
+  mutable dbmg::CDBZkRecord* fValueParent = nullptr;   // retained: the parent record of fValue
 };

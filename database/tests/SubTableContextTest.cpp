@@ -8,6 +8,10 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/tests/DatabaseTestSupport.h"
+#include "core/text/intl/VIntlMgr.h"
+#include "language/runtime/InterpretedContext.h"
+#include "language/runtime/LanguageContexts.h"
+#include "language/runtime/RuntimeHost.h"
 #include "language/values/ValueStorage.h"
 #include "platform/dbmg/core/DBZkCatalogue.h"
 #include "platform/dbmg/core/DBZkSubtable.h"
@@ -144,6 +148,115 @@ TEST_F(SubTableContextTest, CreatingAndDeletingSubRecords) {
   EXPECT_EQ(sub->CountRecordsInTable(), 2);
   ASSERT_TRUE(sub->GotoRecord(1, 0));
   EXPECT_NE(sub->GetCurrentRecordNumber(), -1);
+}
+
+// ---- Code run on the sub-records
+
+VDBTableContext* gSub = nullptr;
+int32_t gRuns = 0;
+bool gFail = false;
+// A query's test: the sub-record's value is above 15. Without result cell: adds 1 to it.
+int16_t SubRunner(calcblock&, Handle, ValueCell* result) {
+  ++gRuns;
+  if (gFail) return 9;
+  ValueCell c;
+  gSub->ReadField(kValue, c);
+  if (result != nullptr) {
+    ClearValueCell(*result);
+    InitValueCell(kValueBoolean, 0, *result);
+    result->boolean.value = c.longint.value > 15 ? 1 : 0;
+    return 0;
+  }
+  c.longint.value += 1;
+  gSub->WriteField(kValue, c, 0);
+  return 0;
+}
+
+class SubTableCodeTest : public SubTableContextTest {
+ protected:
+  void SetUp() override {
+    SubTableContextTest::SetUp();
+    root_ = CreateInterpretedRoot(db_.get(), nullptr);
+    mosa::VIntlMgr settings(1033);
+    language_ = NewLanguageContext(root_, base_.Get(), nullptr, &settings);
+    ASSERT_NE(language_, nullptr);
+    SetInterpretedCodeRunner(&SubRunner);
+    code_ = NewHandleClear(16);
+    gRuns = 0;
+    gFail = false;
+  }
+  void TearDown() override {
+    SetInterpretedCodeRunner(nullptr);
+    DisposeHandle(code_);
+    language_->Release();
+    root_->Release();
+    mosa::VErrorTaskContext::GetCurrent()->Flush();
+    SubTableContextTest::TearDown();
+  }
+  std::vector<int32_t> Values(VDBTableContext* sub) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < sub->CountRecordsInSelection(); ++i) {
+      EXPECT_TRUE(sub->GotoSelectedRecord(i, 0));
+      ValueCell c;
+      sub->ReadField(kValue, c);
+      out.push_back(c.longint.value);
+    }
+    return out;
+  }
+  VDBLanguageRoot* root_ = nullptr;
+  VDBLanguageContext* language_ = nullptr;
+  Handle code_ = nullptr;
+};
+
+TEST_F(SubTableCodeTest, APlainQueryByFormulaKeepsTheMatchingSubRecords) {
+  int32_t other = Parent({1});
+  int32_t ann = Parent({10, 20, 5, 30});
+  ASSERT_TRUE(parent_->GotoRecord(ann, 0));
+  VDBTableContext_dbzk_SubTable* sub = Sub();
+  gSub = sub;
+  int32_t stamp = sub->GetSelectionStamp();
+  ASSERT_TRUE(sub->QueryByFormula(language_, code_, 0, nullptr, nullptr));
+  EXPECT_EQ(gRuns, 4);
+  EXPECT_NE(sub->GetSelectionStamp(), stamp);
+  EXPECT_EQ(sub->CountRecordsInSelection(), 2);
+  EXPECT_EQ(sub->CountRecordsInTable(), 4);
+  EXPECT_EQ(sub->GetSelectedRecordIndex(), 0);
+  EXPECT_EQ(Values(sub), (std::vector<int32_t>{20, 30}));
+  // An error of the code: false, the sub-selection as it was.
+  gFail = true;
+  EXPECT_FALSE(sub->QueryByFormula(language_, code_, 0, nullptr, nullptr));
+  EXPECT_EQ(sub->CountRecordsInSelection(), 2);
+  // The sub-selection belongs to the parent's record: another record, then back, selects all again.
+  ASSERT_TRUE(parent_->GotoRecord(other, 0));
+  EXPECT_EQ(sub->CountRecordsInSelection(), 1);
+  ASSERT_TRUE(parent_->GotoRecord(ann, 0));
+  EXPECT_EQ(sub->CountRecordsInSelection(), 4);
+}
+
+TEST_F(SubTableCodeTest, CodeAppliedToTheSubSelectionChangesEachSubRecord) {
+  ASSERT_TRUE(parent_->GotoRecord(Parent({1, 2, 3}), 0));
+  VDBTableContext_dbzk_SubTable* sub = Sub();
+  gSub = sub;
+  EXPECT_TRUE(sub->ApplyToSelection(language_, code_));
+  EXPECT_EQ(gRuns, 3);
+  EXPECT_EQ(sub->GetSelectedRecordIndex(), 0);
+  EXPECT_EQ(Values(sub), (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_EQ(base_->GetNamedSet(u"LockedSet", 1), nullptr);  // no locked set for sub-records
+  gFail = true;
+  EXPECT_FALSE(sub->ApplyToSelection(language_, code_));
+}
+
+TEST_F(SubTableContextTest, ALinkedParentRecordIsSavedAndEndsTheSelection) {
+  int32_t first = Parent({});
+  parent_->SelectAllRecords(0);
+  ASSERT_EQ(parent_->CountRecordsInSelection(), 1);
+  ASSERT_TRUE(parent_->CreateLinkedRecord());
+  EXPECT_FALSE(parent_->IsCurrentRecordNew());
+  EXPECT_NE(parent_->GetCurrentRecordNumber(), first);
+  EXPECT_EQ(parent_->CountRecordsInTable(), 2);
+  EXPECT_EQ(parent_->CountRecordsInSelection(), 2);
+  EXPECT_EQ(parent_->GetSelectedRecordIndex(), 1);
+  EXPECT_EQ(parent_->GetRecordNumberAt(1), parent_->GetCurrentRecordNumber());
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include "core/base/system/Alerts.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxServices.h"
-#include "database/VZkDatabase.h"
 #include "database/VDBBaseContext.h"
+#include "database/VFormList.h"
+#include "database/VZkDatabase.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/Accessors.h"
 #include "platform/dbmg/core/DBZkCallbacks.h"
@@ -79,6 +80,15 @@ VDBTableContext::VDBTableContext(VDBBaseContext* base, oldmosa::VDBZkTableProxy*
   fNullRecord->Retain();
   fCurrent = fNullRecord;  // one reference each
   if (fProxy != nullptr && !fProxy->IsSubtableView()) fUserSet = fProxy->NewSet();
+  // The default forms: the table's own list, the project forms without a table.
+  oldmosa::VZkDatabase* database = fBase != nullptr ? fBase->GetDatabase() : nullptr;
+  VFormList* forms = fProxy != nullptr ? fProxy->GetFormList() : database != nullptr ? database->GetFormList() : nullptr;
+  fInputForm.SetTable(database, fProxy);
+  fOutputForm.SetTable(database, fProxy);
+  if (forms != nullptr) {
+    fInputForm.SetForm(forms->GetDefaultInputForm(), nullptr);
+    fOutputForm.SetForm(forms->GetDefaultOutputForm(), nullptr);
+  }
 }
 
 VDBTableContext::~VDBTableContext() {

@@ -3,7 +3,7 @@
 // and the records they hold.
 //
 // Not built yet: queries, sorts, relations and array transfers of tables keep the neutral bodies of
-// the interface; the table's sort and query lines and its current forms are not kept here yet.
+// the interface; the table's sort and query lines are not kept here yet.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "database/VCurrentForm.h"
 #include "language/runtime/DataSources.h"
 #include "language/values/ValueCell.h"
 #include "platform/mosa/core/VObject.h"
@@ -332,6 +333,9 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   bool SetQueryPlacement(uint8_t placement);
   bool ShouldQueryByFormulaOnServer() const;
   bool IsRemoteDatabase() const;
+  // The table's current input and output forms, the defaults of its form list at first.
+  VCurrentForm& GetInputForm() { return fInputForm; }
+  VCurrentForm& GetOutputForm() { return fOutputForm; }
   VDBRecord* GetNullRecord() const { return fNullRecord; }
   void MakeNullRecordCurrent() { SetCurrentRecordObject(fNullRecord); }
   // Retains the new record, releases the old (no stamp, no notice).
@@ -352,6 +356,8 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   VDBRecord* fNullRecord = nullptr;  // retained
   size_t fStackDepth = 0;
   dbmg::CDBZkSet* fUserSet = nullptr;  // owned
+  VCurrentForm fInputForm;
+  VCurrentForm fOutputForm;
   uint8_t fQueryPlacement = 0;
 };
 

@@ -120,6 +120,16 @@ int32_t VFormList::GetFormIDAt(int32_t position) const {
   return e != nullptr ? Get32(e + kFormEntryID) : 0;
 }
 
+int32_t VFormList::GetDefaultInputForm() const {
+  if (fData == nullptr || GetHandleSize(fData) < kFormListHeaderSize) return 0;
+  return GetFormIDAt(Get32(reinterpret_cast<const uint8_t*>(*fData) + 4));
+}
+
+int32_t VFormList::GetDefaultOutputForm() const {
+  if (fData == nullptr || GetHandleSize(fData) < kFormListHeaderSize) return 0;
+  return GetFormIDAt(Get32(reinterpret_cast<const uint8_t*>(*fData) + 8));
+}
+
 VFormInfo* VFormList::FindFormByID(int32_t id) {
   int32_t i = GetFormIndex(id);
   return i > 0 ? GetFormAt(i) : nullptr;

@@ -82,6 +82,10 @@ class VFormList : public mosa::VObject {
   int32_t FindFormIDByName(const mosa::VString& name);
   int32_t GetFormIndex(int32_t id) const;
   int32_t GetFormIDAt(int32_t position) const;
+  // The form id at the position in header word 1 (input) or 2 (output); 0 when that position is
+  // below 1 or above the count.
+  int32_t GetDefaultInputForm() const;
+  int32_t GetDefaultOutputForm() const;
 
  private:
   VFormList(oldmosa::VZkDatabase* database, CPseudoResContainer* store, oldmosa::VDBZkTableProxy* table, Handle data,

@@ -6,6 +6,7 @@
 #include "core/text/intl/VIntlMgr.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VFormList.h"
 #include "database/tests/DatabaseTestSupport.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
@@ -796,6 +797,42 @@ TEST_F(ApplyTest, EveryRecordIsChangedAndSavedALockedOneGoesToTheLockedSet) {
   VDBZkTableProxy orphan;
   EXPECT_TRUE(one_->GetTableContext(&orphan, true)->ApplyToSelection(language_, code_));
   EXPECT_FALSE(t->ApplyToSelection(nullptr, code_));
+}
+
+// ---- The current forms start as the defaults of the table's form list
+
+TEST_F(TableContextTest, TheCurrentFormsStartAsTheDefaultsOfTheFormList) {
+  // Two forms, ids 7 and 9; the input default is the second, the output default a position past the end.
+  std::vector<uint8_t> bytes(size_t(kFormListHeaderSize + 2 * kFormListEntrySize), 0);
+  auto put = [&](size_t at, int32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+  put(0, 2);
+  put(4, 2);
+  put(8, 3);
+  put(size_t(kFormListHeaderSize + kFormEntryID), 7);
+  put(size_t(kFormListHeaderSize + kFormListEntrySize + kFormEntryID), 9);
+  VDBTableContext* before = Table(one_.Get());
+  Proxy()->SetFormList(new VFormList(HandleOf(bytes)));  // the proxy owns it
+  Ref<VDBBaseContext_dbzk> three(new VDBBaseContext_dbzk(db_.get(), user_.Get()));
+  VDBTableContext* t = three->GetTableContext(Proxy(), true);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->GetInputForm().IsDefined());
+  EXPECT_EQ(t->GetInputForm().GetFormID(), 9);
+  Ref<VFormInfo> info(t->GetInputForm().RetainFormInfo());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->GetFormID(), 9);
+  EXPECT_FALSE(t->GetOutputForm().IsDefined());
+  // A new designation counts as a change; 0 clears it.
+  int32_t changes = t->GetOutputForm().GetChangeCount();
+  mosa::VString second(u"detail");
+  t->GetOutputForm().SetForm(7, &second);
+  EXPECT_EQ(t->GetOutputForm().GetFormID(), 7);
+  EXPECT_EQ(t->GetOutputForm().GetSecondName().ToUTF8(), "detail");
+  EXPECT_GT(t->GetOutputForm().GetChangeCount(), changes);
+  t->GetOutputForm().SetForm(0, nullptr);
+  EXPECT_FALSE(t->GetOutputForm().IsDefined());
+  EXPECT_FALSE(Ref<VFormInfo>(t->GetOutputForm().RetainFormInfo()));
+  // The contexts made before the list came keep no form.
+  EXPECT_FALSE(before->GetInputForm().IsDefined());
 }
 
 }  // namespace

@@ -1237,3 +1237,20 @@ bool VDBTableContext_dbzk_SubTable::ComputeColumn(int16_t field, int32_t kind, d
   result.real.value = answer;
   return true;
 }
+
+bool VDBTableContext_dbzk_SubTable::SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last) {
+  mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
+  const int64_t n = value ? value->Count(GetEngineContext(), true) : 0;
+  const int64_t start = int64_t(first) + 1;
+  int64_t end = n;
+  if (last >= 0) end = std::min<int64_t>(int64_t(last) + 1, n);
+  const bool empty = first < 0 || start > n || end < start;
+  for (const VArrayBinding& binding : arrays) {
+    if (binding.proxy != fProxy || binding.array == nullptr) return false;
+    int32_t width = 0;
+    uint8_t kind = fProxy != nullptr ? fProxy->GetFieldType(int16_t(binding.field), &width) : uint8_t(kValueUndefined);
+    if (binding.array->Resize(0, kind, width, true) != kRecordOK) return false;
+  }
+  return empty;
+}
+

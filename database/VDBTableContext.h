@@ -565,6 +565,9 @@ class VDBTableContext_dbzk_SubTable : public VDBTableContext_dbzk {
   bool ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) override;
   bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) override;
   bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
+  // Every binding must name this subtable; the arrays are emptied. Filling them needs the arrays'
+  // append operation, which does not exist yet: a range holding sub-records answers false.
+  bool SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last) override;
   // After a change of the parent's current record: position 1 when there are sub-records, nothing loaded.
   void Refresh();
   // The parent's current record is gone.

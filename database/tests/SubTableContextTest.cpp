@@ -9,6 +9,7 @@
 #include "database/VDBTableContext.h"
 #include "database/tests/DatabaseTestSupport.h"
 #include "core/text/intl/VIntlMgr.h"
+#include "language/runtime/Accessors.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/RuntimeHost.h"
@@ -257,6 +258,25 @@ TEST_F(SubTableContextTest, ALinkedParentRecordIsSavedAndEndsTheSelection) {
   EXPECT_EQ(parent_->CountRecordsInSelection(), 2);
   EXPECT_EQ(parent_->GetSelectedRecordIndex(), 1);
   EXPECT_EQ(parent_->GetRecordNumberAt(1), parent_->GetCurrentRecordNumber());
+}
+
+TEST_F(SubTableContextTest, ArraysOfSubRecordsAreEmptiedAndABindingOfAnotherTableRefused) {
+  ASSERT_TRUE(parent_->GotoRecord(Parent({3, 4}), 0));
+  VDBTableContext_dbzk_SubTable* sub = Sub();
+  VDataSource_array values(kValueLongArray, 0);
+  ASSERT_EQ(values.Resize(3, kValueLong, 0, true), 0);
+  ASSERT_EQ(values.GetCount(), 3);
+  oldmosa::VDBZkTableProxy* view = db_->GetTableProxy(1)->GetSubtableProxy(kKids);
+  VArrayBindingList list{{&values, view, kValue}};
+  // An empty range: the arrays are emptied, true.
+  EXPECT_TRUE(sub->SelectionToArrays(list, 2, -1));
+  EXPECT_EQ(values.GetCount(), 0);
+  EXPECT_TRUE(sub->SelectionToArrays(list, -1, -1));
+  // Sub-records in the range cannot be appended yet: false rather than arrays left short.
+  EXPECT_FALSE(sub->SelectionToArrays(list, 0, -1));
+  // A binding of the parent table ends with false.
+  VArrayBindingList wrong{{&values, db_->GetTableProxy(1), 1}};
+  EXPECT_FALSE(sub->SelectionToArrays(wrong, 2, -1));
 }
 
 }  // namespace

@@ -1249,7 +1249,7 @@ bool VDBTableContext_dbzk_SubTable::SelectionToArrays(const VArrayBindingList& a
     if (binding.proxy != fProxy || binding.array == nullptr) return false;
     int32_t width = 0;
     uint8_t kind = fProxy != nullptr ? fProxy->GetFieldType(int16_t(binding.field), &width) : uint8_t(kValueUndefined);
-    if (binding.array->Resize(0, kind, width, true) != kRecordOK) return false;
+    if (binding.array->Resize(0, kind, width, false) != kRecordOK) return false;
   }
   return empty;
 }

@@ -264,7 +264,7 @@ TEST_F(SubTableContextTest, ArraysOfSubRecordsAreEmptiedAndABindingOfAnotherTabl
   ASSERT_TRUE(parent_->GotoRecord(Parent({3, 4}), 0));
   VDBTableContext_dbzk_SubTable* sub = Sub();
   VDataSource_array values(kValueLongArray, 0);
-  ASSERT_EQ(values.Resize(3, kValueLong, 0, true), 0);
+  ASSERT_EQ(values.Resize(3, kValueLong, 0, false), 0);
   ASSERT_EQ(values.GetCount(), 3);
   oldmosa::VDBZkTableProxy* view = db_->GetTableProxy(1)->GetSubtableProxy(kKids);
   VArrayBindingList list{{&values, view, kValue}};

@@ -302,7 +302,7 @@ class HeadlessZkDialog : public VZkDialog {
   void OpenWithStyle(int32_t, WindowRef parent, int32_t, int32_t) override {
     if (fForm.IsOpen()) return;
     fForm.OpenWindow(parent);
-    if (fDelegate != nullptr) fDelegate->OnDialogOpened(this);
+    if (fDelegate != nullptr) fDelegate->DialogOpened(this);
   }
   void RunModal() override {
     if (!fForm.IsOpen()) OpenWithStyle(1, nullptr, 0, 0);
@@ -311,7 +311,7 @@ class HeadlessZkDialog : public VZkDialog {
     bool cancelled = false;
     for (;;) {
       bool ended = fForm.Step(hit, cancelled);
-      if (!hit.empty() && fDelegate != nullptr) fDelegate->OnObjectClicked(this, mosa::VString(hit.c_str()));
+      if (!hit.empty() && fDelegate != nullptr) fDelegate->ObjectHit(this, nullptr, mosa::VString(hit.c_str()));
       if (ended) break;
     }
     fEnded = true;
@@ -334,7 +334,7 @@ VZkDialog* NewHeadlessDialog(VZkDatabase*, const mosa::VString& formName, IZkDia
   const FormDescription* form = FindForm(formName.ToUTF8());
   if (form == nullptr) return nullptr;
   auto* dialog = new HeadlessZkDialog(*form, delegate);
-  if (delegate != nullptr) delegate->OnDialogCreated(dialog);
+  if (delegate != nullptr) delegate->DialogCreated(dialog);
   return dialog;
 }
 

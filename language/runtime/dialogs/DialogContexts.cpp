@@ -105,7 +105,11 @@ void SetDialogFormContextFactory(DialogFormContextFactory factory) {
   gFormFactory = factory != nullptr ? factory : NewEmptyFormContext;
 }
 
-uint32_t DialogTickCount() { return TickCount(); }
+namespace {
+DialogTickSource gTickSource = nullptr;
+}
+void SetDialogTickSource(DialogTickSource source) { gTickSource = source; }
+uint32_t DialogTickCount() { return gTickSource != nullptr ? gTickSource() : TickCount(); }
 
 // ---- Creation and disposal
 

@@ -146,8 +146,10 @@ void SetDialogFormTimer(DialogContext* context, int32_t ticks, uint32_t startTic
 void SaveDialogWindowGeometry(DialogContext* context, Rect* rectOut);
 void NoteDialogListChange(DialogContext* context, void* list);
 
-// The current tick count (1/60 s).
+// The current tick count (1/60 s); tests may install their own source (null: the clock's).
 uint32_t DialogTickCount();
+using DialogTickSource = uint32_t (*)();
+void SetDialogTickSource(DialogTickSource source);
 
 // ---- Installation: the dialog runtime of the core classes (IDialogContextRuntime) and the
 // dialogs made from forms (VZkDialog) over these records. The form runtime installs its

@@ -2,13 +2,19 @@
 // loopback of the server's request handlers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/base/streams/CHandleBuffer.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/dialogs/MainTaskMessages.h"
 #include "language/runtime/dialogs/RegisteredClients.h"
 #include "platform/mac/controls/MacControls.h"
 #include "platform/mosa/core/VPtrStream.h"
+#include "language/values/ValueRecords.h"
+#include "platform/task/TickClock.h"
 #include "platform/wm/WindowServer.h"
 
 namespace {
@@ -204,6 +210,119 @@ TEST_F(RegisteredClientsTest, RegistrationNamesAndNotices) {
   EXPECT_EQ(served, 3);
   TakePendingNotice();
   EXPECT_EQ(CountPendingNotices(), 0);
+}
+
+}  // namespace
+
+// ---- The client's registration process over the loopback
+
+namespace {
+
+using zk::task::TickClock;
+
+// The client/server layer of the test: requests go straight to the server's handlers for
+// connection 5; the registration process starts without contexts.
+class LoopbackClientHost : public IRegisteredClientHost {
+ public:
+  void GetLoginUserName(mosa::VString& name) override { name = mosa::VString("ann"); }
+  bool SendRequest(int32_t request, mosa::VStream& body, mosa::VStream& reply) override {
+    requests.push_back(request);
+    switch (request) {
+      case 74: HandleRegisterClientRequest(5, body, reply); break;
+      case 75: HandleUnregisterClientRequest(5, body, reply); break;
+      case 78: HandleNextCallRequest(5, body, reply); break;
+      default: return false;
+    }
+    return true;
+  }
+  int32_t StartRegistrationProcess(const mosa::VString& name, int32_t kind, int32_t bits, void (*body)()) override {
+    startedName = name.ToUTF8();
+    startedKind = kind;
+    startedBits = bits;
+    fBody = body;
+    auto* options = new VTaskStartupOptions(0, nullptr);
+    const int32_t index = StartLanguageProcess([](taskuser*, void* b) { reinterpret_cast<void (*)()>(b)(); }, 64 * 1024,
+                                               name, kind, options, nullptr, nullptr, reinterpret_cast<void*>(body),
+                                               nullptr);
+    options->Release();
+    TaskUserBasic* record = index > 0 ? GetProcessTableRecord(index) : nullptr;
+    return record != nullptr ? record->processNumber : 0;
+  }
+  int16_t RunMethod(const mosa::VString& method, int32_t count, ValueCell* cells) override {
+    methods.push_back(method.ToUTF8());
+    if (count >= 1 && cells[1].Kind() == kValueLong) values.push_back(cells[1].longint.value);
+    return 0;
+  }
+
+  std::vector<int32_t> requests;
+  std::vector<std::string> methods;
+  std::vector<int32_t> values;
+  std::string startedName;
+  int32_t startedKind = 0, startedBits = 0;
+  void (*fBody)() = nullptr;
+};
+
+bool StepUntil(const std::function<bool()>& done, int limit = 3000) {
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    RunMainLoopStep(true, true);
+  }
+  return done();
+}
+
+class ClientRegistrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TickClock::UseVirtual(1000000);
+    InstallProcessScheduler();
+    SetRegisteredClientHost(&fHost);
+  }
+  void TearDown() override {
+    SetRegisteredClientHost(nullptr);
+    RemoveProcessScheduler();
+    ReleaseProcessTable();
+    TickClock::UseReal();
+    ResetRegisteredClients();
+    ResetPendingNotices();
+  }
+  LoopbackClientHost fHost;
+};
+
+TEST_F(ClientRegistrationTest, ALocalOnlyClientRegistersFetchesAndUnregisters) {
+  mosa::VString front("Front");
+  ASSERT_TRUE(RegisterClient(&front, true));
+  EXPECT_EQ(fHost.startedName, "$Front");
+  EXPECT_EQ(fHost.startedKind, -14);
+  EXPECT_EQ(fHost.startedBits, 14);
+  ASSERT_TRUE(StepUntil([] { return FindCCClient(5) != nullptr; }));
+  EXPECT_EQ(FindCCClient(5)->registrationName.ToUTF8(), "$Front");
+  EXPECT_EQ(FindCCClient(5)->userName.ToUTF8(), "ann");
+  EXPECT_FALSE(RegisterClient(nullptr, false));  // already registered
+
+  // A call with one long parameter, fetched after the notice.
+  oldmosa::CHandleBuffer buffer;
+  buffer.InitWrite(false, false);
+  ValueCell cell;
+  InitValueCell(kValueLong, 0, cell);
+  cell.longint.value = 1234;
+  ASSERT_EQ(WriteValueCell(buffer, cell), 0);
+  std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(*buffer.handle),
+                             reinterpret_cast<uint8_t*>(*buffer.handle) + buffer.length);
+  buffer.Dispose();
+  ASSERT_NE(QueueClientCall(mosa::VString("$Fr@"), mosa::VString("M_Do"), 1, bytes), nullptr);
+  NotifyPendingCall();
+  ASSERT_TRUE(StepUntil([&] { return !fHost.methods.empty(); }));
+  EXPECT_EQ(fHost.methods, std::vector<std::string>{"M_Do"});
+  EXPECT_EQ(fHost.values, std::vector<int32_t>{1234});
+  EXPECT_EQ(CountQueuedClientCalls(), 0);
+
+  // Unregistering from the main task waits for the process, which sends request 75.
+  EXPECT_TRUE(UnregisterClient(false));
+  EXPECT_EQ(GetRegistrationProcessNumber(), 0);
+  EXPECT_EQ(FindCCClient(5), nullptr);
+  EXPECT_EQ(fHost.requests.back(), 75);
+  EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
+  EXPECT_FALSE(UnregisterClient(false));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "language/runtime/dialogs/MainTaskMessages.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mosa/ipc/VMessage.h"
@@ -91,6 +92,87 @@ bool MainTaskCallActionProc(ControlRef control, ControlActionProc actionProc, in
   message->SendTo(task);
   message->Release();
   return true;
+}
+
+namespace {
+
+// A control click tracked on the main task for another task.
+class VMessage_MacHandleControlClick : public mosa::VMessage {
+ public:
+  VMessage_MacHandleControlClick(ControlRef control, Point point, uint16_t modifiers, ControlActionUPP action)
+      : fControl(control), fPoint(point), fModifiers(modifiers), fAction(action), fTask(mosa::VTask::GetCurrent()) {}
+  void DoExecute() override;
+  ControlRef fControl;
+  Point fPoint;
+  uint16_t fModifiers;
+  ControlActionUPP fAction;
+  mosa::VTask* fTask;
+  int16_t fResult = 0;
+};
+
+// Tracking messages by 32-bit id (a control property holds 4 bytes).
+std::map<uint32_t, VMessage_MacHandleControlClick*>& TrackingRegistry() {
+  static std::map<uint32_t, VMessage_MacHandleControlClick*> registry;
+  return registry;
+}
+uint32_t gNextTrackingId = 0;
+
+uint32_t RegisterTracking(VMessage_MacHandleControlClick* message) {
+  auto& registry = TrackingRegistry();
+  do {
+    ++gNextTrackingId;
+  } while (gNextTrackingId == 0 || registry.count(gNextTrackingId) != 0);
+  registry[gNextTrackingId] = message;
+  return gNextTrackingId;
+}
+
+void VMessage_MacHandleControlClick::DoExecute() {
+  ControlActionUPP action = fAction == kControlActionOwn ? GetControlAction(fControl) : fAction;
+  if (action == nullptr || action == kControlActionOwn) {
+    fResult = HandleControlClick(fControl, fPoint, fModifiers, nullptr);
+  } else {
+    fAction = action;
+    const uint32_t id = RegisterTracking(this);
+    SetControlProperty(fControl, kTrackingPropertyCreator, kTrackingPropertyTag, sizeof id, &id);
+    fResult = HandleControlClick(fControl, fPoint, fModifiers, MainTaskControlActionProc);
+    RemoveControlProperty(fControl, kTrackingPropertyCreator, kTrackingPropertyTag);
+    TrackingRegistry().erase(id);
+  }
+  AnswerIt();
+}
+
+}  // namespace
+
+int16_t MainTaskHandleControlClick(ControlRef control, Point point, uint16_t modifiers, ControlActionUPP actionProc) {
+  if (!MustRunOnMainTask()) return HandleControlClick(control, point, modifiers, actionProc);
+  auto* message = new VMessage_MacHandleControlClick(control, point, modifiers, actionProc);
+  message->PostToAndWaitExecutingMessages(mosa::VTask::GetMain());
+  const int16_t result = message->fResult;
+  message->Release();
+  return result;
+}
+
+int16_t MainTaskTrackControl(ControlRef control, Point point, ControlActionUPP actionProc) {
+  return MainTaskHandleControlClick(control, point, 0, actionProc);
+}
+
+void MainTaskControlActionProc(ControlRef control, ControlPartCode part) {
+  uint32_t id = 0;
+  ByteCount size = 0;
+  if (GetControlProperty(control, kTrackingPropertyCreator, kTrackingPropertyTag, sizeof id, &size, &id) != noErr ||
+      size != sizeof id)
+    return;
+  auto found = TrackingRegistry().find(id);
+  if (found == TrackingRegistry().end()) return;
+  VMessage_MacHandleControlClick* tracking = found->second;
+  ControlActionUPP action = tracking->fAction == kControlActionOwn ? GetControlAction(control) : tracking->fAction;
+  if (action == nullptr || action == kControlActionOwn) return;
+  auto* message = new VMessage_MainTaskCall([=] { action(control, part); });
+  if (tracking->fTask != nullptr && tracking->fTask != mosa::VTask::GetCurrent())
+    message->SendTo(tracking->fTask);
+  else
+    action(control, part);
+  message->Release();
 }
 
 EventRecord MakeWheelEventRecord(int32_t delta, double x, double y, int16_t axis, uint32_t when) {

@@ -43,6 +43,17 @@ using ControlActionProc = void (*)(ControlRef control, int16_t part);
 // calls nothing (the caller calls the procedure itself).
 bool MainTaskCallActionProc(ControlRef control, ControlActionProc actionProc, int16_t part);
 
+// Tracks a click in a control: directly on the main task; from a process the main task tracks it
+// and sends each call of the action procedure (-1: the control's own) back to the calling task.
+// The tracking message is found from the control through a 32-bit registry id kept as its
+// property 'ZkV6'/'mgTC'. Answers the part released on.
+int16_t MainTaskHandleControlClick(ControlRef control, Point point, uint16_t modifiers, ControlActionUPP actionProc);
+int16_t MainTaskTrackControl(ControlRef control, Point point, ControlActionUPP actionProc);
+// The program's action procedure while the main task tracks a control for a process.
+void MainTaskControlActionProc(ControlRef control, ControlPartCode part);
+constexpr OSType kTrackingPropertyCreator = 0x5A6B5636;  // 'ZkV6'
+constexpr OSType kTrackingPropertyTag = 0x6D675443;      // 'mgTC'
+
 // ---- Mouse wheel
 // The program's event record of a wheel motion: kind 39, the delta as message, the location
 // (vertical, horizontal) truncated, modifiers 0 for the vertical axis (1) else 0x200 (Shift).

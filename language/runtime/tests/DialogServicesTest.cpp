@@ -326,3 +326,91 @@ TEST_F(ClientRegistrationTest, ALocalOnlyClientRegistersFetchesAndUnregisters) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int32_t> gActionProcesses;
+void RecordActionProcess(ControlRef, ControlPartCode) { gActionProcesses.push_back(GetCurrentProcessNumber()); }
+
+class ControlTrackingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TickClock::UseVirtual(1000000);
+    InstallProcessScheduler();
+    wm::WindowServer::shared().reset();
+    Rect content{100, 100, 400, 500};
+    CreateNewWindow(kDocumentWindowClass, 0, &content, &fWindow);
+    ShowWindow(fWindow);
+    Rect r{0, 200, 200, 216};
+    CreateScrollBarControl(fWindow, &r, 50, 0, 100, 0, false, RecordActionProcess, &fBar);
+    ShowControl(fBar);
+    gActionProcesses.clear();
+  }
+  void TearDown() override {
+    DisposeWindow(fWindow);
+    RemoveProcessScheduler();
+    ReleaseProcessTable();
+    TickClock::UseReal();
+  }
+  // Presses on the down arrow, holds it, releases: the local start point.
+  Point Press() {
+    wm::WindowServer::shared().runScript(
+        wm::InputScript().press(308, 295).moveTo(308, 296).moveTo(308, 297).release());
+    EventRecord e{};
+    for (int i = 0; i < 10 && !GetNextEvent(mDownMask, &e); ++i) {
+    }
+    return Point{int16_t(e.where.v - 100), int16_t(e.where.h - 100)};
+  }
+  WindowRef fWindow = nullptr;
+  ControlRef fBar = nullptr;
+};
+
+struct TrackRun {
+  Point start;
+  ControlRef bar;
+  ControlActionUPP action;
+  bool offMainTask = false;
+  int16_t part = -1;
+  bool propertyLeft = true;
+};
+
+void TrackFromProcess(taskuser*, void* data) {
+  auto* run = static_cast<TrackRun*>(data);
+  run->offMainTask = MustRunOnMainTask();
+  run->part = MainTaskTrackControl(run->bar, run->start, run->action);
+  ByteCount size = 0;
+  run->propertyLeft =
+      GetControlPropertySize(run->bar, kTrackingPropertyCreator, kTrackingPropertyTag, &size) == noErr;
+}
+
+int32_t StartTracking(TrackRun& run) {
+  auto* options = new VTaskStartupOptions(0, nullptr);
+  const int32_t index = StartLanguageProcess(TrackFromProcess, 64 * 1024, mosa::VString("tracker"), 1, options,
+                                             nullptr, nullptr, &run, nullptr);
+  options->Release();
+  TaskUserBasic* record = index > 0 ? GetProcessTableRecord(index) : nullptr;
+  return record != nullptr ? record->processNumber : 0;
+}
+
+TEST_F(ControlTrackingTest, AProcessTracksOnTheMainTaskAndRunsItsActionItself) {
+  TrackRun run{Press(), fBar, kControlActionOwn};
+  const int32_t process = StartTracking(run);
+  ASSERT_GT(process, 0);
+  ASSERT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
+  EXPECT_TRUE(run.offMainTask);
+  EXPECT_EQ(run.part, kControlDownButtonPart);
+  ASSERT_FALSE(gActionProcesses.empty());
+  for (int32_t n : gActionProcesses) EXPECT_EQ(n, process);  // sent back to the process
+  EXPECT_FALSE(run.propertyLeft);
+}
+
+TEST_F(ControlTrackingTest, NoActionProcedureTracksWithoutAProperty) {
+  TrackRun run{Press(), fBar, nullptr};
+  ASSERT_GT(StartTracking(run), 0);
+  ASSERT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
+  EXPECT_EQ(run.part, kControlDownButtonPart);
+  EXPECT_TRUE(gActionProcesses.empty());
+  EXPECT_FALSE(run.propertyLeft);
+}
+
+}  // namespace

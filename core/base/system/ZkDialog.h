@@ -258,6 +258,8 @@ class IDialogContextRuntime {
   // Typed variables, arrays and object states of the dialog's process; a runtime without them
   // ignores them.
   virtual void SetDialogLongVariable(VDialogContext* context, const char* name, int32_t value) {}
+  // 0 when the variable is missing.
+  virtual int32_t GetDialogLongVariable(VDialogContext* context, const char* name) { return 0; }
   virtual void SetDialogBooleanVariable(VDialogContext* context, const char* name, bool value) {}
   virtual void SetDialogTextArray(VDialogContext* context, const char* name,
                                   const std::vector<mosa::VString>& elements) {}

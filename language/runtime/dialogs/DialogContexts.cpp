@@ -451,9 +451,11 @@ void IdleDialogsOfCurrentProcess() {
 using namespace oldmosa;
 
 namespace {
-// The next event of the running process; without a scheduler, of the window server.
+// The next event of the running language process; on the main task (or without a scheduler),
+// of the window server.
 bool NextEvent(EventRecord& event, uint32_t sleep) {
-  if (IsProcessSchedulerInstalled() && GetProcessEntry(GetCurrentProcessNumber()) != nullptr)
+  if (IsProcessSchedulerInstalled() && GetCurrentProcessNumber() > 0 &&
+      GetProcessEntry(GetCurrentProcessNumber()) != nullptr)
     return GetNextProcessEvent(0xFFFF, &event, int32_t(sleep));
   return WaitNextEvent(everyEvent, &event, sleep, nullptr);
 }

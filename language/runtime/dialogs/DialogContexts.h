@@ -153,6 +153,6 @@ void SetDialogTickSource(DialogTickSource source);
 
 // ---- Installation: the dialog runtime of the core classes (IDialogContextRuntime) and the
 // dialogs made from forms (VZkDialog) over these records. The form runtime installs its
-// form-context factory with it.
+// form-context factory with it; without one the forms of the core's headless dialogs serve.
 void InstallDialogRuntime(DialogFormContextFactory factory);
 void RemoveDialogRuntime();

@@ -1,6 +1,7 @@
 // The dialog runtime of the core classes over the dialog contexts, and its installation.
 #include <cstring>
 
+#include "core/base/system/HeadlessDialogs.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "language/runtime/dialogs/DialogContexts.h"
 #include "language/runtime/dialogs/DialogVariables.h"
@@ -104,6 +105,9 @@ class VDialogContextRuntime : public oldmosa::IDialogContextRuntime {
   void SetDialogLongVariable(oldmosa::VDialogContext* context, const char* name, int32_t value) override {
     ::SetDialogLongVariable(Record(context), name, value);
   }
+  int32_t GetDialogLongVariable(oldmosa::VDialogContext* context, const char* name) override {
+    return ::GetDialogLongVariable(Record(context), name);
+  }
   void SetDialogBooleanVariable(oldmosa::VDialogContext* context, const char* name, bool value) override {
     ::SetDialogBooleanVariable(Record(context), name, value);
   }
@@ -144,8 +148,12 @@ oldmosa::VZkDialog* MakeDialog(oldmosa::VZkDatabase* database, const mosa::VStri
 
 }  // namespace
 
+namespace {
+oldmosa::VZkFormContext* NewHeadlessForm(DialogContext*) { return oldmosa::NewHeadlessFormContext(); }
+}  // namespace
+
 void InstallDialogRuntime(DialogFormContextFactory factory) {
-  SetDialogFormContextFactory(factory);
+  SetDialogFormContextFactory(factory != nullptr ? factory : NewHeadlessForm);
   oldmosa::SetDialogContextRuntime(&gRuntime);
   oldmosa::SetZkDialogFactory(MakeDialog);
 }

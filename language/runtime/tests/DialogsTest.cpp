@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/system/Alerts.h"
 #include "core/base/system/ToolboxHost.h"
+#include "platform/mosa/ui/VAlert.h"
 #include "language/runtime/dialogs/DialogContexts.h"
 #include "language/runtime/dialogs/DialogVariables.h"
 #include "language/runtime/dialogs/ZkDialogs.h"
@@ -539,6 +541,69 @@ TEST_F(DialogVariablesTest, AnEmptyStringListFallsBackToTheStrResource) {
   SetDialogStringListReader(nullptr);
   CloseResFile(file);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The core classes' alerts run through the runtime's dialogs over the headless forms.
+class AlertsThroughRuntimeTest : public RuntimeTest {
+ protected:
+  class Host : public oldmosa::IToolboxHost {
+   public:
+    oldmosa::VZkDatabase* GetApplicationDatabase() override { return database; }
+    oldmosa::VZkDatabase* GetCurrentDatabase() override { return database; }
+    oldmosa::VZkDatabase* database = nullptr;
+  };
+  // Contexts of the database's own, with US English settings.
+  class ContextHost : public FakeDatabaseHost {
+   public:
+    VDBLanguageContext* NewLanguageContext(oldmosa::VZkDatabase* database, VDBBaseContext* base,
+                                           VDBLanguageContext* parent) override {
+      mosa::VIntlMgr settings(1033);
+      return ::NewLanguageContext(Fake(database)->root, base, parent, &settings);
+    }
+  };
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    SetLanguageRuntimeHost(&fContextHost);
+    wm::WindowServer::shared().reset();
+    wm::WindowServer::shared().setOverrunLimit(200);
+    mosa::VAlert::SetEchoToStandardError(false);
+    mosa::VAlert::SetLogSink([this](const std::string& line) { fLog += line + "\n"; });
+    fRoot = MakeRoot(fDb);
+    fHost.database = Db(&fDb);
+    oldmosa::SetToolboxHost(&fHost);
+    InstallDialogRuntime(nullptr);
+  }
+  void TearDown() override {
+    RemoveDialogRuntime();
+    oldmosa::SetToolboxHost(nullptr);
+    mosa::VAlert::SetLogSink(nullptr);
+    if (fDb.root != nullptr) fDb.root->Release();
+    RuntimeTest::TearDown();
+  }
+  FakeDatabase fDb{"app"};
+  VDBLanguageRoot* fRoot = nullptr;
+  Host fHost;
+  ContextHost fContextHost;
+  std::string fLog;
+};
+
+TEST_F(AlertsThroughRuntimeTest, AlertsConfirmationsAndRequestsRun) {
+  PostEvent(keyDown, '\r');
+  oldmosa::AlertWithMessage(mosa::VString("Saved"), nullptr);
+  EXPECT_NE(fLog.find("dialog \"attention\": Saved"), std::string::npos) << fLog;
+  PostEvent(keyDown, '\r');
+  EXPECT_TRUE(oldmosa::ConfirmWithMessage(mosa::VString("Sure?"), nullptr));
+  // Nothing scripted: the front modal dialog is cancelled.
+  EXPECT_FALSE(oldmosa::ConfirmWithMessage(mosa::VString("Again?"), nullptr));
+  mosa::VString text("ab");
+  for (char c : std::string("\bxy\r")) PostEvent(keyDown, uint8_t(c));
+  EXPECT_TRUE(oldmosa::AskForText(mosa::VString("Name"), text, nullptr, nullptr, nullptr));
+  EXPECT_EQ(text.ToUTF8(), "axy");
+  EXPECT_EQ(GetDialogContextListHead(), nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ class VZkDialog;
 class VZkDialog;
 class VDialogContext;
 
+// The filter a dialog's form passes its events through: form object, data, event code and flag;
+// a non-zero answer is the filter's own (the form's handling goes on either way).
+using DialogFormEventFilter = std::function<int32_t(void* formObject, void* data, int32_t eventCode, int32_t flag)>;
+
 // The framework mouse event a dialog gives its delegate for a click on a form object.
 struct VZkMouseEvent {
   uint32_t kind = 0x6D557045;  // 'mUpE'
@@ -82,6 +86,7 @@ class VZkFormContext {
   WindowRef window = nullptr;
   WindowRef parentWindow = nullptr;
   const EventRecord* currentEvent = nullptr;
+  const DialogFormEventFilter* currentFilter = nullptr;  // of the event being handled
   int16_t currentPage = 1;
   int16_t startPage = 1;
   int16_t requestedPage = 0;
@@ -233,9 +238,6 @@ class VDialogContext {
   virtual ~VDialogContext() = default;
 };
 
-// The filter a dialog's form passes its events through: form object, data, event code and flag;
-// a non-zero answer is the filter's own (the form's handling goes on either way).
-using DialogFormEventFilter = std::function<int32_t(void* formObject, void* data, int32_t eventCode, int32_t flag)>;
 // The event procedure of a modeless dialog's window: true when the event was handled.
 using ModelessDialogEventHandler = std::function<bool(const EventRecord& event)>;
 

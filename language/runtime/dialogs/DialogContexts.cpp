@@ -372,9 +372,10 @@ bool HandleDialogEvent(DialogContext* context, const EventRecord& event, uint8_t
   const bool updateOrActivate = event.what == updateEvt || event.what == activateEvt;
   if (updateOrActivate && reinterpret_cast<WindowRef>(event.message) != form->window) return false;
   const EventRecord* saved = form->currentEvent;
+  const DialogEventFilter* savedFilter = form->currentFilter;
   EventRecord local = event;
   form->currentEvent = &local;
-  (void)filter;
+  form->currentFilter = filter ? &filter : nullptr;
   bool handled = true;
   if (form->window != nullptr) {
     form->hitName[0] = 0;
@@ -385,6 +386,7 @@ bool HandleDialogEvent(DialogContext* context, const EventRecord& event, uint8_t
   CopyHitName(form->hitName, hitNameOut);
   if (hitOut != nullptr) *hitOut = form->hitName[0] != 0 || (form->accepted && !updateOrActivate);
   form->currentEvent = saved;
+  form->currentFilter = savedFilter;
   return handled;
 }
 

@@ -42,6 +42,7 @@ class FakeForm : public oldmosa::VZkFormContext {
   bool HasForm() const override { return loaded; }
   bool DispatchWindowEvent(const EventRecord& event) override {
     seen.push_back({done, accepted});
+    if (currentFilter != nullptr) (*currentFilter)(nullptr, nullptr, event.what, 0);
     if (event.what != keyDown && event.what != autoKey) return true;
     const char c = char(event.message & charCodeMask);
     auto hit = [&](const char* name) {
@@ -389,9 +390,14 @@ TEST_F(DialogsTest, ResizingDuringAModalStepEndsItWithPlusPlusPlus) {
   bool accepted = true;
   EXPECT_FALSE(RunModalDialogStep(context, hit, &accepted, nullptr));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(hit + 1), hit[0]), "+++");
-  // A hit ends a pass with the object's name; Return ends the form accepted.
+  // A hit ends a pass with the object's name; Return ends the form accepted. The form sees
+  // the step's filter while it handles an event.
   Keys("h\r");
-  EXPECT_FALSE(RunModalDialogStep(context, hit, &accepted, nullptr));
+  int32_t filtered = 0;
+  oldmosa::DialogFormEventFilter filter = [&](void*, void*, int32_t, int32_t) { return ++filtered, 0; };
+  EXPECT_FALSE(RunModalDialogStep(context, hit, &accepted, filter));
+  EXPECT_GT(filtered, 0);
+  EXPECT_EQ(context->formContext->currentFilter, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(hit + 1), hit[0]), "bHit");
   EXPECT_TRUE(RunModalDialogStep(context, hit, &accepted, nullptr));
   EXPECT_TRUE(accepted);

@@ -57,20 +57,20 @@ void JoinAccessTexts(int16_t first, int16_t second, uint8_t* text) {
 
 VAlertDelegate::VAlertDelegate(const mosa::VString& message) : fMessage(message) {}
 
-void VAlertDelegate::OnDialogCreated(VZkDialog* dialog) {
+void VAlertDelegate::DialogCreated(VZkDialog* dialog) {
   fHasDetail = !fDetail.IsEmpty() ? 1 : 0;
   dialog->SetTextVariable(mosa::VString("mess0"), mosa::VString(), 1);
   dialog->SetTextVariable(mosa::VString("mess1"), mosa::VString(), 1);
   dialog->SetLongVariable(mosa::VString("bNoMore"), 0);
 }
 
-void VAlertDelegate::OnDialogOpened(VZkDialog* dialog) {
+void VAlertDelegate::DialogOpened(VZkDialog* dialog) {
   dialog->SetTextVariable(mosa::VString("mess0"), fMessage, 1);
   if (fHasDetail) dialog->SetTextVariable(mosa::VString("mess1"), fDetail, 1);
   dialog->SetObjectVisible(mosa::VString("bNoMore"), 1, fDontShowAgain != 0);
 }
 
-void VAlertDelegate::OnObjectClicked(VZkDialog* dialog, const mosa::VString&) {
+void VAlertDelegate::ObjectHit(VZkDialog* dialog, void*, const mosa::VString&) {
   fDontShowAgain = dialog->GetLongVariable(mosa::VString("bNoMore")) != 0 ? 1 : 0;
 }
 

@@ -23,11 +23,11 @@ class VAlertDelegate : public mosa::VObject, public IZkDialogDelegate {
   explicit VAlertDelegate(const mosa::VString& message);
 
   // Empties "mess0" and "mess1" and clears "bNoMore"; notes whether there is a detail.
-  void OnDialogCreated(VZkDialog* dialog) override;
+  void DialogCreated(VZkDialog* dialog) override;
   // Shows the message (and the detail when there is one) and shows or hides "bNoMore".
-  void OnDialogOpened(VZkDialog* dialog) override;
+  void DialogOpened(VZkDialog* dialog) override;
   // Keeps the state of the "bNoMore" check box.
-  void OnObjectClicked(VZkDialog* dialog, const mosa::VString& objectName) override;
+  void ObjectHit(VZkDialog* dialog, void* object, const mosa::VString& objectName) override;
 
   bool HasDetail() const { return fHasDetail != 0; }
   bool DontShowAgain() const { return fDontShowAgain != 0; }

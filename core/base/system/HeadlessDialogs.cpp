@@ -283,6 +283,124 @@ class HeadlessFormContext : public VZkFormContext {
   std::map<std::string, mosa::VString> fTitles;
 };
 
+// The form context of a dialog run by the language runtime's dialog contexts over a form of
+// this table: the variables live in the dialog's process, reached through the installed runtime.
+class HeadlessFormSeam : public HeadlessFormContext {
+ public:
+  bool LoadForm(VZkDatabase*, const mosa::VString& name, mosa::VString& formName) override {
+    const FormDescription* form = FindForm(name.ToUTF8());
+    if (form == nullptr) return false;
+    fForm = form;
+    SetForm(form);
+    fObjects.clear();
+    for (const FormObject& object : form->objects) fObjects.push_back({&object, true, true});
+    formName = name;
+    return true;
+  }
+  bool HasForm() const override { return fForm != nullptr; }
+  void GetFormSize(int16_t& width, int16_t& height) const override {
+    width = kWidth;
+    height = kHeight;
+  }
+  bool IsWidthFixed() const override { return true; }
+  bool IsHeightFixed() const override { return true; }
+  void* FindObject(const mosa::VString& name, bool) override {
+    for (Object& object : fObjects)
+      if (name.ToUTF8() == object.object->name) return &object;
+    return nullptr;
+  }
+  void SetObjectsVisible(const mosa::VString& name, bool, bool visible) override {
+    for (Object& object : fObjects)
+      if (name.ToUTF8() == object.object->name) object.visible = visible;
+  }
+  bool IsObjectVisible(const mosa::VString& name, bool) override {
+    for (Object& object : fObjects)
+      if (name.ToUTF8() == object.object->name) return object.visible;
+    return false;
+  }
+  void SetObjectsEnabled(const mosa::VString& name, bool, bool enabled) override {
+    for (Object& object : fObjects)
+      if (name.ToUTF8() == object.object->name) object.enabled = enabled;
+  }
+  bool DispatchWindowEvent(const EventRecord& event) override {
+    if (fForm == nullptr || window == nullptr) return false;
+    if (!fShown) LogShownTexts();
+    if (event.what == mouseDown) {
+      WindowRef hitWindow = nullptr;
+      if (FindWindow(event.where, &hitWindow) != inContent || hitWindow != window) return false;
+      Rect content;
+      GetWindowBounds(window, kWindowContentRgn, &content);
+      Point local{int16_t(event.where.v - content.top), int16_t(event.where.h - content.left)};
+      for (const Object& object : fObjects)
+        if (object.visible && object.enabled && PtInRect(local, &object.object->bounds)) Hit(object.object);
+      return true;
+    }
+    if (event.what != keyDown && event.what != autoKey) return true;
+    uint8_t c = uint8_t(event.message & charCodeMask);
+    if (c == 0x0D || c == 0x03) {
+      Hit(FindKind(EObjectKind::kAcceptButton));
+    } else if (c == 0x1B || (c == '.' && (event.modifiers & cmdKey))) {
+      const FormObject* cancel = FindKind(EObjectKind::kCancelButton);
+      Hit(cancel != nullptr ? cancel : FindKind(EObjectKind::kAcceptButton));
+    } else if (!(event.modifiers & cmdKey) && fForm->entry != nullptr) {
+      IDialogContextRuntime& runtime = GetDialogContextRuntime();
+      uint8_t text[256];
+      runtime.GetDialogStringVariable(dialogContext, fForm->entry, text);
+      std::string bytes = PStringBytes(text);
+      if (c == 0x08) {
+        if (!bytes.empty()) bytes.pop_back();
+      } else if (c >= 0x20 && c != 0x7F && bytes.size() < 255) {
+        bytes.push_back(char(c));
+      }
+      SetPString(text, bytes, 255);
+      runtime.SetDialogStringVariable(dialogContext, fForm->entry, text);
+    }
+    return true;
+  }
+
+ private:
+  struct Object {
+    const FormObject* object;
+    bool visible;
+    bool enabled;
+  };
+  const FormObject* FindKind(EObjectKind kind) const {
+    for (const Object& object : fObjects)
+      if (object.object->kind == kind) return object.object;
+    return nullptr;
+  }
+  void Hit(const FormObject* object) {
+    if (object == nullptr) return;
+    SetPString(hitName, object->name, 31);
+    if (object->kind == EObjectKind::kCheckBox) {
+      IDialogContextRuntime& runtime = GetDialogContextRuntime();
+      runtime.SetDialogLongVariable(dialogContext, object->name,
+                                    runtime.GetDialogLongVariable(dialogContext, object->name) != 0 ? 0 : 1);
+      return;
+    }
+    done = true;
+    accepted = object->kind != EObjectKind::kCancelButton;
+  }
+  void LogShownTexts() {
+    fShown = true;
+    std::string line = std::string("dialog \"") + fForm->name + "\"";
+    uint8_t title[256];
+    GetWTitle(window, title);
+    if (title[0] != 0) line += " [" + PStringToVString(title).ToUTF8() + "]";
+    IDialogContextRuntime& runtime = GetDialogContextRuntime();
+    for (const char* name : fForm->shownTexts) {
+      uint8_t text[256];
+      runtime.GetDialogStringVariable(dialogContext, name, text);
+      if (text[0] != 0) line += ": " + PStringToVString(text).ToUTF8();
+    }
+    mosa::VAlert::Log(line);
+  }
+
+  const FormDescription* fForm = nullptr;
+  std::vector<Object> fObjects;
+  bool fShown = false;
+};
+
 class HeadlessZkDialog : public VZkDialog {
  public:
   HeadlessZkDialog(const FormDescription& form, IZkDialogDelegate* delegate) : fForm(form), fDelegate(delegate) {
@@ -302,7 +420,7 @@ class HeadlessZkDialog : public VZkDialog {
   void OpenWithStyle(int32_t, WindowRef parent, int32_t, int32_t) override {
     if (fForm.IsOpen()) return;
     fForm.OpenWindow(parent);
-    if (fDelegate != nullptr) fDelegate->OnDialogOpened(this);
+    if (fDelegate != nullptr) fDelegate->DialogOpened(this);
   }
   void RunModal() override {
     if (!fForm.IsOpen()) OpenWithStyle(1, nullptr, 0, 0);
@@ -311,7 +429,7 @@ class HeadlessZkDialog : public VZkDialog {
     bool cancelled = false;
     for (;;) {
       bool ended = fForm.Step(hit, cancelled);
-      if (!hit.empty() && fDelegate != nullptr) fDelegate->OnObjectClicked(this, mosa::VString(hit.c_str()));
+      if (!hit.empty() && fDelegate != nullptr) fDelegate->ObjectHit(this, nullptr, mosa::VString(hit.c_str()));
       if (ended) break;
     }
     fEnded = true;
@@ -334,7 +452,7 @@ VZkDialog* NewHeadlessDialog(VZkDatabase*, const mosa::VString& formName, IZkDia
   const FormDescription* form = FindForm(formName.ToUTF8());
   if (form == nullptr) return nullptr;
   auto* dialog = new HeadlessZkDialog(*form, delegate);
-  if (delegate != nullptr) delegate->OnDialogCreated(dialog);
+  if (delegate != nullptr) delegate->DialogCreated(dialog);
   return dialog;
 }
 
@@ -490,6 +608,11 @@ class HeadlessDialogContextRuntime : public IDialogContextRuntime {
     return ended;
   }
   void DisposeDialogContext(VDialogContext* context) override { delete context; }
+  int32_t GetDialogLongVariable(VDialogContext* record, const char* name) override {
+    HeadlessDialogContext* context = Headless(record);
+    if (context == nullptr || name == nullptr || !context->fForm) return 0;
+    return context->fForm->GetLong(name);
+  }
   void SetDialogObjectEnabled(VDialogContext* record, const char* object, bool enabled) override {
     HeadlessDialogContext* context = Headless(record);
     if (context == nullptr || object == nullptr) return;
@@ -531,6 +654,8 @@ void SetZkDialogFactory(ZkDialogFactory factory) { gFactory = factory; }
 
 IDialogContextRuntime& GetDialogContextRuntime() { return gRuntime != nullptr ? *gRuntime : gHeadlessRuntime; }
 void SetDialogContextRuntime(IDialogContextRuntime* runtime) { gRuntime = runtime; }
+
+VZkFormContext* NewHeadlessFormContext() { return new HeadlessFormSeam; }
 
 bool GetHeadlessDialogObjectBounds(const char* formName, const char* objectName, Rect* bounds) {
   if (formName == nullptr || objectName == nullptr || bounds == nullptr) return false;

@@ -7,10 +7,16 @@
 
 #include "platform/mac/MacTypes.h"
 
+
 namespace oldmosa {
 
 // Where an object of a headless form lies on the screen (global coordinates) while the form is
 // open; false for an unknown form or object. Dialogs open at the same place every time.
 bool GetHeadlessDialogObjectBounds(const char* formName, const char* objectName, Rect* bounds);
+
+class VZkFormContext;
+// A form context over the same forms for dialogs that a dialog runtime runs: its variables
+// are read and written through the installed dialog runtime.
+VZkFormContext* NewHeadlessFormContext();
 
 }  // namespace oldmosa

@@ -271,13 +271,13 @@ class RecordingDialog : public VZkDialog {
   }
   void OpenWithStyle(int32_t, WindowRef, int32_t s, int32_t) override {
     style = s;
-    if (delegate) delegate->OnDialogOpened(this);
+    if (delegate) delegate->DialogOpened(this);
   }
   void RunModal() override {
     ++runs;
     if (clickNoMore && delegate) {
       longs["bNoMore"] = 1;
-      delegate->OnObjectClicked(this, mosa::VString("bNoMore"));
+      delegate->ObjectHit(this, nullptr, mosa::VString("bNoMore"));
     }
   }
   bool IsCancelled() const override { return false; }
@@ -307,7 +307,7 @@ TEST_F(AlertsTest, AttentionAlertFillsItsFormThroughItsDelegate) {
     RecordingDialog::lastForm = form.ToUTF8();
     RecordingDialog::last = dialog;
     dialog->Retain();  // kept for the test after CloseAndRelease
-    if (delegate) delegate->OnDialogCreated(dialog);
+    if (delegate) delegate->DialogCreated(dialog);
     return dialog;
   });
   AlertWithMessage(mosa::VString("Record saved"), nullptr);
@@ -327,11 +327,11 @@ TEST_F(AlertsTest, AttentionAlertFillsItsFormThroughItsDelegate) {
   VAlertDelegate delegate(mosa::VString("m"));
   RecordingDialog dialog;
   dialog.Retain();
-  delegate.OnDialogCreated(&dialog);
+  delegate.DialogCreated(&dialog);
   EXPECT_FALSE(delegate.HasDetail());
   EXPECT_FALSE(delegate.DontShowAgain());
   dialog.longs["bNoMore"] = 1;
-  delegate.OnObjectClicked(&dialog, mosa::VString("bNoMore"));
+  delegate.ObjectHit(&dialog, nullptr, mosa::VString("bNoMore"));
   EXPECT_TRUE(delegate.DontShowAgain());
 
   // An empty key leaves "mess0" as the form defines it.

@@ -82,6 +82,9 @@ class VFormList : public mosa::VObject {
   int32_t FindFormIDByName(const mosa::VString& name);
   int32_t GetFormIndex(int32_t id) const;
   int32_t GetFormIDAt(int32_t position) const;
+  // Appends a copy of a 282-byte entry and writes the list; false when it cannot grow or be
+  // written.
+  bool AppendForm(const uint8_t* entry);
 
  private:
   VFormList(oldmosa::VZkDatabase* database, CPseudoResContainer* store, oldmosa::VDBZkTableProxy* table, Handle data,

@@ -2,6 +2,8 @@
 // small handler and cached per log until the file's modification time changes.
 #include "app/database/MaintenanceLog.h"
 
+#include <sys/stat.h>
+
 #include "app/database/VZkDatabase_application.h"
 #include "platform/mosa/xml/VBagXML.h"
 
@@ -12,9 +14,9 @@ constexpr const char* kCachedStatus = "status";
 
 // The file's modification time (millisecond stamp), false when it cannot be reached.
 bool FileTime(const mosa::VFile& file, mosa::VTime& out) {
-  int64_t ns = 0, size = 0;
-  if (!file.GetStamp(ns, size)) return false;
-  out.FromStamp(ns / 1000000);
+  struct stat st {};
+  if (::stat(file.GetPath().GetPosixPath().c_str(), &st) != 0) return false;
+  out.FromStamp(int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
   return true;
 }
 
@@ -23,14 +25,14 @@ bool FileTime(const mosa::VFile& file, mosa::VTime& out) {
 void Feed(VLogFileXMLHandler& handler, const mosa::VValueBag& element, const mosa::VString& name) {
   if (!handler.StartElement(name)) return;
   const int32_t count = element.GetAttributesCount();
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 1; i <= count; ++i) {
     mosa::VString key, value;
     const mosa::VValueSingle* v = element.GetNthAttribute(i, &key);
     if (v == nullptr) continue;
     v->GetString(value);
     handler.SetAttribute(key, value);
   }
-  for (int32_t e = 0; e < element.GetElementNamesCount(); ++e) {
+  for (int32_t e = 1; e <= element.GetElementNamesCount(); ++e) {
     mosa::VString childName;
     const mosa::VBagArray* children = element.GetNthElementName(e, &childName);
     for (int32_t i = 1; children != nullptr && i <= children->GetCount(); ++i) {

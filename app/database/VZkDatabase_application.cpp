@@ -215,6 +215,7 @@ bool VZkDatabase_application_impl::OpenLocalFiles() {
   dbmg::VError err = mosa::VE_OK;
   fEngineBase = Engine()->OpenBase(structure->GetPath().GetPosixPath(), 0, &err, true);
   if (fEngineBase == nullptr) return false;
+  if (::GetPseudoResManager() == nullptr) CreatePseudoResManager();
   CPseudoResManager* manager = ::GetPseudoResManager();
   if (manager == nullptr) return false;
   fOwnContainer = manager->OpenDBZk(structure, fEngineBase, false);

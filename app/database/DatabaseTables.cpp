@@ -71,8 +71,7 @@ bool VZkDatabase_application_impl::InitTableProxies() {
   if (recorded < count && !FitDescriptionToTables(count)) return false;
   RescueOrphans();
   fCatalogueStamp = fEngineBase->GetStructureStamp();
-  int16_t kept = std::max<int16_t>(count, DescriptionTableCount());
-  std::memcpy(*fStructureDescription + oldmosa::kDescriptionTableCount, &kept, 2);
+  std::memcpy(*fStructureDescription + oldmosa::kDescriptionTableCount, &count, 2);
   SaveStructureDescription();
   return true;
 }

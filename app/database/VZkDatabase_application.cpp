@@ -9,11 +9,13 @@
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/system/VirtualStructure.h"
+#include "core/base/text-conversion/DisplayFormats.h"
 #include "database/DatabaseServices.h"
 #include "database/StructureUpdate.h"
 #include "database/VFormList.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/RuntimeHost.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VIntlMgr.h"
@@ -198,6 +200,48 @@ int32_t VZkDatabase_application_impl::FindMenuBarValue(intptr_t key) const {
   return it != fMenuBarMap.end() ? it->second : 0;
 }
 
+// ---- Remote resource folders, the auxiliary connection, the signal
+
+namespace {
+IResourceFolderCheck* gResourceFolderCheck = nullptr;
+}
+
+void SetResourceFolderCheck(IResourceFolderCheck* check) { gResourceFolderCheck = check; }
+
+bool VZkDatabase_application_impl::IsResourceFolderReady(int32_t kind) {
+  auto ask = [&](int32_t k, bool contents) {
+    return gResourceFolderCheck == nullptr || gResourceFolderCheck->IsResourceFolderUpToDate(this, k, contents);
+  };
+  int slot = kind == 21 ? 0 : kind == 23 ? 1 : kind == 31 ? 2 : kind == 33 ? 3 : -1;
+  if (slot >= 0) {
+    if (fResourceFolderAnswers[slot] == 0 && ask(kind - 1, kind == 21)) fResourceFolderAnswers[slot] = 1;
+    return fResourceFolderAnswers[slot] != 0;
+  }
+  if (kind == 25) return ask(24, false);
+  if (kind == 41) {
+    std::unique_lock<std::mutex> lock(fResourceFolderLock, std::try_to_lock);
+    return lock.owns_lock() && ask(40, true);
+  }
+  return true;
+}
+
+intptr_t VZkDatabase_application_impl::LockAuxiliaryConnection() {
+  fAuxiliaryLock.lock();
+  return fAuxiliaryConnection;
+}
+
+void VZkDatabase_application_impl::UnlockAuxiliaryConnection() { fAuxiliaryLock.unlock(); }
+
+int32_t VZkDatabase_application_impl::GetMaxClientVersion() {
+  if (!IsRemoteDatabase()) return int32_t(kZkVersionWord);
+  return 0;  // the server's answer arrives with the client/server layer
+}
+
+void VZkDatabase_application_impl::FireDatabaseSignal(int32_t code, const mosa::VTime& time) {
+  std::vector<DatabaseListener> listeners = fDatabaseListeners;
+  for (const DatabaseListener& l : listeners) l(this, code, time);
+}
+
 void VZkDatabase_application_impl::SetCurrentUserNumber(int32_t user) { gCurrentUser = user; }
 int32_t VZkDatabase_application_impl::GetCurrentUserNumber() { return gCurrentUser; }
 
@@ -269,6 +313,23 @@ class ApplicationStructureProvider : public oldmosa::VZkStructureProvider {
 
 ApplicationStructureProvider gProvider;
 
+// The display formats' view: the running process's language context; stored formats belong to
+// the styles and formats of the toolbox, not built yet, so a database keeps none.
+class ApplicationDisplayFormatServices : public oldmosa::IDisplayFormatServices {
+ public:
+  VDBLanguageContext* GetCurrentLanguageContext() override {
+    return GetLanguageRuntimeHost().GetCurrentProcessContext();
+  }
+  bool HasStoredFormats() override { return false; }
+  bool FindStoredFormat(const mosa::VString&, mosa::VString& pattern) override {
+    pattern.Clear();
+    return false;
+  }
+  void ResolveLocalizedReference(VDBLanguageContext*, mosa::VString&) override {}
+};
+
+ApplicationDisplayFormatServices gDisplayFormats;
+
 void MakeCurrent(VZkDatabase_application_impl* database) {
   gCurrentApplicationDatabase = database;
   oldmosa::VZkDatabase::SetCurrentDatabase(database);
@@ -280,7 +341,14 @@ void MakeCurrent(VZkDatabase_application_impl* database) {
 void InstallApplicationDatabaseServices() {
   oldmosa::InstallDatabaseServices();
   oldmosa::SetStructureProvider(&gProvider);
+  oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
+}
+
+void UninstallApplicationDatabaseServices() {
+  if (oldmosa::GetDisplayFormatServices() == &gDisplayFormats) oldmosa::SetDisplayFormatServices(nullptr);
+  oldmosa::UninstallDatabaseServices();
+  SetLanguageRuntimeHost(nullptr);
 }
 
 VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters* startupOwner, bool justConverted) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -219,6 +220,21 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   void EraseMenuBarValue(intptr_t key) { fMenuBarMap.erase(key); }
   int32_t CountMenuBarValues() const { return int32_t(fMenuBarMap.size()); }
 
+  // ---- Remote resource folders and the auxiliary connection
+  // Kinds 21, 23, 31, 33 ask for kind - 1 until an answer is true, then answer true; 25 asks
+  // for 24 each time; 41 asks for 40 only when the resource-folder lock is free; others: true.
+  bool IsResourceFolderReady(int32_t kind);
+  // Enters the auxiliary-connection lock and answers the connection (0 without server).
+  intptr_t LockAuxiliaryConnection();
+  void UnlockAuxiliaryConnection();
+  // Local: the program's version; remote: the server's "max_client_version" (0 when absent).
+  int32_t GetMaxClientVersion();
+
+  // ---- The database signal (code and time to the connected listeners)
+  using DatabaseListener = std::function<void(VZkDatabase_application*, int32_t, const mosa::VTime&)>;
+  void ConnectDatabaseSignal(DatabaseListener listener) { fDatabaseListeners.push_back(std::move(listener)); }
+  void FireDatabaseSignal(int32_t code, const mosa::VTime& time);
+
   // ---- Maintenance logs
   int32_t GetMaintenanceLogStatus(int32_t kind, mosa::VTime& timeOut, int32_t& statusOut) override;
   // How many times a log was parsed (for the cache's tests).
@@ -282,6 +298,10 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   uint8_t fClosing = 0;
   std::list<int32_t> fRecentTables;
   std::mutex fAuxiliaryLock;
+  intptr_t fAuxiliaryConnection = 0;
+  std::mutex fResourceFolderLock;
+  uint8_t fResourceFolderAnswers[4] = {0, 0, 0, 0};  // kinds 21, 23, 31, 33
+  std::vector<DatabaseListener> fDatabaseListeners;
   std::map<std::u16string, mosa::VValueBag*> fLogCache;
   mosa::VString fStoredText;
   int32_t fRequestTimeOut = 120;
@@ -294,6 +314,16 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   int32_t fLogParses = 0;
   Folders fFolders{this};
 };
+
+// What a remote client asks of the resource-folder check (installed by the client layer): whether
+// the local copy of a resource folder of that kind is up to date, with or without a check of
+// the local folder's contents. The default answers true.
+class IResourceFolderCheck {
+ public:
+  virtual ~IResourceFolderCheck() = default;
+  virtual bool IsResourceFolderUpToDate(VZkDatabase_application* database, int32_t kind, bool checkContents) = 0;
+};
+void SetResourceFolderCheck(IResourceFolderCheck* check);
 
 // ---- Creation and the current database
 // Makes the object (remote when the parameters name a server database), makes it the current
@@ -308,6 +338,8 @@ VZkDatabase_application* GetCurrentApplicationDatabase();
 // Installs the application's answers to the lower layers (structure provider with the open
 // flag, toolbox host defaults, language runtime host). Done by OpenApplicationDatabase.
 void InstallApplicationDatabaseServices();
+// Restores the defaults of what the install put in place.
+void UninstallApplicationDatabaseServices();
 // The language runtime's host over the application database: method code by id, contexts,
 // database methods by number.
 void InstallApplicationRuntimeHost();

@@ -9,6 +9,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkSettingsWriter.h"
 #include "core/base/system/ToolboxHost.h"
+#include "core/base/text-conversion/DisplayFormats.h"
+#include "app/startup/VZkCoreApplication.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
 #include "database/DatabaseServices.h"
@@ -98,8 +100,7 @@ class ApplicationDatabaseTest : public ::testing::Test {
     fContext = nullptr;
     if (fDatabase != nullptr) fDatabase->Release();
     fDatabase = nullptr;
-    oldmosa::UninstallDatabaseServices();
-    SetLanguageRuntimeHost(nullptr);
+    UninstallApplicationDatabaseServices();
     SetInterpretedCodeRunner(nullptr);
     SetFreeStackProbe(nullptr);
     SetLanguageErrorHost(nullptr);
@@ -245,6 +246,12 @@ TEST_F(ApplicationDatabaseTest, OpenMakesTheCurrentDatabaseUntilReleased) {
   EXPECT_NE(oldmosa::GetTimerTask(), nullptr);
   EXPECT_EQ(fDatabase->CountTables(), 4);
   EXPECT_TRUE(fDatabase->HasDesignAccess());
+  EXPECT_NE(oldmosa::GetDisplayFormatServices(), nullptr);
+  EXPECT_FALSE(oldmosa::GetDisplayFormatServices()->HasStoredFormats());
+  mosa::VTime opened;
+  fDatabase->GetOpenTime(opened, nullptr);
+  EXPECT_FALSE(opened.IsNull());
+  EXPECT_EQ(fDatabase->GetMaxClientVersion(), int32_t(kZkVersionWord));
   fDatabase->Release();
   fDatabase = nullptr;
   EXPECT_EQ(oldmosa::VZkDatabase::GetCurrentDatabase(), nullptr);
@@ -376,6 +383,70 @@ TEST_F(ApplicationDatabaseTest, FormsAndTriggerOfAMissingTableAreRescued) {
   ASSERT_NE(Open(path), nullptr);
   EXPECT_EQ(fDatabase->GetFormList()->Count(), 2);
   EXPECT_EQ(fDatabase->GetMethodList()->Count(), 1);
+}
+
+class CountingFolderCheck : public IResourceFolderCheck {
+ public:
+  bool IsResourceFolderUpToDate(VZkDatabase_application*, int32_t kind, bool contents) override {
+    asked.push_back({kind, contents});
+    return answer;
+  }
+  std::vector<std::pair<int32_t, bool>> asked;
+  bool answer = false;
+};
+
+TEST_F(ApplicationDatabaseTest, ResourceFoldersSignalAndState) {
+  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
+  p->SetServerAddress(mosa::VString("Stock"), mosa::VString("server"), 0);
+  Ref<VZkDatabase_application_impl> db(new VZkDatabase_application_impl(p.Get(), false, true));
+  CountingFolderCheck check;
+  SetResourceFolderCheck(&check);
+  EXPECT_FALSE(db->IsResourceFolderReady(21));
+  EXPECT_FALSE(db->IsResourceFolderReady(21));
+  check.answer = true;
+  EXPECT_TRUE(db->IsResourceFolderReady(21));
+  EXPECT_TRUE(db->IsResourceFolderReady(21));  // kept: not asked again
+  EXPECT_EQ(check.asked, (std::vector<std::pair<int32_t, bool>>{{20, true}, {20, true}, {20, true}}));
+  check.asked.clear();
+  EXPECT_TRUE(db->IsResourceFolderReady(25));
+  EXPECT_TRUE(db->IsResourceFolderReady(25));  // asked each time
+  EXPECT_TRUE(db->IsResourceFolderReady(7));   // other kinds: true without asking
+  EXPECT_EQ(check.asked, (std::vector<std::pair<int32_t, bool>>{{24, false}, {24, false}}));
+  SetResourceFolderCheck(nullptr);
+
+  EXPECT_EQ(db->LockAuxiliaryConnection(), 0);
+  db->UnlockAuxiliaryConnection();
+  EXPECT_EQ(db->GetMaxClientVersion(), 0);
+  EXPECT_TRUE(db->IsServerBigEndian() == false);
+
+  std::vector<int32_t> codes;
+  db->ConnectDatabaseSignal([&](VZkDatabase_application* d, int32_t code, const mosa::VTime&) {
+    EXPECT_EQ(d, db.Get());
+    codes.push_back(code);
+  });
+  db->FireDatabaseSignal(12, mosa::VTime::Now());
+  EXPECT_EQ(codes, (std::vector<int32_t>{12}));
+
+  db->AdjustNesting(true);
+  EXPECT_TRUE(db->IsNested());
+  db->AdjustNesting(false);
+  EXPECT_FALSE(db->IsNested());
+  EXPECT_FALSE(db->IsClosing());
+  db->MarkClosing();
+  EXPECT_TRUE(db->IsClosing());
+  db->SetMenuBarValue(0x10, 5);
+  db->SetMenuBarValue(0x20, 1);  // 1 or less is not stored
+  EXPECT_EQ(db->FindMenuBarValue(0x10), 5);
+  EXPECT_EQ(db->CountMenuBarValues(), 1);
+  db->EraseMenuBarValue(0x10);
+  EXPECT_EQ(db->CountMenuBarValues(), 0);
+  mosa::VTime opened;
+  mosa::VDuration elapsed;
+  elapsed.FromNbMilliseconds(5);
+  db->GetOpenTime(opened, &elapsed);
+  EXPECT_EQ(elapsed.ConvertToMilliseconds(), 0);  // never opened
+  EXPECT_NE(db->GetVirtualStructure(false), nullptr);
+  EXPECT_NE(db->GetVirtualStructure(true), db->GetVirtualStructure(false));
 }
 
 TEST_F(ApplicationDatabaseTest, RecentTables) {

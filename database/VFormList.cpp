@@ -153,3 +153,17 @@ int32_t VFormList::FindFormIDByName(const mosa::VString& name) {
   info->Release();
   return id;
 }
+
+bool VFormList::AppendForm(const uint8_t* entry) {
+  if (fData == nullptr || entry == nullptr) return false;
+  int32_t count = Count();
+  Size needed = kFormListHeaderSize + Size(kFormListEntrySize) * (count + 1);
+  if (GetHandleSize(fData) < needed) {
+    SetHandleSize(fData, needed);
+    if (MemError() != 0 || GetHandleSize(fData) < needed) return false;
+  }
+  std::memcpy(*fData + kFormListHeaderSize + Size(kFormListEntrySize) * count, entry, kFormListEntrySize);
+  ++count;
+  std::memcpy(*fData, &count, 4);
+  return fStore == nullptr || fStore->WriteResource(fData) == 0;
+}

@@ -86,6 +86,9 @@ class VFormList : public mosa::VObject {
   // below 1 or above the count.
   int32_t GetDefaultInputForm() const;
   int32_t GetDefaultOutputForm() const;
+  // Appends a copy of a 282-byte entry and writes the list; false when it cannot grow or be
+  // written.
+  bool AppendForm(const uint8_t* entry);
 
  private:
   VFormList(oldmosa::VZkDatabase* database, CPseudoResContainer* store, oldmosa::VDBZkTableProxy* table, Handle data,

@@ -106,6 +106,25 @@ bool VMethodList::HasSharedMethods() const {
   return false;
 }
 
+bool VMethodList::AddMethod(const mosa::VString& name, int32_t id) {
+  if (fTable == nullptr) return false;
+  int32_t count = Count();
+  Size needed = kMethodListHeaderSize + Size(kMethodRecordSize) * (count + 1);
+  if (GetHandleSize(fTable) < needed) {
+    SetHandleSize(fTable, needed);
+    if (MemError() != 0 || GetHandleSize(fTable) < needed) return false;
+  }
+  uint8_t* r = reinterpret_cast<uint8_t*>(*fTable) + kMethodListHeaderSize + Size(kMethodRecordSize) * count;
+  std::memset(r, 0, kMethodRecordSize);
+  VStringToPString(name, r, 31);
+  std::memcpy(r + kMethodRecordID, &id, 4);
+  ++count;
+  std::memcpy(reinterpret_cast<uint8_t*>(*fTable) + 4, &count, 4);
+  fNameIndex.clear();
+  fIDIndex.clear();
+  return fContainer == nullptr || fContainer->WriteResource(fTable) == 0;
+}
+
 VMethodList* OpenMethodList(VZkDatabase* database, int32_t id) {
   CPseudoResManager* manager = database != nullptr ? database->GetPseudoResManager() : nullptr;
   if (manager == nullptr) return nullptr;

@@ -49,6 +49,9 @@ class VMethodList : public mosa::VObject {
   bool IsTrashed(int32_t index) const;
   // Some method is shared and not trashed.
   bool HasSharedMethods() const;
+  // Appends a method record (name cut to 31 characters, Mac character set) with the id and
+  // writes the table; false when it cannot grow or be written.
+  bool AddMethod(const mosa::VString& name, int32_t id);
 
  private:
   const uint8_t* Record(int32_t index) const;

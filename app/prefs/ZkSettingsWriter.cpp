@@ -10,11 +10,28 @@
 
 namespace {
 std::atomic<bool> sRefuseLocks{false};
+std::atomic<int32_t> sLockRequests{0};
 }
 
 void SetRefuseDesignObjectLocks(bool refuse) { sRefuseLocks = refuse; }
 
+int32_t CountDesignObjectLockRequests() { return sLockRequests.load(); }
+
+VDesignObjectLock* AcquireDesignObjectLock(const std::string& name, const char* objectKey, const char* explainKey,
+                                           const void* /*owner*/) {
+  ++sLockRequests;
+  if (sRefuseLocks.load()) {
+    mosa::VString message = oldmosa::LocalizeXliffKeyCString(objectKey);
+    message.AppendString(mosa::VString("\n"));
+    message.AppendString(oldmosa::LocalizeXliffKeyCString(explainKey));
+    mosa::VAlert::Alert(message);
+    return nullptr;
+  }
+  return new VDesignObjectLock(name);
+}
+
 VDesignObjectLock* AcquireDatabaseSettingsLock(int32_t /*mode*/, const void* /*owner*/) {
+  ++sLockRequests;
   if (sRefuseLocks.load()) {
     mosa::VString message = oldmosa::LocalizeXliffKeyCString("LOCKED_CS_DatabaseSettings");
     message.AppendString(mosa::VString("\n"));

@@ -21,6 +21,11 @@ private:
 VDesignObjectLock* AcquireDatabaseSettingsLock(int32_t mode, const void* owner);
 void ReleaseDesignObjectLock(VDesignObjectLock* lock);
 void SetRefuseDesignObjectLocks(bool refuse);
+// Any lock by name, for the owner; refused ones tell the user the object and explanation keys.
+VDesignObjectLock* AcquireDesignObjectLock(const std::string& name, const char* objectKey, const char* explainKey,
+                                           const void* owner);
+// Locks asked for so far (granted or not).
+int32_t CountDesignObjectLockRequests();
 
 // What the writer needs of the application's database object (stand-in interface until it exists).
 class IZkSettingsDatabase {

@@ -1,8 +1,9 @@
 // Method information and code descriptors of the structure model.
 // Stand-in: only what the language runtime reads of them (database, number, name, the
-// deleted, run-on-server and has-code marks, descriptor kinds). The catalogue that fills them
+// deleted, run-on-server and has-code marks, descriptor kinds); database method and trigger
+// descriptors carry their code id, given by the database. The catalogue that fills them
 // from the structure file, method attributes beyond these and the other descriptor kinds (form
-// and object methods, triggers) are not built yet; the database bridge makes them.
+// and object methods) are not built yet; the database bridge makes them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 namespace oldmosa {
 class VZkDatabase;
+class VDBZkTableProxy;
 }
 
 class VMethodInfo : public mosa::VObject, public mosa::IRefCountable {
@@ -41,7 +43,12 @@ class VMethodInfo : public mosa::VObject, public mosa::IRefCountable {
 };
 
 // Kinds of code descriptors.
-enum : int32_t { kProjectMethodDescriptor = 1, kExecuteOnServerDescriptor = 6 };
+enum : int32_t {
+  kProjectMethodDescriptor = 1,
+  kDatabaseMethodDescriptor = 5,
+  kExecuteOnServerDescriptor = 6,
+  kTriggerMethodDescriptor = 7
+};
 
 class VCodeDescriptor : public mosa::VObject, public mosa::IRefCountable {
  public:
@@ -76,6 +83,31 @@ class VProjectMethodDesc : public VCodeDescriptor {
 
  private:
   VMethodInfo* fInfo;
+};
+
+// One of the 14 database methods; the number carried is the code's 'CCZk' id (given by the
+// database, 0 when the method does not exist).
+class VDatabaseMethodDesc : public VCodeDescriptor {
+ public:
+  VDatabaseMethodDesc(oldmosa::VZkDatabase* database, int16_t kind, int32_t codeID)
+      : VCodeDescriptor(kDatabaseMethodDescriptor, database, codeID), fDatabaseMethodKind(kind) {}
+  int16_t GetDatabaseMethodKind() const { return fDatabaseMethodKind; }
+  bool HasCodeResource() const override { return GetMethodNumber() != 0; }
+
+ private:
+  int16_t fDatabaseMethodKind;
+};
+
+// The trigger of a table; the number carried is the trigger's 'CCZk' id.
+class VTriggerMethodDesc : public VCodeDescriptor {
+ public:
+  VTriggerMethodDesc(oldmosa::VZkDatabase* database, oldmosa::VDBZkTableProxy* table, int32_t codeID)
+      : VCodeDescriptor(kTriggerMethodDescriptor, database, codeID), fTable(table) {}
+  oldmosa::VDBZkTableProxy* GetTable() const { return fTable; }
+  bool HasCodeResource() const override { return GetMethodNumber() != 0; }
+
+ private:
+  oldmosa::VDBZkTableProxy* fTable;
 };
 
 // The code run for a client of the server (request 66).

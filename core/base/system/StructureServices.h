@@ -194,6 +194,8 @@ class IStructureProvider {
  public:
   virtual ~IStructureProvider() = default;
   virtual VZkDatabase* GetCurrentDatabase() { return nullptr; }
+  // The current database has finished opening.
+  virtual bool IsDatabaseOpen() { return false; }
   // First existing table, next existing table after n: 0 when none.
   virtual int16_t GetFirstTableNumber(VZkDatabase* database) { return 0; }
   virtual int16_t GetNextTableNumber(VZkDatabase* database, int16_t n) { return 0; }

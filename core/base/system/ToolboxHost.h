@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/base/system/DatabaseServices.h"
+#include "core/base/system/StructureServices.h"
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/core/VString.h"
 
@@ -78,8 +79,9 @@ class IToolboxHost {
   virtual Handle GetMenuBarToInstall() { return nullptr; }
 
   // ---- Database bridge
-  virtual VZkDatabase* GetCurrentDatabase() { return nullptr; }
-  virtual bool IsDatabaseOpen() { return false; }
+  // The current database as the installed structure provider answers it.
+  virtual VZkDatabase* GetCurrentDatabase() { return GetStructureProvider()->GetCurrentDatabase(); }
+  virtual bool IsDatabaseOpen() { return GetStructureProvider()->IsDatabaseOpen(); }
   // The database bridge's answers (GetDatabaseServices) unless a host overrides them.
   virtual void GetDatabaseName(VZkDatabase* database, mosa::VString& name) {
     GetDatabaseServices().GetDatabaseName(database, name);
@@ -91,7 +93,7 @@ class IToolboxHost {
     GetDatabaseServices().LoadStructureDescription(database);
   }
   // The application's own database (holds the internal dialog forms).
-  virtual VZkDatabase* GetApplicationDatabase() { return nullptr; }
+  virtual VZkDatabase* GetApplicationDatabase() { return GetCurrentDatabase(); }
   // ---- Application shell
   // Whether the user interface runs right to left, and whether the application ignores that.
   virtual bool IsRightToLeftInterface() { return false; }

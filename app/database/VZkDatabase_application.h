@@ -1,0 +1,345 @@
+// The application database object: the one database the user works in, local on the storage
+// engine or (later) as a client of a server. While it exists from the start of its open until
+// its release it is the program's current database. It keeps the start-up parameters of the
+// open, the table proxies with the project and table form lists, the 14 database method ids
+// ('DBPR' 0), runs database methods and triggers, the recent tables of application mode and
+// the status of the maintenance logs.
+//
+// Not built yet (later issues): the full open chain (settings, journal, conversion, menus,
+// services start), remote opening through the client/server layer, the explorer and the design
+// object model, the server monitor's signals, moving forms between tables. The open here does
+// the local steps that exist: engine base, pseudo-resources, description, table proxies, method
+// and form lists, database methods, an interpreted language root.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/folders/FolderLocator.h"
+#include "app/startup/VDatabaseStartupParameters.h"
+#include "database/VZkDatabase.h"
+#include "platform/mosa/core/VTime.h"
+#include "platform/mosa/core/VUUID.h"
+
+class VZkTokens;
+namespace oldmosa {
+class VVirtualStructure;
+class VZkControllerTask;
+}  // namespace oldmosa
+
+// Open states.
+enum : int32_t { kDatabaseOpened = 0, kDatabaseConstructed = 1, kDatabaseOpening = 2 };
+// Database methods are numbered 1 to 14; their ids are 'DBPR' 0.
+constexpr uint32_t kDatabaseMethodListType = 0x44425052;  // 'DBPR'
+constexpr int16_t kDatabaseMethodCount = 14;
+constexpr uint32_t kMethodCodeResourceType = 0x43435A6B;  // 'CCZk'
+// Recent tables of application mode, per user: 'MUTs' (count) and 'MUTt' (numbers).
+constexpr uint32_t kRecentTablesCountType = 0x4D555473;   // 'MUTs'
+constexpr uint32_t kRecentTablesListType = 0x4D555474;    // 'MUTt'
+constexpr size_t kRecentTablesMax = 16;
+// Description entries: trigger method id and owner.
+constexpr int32_t kTableEntryOwner = 12;
+constexpr int32_t kTableEntryTrigger = 16;
+constexpr int32_t kDescriptionFormListsFormat = 87;
+// Names given to rescued forms and triggers of tables missing from the catalogue.
+constexpr const char* kOrphanPrefix = "___Orphan___";
+constexpr const char* kOrphanTrigger = "___Orphan___Trigger";
+// Maintenance log status codes.
+enum : int32_t {
+  kLogNone = 0,
+  kLogNoTime = 1,
+  kLogNoSuccess = 2,
+  kLogSuccess = 3,
+  kLogFailure = 4,
+  kLogUnreadable = 5,
+  kLogUserCanceled = 0x1000000
+};
+
+class VZkDatabase_application : public oldmosa::VZkDatabase {
+ public:
+  explicit VZkDatabase_application(bool remote) : VZkDatabase(remote) {}
+
+  virtual bool IsServerBigEndian() = 0;
+  virtual void AdjustNesting(bool increase) = 0;
+  virtual bool IsNested() = 0;
+  virtual void MarkClosing() = 0;
+  virtual bool IsClosing() = 0;
+  virtual bool HasDatabaseMethod(int16_t n) = 0;
+  virtual int16_t ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t n, int32_t a, int32_t b) = 0;
+  virtual int32_t GetDatabaseMethodID(int16_t n) = 0;
+  virtual int16_t FindDatabaseMethodNumber(int32_t id) = 0;
+  virtual bool LoadDatabaseMethods() = 0;
+  virtual int32_t CreateDatabaseMethod(int16_t n, VZkTokens* tokens, const void* user) = 0;
+  virtual bool DeleteDatabaseMethod(int16_t n, int32_t* idOut) = 0;
+  virtual int32_t GetTriggerMethodID(oldmosa::VDBZkTableProxy* table) = 0;
+  virtual int32_t RetainTriggerMethod(oldmosa::VDBZkTableProxy* table, VZkTokens* tokens, const void* user) = 0;
+  virtual bool SetTriggerMethodID(oldmosa::VDBZkTableProxy* table, int32_t id) = 0;
+  virtual bool DeleteTriggerMethod(oldmosa::VDBZkTableProxy* table, const void* user, int32_t* idOut) = 0;
+  virtual bool HasTrigger(oldmosa::VDBZkTableProxy* table, int16_t kind) = 0;
+  virtual int16_t ExecuteTrigger(VDBLanguageContext* context, oldmosa::VDBZkTableProxy* table, int16_t kind,
+                                 int32_t a, int32_t b) = 0;
+  virtual VDatabaseStartupParameters* GetStartupParametersOwner() = 0;
+  virtual int32_t GetOpenState() = 0;
+  virtual void SetOpenState(int32_t state) = 0;
+  virtual void SetDataToolsMode(bool on) = 0;
+  virtual bool IsDataToolsMode() = 0;
+  virtual int16_t CountTables() = 0;
+  virtual void GetTableStamps(std::vector<int32_t>& out) = 0;
+  virtual bool SetDatabaseMethodID(int16_t n, int32_t id) = 0;
+  virtual void GetOpenTime(mosa::VTime& out, mosa::VDuration* elapsed) = 0;
+  virtual oldmosa::VVirtualStructure* GetVirtualStructure(bool second) = 0;
+  virtual void GetStoredText(mosa::VString& out) = 0;
+  virtual void SetStoredText(const mosa::VString& text) = 0;
+  virtual void SetRequestTimeOut(int32_t seconds) = 0;
+  virtual int32_t GetMaintenanceLogStatus(int32_t kind, mosa::VTime& timeOut, int32_t& statusOut) = 0;
+  virtual uint32_t GetCatalogueStamp() = 0;
+  virtual std::vector<int32_t> CopyRecentTables() = 0;
+  virtual int32_t GetRecentTable(int32_t n) = 0;
+  virtual VZkDatabase_application* AsApplicationDatabase() = 0;
+};
+
+class VZkDatabase_application_impl : public VZkDatabase_application {
+ public:
+  VZkDatabase_application_impl(VDatabaseStartupParameters* startupOwner, bool justConverted, bool remote);
+  ~VZkDatabase_application_impl() override;
+
+  // ---- The open (local steps only, see the header comment)
+  bool Open();
+  bool OpenForDataTools();
+  // Installs a timer task on the current task when none is installed (removed at release).
+  void StartTimerTask();
+  // Open steps.
+  bool InitTableProxies();
+  bool InitMethodList();
+  bool InitFormLists();
+
+  // ---- Operations of the database object
+  VZkDatabase* GetHostDatabase() override { return this; }
+  VZkDatabase* GetMainDatabase() override { return this; }
+  bool CanAccessDesign() override { return HasDesignAccess(); }
+  bool HasDesignAccess();
+  VDBLanguageRoot* GetLanguageRoot() override { return fLanguageRoot; }
+  VDBLanguageContext* NewLanguageContext(VDBBaseContext* base, VDBLanguageContext* parent) override;
+  dbmg::CDBZkBase* GetEngineBase() override { return fEngineBase; }
+  mosa::VFile* GetStructureFile() override { return fStructureFile; }
+  mosa::VFile* GetDataFile() override { return fDataFile; }
+  void GetStructureFileName(mosa::VString& out) override;
+  void GetDataFileName(mosa::VString& out, bool withoutExtension) override;
+  VFormList* GetTableFormList(oldmosa::VDBZkTableProxy* table) override;
+  bool CanRunObject(uint32_t, int32_t, int32_t group, int32_t user) override { return IsUserInGroup(group, user); }
+  bool CheckObjectAccessB(uint32_t, int32_t, int32_t group, int32_t user) override { return IsUserInGroup(group, user); }
+  bool CanEditObject(uint32_t, int32_t, int32_t group, int32_t user) override { return IsUserInGroup(group, user); }
+  bool CheckObjectAccessD(uint32_t, int32_t, int32_t group, int32_t user) override { return IsUserInGroup(group, user); }
+  // The database name; withoutExtension removes a final ".ZkB" or ".ZkC".
+  void GetName(mosa::VString& out, bool withoutExtension) override;
+  void GetDatabaseName(mosa::VString& out, bool withoutExtension) { GetName(out, withoutExtension); }
+  void GetComponentName(mosa::VString& out) { out.Clear(); }
+  // The host database is designated by an empty reference.
+  void GetReferenceName(mosa::VString& out) override { out.Clear(); }
+  CPseudoResManager* GetPseudoResManager() override;
+  // The 9.102 slot asks "grouped by name"; its callers (radio button grouping) get the
+  // negation of the "independent" flag that this object keeps.
+  bool AreRadioButtonsGroupedByName() override { return fRadioButtonsIndependent == 0; }
+  bool AreRadioButtonsIndependent() const { return fRadioButtonsIndependent != 0; }
+  bool AreFieldsEnterableInDialogs() override { return fFieldsEnterableInDialogs != 0; }
+  bool HasTableTrigger(oldmosa::VDBZkTableProxy* table, uint8_t event) override { return HasTrigger(table, event); }
+  int16_t RunTableTrigger(VDBLanguageContext* context, oldmosa::VDBZkTableProxy* table, uint8_t event, int32_t flags,
+                          int16_t* result) override;
+
+  bool IsServerBigEndian() override { return fServerSmallEndian == 0; }
+  void AdjustNesting(bool increase) override { fNesting += increase ? 1 : -1; }
+  bool IsNested() override { return fNesting > 0; }
+  void MarkClosing() override { fClosing = 1; }
+  bool IsClosing() override { return fClosing != 0; }
+
+  // ---- Database methods and triggers
+  bool HasDatabaseMethod(int16_t n) override { return GetDatabaseMethodID(n) != 0; }
+  int16_t ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t n, int32_t a, int32_t b) override;
+  int32_t GetDatabaseMethodID(int16_t n) override;
+  int16_t FindDatabaseMethodNumber(int32_t id) override;
+  bool LoadDatabaseMethods() override;
+  int32_t CreateDatabaseMethod(int16_t n, VZkTokens* tokens, const void* user) override;
+  bool DeleteDatabaseMethod(int16_t n, int32_t* idOut) override;
+  int32_t GetTriggerMethodID(oldmosa::VDBZkTableProxy* table) override;
+  int32_t RetainTriggerMethod(oldmosa::VDBZkTableProxy* table, VZkTokens* tokens, const void* user) override;
+  bool SetTriggerMethodID(oldmosa::VDBZkTableProxy* table, int32_t id) override;
+  bool DeleteTriggerMethod(oldmosa::VDBZkTableProxy* table, const void* user, int32_t* idOut) override;
+  bool HasTrigger(oldmosa::VDBZkTableProxy* table, int16_t kind) override;
+  int16_t ExecuteTrigger(VDBLanguageContext* context, oldmosa::VDBZkTableProxy* table, int16_t kind, int32_t a,
+                         int32_t b) override;
+  bool SetDatabaseMethodID(int16_t n, int32_t id) override;
+  const std::vector<int32_t>& GetDatabaseMethodIDs() const { return fDatabaseMethods; }
+  // Stores tokens as new method code ('CCZk' under a fresh id): the id, 0 on failure.
+  int32_t StoreMethodCode(VZkTokens* tokens);
+
+  // ---- State
+  VDatabaseStartupParameters* GetStartupParametersOwner() override { return fStartup; }
+  int32_t GetOpenState() override { return fOpenState; }
+  void SetOpenState(int32_t state) override { fOpenState = state; }
+  void SetDataToolsMode(bool on) override { fDataToolsMode = on ? 1 : 0; }
+  bool IsDataToolsMode() override { return fDataToolsMode != 0; }
+  bool IsJustConverted() const { return fJustConverted != 0; }
+  void GetOpenTime(mosa::VTime& out, mosa::VDuration* elapsed) override;
+  oldmosa::VVirtualStructure* GetVirtualStructure(bool second) override { return second ? fVirtual[1] : fVirtual[0]; }
+  void GetStoredText(mosa::VString& out) override { out = fStoredText; }
+  void SetStoredText(const mosa::VString& text) override { fStoredText = text; }
+  void SetRequestTimeOut(int32_t seconds) override { fRequestTimeOut = seconds < 60 ? 60 : seconds; }
+  int32_t GetRequestTimeOut() const { return fRequestTimeOut; }
+  const mosa::VUUID& GetContextUUID() const { return fContextUUID; }
+  const mosa::VUUID& GetServerUserUUID() const { return fServerUserUUID; }
+
+  // ---- Tables
+  int16_t CountTables() override { return CountTableSlots(); }
+  void GetTableStamps(std::vector<int32_t>& out) override;
+  uint32_t GetCatalogueStamp() override { return fCatalogueStamp; }
+  // Rereads the catalogue when its stamp moved (or when forced); changed tells whether it moved.
+  void SynchronizeTables(bool force, bool* changed);
+  // The form of that id among the project forms, then each table's forms (retained), or null.
+  VFormInfo* FindFormInfo(int32_t formID);
+  const std::vector<int32_t>& GetOrphanFormLists() const { return fOrphanFormLists; }
+  const std::vector<int32_t>& GetOrphanTriggers() const { return fOrphanTriggers; }
+
+  // ---- Recent tables
+  void PushRecentTable(int32_t n);
+  void RemoveRecentTable(int32_t n);
+  void SaveRecentTables();
+  // Reads the current user's list back ('MUTs', 'MUTt').
+  void LoadRecentTables();
+  std::vector<int32_t> CopyRecentTables() override { return {fRecentTables.begin(), fRecentTables.end()}; }
+  // Entry n from 1 (0 gives the first too), 0 beyond the end.
+  int32_t GetRecentTable(int32_t n) override;
+
+  // ---- Menu-bar map of the main process loop
+  void SetMenuBarValue(intptr_t key, int32_t value);
+  int32_t FindMenuBarValue(intptr_t key) const;
+  void EraseMenuBarValue(intptr_t key) { fMenuBarMap.erase(key); }
+  int32_t CountMenuBarValues() const { return int32_t(fMenuBarMap.size()); }
+
+  // ---- Remote resource folders and the auxiliary connection
+  // Kinds 21, 23, 31, 33 ask for kind - 1 until an answer is true, then answer true; 25 asks
+  // for 24 each time; 41 asks for 40 only when the resource-folder lock is free; others: true.
+  bool IsResourceFolderReady(int32_t kind);
+  // Enters the auxiliary-connection lock and answers the connection (0 without server).
+  intptr_t LockAuxiliaryConnection();
+  void UnlockAuxiliaryConnection();
+  // Local: the program's version; remote: the server's "max_client_version" (0 when absent).
+  int32_t GetMaxClientVersion();
+
+  // ---- The database signal (code and time to the connected listeners)
+  using DatabaseListener = std::function<void(VZkDatabase_application*, int32_t, const mosa::VTime&)>;
+  void ConnectDatabaseSignal(DatabaseListener listener) { fDatabaseListeners.push_back(std::move(listener)); }
+  void FireDatabaseSignal(int32_t code, const mosa::VTime& time);
+
+  // ---- Maintenance logs
+  int32_t GetMaintenanceLogStatus(int32_t kind, mosa::VTime& timeOut, int32_t& statusOut) override;
+  // How many times a log was parsed (for the cache's tests).
+  int32_t CountLogParses() const { return fLogParses; }
+
+  VZkDatabase_application* AsApplicationDatabase() override { return this; }
+
+  // The user number used for per-user resources (0 without a logged-in user).
+  static void SetCurrentUserNumber(int32_t user);
+  static int32_t GetCurrentUserNumber();
+
+  // The folders view of the database (structure and data paths, name).
+  const IKnownFolderDatabase* GetKnownFolderDatabase() const { return &fFolders; }
+
+ private:
+  class Folders : public IKnownFolderDatabase {
+   public:
+    explicit Folders(VZkDatabase_application_impl* owner) : fOwner(owner) {}
+    std::string GetStructureFilePath() const override;
+    std::string GetDataFilePath() const override;
+    mosa::VString GetName() const override;
+    bool IsHostRemote() const override { return fOwner->IsRemoteDatabase(); }
+
+   private:
+    VZkDatabase_application_impl* fOwner;
+  };
+
+  bool IsUserInGroup(int32_t group, int32_t user);
+  void ComputeDatabaseName();
+  bool SaveDatabaseMethods();
+  // Description entry access (false/0 outside the description).
+  int16_t DescriptionTableCount() const;
+  int32_t EntryLong(int16_t table, int32_t offset) const;
+  bool SetEntryLong(int16_t table, int32_t offset, int32_t value);
+  void RescueOrphans();
+  bool OpenLocalFiles();
+  bool MakeLanguageRoot();
+  int16_t RunCode(VDBLanguageContext* context, class VCodeDescriptor* descriptor, oldmosa::VDBZkTableProxy* table,
+                  int16_t tableNumber, int32_t a, int32_t b, int32_t* resultValue);
+
+  mosa::VString fDatabaseName;
+  VDBLanguageRoot* fLanguageRoot = nullptr;
+  dbmg::CDBZkBase* fEngineBase = nullptr;
+  uint32_t fCatalogueStamp = 0;
+  mosa::VUUID fContextUUID;
+  mosa::VUUID fServerUserUUID;
+  VDatabaseStartupParameters* fStartup = nullptr;
+  uint8_t fJustConverted = 0;
+  uint8_t fServerSmallEndian = 1;
+  oldmosa::VVirtualStructure* fVirtual[2] = {nullptr, nullptr};
+  std::vector<int32_t> fDatabaseMethods;
+  mosa::VFile* fStructureFile = nullptr;
+  mosa::VFile* fDataFile = nullptr;
+  mosa::VString fRemoteStructureFileName;
+  mosa::VString fRemoteDataFileName;
+  mosa::VTime fOpenTime;
+  std::map<intptr_t, int32_t> fMenuBarMap;
+  int32_t fNesting = 0;
+  uint8_t fDataToolsMode = 0;
+  int32_t fOpenState = kDatabaseConstructed;
+  uint8_t fClosing = 0;
+  std::list<int32_t> fRecentTables;
+  std::mutex fAuxiliaryLock;
+  intptr_t fAuxiliaryConnection = 0;
+  std::mutex fResourceFolderLock;
+  uint8_t fResourceFolderAnswers[4] = {0, 0, 0, 0};  // kinds 21, 23, 31, 33
+  std::vector<DatabaseListener> fDatabaseListeners;
+  std::map<std::u16string, mosa::VValueBag*> fLogCache;
+  mosa::VString fStoredText;
+  int32_t fRequestTimeOut = 120;
+  std::vector<int32_t> fOrphanFormLists;
+  std::vector<int32_t> fOrphanTriggers;
+  uint8_t fRadioButtonsIndependent = 1;
+  uint8_t fFieldsEnterableInDialogs = 1;
+  CPseudoResContainer* fOwnContainer = nullptr;  // the structure's main container we opened
+  oldmosa::VZkControllerTask* fTimerTask = nullptr;
+  int32_t fLogParses = 0;
+  Folders fFolders{this};
+};
+
+// What a remote client asks of the resource-folder check (installed by the client layer): whether
+// the local copy of a resource folder of that kind is up to date, with or without a check of
+// the local folder's contents. The default answers true.
+class IResourceFolderCheck {
+ public:
+  virtual ~IResourceFolderCheck() = default;
+  virtual bool IsResourceFolderUpToDate(VZkDatabase_application* database, int32_t kind, bool checkContents) = 0;
+};
+void SetResourceFolderCheck(IResourceFolderCheck* check);
+
+// ---- Creation and the current database
+// Makes the object (remote when the parameters name a server database), makes it the current
+// database and runs its open; the object (the caller releases it), or null with the current
+// database cleared when the open fails.
+VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters* startupOwner, bool justConverted);
+VZkDatabase_application_impl* OpenApplicationDatabaseForMaintenance(VDatabaseStartupParameters* startupOwner,
+                                                                    bool dataTools);
+// The current database as the application's database object, null when none is open.
+VZkDatabase_application* GetCurrentApplicationDatabase();
+
+// Installs the application's answers to the lower layers (structure provider with the open
+// flag, toolbox host defaults, language runtime host). Done by OpenApplicationDatabase.
+void InstallApplicationDatabaseServices();
+// Restores the defaults of what the install put in place.
+void UninstallApplicationDatabaseServices();
+// The language runtime's host over the application database: method code by id, contexts,
+// database methods by number.
+void InstallApplicationRuntimeHost();

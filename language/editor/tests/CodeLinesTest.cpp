@@ -84,11 +84,13 @@ VSharedUniText Text(const std::string& s) {
   return t;
 }
 
-// A code-to-text service that writes each item as its type (names as themselves), and a
-// backslash and a carriage return after an item carrying the join flag.
+// A code-to-text service that writes each item as its type (names as themselves), and, with
+// line joins on, a backslash and a carriage return after an item carrying the join flag.
 class FakeText : public ITokenTextServices {
  public:
-  void TokensToText(TokenizedCode code, const VDBZkTableProxy*, VString& target, bool) override {
+  void TokensToText(TokenizedCode code, const VDBZkTableProxy*, VString& target,
+                    const TokenTextOptions& options) override {
+    fOptions = options;
     std::string out;
     for (const TokenItem& item : Items(code)) {
       if (!out.empty() && out.back() != '\r') out += ' ';
@@ -96,10 +98,11 @@ class FakeText : public ITokenTextServices {
       else if (item.Type() == kTokenAssign) out += ":=";
       else if (item.Type() == kTokenComment) out += "//" + oldmosa::PStringBytes(item.LongText());
       else out += std::to_string(item.Type());
-      if (item.Flags() & kTokenFlagContinued) out += "\\\r";
+      if (options.lineJoins && (item.Flags() & kTokenFlagContinued)) out += "\\\r";
     }
     target.AppendString(VString(out.c_str()));
   }
+  TokenTextOptions fOptions;
 };
 
 // ";" outside double quotes ends a statement.
@@ -449,8 +452,18 @@ TEST_F(CodeLinesTest, JoinedLinesFromText) {
   EXPECT_EQ(strings[0].ToUTF8(), "a := b 0\\");
   EXPECT_EQ(strings[1].ToUTF8(), "c");
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 1, 2}));
+  EXPECT_TRUE(fText.fOptions.lineJoins);
+  EXPECT_FALSE(fText.fOptions.styleMarkers);
+  // One string per line, without joins.
   TokensToStrings(tokens.Get(), nullptr, strings);
-  EXPECT_EQ(strings.size(), 2u);
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a := b 0 c");
+  // Code without a version writes no joins: one string per line.
+  tokens->SetVersion(0);
+  TokensToTextLines(tokens.Get(), nullptr, strings, &numbers);
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a := b 0 c");
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
 
   // A backslash alone after tokens adds an empty line after the joined line.
   tokens = Ref<VZkTokens>(NewTokensFromText(nullptr, Source("a+\\\r\\\rb\rc")));
@@ -499,6 +512,37 @@ TEST_F(CodeLinesTest, SQLBlockLinesMarkStatementStarts) {
   ASSERT_TRUE(tokens);
   EXPECT_EQ(Items(tokens->GetLine(1))[0].Flags(), 1);
   EXPECT_EQ(Items(tokens->GetLine(2))[0].Flags(), 0);
+}
+
+// The editor's converter behind the code-to-text service: line joins by the code's version, and
+// the swapped assignment's styled text with its style markers.
+TEST_F(CodeLinesTest, TheConverterWritesJoinsByVersionAndStylesTheSwappedText) {
+  InstallCodeParserServices();
+  Ref<VZkTokens> tokens(NewTokensFromText(nullptr, Source("a:=b+\\\rc\rd:=x")));
+  ASSERT_TRUE(tokens);
+  std::vector<VString> strings;
+  std::vector<int32_t> numbers;
+  TokensToTextLines(tokens.Get(), nullptr, strings, &numbers);
+  ASSERT_EQ(strings.size(), 3u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a:=b+\\");
+  EXPECT_EQ(strings[1].ToUTF8(), "c");
+  EXPECT_EQ(strings[2].ToUTF8(), "d:=x");
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 1, 2}));
+  VString text;
+  TokenLinesToText(tokens->GetLines(), tokens->GetLineCount(), nullptr, 12, text);
+  EXPECT_EQ(text.ToUTF8(), "a:=b+\\\rc\rd:=x");
+  TokenLinesToText(tokens->GetLines(), tokens->GetLineCount(), nullptr, 0, text);
+  EXPECT_EQ(text.ToUTF8(), "a:=b+c\rd:=x");
+  TokensToStrings(tokens.Get(), nullptr, strings);
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a:=b+c");
+
+  Parse("a:=b");
+  fParser.SwapAssignment();
+  const VSharedUniText styled = fParser.GetStyledText();
+  EXPECT_NE(std::u16string(styled.GetUnits(), size_t(styled.GetLength())).find(u'\u0001'), std::u16string::npos);
+  const VSharedUniText plain = styled.StripControlRuns();
+  EXPECT_EQ(std::u16string(plain.GetUnits(), size_t(plain.GetLength())), u"b:=a");
 }
 
 TEST_F(CodeLinesTest, TextRoundTripThroughTheStoredBlock) {

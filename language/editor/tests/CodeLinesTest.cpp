@@ -204,6 +204,30 @@ TEST_F(CodeLinesTest, CheckLineMessages) {
   }
 }
 
+// Character-reference brackets "≤" and "≥" are counted like parentheses, after them.
+TEST_F(CodeLinesTest, CheckLineCountsCharacterReferenceBrackets) {
+  struct Case {
+    std::u16string line;
+    const char* message;
+  } cases[] = {
+      {u"a\u2264b\u2265", ""},
+      {u"a\u2264b", "m6"},
+      {u"a\u2265", "m5"},
+      {u"a\u2265\u2264", "m5"},           // the early close stays an error
+      {u"(a\u2264b", "m4"},                // parentheses first
+      {u"{a\u2265", "m2"},                 // then braces
+  };
+  for (const Case& c : cases) {
+    VSharedUniText text;
+    text.FromUniChars(c.line.data(), int32_t(c.line.size()));
+    fParser.Parse(nullptr, text, true, nullptr, false);
+    VString message;
+    bool syntaxGiven = false;
+    EXPECT_EQ(fParser.CheckLine(message, 0, syntaxGiven, false), *c.message == 0) << c.message;
+    EXPECT_EQ(message.ToUTF8(), c.message);
+  }
+}
+
 TEST_F(CodeLinesTest, CheckLineGivesTheSyntaxOfTheOpenCommand) {
   Parse("ALL RECORDS(a");
   VString message;

@@ -14,6 +14,9 @@
 #include "language/editor/VLegacyLanguage.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/VZkTokens.h"
+#include "platform/mosa/core/VFile.h"
+#include "resources/localisation/VResourceChain.h"
+#include "resources/localisation/VZkLocalizationManager.h"
 #include "resources/swap/SwapRecords.h"
 #include "language/values/text/TokenText.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -238,6 +241,29 @@ TEST_F(CodeLinesTest, CheckLineGivesTheSyntaxOfTheOpenCommand) {
   VString numbered;
   CommandSyntaxText(1, numbered, true);
   EXPECT_EQ(numbered.ToUTF8(), "(1) " + oldmosa::LocalizeXliffKey(VString("cmd1")).ToUTF8());
+}
+
+// The shipped syntax and description texts of the SQL block commands; a command without
+// texts gives the localiser's fallback.
+TEST_F(CodeLinesTest, CommandTextsFromThePackage) {
+  auto* chain = new VResourceChain();
+  auto* folder = new mosa::VFolder(mosa::VFilePath(ZK_APP_RESOURCES_DIR, true));
+  VZkLocalizationManager* manager = VZkLocalizationManager::Create(chain, 1033, folder);
+  ASSERT_NE(manager, nullptr);
+  InstallApplicationLocalizationManager(manager);
+  VString text;
+  CommandSyntaxText(948, text, false);
+  EXPECT_EQ(text.ToUTF8(), "Begin SQL");
+  CommandSyntaxText(949, text, true);
+  EXPECT_EQ(text.ToUTF8(), "(949) End SQL");
+  CommandDescriptionText(948, text);
+  EXPECT_EQ(text.ToUTF8(), "Starts a block of SQL statements sent to the SQL engine, up to End SQL.");
+  CommandDescriptionText(1214, text);
+  EXPECT_EQ(text.ToUTF8(), ":xliff:desc1214");
+  InstallApplicationLocalizationManager(nullptr);
+  mosa::ReleaseRefCountable(&manager);
+  mosa::ReleaseRefCountable(&chain);
+  mosa::ReleaseRefCountable(&folder);
 }
 
 TEST_F(CodeLinesTest, IndentChanges) {
@@ -507,6 +533,9 @@ TEST_F(CodeLinesTest, LineCountsFromText) {
     Ref<VZkTokens> tokens(NewTokensFromText(nullptr, Source(c.text)));
     ASSERT_TRUE(tokens) << c.text;
     EXPECT_EQ(tokens->GetLineCount(), c.lines) << c.text;
+    // A text ending with a carriage return (or an empty text) ends with an empty line.
+    const std::string text = c.text;
+    if (text.empty() || text.back() == '\r') EXPECT_TRUE(Items(tokens->GetLine(c.lines - 1)).empty()) << c.text;
   }
   std::string text;
   for (int i = 0; i < 32000; ++i) text += "a\r";

@@ -1,12 +1,43 @@
 // The benchmark's three programs at a small size: the interpreter's checksum, and Lua's and
-// Python's when those interpreters are installed, equal the one computed here.
+// Python's when those interpreters are installed, equal the one computed here. With an
+// allocation counter (operator new and the handle allocator), the loops' iterations allocate
+// nothing once the first has run.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "language/runtime/bench/InterpreterPrograms.h"
 
 namespace {
+std::atomic<int64_t> gNews{0};
+}
+
+// Counting replacements of the global allocation functions of this test program.
+void* operator new(std::size_t n) {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n != 0 ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
 
 using namespace interpreter_bench;
+
+int64_t Allocations() { return gNews.load(std::memory_order_relaxed) + MacMemoryAllocations(); }
 
 TEST(InterpreterPrograms, SmallRunsGiveTheSameChecksumInEveryLanguage) {
   const Sizes sizes = SmallSizes();
@@ -24,6 +55,46 @@ TEST(InterpreterPrograms, SmallRunsGiveTheSameChecksumInEveryLanguage) {
       EXPECT_EQ(RunPeer(kPython, "-c", PythonProgram(which, sizes)), std::to_string(expected)) << "Python " << which;
     }
   }
+}
+
+// Allocations of one run of program 1 at the given sizes.
+int64_t LoopAllocations(Harness& harness, int32_t loop, double whileEnd) {
+  Sizes sizes = SmallSizes();
+  sizes.loop = loop;
+  sizes.whileEnd = whileEnd;
+  int16_t error = 0;
+  const int64_t before = Allocations();
+  EXPECT_EQ(RunOurs(harness, 1, sizes, error), ExpectedChecksum(1, sizes));
+  return Allocations() - before;
+}
+
+TEST(InterpreterPrograms, LoopIterationsAllocateNothingAfterTheFirst) {
+  Harness harness;
+  LoopAllocations(harness, 10, 5);  // variables made
+  const int64_t few = LoopAllocations(harness, 10, 5);
+  EXPECT_EQ(LoopAllocations(harness, 1000, 5), few) << "For iterations";
+  EXPECT_EQ(LoopAllocations(harness, 10, 500), few) << "While iterations";
+}
+
+// A string literal in a loop body is converted to Unicode once per run, not per evaluation.
+// Disabled: in a Unicode-mode database each evaluation of a string literal still converts it
+// (three allocations per literal in a comparison); the run has no cache of converted literals.
+TEST(InterpreterPrograms, DISABLED_AStringLiteralInALoopIsConvertedOncePerRun) {
+  Harness harness;
+  auto run = [&](int32_t n) {
+    std::vector<TokenizedCode> lines = {
+        Line().Item(kTokenFor).Open().Var("i").Semi().Long(1).Semi().Long(n).Close().Take(),
+        Line().Var("u").Assign().Open().Str("ab").Op(kOpEqual).Str("ab").Close().Take(),
+        Line().Item(kTokenEndFor).Take(),
+    };
+    harness.SetLanguage(&lines);
+    const int64_t before = Allocations();
+    EXPECT_EQ(harness.Run(), 0);
+    return Allocations() - before;
+  };
+  run(2);
+  const int64_t few = run(2);
+  EXPECT_EQ(run(1000), few);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "language/runtime/CommandCalls.h"
+#include "language/runtime/DebugLog.h"
 #include "language/runtime/bench/InterpreterPrograms.h"
 
 namespace {
@@ -95,6 +97,35 @@ TEST(InterpreterPrograms, DISABLED_AStringLiteralInALoopIsConvertedOncePerRun) {
   run(2);
   const int64_t few = run(2);
   EXPECT_EQ(run(1000), few);
+}
+
+// With the log off, the debug-log calls of every command ask the host nothing and allocate
+// nothing.
+class CountingLogHost : public IDebugLogHost {
+ public:
+  bool IsDatabaseOpen() override { return ++calls, true; }
+  bool IsDialogDatabase(VDBLanguageContext*) override { return ++calls, false; }
+  std::string GetLogFolder() override { return ++calls, std::string(); }
+  std::string GetCommandName(int32_t) override { return ++calls, std::string(); }
+  int64_t GetCurrentTime() override { return ++calls, 0; }
+  int calls = 0;
+};
+
+TEST(InterpreterPrograms, DebugLogCallsReturnAtOnceWhenTheLogIsOff) {
+  CountingLogHost host;
+  SetDebugLogHost(&host);
+  ASSERT_EQ(GetDebugLogLevel(), 0);
+  CommandCallBlock call;
+  call.number = 1;
+  const int64_t before = Allocations();
+  for (int i = 0; i < 100; ++i) {
+    DebugLogCommand(call);
+    DebugLogCommandEnd(call);
+    DebugLogText(nullptr, "x");
+  }
+  EXPECT_EQ(Allocations() - before, 0);
+  EXPECT_EQ(host.calls, 0);
+  SetDebugLogHost(nullptr);
 }
 
 }  // namespace

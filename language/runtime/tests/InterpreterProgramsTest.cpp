@@ -39,6 +39,13 @@ namespace {
 
 using namespace interpreter_bench;
 
+ValueCell LongCellOf(int32_t v) {
+  ValueCell c;
+  InitValueCell(kValueLong, 0, c);
+  c.longint.value = v;
+  return c;
+}
+
 int64_t Allocations() { return gNews.load(std::memory_order_relaxed) + MacMemoryAllocations(); }
 
 TEST(InterpreterPrograms, SmallRunsGiveTheSameChecksumInEveryLanguage) {
@@ -97,6 +104,33 @@ TEST(InterpreterPrograms, DISABLED_AStringLiteralInALoopIsConvertedOncePerRun) {
   run(2);
   const int64_t few = run(2);
   EXPECT_EQ(run(1000), few);
+}
+
+// Parameters of the expected kind are read, and long and real results stored into a result of
+// the matching kind or an undefined one, without a data source (and so without allocating).
+TEST(InterpreterPrograms, ParametersAndResultsOfTheExpectedKindNeedNoDataSource) {
+  Harness harness;
+  ValueCell longCell = LongCellOf(7), realCell;
+  realCell.SetKind(kValueReal);
+  realCell.real.value = 2.5;
+  ValueCell* parameters[] = {&longCell, &realCell};
+  ValueCell result;
+  InitValueCell(kValueUndefined, 0, result);
+  CommandCallBlock call;
+  call.parameters = parameters;
+  call.count = 2;
+  call.result = &result;
+  const int64_t before = Allocations();
+  EXPECT_EQ(call.GetLongParameter(1), 7);
+  EXPECT_EQ(call.GetRealParameter(2), 2.5);
+  call.SetLongResult(9);
+  EXPECT_EQ(result.Kind(), kValueLong);
+  EXPECT_EQ(result.longint.value, 9);
+  call.SetLongResult(10);
+  InitValueCell(kValueUndefined, 0, result);
+  call.SetRealResult(1.5);
+  EXPECT_EQ(result.Kind(), kValueReal);
+  EXPECT_EQ(Allocations() - before, 0);
 }
 
 // With the log off, the debug-log calls of every command ask the host nothing and allocate

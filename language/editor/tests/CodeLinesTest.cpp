@@ -546,6 +546,31 @@ TEST_F(CodeLinesTest, LineCountsFromText) {
   EXPECT_EQ(full->GetLineCount(), 32000);
 }
 
+// Whatever allocation fails, the text gives either no object or every item of every line
+// (a line that lost items for want of memory is never stored short).
+TEST_F(CodeLinesTest, ShortMemoryNeverStoresAShortLine) {
+  std::string text = "a:=1";
+  for (int i = 0; i < 300; ++i) text += "+1";  // the handle grows while the line is parsed
+  Ref<VZkTokens> full(NewTokensFromText(nullptr, Source(text)));
+  ASSERT_TRUE(full);
+  const size_t items = Items(full->GetLine(0)).size();
+  ASSERT_EQ(items, 603u);
+  int failures = 0;
+  for (int32_t budget = 0; budget < 200; ++budget) {
+    MacMemorySetFailAfter(budget);
+    VZkTokens* tokens = NewTokensFromText(nullptr, Source(text));
+    MacMemorySetFailAfter(-1);
+    if (tokens == nullptr) {
+      ++failures;
+      continue;
+    }
+    EXPECT_EQ(tokens->GetLineCount(), 1) << budget;
+    EXPECT_EQ(Items(tokens->GetLine(0)).size(), items) << budget;
+    tokens->Release();
+  }
+  EXPECT_GT(failures, 0);
+}
+
 TEST_F(CodeLinesTest, SQLBlockLinesMarkStatementStarts) {
   Ref<VZkTokens> tokens(
       NewTokensFromText(nullptr, Source("Begin SQL\rSELECT a\rFROM t;\rSELECT \";\" b;\rEnd SQL\ra:=1")));

@@ -12,6 +12,12 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# With --bench, also the interpreters the release tree's benchmarks measure against (the test
+# tree and CI do without them).
+if [[ "${1:-}" == "--bench" ]]; then
+  PACKAGES+=(lua5.4 python3)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -975,8 +975,9 @@ class CodeParserServices : public ITokenTextServices {
     }
     return false;
   }
-  void TokensToText(TokenizedCode code, const VDBZkTableProxy* table, VString& target, bool virtualNames) override {
-    ConvertTokensToText(code, table, target, virtualNames);
+  void TokensToText(TokenizedCode code, const VDBZkTableProxy* table, VString& target,
+                    const TokenTextOptions& options) override {
+    ConvertTokensToText(code, table, target, options);
   }
   bool GetConstantName(int16_t list, int16_t constant, VString& name) override {
     VZkConstantsManager* constants = VZkConstantsManager::Get();

@@ -617,10 +617,16 @@ bool ParseSingleItem(const VString& text, TokenItem& item) {
   return item.Type() != kTokenEnd;
 }
 
-void ConvertTokensToText(TokenizedCode code, const VDBZkTableProxy* table, VString& target, bool structureNames) {
-  CTokens2Text converter(code, table, false, false, false);
-  converter.SetStructureNames(structureNames);
+void ConvertTokensToText(TokenizedCode code, const VDBZkTableProxy* table, VString& target,
+                         const TokenTextOptions& options) {
+  CTokens2Text converter(code, table, options.styleMarkers, options.taggedReferences, options.lineJoins);
+  converter.SetStructureNames(options.virtualNames);
   VString text;
-  converter.GetTextInto(text);
+  if (options.styleMarkers) {
+    const VSharedUniText styled = converter.GetText();
+    text.FromUniChars(styled.GetUnits(), styled.GetLength());
+  } else {
+    converter.GetTextInto(text);
+  }
   target.AppendString(text);
 }

@@ -8,6 +8,7 @@
 
 #include "core/base/strings/VSharedUniText.h"
 #include "language/values/TokenizedCode.h"
+#include "language/values/text/TokenText.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 
@@ -110,6 +111,8 @@ void TaggedFieldReference(const CTokens2Text& converter, const TokenItem& item, 
 // a field reference has its words at 2, 4 and 6 cleared. False when the text gives no item.
 bool ParseSingleItem(const mosa::VString& text, TokenItem& item);
 
-// Whole code to text for the language values' code-to-text entry point.
+// Whole code to text for the language values' code-to-text entry point: the converter with
+// the given options (virtual names as structure-view names), appended to the target; with style
+// markers the control runs stay in the text.
 void ConvertTokensToText(TokenizedCode code, const oldmosa::VDBZkTableProxy* table, mosa::VString& target,
-                         bool structureNames);
+                         const TokenTextOptions& options);

@@ -188,9 +188,12 @@ void CParser::SwapAssignment() {
   if (comment >= 0) append(fTokenArray.Get(comment)->fItem);
   FinishBufferedTokenizedCode(fTokens);
 
-  // The styled text follows the new code through the code-to-text service.
+  // The styled text follows the new code through the code-to-text service, markers included.
   VString text;
-  TokensToText(fTokens, fCurrentTable, text, fUseStructureNames);
+  TokenTextOptions options;
+  options.virtualNames = fUseStructureNames;
+  options.styleMarkers = true;
+  TokensToText(fTokens, fCurrentTable, text, options);
   fStyledText.FromUniChars(text.GetCPointer(), text.GetLength());
 }
 

@@ -61,9 +61,14 @@ void TrackSQLStatementLines(TokenizedCode line, const VString& text, VString& sq
   }
 }
 
-void LineText(TokenizedCode line, VDBZkTableProxy* table, VString& out) {
+// Code of version 12 and above keeps the backslash line joins of its source.
+bool JoinsByVersion(int16_t version) { return version > 11; }
+
+void LineText(TokenizedCode line, VDBZkTableProxy* table, bool lineJoins, VString& out) {
   out.Clear();
-  if (line != nullptr) TokensToText(line, table, out, false);
+  TokenTextOptions options;
+  options.lineJoins = lineJoins;
+  if (line != nullptr) TokensToText(line, table, out, options);
 }
 
 }  // namespace
@@ -220,12 +225,11 @@ VZkTokens* NewTokensFromTextLines(VDBZkTableProxy* currentTable, const std::vect
 
 void TokenLinesToText(const TokenizedCode* lines, int32_t count, VDBZkTableProxy* currentTable, int16_t version,
                       VString& text) {
-  (void)version;
   text.Clear();
   VString line;
   for (int32_t i = 0; i < count && lines != nullptr; ++i) {
     if (i > 0) text.AppendUniChar(kCarriageReturn);
-    LineText(lines[i], currentTable, line);
+    LineText(lines[i], currentTable, JoinsByVersion(version), line);
     text.AppendString(line);
   }
 }
@@ -237,7 +241,7 @@ void TokensToTextLines(const VZkTokens* tokens, VDBZkTableProxy* currentTable, s
   if (tokens == nullptr) return;
   VString line;
   for (int32_t i = 0; i < tokens->GetLineCount(); ++i) {
-    LineText(tokens->GetLine(i), currentTable, line);
+    LineText(tokens->GetLine(i), currentTable, JoinsByVersion(tokens->GetVersion()), line);
     const UniChar* u = line.GetCPointer();
     const int32_t n = line.GetLength();
     int32_t start = 0;
@@ -257,7 +261,7 @@ void TokensToStrings(const VZkTokens* tokens, VDBZkTableProxy* currentTable, std
   if (tokens == nullptr) return;
   VString line;
   for (int32_t i = 0; i < tokens->GetLineCount(); ++i) {
-    LineText(tokens->GetLine(i), currentTable, line);
+    LineText(tokens->GetLine(i), currentTable, false, line);
     strings.push_back(line);
   }
 }

@@ -14,6 +14,9 @@
 #include "language/editor/VLegacyLanguage.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/VZkTokens.h"
+#include "platform/mosa/core/VFile.h"
+#include "resources/localisation/VResourceChain.h"
+#include "resources/localisation/VZkLocalizationManager.h"
 #include "resources/swap/SwapRecords.h"
 #include "language/values/text/TokenText.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -84,11 +87,13 @@ VSharedUniText Text(const std::string& s) {
   return t;
 }
 
-// A code-to-text service that writes each item as its type (names as themselves), and a
-// backslash and a carriage return after an item carrying the join flag.
+// A code-to-text service that writes each item as its type (names as themselves), and, with
+// line joins on, a backslash and a carriage return after an item carrying the join flag.
 class FakeText : public ITokenTextServices {
  public:
-  void TokensToText(TokenizedCode code, const VDBZkTableProxy*, VString& target, bool) override {
+  void TokensToText(TokenizedCode code, const VDBZkTableProxy*, VString& target,
+                    const TokenTextOptions& options) override {
+    fOptions = options;
     std::string out;
     for (const TokenItem& item : Items(code)) {
       if (!out.empty() && out.back() != '\r') out += ' ';
@@ -96,10 +101,11 @@ class FakeText : public ITokenTextServices {
       else if (item.Type() == kTokenAssign) out += ":=";
       else if (item.Type() == kTokenComment) out += "//" + oldmosa::PStringBytes(item.LongText());
       else out += std::to_string(item.Type());
-      if (item.Flags() & kTokenFlagContinued) out += "\\\r";
+      if (options.lineJoins && (item.Flags() & kTokenFlagContinued)) out += "\\\r";
     }
     target.AppendString(VString(out.c_str()));
   }
+  TokenTextOptions fOptions;
 };
 
 // ";" outside double quotes ends a statement.
@@ -201,6 +207,30 @@ TEST_F(CodeLinesTest, CheckLineMessages) {
   }
 }
 
+// Character-reference brackets "≤" and "≥" are counted like parentheses, after them.
+TEST_F(CodeLinesTest, CheckLineCountsCharacterReferenceBrackets) {
+  struct Case {
+    std::u16string line;
+    const char* message;
+  } cases[] = {
+      {u"a\u2264b\u2265", ""},
+      {u"a\u2264b", "m6"},
+      {u"a\u2265", "m5"},
+      {u"a\u2265\u2264", "m5"},           // the early close stays an error
+      {u"(a\u2264b", "m4"},                // parentheses first
+      {u"{a\u2265", "m2"},                 // then braces
+  };
+  for (const Case& c : cases) {
+    VSharedUniText text;
+    text.FromUniChars(c.line.data(), int32_t(c.line.size()));
+    fParser.Parse(nullptr, text, true, nullptr, false);
+    VString message;
+    bool syntaxGiven = false;
+    EXPECT_EQ(fParser.CheckLine(message, 0, syntaxGiven, false), *c.message == 0) << c.message;
+    EXPECT_EQ(message.ToUTF8(), c.message);
+  }
+}
+
 TEST_F(CodeLinesTest, CheckLineGivesTheSyntaxOfTheOpenCommand) {
   Parse("ALL RECORDS(a");
   VString message;
@@ -211,6 +241,29 @@ TEST_F(CodeLinesTest, CheckLineGivesTheSyntaxOfTheOpenCommand) {
   VString numbered;
   CommandSyntaxText(1, numbered, true);
   EXPECT_EQ(numbered.ToUTF8(), "(1) " + oldmosa::LocalizeXliffKey(VString("cmd1")).ToUTF8());
+}
+
+// The shipped syntax and description texts of the SQL block commands; a command without
+// texts gives the localiser's fallback.
+TEST_F(CodeLinesTest, CommandTextsFromThePackage) {
+  auto* chain = new VResourceChain();
+  auto* folder = new mosa::VFolder(mosa::VFilePath(ZK_APP_RESOURCES_DIR, true));
+  VZkLocalizationManager* manager = VZkLocalizationManager::Create(chain, 1033, folder);
+  ASSERT_NE(manager, nullptr);
+  InstallApplicationLocalizationManager(manager);
+  VString text;
+  CommandSyntaxText(948, text, false);
+  EXPECT_EQ(text.ToUTF8(), "Begin SQL");
+  CommandSyntaxText(949, text, true);
+  EXPECT_EQ(text.ToUTF8(), "(949) End SQL");
+  CommandDescriptionText(948, text);
+  EXPECT_EQ(text.ToUTF8(), "Starts a block of SQL statements sent to the SQL engine, up to End SQL.");
+  CommandDescriptionText(1214, text);
+  EXPECT_EQ(text.ToUTF8(), ":xliff:desc1214");
+  InstallApplicationLocalizationManager(nullptr);
+  mosa::ReleaseRefCountable(&manager);
+  mosa::ReleaseRefCountable(&chain);
+  mosa::ReleaseRefCountable(&folder);
 }
 
 TEST_F(CodeLinesTest, IndentChanges) {
@@ -449,8 +502,18 @@ TEST_F(CodeLinesTest, JoinedLinesFromText) {
   EXPECT_EQ(strings[0].ToUTF8(), "a := b 0\\");
   EXPECT_EQ(strings[1].ToUTF8(), "c");
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 1, 2}));
+  EXPECT_TRUE(fText.fOptions.lineJoins);
+  EXPECT_FALSE(fText.fOptions.styleMarkers);
+  // One string per line, without joins.
   TokensToStrings(tokens.Get(), nullptr, strings);
-  EXPECT_EQ(strings.size(), 2u);
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a := b 0 c");
+  // Code without a version writes no joins: one string per line.
+  tokens->SetVersion(0);
+  TokensToTextLines(tokens.Get(), nullptr, strings, &numbers);
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a := b 0 c");
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
 
   // A backslash alone after tokens adds an empty line after the joined line.
   tokens = Ref<VZkTokens>(NewTokensFromText(nullptr, Source("a+\\\r\\\rb\rc")));
@@ -470,6 +533,9 @@ TEST_F(CodeLinesTest, LineCountsFromText) {
     Ref<VZkTokens> tokens(NewTokensFromText(nullptr, Source(c.text)));
     ASSERT_TRUE(tokens) << c.text;
     EXPECT_EQ(tokens->GetLineCount(), c.lines) << c.text;
+    // A text ending with a carriage return (or an empty text) ends with an empty line.
+    const std::string text = c.text;
+    if (text.empty() || text.back() == '\r') EXPECT_TRUE(Items(tokens->GetLine(c.lines - 1)).empty()) << c.text;
   }
   std::string text;
   for (int i = 0; i < 32000; ++i) text += "a\r";
@@ -478,6 +544,31 @@ TEST_F(CodeLinesTest, LineCountsFromText) {
   Ref<VZkTokens> full(NewTokensFromText(nullptr, Source(text)));
   ASSERT_TRUE(full);
   EXPECT_EQ(full->GetLineCount(), 32000);
+}
+
+// Whatever allocation fails, the text gives either no object or every item of every line
+// (a line that lost items for want of memory is never stored short).
+TEST_F(CodeLinesTest, ShortMemoryNeverStoresAShortLine) {
+  std::string text = "a:=1";
+  for (int i = 0; i < 300; ++i) text += "+1";  // the handle grows while the line is parsed
+  Ref<VZkTokens> full(NewTokensFromText(nullptr, Source(text)));
+  ASSERT_TRUE(full);
+  const size_t items = Items(full->GetLine(0)).size();
+  ASSERT_EQ(items, 603u);
+  int failures = 0;
+  for (int32_t budget = 0; budget < 200; ++budget) {
+    MacMemorySetFailAfter(budget);
+    VZkTokens* tokens = NewTokensFromText(nullptr, Source(text));
+    MacMemorySetFailAfter(-1);
+    if (tokens == nullptr) {
+      ++failures;
+      continue;
+    }
+    EXPECT_EQ(tokens->GetLineCount(), 1) << budget;
+    EXPECT_EQ(Items(tokens->GetLine(0)).size(), items) << budget;
+    tokens->Release();
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST_F(CodeLinesTest, SQLBlockLinesMarkStatementStarts) {
@@ -499,6 +590,37 @@ TEST_F(CodeLinesTest, SQLBlockLinesMarkStatementStarts) {
   ASSERT_TRUE(tokens);
   EXPECT_EQ(Items(tokens->GetLine(1))[0].Flags(), 1);
   EXPECT_EQ(Items(tokens->GetLine(2))[0].Flags(), 0);
+}
+
+// The editor's converter behind the code-to-text service: line joins by the code's version, and
+// the swapped assignment's styled text with its style markers.
+TEST_F(CodeLinesTest, TheConverterWritesJoinsByVersionAndStylesTheSwappedText) {
+  InstallCodeParserServices();
+  Ref<VZkTokens> tokens(NewTokensFromText(nullptr, Source("a:=b+\\\rc\rd:=x")));
+  ASSERT_TRUE(tokens);
+  std::vector<VString> strings;
+  std::vector<int32_t> numbers;
+  TokensToTextLines(tokens.Get(), nullptr, strings, &numbers);
+  ASSERT_EQ(strings.size(), 3u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a:=b+\\");
+  EXPECT_EQ(strings[1].ToUTF8(), "c");
+  EXPECT_EQ(strings[2].ToUTF8(), "d:=x");
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 1, 2}));
+  VString text;
+  TokenLinesToText(tokens->GetLines(), tokens->GetLineCount(), nullptr, 12, text);
+  EXPECT_EQ(text.ToUTF8(), "a:=b+\\\rc\rd:=x");
+  TokenLinesToText(tokens->GetLines(), tokens->GetLineCount(), nullptr, 0, text);
+  EXPECT_EQ(text.ToUTF8(), "a:=b+c\rd:=x");
+  TokensToStrings(tokens.Get(), nullptr, strings);
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0].ToUTF8(), "a:=b+c");
+
+  Parse("a:=b");
+  fParser.SwapAssignment();
+  const VSharedUniText styled = fParser.GetStyledText();
+  EXPECT_NE(std::u16string(styled.GetUnits(), size_t(styled.GetLength())).find(u'\u0001'), std::u16string::npos);
+  const VSharedUniText plain = styled.StripControlRuns();
+  EXPECT_EQ(std::u16string(plain.GetUnits(), size_t(plain.GetLength())), u"b:=a");
 }
 
 TEST_F(CodeLinesTest, TextRoundTripThroughTheStoredBlock) {

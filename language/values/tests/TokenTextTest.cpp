@@ -286,8 +286,9 @@ TokenizedCode Code(const std::vector<TokenItem>& items) {
 // writes code as the names of its variables.
 class FakeParser : public ITokenTextServices {
  public:
-  void TokensToText(TokenizedCode code, const VDBZkTableProxy*, VString& target, bool virtualNames) override {
-    lastVirtual = virtualNames;
+  void TokensToText(TokenizedCode code, const VDBZkTableProxy*, VString& target,
+                    const TokenTextOptions& options) override {
+    lastVirtual = options.virtualNames;
     target.AppendCString("a := 1");
   }
   TokenizedCode ParseFormula(void*, const VString& source, oldmosa::VZkDatabase* database, bool methods,

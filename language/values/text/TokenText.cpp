@@ -354,9 +354,16 @@ void SetTokenTextServices(ITokenTextServices* services) {
 ITokenTextServices& GetTokenTextServices() { return *gServices; }
 
 void TokensToText(TokenizedCode code, const VDBZkTableProxy* table, mosa::VString& target, bool virtualNames) {
+  TokenTextOptions options;
+  options.virtualNames = virtualNames;
+  TokensToText(code, table, target, options);
+}
+
+void TokensToText(TokenizedCode code, const VDBZkTableProxy* table, mosa::VString& target,
+                  const TokenTextOptions& options) {
   target.Clear();
   if (code == nullptr) return;
-  gServices->TokensToText(code, table, target, virtualNames);
+  gServices->TokensToText(code, table, target, options);
 }
 
 namespace {

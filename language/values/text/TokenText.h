@@ -57,6 +57,14 @@ uint8_t TokenItemToText(const oldmosa::VDBZkTableProxy* table, const TokenItem& 
 uint8_t TokenItemToPString(const oldmosa::VDBZkTableProxy* table, const TokenItem& item, uint8_t* out,
                            int32_t size, uint8_t* nameClass, int16_t* style);
 
+// Options of the whole-code converter.
+struct TokenTextOptions {
+  bool virtualNames = false;      // tables and fields named as the structure view shows them
+  bool styleMarkers = false;      // a control run naming its style before every piece, kept in the text
+  bool taggedReferences = false;  // tables, fields, commands... with their numbers ("%%C", "%%D"...)
+  bool lineJoins = false;         // a backslash and a carriage return after an item carrying the join mark
+};
+
 // What the code editor services give: the whole-code converter, the parser, and the names of
 // plug-in commands and constants. The editor installs its services at start-up; until then
 // code converts to an empty text, parsing gives no code, and names are written as their
@@ -66,7 +74,7 @@ class ITokenTextServices {
   virtual ~ITokenTextServices() = default;
   // Whole code as source text appended to the target.
   virtual void TokensToText(TokenizedCode code, const oldmosa::VDBZkTableProxy* table, mosa::VString& target,
-                            bool virtualNames) {}
+                            const TokenTextOptions& options) {}
   // New code parsed from the source as one formula (mode 1), owned by the caller, or null.
   virtual TokenizedCode ParseFormula(void* callingParser, const mosa::VString& source, oldmosa::VZkDatabase* database,
                                      bool methodsOnlyPermitted, bool virtualNames) {
@@ -83,6 +91,8 @@ ITokenTextServices& GetTokenTextServices();
 // Whole code as source text; no code clears the target.
 void TokensToText(TokenizedCode code, const oldmosa::VDBZkTableProxy* table, mosa::VString& target,
                   bool virtualNames);
+void TokensToText(TokenizedCode code, const oldmosa::VDBZkTableProxy* table, mosa::VString& target,
+                  const TokenTextOptions& options);
 // A new handle holding the code as a zero-terminated string in the system character set;
 // size: the handle's size (no code: an empty handle and 0). The first form writes names as
 // the virtual structure shows them, the second as the structure stores them.

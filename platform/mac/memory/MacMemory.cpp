@@ -64,9 +64,11 @@ struct alignas(16) PtrHeader {
 thread_local OSErr tMemError = noErr;
 std::atomic<int32_t> gFailAfter{-1};
 std::atomic<int64_t> gLiveHandles{0};
+std::atomic<int64_t> gAllocations{0};
 
 // Consumes one allocation of the test budget; false when it must fail.
 bool AllocationAllowed() {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
   int32_t n = gFailAfter.load(std::memory_order_relaxed);
   while (n >= 0) {
     if (n == 0) return false;
@@ -321,6 +323,8 @@ void DebugStr(ConstStr255Param message) {
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
+
+int64_t MacMemoryAllocations() { return gAllocations.load(std::memory_order_relaxed); }
 
 void MacMemorySetFailAfter(int32_t count) { gFailAfter.store(count < 0 ? -1 : count); }
 

@@ -67,3 +67,6 @@ void MacMemorySetFailAfter(int32_t count);
 // Test hook: handles made and not yet disposed of, in the whole process. Lets tests show
 // that a caller freed what it owned.
 int64_t MacMemoryLiveHandles();
+// Test hook: allocations and growths of handles and pointer blocks asked for so far, in the
+// whole process.
+int64_t MacMemoryAllocations();

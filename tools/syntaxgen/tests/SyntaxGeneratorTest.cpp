@@ -53,7 +53,8 @@ TEST(SyntaxGenerator, WritesTheCommandNameList) {
   const std::string in = kDir + "/" + name + ".txt", file = kDir + "/" + name + ".zksyntax",
                     list = kDir + "/" + name + ".r";
   std::remove(list.c_str());
-  std::ofstream(in, std::ios::binary) << "949\tEnd SQL\t27\t-\t-\t-\n3\tAbs\t11\tR\tR\tR\n";
+  std::ofstream(in, std::ios::binary)
+      << "949\tEnd SQL\t27\t-\t-\t-\n3\tAbs\t11\tR\tR\tR\tAbs (number) -> \"real\" \\\tAbsolute value\n";
   ASSERT_EQ(std::system((std::string(ZK_SYNTAXGEN) + " " + in + " " + file + " " + list).c_str()), 0);
   std::ifstream f(list, std::ios::binary);
   std::ostringstream s;
@@ -62,7 +63,16 @@ TEST(SyntaxGenerator, WritesTheCommandNameList) {
   EXPECT_NE(source.find("file \"zkapp.rsrc\"\n"), std::string::npos);
   const size_t start = source.find("'STR#' 8 ");
   ASSERT_NE(start, std::string::npos);
-  EXPECT_EQ(source.substr(source.find('\n', start) + 1), "  3 \"Abs\"\n  949 \"End SQL\"\nend\n");
+  const size_t keys = source.find("end\n", start);
+  ASSERT_NE(keys, std::string::npos);
+  EXPECT_EQ(source.substr(source.find('\n', start) + 1, keys + 4 - source.find('\n', start) - 1),
+            "  3 \"Abs\"\n  949 \"End SQL\"\nend\n");
+  // The syntax key of each command (its name when no shown syntax is given) and the
+  // description key when one is given, escaped for the resource compiler.
+  EXPECT_NE(source.find("key cmd3 \"Abs (number) -> \\\"real\\\" \\\\\"\n"), std::string::npos) << source;
+  EXPECT_NE(source.find("key desc3 \"Absolute value\"\n"), std::string::npos);
+  EXPECT_NE(source.find("key cmd949 \"End SQL\"\n"), std::string::npos);
+  EXPECT_EQ(source.find("key desc949"), std::string::npos);
   // A refused table writes neither file.
   std::remove(list.c_str());
   std::ofstream(in, std::ios::binary) << "1\tA+B\t1\t-\t-\t-\n";
@@ -87,6 +97,7 @@ TEST(SyntaxGenerator, RefusesWhatTheReadersCannotTake) {
       "1216\tA\t1\t-\t-\t-\n",                      // number out of range
       "1\tA\t1\t-\t-\t-\n1\tB\t1\t-\t-\t-\n",       // number twice
       "1\tA\t1\t-\n",                               // columns missing
+      "1\tA\t1\t-\t-\t-\tA\tB\tC\n",                 // columns past the description
   };
   std::string file;
   for (const char* table : cases) EXPECT_NE(Generate(table, file), 0) << table;

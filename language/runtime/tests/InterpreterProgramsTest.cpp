@@ -1,0 +1,165 @@
+// The benchmark's three programs at a small size: the interpreter's checksum, and Lua's and
+// Python's when those interpreters are installed, equal the one computed here. With an
+// allocation counter (operator new and the handle allocator), the loops' iterations allocate
+// nothing once the first has run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "language/runtime/CommandCalls.h"
+#include "language/runtime/DebugLog.h"
+#include "language/runtime/bench/InterpreterPrograms.h"
+
+namespace {
+std::atomic<int64_t> gNews{0};
+}
+
+// Counting replacements of the global allocation functions of this test program.
+void* operator new(std::size_t n) {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n != 0 ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using namespace interpreter_bench;
+
+ValueCell LongCellOf(int32_t v) {
+  ValueCell c;
+  InitValueCell(kValueLong, 0, c);
+  c.longint.value = v;
+  return c;
+}
+
+int64_t Allocations() { return gNews.load(std::memory_order_relaxed) + MacMemoryAllocations(); }
+
+TEST(InterpreterPrograms, SmallRunsGiveTheSameChecksumInEveryLanguage) {
+  const Sizes sizes = SmallSizes();
+  Harness harness;
+  for (int which = 1; which <= 3; ++which) {
+    const int64_t expected = ExpectedChecksum(which, sizes);
+    int16_t error = 0;
+    EXPECT_EQ(RunOurs(harness, which, sizes, error), expected) << "program " << which << ", error " << error;
+    EXPECT_EQ(error, 0) << "program " << which;
+    // The peers are installed only for the benchmark build.
+    if (access(kLua, X_OK) == 0) {
+      EXPECT_EQ(RunPeer(kLua, "-e", LuaProgram(which, sizes)), std::to_string(expected)) << "Lua " << which;
+    }
+    if (access(kPython, X_OK) == 0) {
+      EXPECT_EQ(RunPeer(kPython, "-c", PythonProgram(which, sizes)), std::to_string(expected)) << "Python " << which;
+    }
+  }
+}
+
+// Allocations of one run of program 1 at the given sizes.
+int64_t LoopAllocations(Harness& harness, int32_t loop, double whileEnd) {
+  Sizes sizes = SmallSizes();
+  sizes.loop = loop;
+  sizes.whileEnd = whileEnd;
+  int16_t error = 0;
+  const int64_t before = Allocations();
+  EXPECT_EQ(RunOurs(harness, 1, sizes, error), ExpectedChecksum(1, sizes));
+  return Allocations() - before;
+}
+
+TEST(InterpreterPrograms, LoopIterationsAllocateNothingAfterTheFirst) {
+  Harness harness;
+  LoopAllocations(harness, 10, 5);  // variables made
+  const int64_t few = LoopAllocations(harness, 10, 5);
+  EXPECT_EQ(LoopAllocations(harness, 1000, 5), few) << "For iterations";
+  EXPECT_EQ(LoopAllocations(harness, 10, 500), few) << "While iterations";
+}
+
+// A string literal in a loop body is converted to Unicode once per run, not per evaluation.
+// Disabled: in a Unicode-mode database each evaluation of a string literal still converts it
+// (three allocations per literal in a comparison); the run has no cache of converted literals.
+TEST(InterpreterPrograms, DISABLED_AStringLiteralInALoopIsConvertedOncePerRun) {
+  Harness harness;
+  auto run = [&](int32_t n) {
+    std::vector<TokenizedCode> lines = {
+        Line().Item(kTokenFor).Open().Var("i").Semi().Long(1).Semi().Long(n).Close().Take(),
+        Line().Var("u").Assign().Open().Str("ab").Op(kOpEqual).Str("ab").Close().Take(),
+        Line().Item(kTokenEndFor).Take(),
+    };
+    harness.SetLanguage(&lines);
+    const int64_t before = Allocations();
+    EXPECT_EQ(harness.Run(), 0);
+    return Allocations() - before;
+  };
+  run(2);
+  const int64_t few = run(2);
+  EXPECT_EQ(run(1000), few);
+}
+
+// Parameters of the expected kind are read, and long and real results stored into a result of
+// the matching kind or an undefined one, without a data source (and so without allocating).
+TEST(InterpreterPrograms, ParametersAndResultsOfTheExpectedKindNeedNoDataSource) {
+  Harness harness;
+  ValueCell longCell = LongCellOf(7), realCell;
+  realCell.SetKind(kValueReal);
+  realCell.real.value = 2.5;
+  ValueCell* parameters[] = {&longCell, &realCell};
+  ValueCell result;
+  InitValueCell(kValueUndefined, 0, result);
+  CommandCallBlock call;
+  call.parameters = parameters;
+  call.count = 2;
+  call.result = &result;
+  const int64_t before = Allocations();
+  EXPECT_EQ(call.GetLongParameter(1), 7);
+  EXPECT_EQ(call.GetRealParameter(2), 2.5);
+  call.SetLongResult(9);
+  EXPECT_EQ(result.Kind(), kValueLong);
+  EXPECT_EQ(result.longint.value, 9);
+  call.SetLongResult(10);
+  InitValueCell(kValueUndefined, 0, result);
+  call.SetRealResult(1.5);
+  EXPECT_EQ(result.Kind(), kValueReal);
+  EXPECT_EQ(Allocations() - before, 0);
+}
+
+// With the log off, the debug-log calls of every command ask the host nothing and allocate
+// nothing.
+class CountingLogHost : public IDebugLogHost {
+ public:
+  bool IsDatabaseOpen() override { return ++calls, true; }
+  bool IsDialogDatabase(VDBLanguageContext*) override { return ++calls, false; }
+  std::string GetLogFolder() override { return ++calls, std::string(); }
+  std::string GetCommandName(int32_t) override { return ++calls, std::string(); }
+  int64_t GetCurrentTime() override { return ++calls, 0; }
+  int calls = 0;
+};
+
+TEST(InterpreterPrograms, DebugLogCallsReturnAtOnceWhenTheLogIsOff) {
+  CountingLogHost host;
+  SetDebugLogHost(&host);
+  ASSERT_EQ(GetDebugLogLevel(), 0);
+  CommandCallBlock call;
+  call.number = 1;
+  const int64_t before = Allocations();
+  for (int i = 0; i < 100; ++i) {
+    DebugLogCommand(call);
+    DebugLogCommandEnd(call);
+    DebugLogText(nullptr, "x");
+  }
+  EXPECT_EQ(Allocations() - before, 0);
+  EXPECT_EQ(host.calls, 0);
+  SetDebugLogHost(nullptr);
+}
+
+}  // namespace

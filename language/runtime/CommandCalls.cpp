@@ -38,6 +38,7 @@ int16_t BlockTable(calcblock* block) { return block != nullptr ? block->fTableNu
 }  // namespace
 
 void SetCommandFieldSourceMaker(CommandFieldSourceMaker maker) { gFieldSourceMaker = maker; }
+CommandFieldSourceMaker GetCommandFieldSourceMaker() { return gFieldSourceMaker; }
 
 bool RaiseDataSourceError(calcblock* block, int32_t status, uint8_t expectedKind, int16_t otherError) {
   if (status == kSourceOK) return true;
@@ -154,7 +155,7 @@ void CommandCallBlock::SetDocumentVariable(const mosa::VString& text) const {
 uint8_t CommandCallBlock::GetParameterKind(int32_t n) const {
   if (const ValueCell* cell = DirectCell(*this, n)) return cell->Kind();
   SourceRef source(GetParameterDataSource(n, true));
-  return source ? source->GetKind(nullptr) : kValueUndefined;
+  return source ? source->GetKind(nullptr) : uint8_t(kValueUndefined);
 }
 
 int32_t CommandCallBlock::GetLongParameter(int32_t n) const {

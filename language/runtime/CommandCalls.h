@@ -39,6 +39,7 @@ bool RaiseDataSourceError(calcblock* block, int32_t status, uint8_t expectedKind
 // table of the path does not resolve. Installed by the bridge; the default resolves nothing.
 using CommandFieldSourceMaker = VDataSource* (*)(calcblock* block, const TokenItem& reference, uint32_t options);
 void SetCommandFieldSourceMaker(CommandFieldSourceMaker maker);
+CommandFieldSourceMaker GetCommandFieldSourceMaker();
 
 struct CommandCallBlock {
   ValueCell* result = nullptr;

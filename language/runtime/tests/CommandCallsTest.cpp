@@ -11,6 +11,10 @@
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueStorage.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/TextCharacters.h"
+#include "core/base/strings/VUniString.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using namespace runtime_test;
 
@@ -278,6 +282,233 @@ TEST_F(CommandCallsTest, DataSourceStatusesBecomeOneLanguageError) {
     EXPECT_EQ(RaiseDataSourceError(fBlock.get(), c.status, c.kind), c.status == 0) << c.status;
     EXPECT_EQ(Raised(), c.error) << c.status << " " << int(c.kind);
   }
+}
+
+// ---- Parameters of more kinds, checks, array and BLOB links
+
+// A reference to process variable name, as the call builder passes it.
+ValueCell VariableReference(const std::string& name) {
+  TokenItem item = TokenItem::Make(kTokenProcessVariable);
+  item.SetName(name.data(), int32_t(name.size()));
+  item.SetElementIndex(-1);
+  item.SetScope(kScopeProcess);
+  ValueCell cell;
+  std::memcpy(cell.raw, item.bytes, sizeof item.bytes);
+  SetAccessMark(cell, kParameterReference);
+  return cell;
+}
+
+class ParameterKindsTest : public CommandCallsTest {
+ protected:
+  // A copy of the variable's value (the caller clears it).
+  ValueCell Variable(const std::string& name) {
+    VDataSource_variable source(fContext, kScopeProcess, PName(name), kSourceConvert);
+    ValueCell view, copy;
+    if (source.GetValue(view) == 0) DuplicateValueCell(view, copy);
+    return copy;
+  }
+  void SetVariable(const std::string& name, ValueCell value) {
+    VDataSource_variable source(fContext, kScopeProcess, PName(name), kSourceConvert);
+    ASSERT_EQ(source.SetValue(value, kSourceHandOver), 0);
+  }
+  std::string TextOf(const ValueCell& cell) {
+    mosa::VString s;
+    GetValueCellText(cell, s);
+    return s.ToUTF8();
+  }
+};
+
+TEST_F(ParameterKindsTest, PictureAndClassicTextReaders) {
+  ValueCell picture;
+  InitValueCell(kValuePicture, 0, picture);
+  ValueCell text = TextCell("abc");
+  ValueCell number = LongCell(4);
+  CommandCallBlock call = Call(1, {&picture, &text, &number});
+  mosa::VPicture out;
+  EXPECT_TRUE(call.GetPictureParameter(1, out));
+  EXPECT_FALSE(call.GetPictureParameter(4, out));  // absent
+  EXPECT_EQ(Raised(), 0);
+  EXPECT_FALSE(call.GetPictureParameter(3, out));
+  EXPECT_EQ(Raised(), 64);
+  oldmosa::VText classic;
+  EXPECT_TRUE(call.GetClassicTextParameter(2, classic));
+  EXPECT_EQ(classic.GetLength(), 3);
+  EXPECT_EQ(classic.GetUniChar(1), u'a');
+  EXPECT_FALSE(call.GetClassicTextParameter(3, classic));
+  EXPECT_EQ(Raised(), 8);
+  ClearValueCell(picture);
+}
+
+TEST_F(ParameterKindsTest, WritersFromRecordsHandlesAndOlderTexts) {
+  ValueCell d = VariableReference("d"), t = VariableReference("t"), s = VariableReference("s");
+  ValueCell e = VariableReference("e"), o = VariableReference("o");
+  CommandCallBlock call = Call(1, {&d, &t, &s, &e, &o});
+  DateTimeRecord record;
+  record.year = 2024;
+  record.month = 2;
+  record.day = 29;
+  record.hour = 1;
+  record.minute = 2;
+  record.second = 3;
+  EXPECT_TRUE(call.SetDateParameterFromRecord(1, record));
+  EXPECT_TRUE(call.SetTimeParameterFromRecord(2, record));
+  Handle bytes = NewHandle(3);
+  std::memcpy(*bytes, "xyz", 3);
+  EXPECT_TRUE(call.SetTextParameterFromHandle(3, bytes));
+  EXPECT_EQ(GetHandleSize(bytes), 3);  // the caller keeps its handle
+  DisposeHandle(bytes);
+  EXPECT_TRUE(call.SetTextParameterFromHandle(4, nullptr));
+  oldmosa::VText older;
+  older.AppendUniChars(u"old", 3);
+  EXPECT_TRUE(call.SetTextParameterFromText(5, older));
+  EXPECT_EQ(Raised(), 0);
+  ValueCell date = Variable("d"), time = Variable("t"), text = Variable("s"), empty = Variable("e"), old = Variable("o");
+  EXPECT_EQ(date.Kind(), kValueDate);
+  EXPECT_EQ(date.date.value.year, 2024);
+  EXPECT_EQ(date.date.value.day, 29);
+  EXPECT_EQ(time.Kind(), kValueTime);
+  EXPECT_EQ(time.longint.value, 3723);
+  EXPECT_EQ(TextOf(text), "xyz");
+  EXPECT_TRUE(IsTextValueKind(empty.Kind()));
+  EXPECT_EQ(TextOf(empty), "");
+  EXPECT_EQ(TextOf(old), "old");
+  for (ValueCell* c : {&date, &time, &text, &empty, &old}) ClearValueCell(*c);
+  // A plain value cannot be written.
+  ValueCell value = LongCell(1);
+  CommandCallBlock plain = Call(1, {&value});
+  EXPECT_FALSE(plain.SetPictureParameter(1, mosa::VPicture()));
+  EXPECT_EQ(Raised(), 45);
+}
+
+TEST_F(ParameterKindsTest, TextResultsFromStringsAndHandles) {
+  ValueCell fixed;
+  InitValueCell(kValueFixedString, 3, fixed);
+  CommandCallBlock call = Call(1, {}, &fixed);
+  const uint8_t hello[] = "\x05hello";
+  call.SetPascalStringResult(hello);
+  EXPECT_EQ(TextOf(fixed), "hel");
+  ValueCell undefined;
+  call.result = &undefined;
+  call.SetPascalStringResult(hello);
+  EXPECT_EQ(undefined.Kind(), kValueFixedString);  // a classic database
+  EXPECT_EQ(TextOf(undefined), "hello");
+  ValueCell fromHandle;
+  call.result = &fromHandle;
+  Handle h = NewHandle(2);
+  std::memcpy(*h, "ok", 2);
+  call.SetTextResultFromHandle(h, false);
+  EXPECT_EQ(TextOf(fromHandle), "ok");
+  EXPECT_EQ(GetHandleSize(h), 2);  // duplicated: still the caller's
+  ClearValueCell(fromHandle);
+  call.SetTextResultFromHandle(h, true);  // taken over
+  EXPECT_EQ(TextOf(fromHandle), "ok");
+  ClearValueCell(fromHandle);
+  const UniChar units[] = {u'h', u'i'};
+  call.SetTextResultFromUniChars(units, 2);
+  EXPECT_EQ(TextOf(fromHandle), "hi");
+  ClearValueCell(fromHandle);
+  EXPECT_EQ(Raised(), 0);
+}
+
+class ComponentHost : public FakeDatabaseHost {
+ public:
+  void GetComponentName(oldmosa::VZkDatabase* database, mosa::VString& name) override {
+    name = database == component ? mosa::VString("comp") : mosa::VString();
+  }
+  oldmosa::VZkDatabase* component = nullptr;
+};
+
+class ListDrawing : public ICommandProcessServices {
+ public:
+  bool IsDrawingListRecords(VDBLanguageContext*) override { return drawing; }
+  bool drawing = false;
+};
+
+TEST_F(ParameterKindsTest, ComponentAndInteractionChecks) {
+  ComponentHost host;
+  SetLanguageRuntimeHost(&host);
+  static int32_t sAsked = -1;
+  SetCommandNameProvider([](int32_t number) {
+    sAsked = number;
+    return mosa::VString("SOME COMMAND");
+  });
+  CommandCallBlock call = Call(1015);
+  EXPECT_TRUE(call.CheckNotInComponent());
+  host.component = Db(&fDatabase);
+  EXPECT_FALSE(call.CheckNotInComponent());
+  EXPECT_EQ(sAsked, 1015);
+  SetCommandNameProvider(nullptr);
+  SetLanguageRuntimeHost(&fHost);
+  mosa::VErrorTaskContext::GetCurrent()->Flush();
+
+  ListDrawing services;
+  SetCommandProcessServices(&services);
+  EXPECT_TRUE(call.CheckInteractionAllowed());
+  services.drawing = true;
+  EXPECT_FALSE(call.CheckInteractionAllowed());
+  EXPECT_EQ(Raised(), 79);
+  SetCommandProcessServices(nullptr);
+}
+
+TEST_F(ParameterKindsTest, ArrayLinksResizeFillAndCheckKinds) {
+  ValueCell a = VariableReference("a"), l = VariableReference("l");
+  CommandCallBlock call = Call(1, {&a, &l});
+  EXPECT_TRUE(call.SetTextArrayParameter(1, {mosa::VString("x"), mosa::VString("yz")}));
+  EXPECT_TRUE(call.SetLongArrayParameter(2, {5, 6, 7}));
+  EXPECT_EQ(Raised(), 0);
+  ValueCell texts = Variable("a"), longs = Variable("l");
+  ASSERT_EQ(texts.Kind(), kValueTextArray);  // a classic database
+  EXPECT_EQ(GetArrayValueCount(texts), 2);
+  ASSERT_EQ(longs.Kind(), kValueLongArray);
+  EXPECT_EQ(GetArrayValueCount(longs), 3);
+  int32_t third = 0;
+  std::memcpy(&third, ArrayElementAddress(longs, 3), 4);
+  EXPECT_EQ(third, 7);
+  ClearValueCell(texts);
+  ClearValueCell(longs);
+  struct Case {
+    uint8_t kind;
+    int16_t error;
+  } cases[] = {{kValueLong, 0}, {kValueReal, 0}, {kValueText, 52}, {kValuePointerArray, 72}, {kValueDate, 52}};
+  VDataSource_array_link link(call, 2);
+  for (const Case& c : cases) {
+    EXPECT_EQ(link.CheckElementKind(c.kind), c.error == 0) << int(c.kind);
+    EXPECT_EQ(Raised(), c.error) << int(c.kind);
+  }
+  // An undeclared variable is rebuilt as a text array (the classic form here).
+  EXPECT_TRUE(link.Resize(2, kValueText, 0, false));
+  EXPECT_EQ(Raised(), 0);
+  EXPECT_EQ(link.GetArrayKind(nullptr), kValueTextArray);
+}
+
+TEST_F(ParameterKindsTest, BlobLinksMakeEmptyBlobsOrRefuse) {
+  SetVariable("n", LongCell(3));
+  ValueCell n = VariableReference("n"), value = LongCell(1);
+  CommandCallBlock call = Call(1, {&n, &value});
+  {
+    VDataSource_blob_link link(call, 1, false);
+    EXPECT_FALSE(link.EnsureBlob(false));
+    EXPECT_EQ(Raised(), 54);
+    EXPECT_TRUE(link.EnsureBlob(true));
+    EXPECT_EQ(Raised(), 0);
+    EXPECT_EQ(link.GetBlobHandle(), nullptr);  // empty
+    Handle h = NewHandle(4);
+    EXPECT_TRUE(link.SetBlobHandle(h, true));
+  }
+  ValueCell blob = Variable("n");
+  ASSERT_EQ(blob.Kind(), kValueBlob);
+  EXPECT_EQ(blob.blob.size, 4);
+  ClearValueCell(blob);
+  Handle copy = call.CopyBlobParameter(1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(GetHandleSize(copy), 4);
+  DisposeHandle(copy);
+  // A plain value has no BLOB to link for writing.
+  EXPECT_EQ(call.CopyBlobParameter(2), nullptr);
+  EXPECT_EQ(Raised(), 54);
+  VDataSource_blob_link none(call, 2, false);
+  EXPECT_EQ(none.GetBlobHandle(), nullptr);
+  EXPECT_EQ(Raised(), 54);
 }
 
 // ---- Debug log

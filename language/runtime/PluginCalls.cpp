@@ -7,6 +7,7 @@
 
 #include "language/runtime/CommandCalls.h"
 #include "language/runtime/DataSources.h"
+#include "language/runtime/DebugLog.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/ArrayElements.h"
@@ -380,7 +381,10 @@ void CallPluginFromEvaluator(calculLink& link, const TokenItem& item, ValueCell*
     PluginArgument resultArea;
     PrepareResult(resultArea, resultCode);
     GetLanguageRuntimeHost().ProcessPendingDebugRequest();
+    DebugLogPluginCall(link.Context(), host.GetCommandPlugin(command), host.GetCommandSelector(command),
+                       arguments.data(), given);
     host.CallPluginCommandByNumber(link.block, command, arguments.data(), given, &resultArea);
+    DebugLogPluginCallEnd(link.Context());
     TakeResult(resultArea, resultCode, newer, result);
   }
   for (int32_t i = 0; i < declared; ++i) {

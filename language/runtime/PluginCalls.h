@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "language/values/PointerRecord.h"
 #include "language/values/TokenizedCode.h"
@@ -77,6 +78,13 @@ class IPluginCommandHost {
   virtual uint8_t GetCommandResultKind(int32_t command) { return kPluginArgNone; }
   // Whether the plug-in that owns the command uses the newer API (Unicode strings, picture objects).
   virtual bool UsesNewerApi(int32_t command) { return true; }
+  // The plug-in that owns the command, the command's index within it (its selector) and name.
+  virtual int32_t GetCommandPlugin(int32_t command) { return 0; }
+  virtual int32_t GetCommandSelector(int32_t command) { return 0; }
+  virtual std::string GetCommandName(int32_t command) { return {}; }
+  // A plug-in's name and the global number of its first command (0 when none).
+  virtual std::string GetPluginName(int32_t plugin) { return {}; }
+  virtual int32_t GetFirstCommand(int32_t plugin) { return 0; }
   // Calls the plug-in's entry with the command's selector. arguments holds one entry per
   // declared parameter; count is the number of parameters the call gave.
   virtual void CallPluginCommandByNumber(calcblock* block, int32_t command, PluginArgument** arguments, int32_t count,

@@ -9,6 +9,7 @@
 #include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/DebugLog.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
+#include "language/runtime/tests/TestPluginRegistry.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/ArrayValues.h"
@@ -521,6 +522,19 @@ class TestLogHost : public IDebugLogHost {
   int64_t GetCurrentTime() override { return 0; }
   int64_t GetProfilingCounter() override { return counter; }
   int64_t GetProfilingFrequency() override { return 1000; }
+  bool GetTableAndFormula(const CommandCallBlock&, std::string& t, std::string& f) override {
+    t = table;
+    f = "a=1";
+    return !table.empty();
+  }
+  bool RunsCompiled(VDBLanguageContext*) override { return compiled; }
+  std::string GetLastQueryDescription(VDBLanguageContext*) override { return "query: 3 records"; }
+  std::string GetEventName(int32_t event) override { return "On Event " + std::to_string(event); }
+  std::string GetTableName(int32_t t) override { return "Table" + std::to_string(t); }
+  int32_t GetCurrentPluginCall() override { return currentPlugin; }
+  std::string table;
+  bool compiled = false;
+  int32_t currentPlugin = 0;
   std::string folder;
   VDBLanguageContext* dialog = nullptr;
   int64_t counter = 0;
@@ -615,6 +629,134 @@ TEST_F(DebugLogTest, AFilePastTenMegabytesRollsToTheNextNumber) {
   EXPECT_EQ(second.rfind("\r\n-- Startup on ", 0), 0u) << second.substr(0, 40);
   EXPECT_NE(second.find("cmd: 64."), std::string::npos) << second;
   EXPECT_EQ(Read(1).find("cmd: 64.", Read(1).size() - 40) != std::string::npos, true);
+}
+
+TEST_F(DebugLogTest, CommandParametersAtLevelThree) {
+  ValueCell local = VariableReference("loc"), shared = VariableReference("shared"), element = VariableReference("arr");
+  local.raw[38] = kScopeLocal;
+  shared.raw[38] = kScopeInterprocess;
+  TokenItem item;
+  std::memcpy(item.bytes, element.raw, sizeof item.bytes);
+  item.SetElementIndex(3);
+  std::memcpy(element.raw, item.bytes, sizeof item.bytes);
+  ValueCell number = LongCell(5), text = TextCell("ab");
+  CommandCallBlock call = Call(64, {&local, &shared, &element, &number, &text});
+  SetDebugLogLevel(1);
+  ExecuteCommand(call);
+  EXPECT_NE(Read(1).find("cmd: 64.\r\n"), std::string::npos) << Read(1);
+  SetDebugLogLevel(3);
+  ExecuteCommand(call);
+  EXPECT_NE(Read(1).find("cmd: 64($loc;<>shared;arr{3};5;\"ab\").\r\n"), std::string::npos) << Read(1);
+  // A command with a table and a formula; nothing without a table.
+  struct Case {
+    int32_t number;
+    const char* table;
+    bool compiled;
+    const char* expected;
+  } cases[] = {{48, "[People]", false, "cmd: 48([People];a=1)."},
+               {300, "[People]", false, "cmd: 300([People];_tokenized_formula_)."},
+               {207, "[People]", true, "cmd: 207([People];_tokenized_formula_)."},
+               {70, "", false, "cmd: 70.\r\n"}};
+  for (const Case& c : cases) {
+    fLogHost.table = c.table;
+    fLogHost.compiled = c.compiled;
+    CommandCallBlock formula = Call(c.number, {&number});
+    ExecuteCommand(formula);
+    EXPECT_NE(Read(1).find(c.expected), std::string::npos) << Read(1);
+  }
+  // At level 4 the query commands add the description of the last query.
+  SetDebugLogLevel(4);
+  CommandCallBlock query = Call(48);
+  ExecuteCommand(query);
+  EXPECT_NE(Read(1).find("\r\n0 p=0 puid=0 query: 3 records\r\n"), std::string::npos) << Read(1);
+}
+
+TEST_F(DebugLogTest, MethodFormObjectTriggerAndCallbackRecords) {
+  SetDebugLogLevel(3);
+  ValueCell parameters[3] = {ValueCell(), LongCell(1), TextCell("x")};
+  DebugLogMethodCall(fContext, "callee", 2, parameters);
+  DebugLogMethodEnd(fContext, "callee");
+  DebugLogCurrentMethod(fContext, "compiled in db");
+  DebugLogObjectEvent(fContext, "Button", true, 4);
+  DebugLogObjectEnd(fContext);
+  DebugLogObjectEvent(fContext, "Plain", false, 4);  // no definition: nothing
+  DebugLogFormEvent(fContext, "Input", 1);
+  DebugLogFormEnd(fContext);
+  DebugLogTrigger(fContext, 0);  // nothing for table 0
+  DebugLogTrigger(fContext, 2);
+  DebugLogTriggerEnd(fContext);
+  DebugLogOnErrCall(fContext);
+  DebugLogOnErrCallEnd(fContext);
+  DebugLogWebAuthentication(fContext, "");  // nothing for an empty text
+  DebugLogWebAuthentication(fContext, "GET /");
+  DebugLogWebAuthenticationEnd(fContext);
+  std::string text = Read(1);
+  const char* expected[] = {"meth: callee(1;\"x\")\r\n", "end_meth: callee\r\n", "meth: compiled in db\r\n",
+                            "obj: Button; event: On Event 4\r\n", "end_obj\r\n", "form: Input; event: On Event 1\r\n",
+                            "end_form\r\n", "trigger: Table2\r\n", "end_trigger\r\n", "onErrCall\r\n",
+                            "end_onErrCall\r\n", "onWebAuthentificationCall: GET /\r\n",
+                            "end_onWebAuthentificationCall\r\n"};
+  size_t at = 0;
+  for (const char* e : expected) {
+    size_t found = text.find(e, at);
+    EXPECT_NE(found, std::string::npos) << e << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(text.find("Plain"), std::string::npos);
+  EXPECT_EQ(text.find("trigger: Table0"), std::string::npos);
+  EXPECT_EQ(text.find("end_trigger\r\n", text.find("end_trigger\r\n") + 1), std::string::npos);
+  // Level 4 closes each timed record with its duration.
+  SetDebugLogLevel(4);
+  DebugLogFormEvent(fContext, "Timed", 2);
+  fLogHost.counter += 7;
+  DebugLogFormEnd(fContext);
+  EXPECT_NE(Read(1).find("end_form 7 ms\r\n"), std::string::npos) << Read(1);
+}
+
+TEST_F(DebugLogTest, PluginCallsEventsAndExternCalls) {
+  TestPluginRegistry registry;
+  SetPluginCommandHost(&registry);
+  int32_t plugin = registry.AddPlugin("Tools", true, {});
+  registry.AddCommand(plugin, "Sum", kPluginArgLong, {kPluginArgLong, kPluginArgText});
+  registry.AddCommand(plugin, "_Area", kPluginArgNone, {kPluginArgWord});
+  PluginArgument a{}, b{}, event{};
+  a.As<int32_t>() = 12;
+  SetPluginUnistring(b.As<PA_Unistring>(), u"hi", 2);
+  PluginArgument* arguments[] = {&a, &b};
+  SetDebugLogLevel(1);
+  DebugLogPluginCall(fContext, plugin, 1, arguments, 2);  // below level 2: nothing
+  EXPECT_EQ(Read(1).find("plugInName"), std::string::npos);
+  SetDebugLogLevel(2);
+  DebugLogPluginCall(fContext, plugin, -3, nullptr, 0);
+  DebugLogPluginCallEnd(fContext);
+  DebugLogPluginCall(fContext, plugin, 1, arguments, 2);
+  DebugLogPluginCallEnd(fContext);
+  PluginArgument* area[] = {&event};
+  DebugLogPluginCall(fContext, plugin, 2, area, 1);  // event code 0: nothing
+  event.As<int16_t>() = 9;
+  DebugLogPluginCall(fContext, plugin, 2, area, 1);
+  DebugLogPluginCallEnd(fContext);
+  DebugLogPluginCall(fContext, plugin, 5, arguments, 2);  // not a command of the plug-in: a built name
+  DebugLogPluginCallEnd(fContext);
+  DebugLogPluginExternCall(44);  // outside a plug-in call: nothing
+  fLogHost.currentPlugin = plugin;
+  DebugLogPluginExternCall(45);
+  SetDebugLogLevel(3);
+  DebugLogPluginCall(fContext, plugin, 1, arguments, 2);
+  DebugLogPluginCallEnd(fContext);
+  std::string text = Read(1);
+  EXPECT_NE(text.find("\t(0) plugInName: Tools; packMsg: PackMsgProcessInit\r\n.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: Sum.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: _Area; eventCode: 9.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: 1:5.\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("externCall: 44"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; externCall: 45"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: Sum(12;\"hi\")."), std::string::npos) << text;
+  EXPECT_EQ(text.find("eventCode: 0"), std::string::npos) << text;
+  EXPECT_STREQ(PluginMessageName(-220), "PackMsgServerDeInit");
+  EXPECT_STREQ(PluginMessageName(-5), "Unknown");
+  ClearPluginUnistring(b.As<PA_Unistring>());
+  SetPluginCommandHost(nullptr);
 }
 
 }  // namespace

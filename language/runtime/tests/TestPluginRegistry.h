@@ -74,6 +74,21 @@ class TestPluginRegistry : public IPluginCommandHost {
   }
   uint8_t GetCommandResultKind(int32_t command) override { return Valid(command) ? StoredKind(At(command, 40)) : 0; }
   bool UsesNewerApi(int32_t command) override { return Valid(command) && PluginOf(command).newer; }
+  int32_t GetCommandPlugin(int32_t command) override { return Valid(command) ? Get16(size_t(command - 1), 34) : 0; }
+  int32_t GetCommandSelector(int32_t command) override {
+    return Valid(command) ? Get16(size_t(command - 1), 36) : 0;
+  }
+  std::string GetCommandName(int32_t command) override {
+    if (!Valid(command)) return {};
+    const uint8_t* entry = &fTable[size_t(command - 1) * kEntrySize];
+    return std::string(reinterpret_cast<const char*>(entry + 1), entry[0]);
+  }
+  std::string GetPluginName(int32_t plugin) override {
+    return plugin >= 1 && plugin <= int32_t(fPlugins.size()) ? fPlugins[size_t(plugin - 1)].name : std::string();
+  }
+  int32_t GetFirstCommand(int32_t plugin) override {
+    return plugin >= 1 && plugin <= int32_t(fPlugins.size()) ? fPlugins[size_t(plugin - 1)].firstCommand : 0;
+  }
   void CallPluginCommandByNumber(calcblock*, int32_t command, PluginArgument** arguments, int32_t count,
                                  PluginArgument* result) override {
     if (!Valid(command)) return;

@@ -481,6 +481,14 @@ bool CommandCallBlock::GetPictureParameter(int32_t n, mosa::VPicture& out) const
   return Report(source->GetPicture(out), kValuePicture);
 }
 
+Handle CommandCallBlock::GetPictureHandleParameter(int32_t n) const {
+  SourceRef source(GetParameterDataSource(n, true));
+  if (!source) return nullptr;
+  mosa::VPicture picture;
+  if (!Report(source->GetPicture(picture), kValuePicture)) return nullptr;
+  return reinterpret_cast<Handle>(picture.GetPicHandle(true));
+}
+
 bool CommandCallBlock::SetDateParameterFromRecord(int32_t n, const DateTimeRecord& record) const {
   return SetDateParameter(n, DateValue{record.day, record.month, record.year});
 }

@@ -102,6 +102,8 @@ struct CommandCallBlock {
   bool GetClassicTextParameter(int32_t n, oldmosa::VValue& out) const;
   // A picture cell's picture retained into out; absent: false and out cleared.
   bool GetPictureParameter(int32_t n, mosa::VPicture& out) const;
+  // A native picture handle of the parameter's picture (the caller disposes it), or null.
+  Handle GetPictureHandleParameter(int32_t n) const;
   Handle GetTextHandleParameter(int32_t n) const;
   void GetDateParameter(int32_t n, DateValue& out) const;
   int32_t GetTimeParameter(int32_t n) const;

@@ -82,11 +82,15 @@ void FillArgument(ArgumentSlot& slot, uint8_t code, bool newer) {
       break;
     case kPluginArgDate: source.GetDate(area.As<DateValue>()); break;
     case kPluginArgPicture:
-      // Older plug-ins take native picture handles, which this system does not make: they get none.
       if (newer) {
         auto* picture = new mosa::VPicture();
         source.GetPicture(*picture);
         area.As<mosa::VPicture*>() = picture;
+      } else {
+        // Older plug-ins take a native picture handle, a copy that the host disposes.
+        mosa::VPicture picture;
+        source.GetPicture(picture);
+        area.As<Handle>() = reinterpret_cast<Handle>(picture.GetPicHandle(true));
       }
       break;
     case kPluginArgArray:
@@ -166,6 +170,14 @@ void FinishArgument(ArgumentSlot& slot, uint8_t code, bool newer, bool writeBack
           else source->ClearPicture();
         }
         delete picture;
+      } else {
+        Handle handle = area.As<Handle>();
+        if (source) {
+          mosa::VPicture picture;
+          if (handle != nullptr && picture.FromMacHandle(handle)) source->SetPicture(picture);
+          else source->ClearPicture();
+        }
+        if (handle != nullptr) DisposeHandle(handle);
       }
       break;
     case kPluginArgArray:
@@ -245,12 +257,18 @@ void TakeResult(PluginArgument& area, uint8_t code, bool newer, ValueCell* out) 
       break;
     case kPluginArgDate: target.SetDate(area.As<DateValue>()); break;
     case kPluginArgPicture:
-      if (newer && area.Slot() != 2 && area.Slot() != 0) {
+      if (area.Slot() == 2 || area.Slot() == 0) {
+        target.ClearPicture();  // nothing returned
+      } else if (newer) {
         mosa::VPicture* picture = reinterpret_cast<mosa::VPicture*>(area.Slot());
         target.SetPicture(*picture);
         delete picture;
       } else {
-        target.ClearPicture();
+        Handle handle = reinterpret_cast<Handle>(area.Slot());
+        mosa::VPicture picture;
+        picture.FromMacHandle(handle);
+        target.SetPicture(picture);
+        DisposeHandle(handle);
       }
       break;
     case kPluginArgLong8: target.SetLong8(area.As<int64_t>()); break;

@@ -27,7 +27,7 @@ enum : uint8_t {
   kPluginArgString = 4,     // newer: PA_Unistring; older: length-prefixed string of up to 255 bytes
   kPluginArgText = 5,       // newer: PA_Unistring; older: PluginTextArgument
   kPluginArgDate = 6,       // DateValue
-  kPluginArgPicture = 9,    // newer: mosa::VPicture*; older: native picture handle (not served)
+  kPluginArgPicture = 9,    // newer: mosa::VPicture*; older: native picture handle
   kPluginArgArray = 10,     // a value cell, real arrays in the plug-in form
   kPluginArgPointer = 11,   // PointerRecord
   kPluginArgLong8 = 12,     // 64-bit integer

@@ -19,6 +19,7 @@
 #include "language/values/eval/EvaluatorHost.h"
 #include "language/values/eval/Operators.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using namespace runtime_test;
 
@@ -849,6 +850,39 @@ TEST_F(PluginCallTest, UnknownCommandAndMissingResultRaise) {
   numbered.Add(item);
   EXPECT_EQ(Run(numbered), 0);
   EXPECT_EQ(calls, 2);
+}
+
+// Older plug-ins see pictures as native handles: copies going out, pictures made from what comes back.
+TEST_F(PluginCallTest, OlderPluginPicturesTravelAsHandles) {
+  bool sawHandle = true;
+  int32_t plugin = fRegistry.AddPlugin("Old", false, [&](int16_t, PluginArgument** args, int32_t, PluginArgument* r) {
+    sawHandle = args[0]->As<Handle>() != nullptr;
+    Handle back = NewHandle(16);
+    std::memset(*back, 0x11, 16);
+    args[0]->As<Handle>() = back;
+    Handle result = NewHandle(8);
+    std::memset(*result, 0x22, 8);
+    r->Slot() = reinterpret_cast<intptr_t>(result);
+  });
+  fRegistry.AddCommand(plugin, "Pict", kPluginArgPicture, {kPluginArgPicture});
+  ValueCell picture;
+  InitValueCell(kValuePicture, 0, picture);
+  std::string name = "p";
+  ASSERT_EQ(GetEvaluatorHost().AssignVariable(fContext, kScopeProcess, PName(name), 0, &picture), 0);
+  ClearValueCell(picture);
+  ValueCell out;
+  Code call;
+  Plugin(call, "Pict").Open().Var("p").Close();
+  EXPECT_EQ(Eval(call, out), 0);
+  EXPECT_FALSE(sawHandle);  // an empty picture has no native handle
+  ASSERT_EQ(out.Kind(), kValuePicture);
+  ASSERT_NE(out.picture.picture, nullptr);
+  EXPECT_EQ(out.picture.picture->GetDataSize(), 8);
+  ClearValueCell(out);
+  ValueCell p = Get("p");
+  ASSERT_EQ(p.Kind(), kValuePicture);
+  ASSERT_NE(p.picture.picture, nullptr);
+  EXPECT_EQ(p.picture.picture->GetDataSize(), 16);
 }
 
 }  // namespace

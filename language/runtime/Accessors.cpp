@@ -662,3 +662,112 @@ int32_t VDataSource_blob::SetBlobHandle(Handle handle, bool handOver) {
   blob.blob.size = handle != nullptr ? int32_t(GetHandleSize(handle)) : 0;
   return fSource->SetValue(blob, handOver ? (kSourceCountChange | kSourceHandOver) : kSourceCountChange);
 }
+
+// ---- Appends, element values, bulk operations
+
+int32_t VDataSource_array::Appended(int16_t status) {
+  if (status == kValueOK) fChanged = true;
+  return status;
+}
+
+int32_t VDataSource_array::AppendNumber(int32_t value) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  switch (fCell.Kind()) {
+    case kValueRealArray: return Appended(AppendRealToArrayValue(fCell, value));
+    case kValueIntegerArray: return Appended(AppendLongToArrayValue(fCell, int16_t(value)));
+    case kValueLongArray: return Appended(AppendInt32ToArrayValue(fCell, value));
+    case kValueBooleanArray: return Appended(AppendBooleanToArrayValue(fCell, value != 0));
+    default: return kSourceWrongKind;
+  }
+}
+
+int32_t VDataSource_array::AppendReal(double value) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  double rounded = std::round(value);
+  bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
+  switch (fCell.Kind()) {
+    case kValueRealArray: return Appended(AppendRealToArrayValue(fCell, value));
+    case kValueIntegerArray: return Appended(AppendLongToArrayValue(fCell, int16_t(fits ? int32_t(rounded) : 0)));
+    case kValueLongArray: return Appended(AppendInt32ToArrayValue(fCell, fits ? int32_t(rounded) : 0));
+    case kValueBooleanArray: return Appended(AppendBooleanToArrayValue(fCell, rounded != 0));
+    default: return kSourceWrongKind;
+  }
+}
+
+int32_t VDataSource_array::AppendBoolean(uint8_t value) {
+  if (HoldsArray() && fCell.Kind() == kValueBooleanArray) return Appended(AppendBooleanToArrayValue(fCell, value != 0));
+  return AppendNumber(value);
+}
+
+int32_t VDataSource_array::AppendDate(const DateValue& value) {
+  if (!HoldsArray() || fCell.Kind() != kValueDateArray) return kSourceWrongKind;
+  return Appended(AppendDateToArrayValue(fCell, value));
+}
+
+int32_t VDataSource_array::AppendText(const mosa::VString& text) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  return Appended(AppendVStringToArrayValue(fCell, text));
+}
+
+int32_t VDataSource_array::AppendPascalString(const uint8_t* pstring) {
+  if (!HoldsArray() || pstring == nullptr) return kSourceWrongKind;
+  return Appended(AppendTextToArrayValue(fCell, pstring));
+}
+
+int32_t VDataSource_array::AppendTextHandle(Handle handle) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  return Appended(AppendHandleToArrayValue(fCell, handle));
+}
+
+int32_t VDataSource_array::AppendPicture(const mosa::VPicture& picture) {
+  if (!HoldsArray() || fCell.Kind() != kValuePictureArray) return kSourceWrongKind;
+  return Appended(AppendPictureToArrayValue(fCell, &picture));
+}
+
+int32_t VDataSource_array::AppendPointer(const PointerRecord& record) {
+  if (!HoldsArray() || fCell.Kind() != kValuePointerArray) return kSourceWrongKind;
+  Handle copy = NewHandle(kPointerRecordSize);
+  if (copy == nullptr) return kSourceMemory;
+  std::memcpy(*copy, record.bytes, kPointerRecordSize);
+  int32_t status = Appended(AppendPointerToArrayValue(fCell, copy));
+  DisposeHandle(copy);
+  return status;
+}
+
+int32_t VDataSource_array::GetElementValue(int32_t k, ValueCell& out, bool& built) {
+  out = ValueCell();
+  built = false;
+  if (!EnsureLoaded()) return kSourceWrongKind;
+  return GetArrayElementValue(fCell, k, -1, out, &built, false);
+}
+
+int32_t VDataSource_array::SetElementValue(int32_t k, ValueCell& value, int32_t mode) {
+  if (!EnsureLoaded()) return kSourceWrongKind;
+  int16_t status = SetArrayElementValue(fCell, k, -1, value, mode);
+  if (status == kValueOK) fElementsChanged = true;
+  return status;
+}
+
+int32_t VDataSource_array::FillBooleans(uint8_t byte) {
+  if (!HoldsArray() || fCell.Kind() != kValueBooleanArray) return kSourceWrongKind;
+  if (fCell.array.block != nullptr)
+    std::memset(*fCell.array.block, byte, size_t(GetHandleSize(fCell.array.block)));
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::Apply(uint8_t kind, ElementFunction function, void* user, int16_t& result) {
+  if (!HoldsArray() || fCell.Kind() != kind || function == nullptr) return kSourceWrongKind;
+  result = function(fCell.array.block != nullptr ? *fCell.array.block : nullptr, GetArrayValueCount(fCell) + 1, user);
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::ApplyToBooleans(ElementFunction function, void* user, int16_t& result) {
+  return Apply(kValueBooleanArray, function, user, result);
+}
+int32_t VDataSource_array::ApplyToReals(ElementFunction function, void* user, int16_t& result) {
+  return Apply(kValueRealArray, function, user, result);
+}
+int32_t VDataSource_array::ApplyToLongs(ElementFunction function, void* user, int16_t& result) {
+  return Apply(kValueLongArray, function, user, result);
+}

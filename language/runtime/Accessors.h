@@ -91,6 +91,28 @@ class VDataSource_array : public VDataSource_proxy {
   // Element k emptied.
   int32_t ClearElement(int32_t k);
 
+  // One element after element n (-2 for a kind the append does not serve, -3 for memory).
+  int32_t AppendNumber(int32_t value);
+  int32_t AppendReal(double value);
+  int32_t AppendBoolean(uint8_t value);
+  int32_t AppendDate(const DateValue& value);
+  int32_t AppendText(const mosa::VString& text);
+  int32_t AppendPascalString(const uint8_t* pstring);
+  int32_t AppendTextHandle(Handle handle);
+  int32_t AppendPicture(const mosa::VPicture& picture);
+  int32_t AppendPointer(const PointerRecord& record);
+
+  // Element k of any array kind through a value cell (built: the caller frees out).
+  int32_t GetElementValue(int32_t k, ValueCell& out, bool& built);
+  int32_t SetElementValue(int32_t k, ValueCell& value, int32_t mode);
+  // Boolean arrays: every byte of the bits set to the byte.
+  int32_t FillBooleans(uint8_t byte);
+  // Calls the function over the elements' storage from element 0 (n + 1 of them); kinds 22, 14, 16.
+  using ElementFunction = int16_t (*)(void* elements, int32_t count, void* user);
+  int32_t ApplyToBooleans(ElementFunction function, void* user, int16_t& result);
+  int32_t ApplyToReals(ElementFunction function, void* user, int16_t& result);
+  int32_t ApplyToLongs(ElementFunction function, void* user, int16_t& result);
+
   int32_t FindElement(const ValueCell& value, int32_t start, int32_t& position, int32_t option);
   // Arrays that take text only (-2 and position -1 otherwise).
   int32_t FindTextElement(const mosa::VString& text, int32_t start, int32_t& position);
@@ -125,6 +147,8 @@ class VDataSource_array : public VDataSource_proxy {
   // Checks k and that the array is of one of the kinds: 0, -2, -7.
   int32_t CheckElementOf(int32_t k, std::initializer_list<uint8_t> kinds, uint8_t* kind);
   void MarkLoaded();
+  int32_t Appended(int16_t status);
+  int32_t Apply(uint8_t kind, ElementFunction function, void* user, int16_t& result);
 };
 
 class VDataSource_blob : public VDataSource_proxy {

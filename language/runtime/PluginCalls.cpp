@@ -387,6 +387,11 @@ void CallPluginFromEvaluator(calculLink& link, const TokenItem& item, ValueCell*
       if (slot.present) ++given;
       closed = link.endedByCloseParen != 0 || link.endedBySemicolon == 0;
     }
+    if (!closed && LanguageErrorNumber == 0) {
+      // A list without parameters, or one as long as the declaration: its closing parenthesis.
+      PeekEvalItem(next, link);
+      if (next.Type() == kTokenCloseParen) ReadEvalItem(next, link);
+    }
   }
 
   std::vector<PluginArgument*> arguments;

@@ -382,4 +382,63 @@ TEST_F(AccessorsTest, BlobHandlesAreTakenOverOrCopied) {
   EXPECT_EQ(v.cell.blob.size, 5);
 }
 
+TEST_F(AccessorsTest, AppendsGrowTheArrayByOneElementOfItsKind) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    int32_t (*append)(VDataSource_array&);
+    int32_t status;
+    double expected;  // element 1 read as a real, or -1 when not read
+  } cases[] = {
+      {"number to longs", kValueLongArray, [](VDataSource_array& a) { return a.AppendNumber(7); }, 0, 7},
+      {"real rounded to integers", kValueIntegerArray, [](VDataSource_array& a) { return a.AppendReal(2.5); }, 0, 3},
+      {"real to reals", kValueRealArray, [](VDataSource_array& a) { return a.AppendReal(2.5); }, 0, 2.5},
+      {"number to booleans", kValueBooleanArray, [](VDataSource_array& a) { return a.AppendNumber(5); }, 0, -1},
+      {"date to longs", kValueLongArray,
+       [](VDataSource_array& a) { return a.AppendDate(DateValue{1, 1, 2000}); }, kSourceWrongKind, -1},
+      {"text to texts", kValueTextArray, [](VDataSource_array& a) { return a.AppendText(mosa::VString("t")); }, 0, -1},
+      {"pointer to pointers", kValuePointerArray,
+       [](VDataSource_array& a) { return a.AppendPointer(PointerRecord{}); }, 0, -1},
+      {"pointer to reals", kValueRealArray,
+       [](VDataSource_array& a) { return a.AppendPointer(PointerRecord{}); }, kSourceWrongKind, -1},
+  };
+  for (const Case& c : cases) {
+    Owned v;
+    ASSERT_EQ(NewArrayValue(v.cell, c.kind, 0, 0), 0) << c.what;
+    auto* source = new CellSource(&v.cell, true);
+    {
+      VDataSource_array array(source);
+      EXPECT_EQ(c.append(array), c.status) << c.what;
+      if (c.expected >= 0) {
+        double d = 0;
+        EXPECT_EQ(array.GetRealElement(1, d), 0) << c.what;
+        EXPECT_EQ(d, c.expected) << c.what;
+      }
+    }
+    EXPECT_EQ(source->writes, c.status == 0 ? 1 : 0) << c.what;
+    source->Release();
+    EXPECT_EQ(GetArrayValueCount(v.cell), c.status == 0 ? 1 : 0) << c.what;
+  }
+}
+
+TEST_F(AccessorsTest, BooleansFilledAndWalkedInPlace) {
+  Owned v;
+  ASSERT_EQ(NewBooleanArrayValue(v.cell, 10), 0);
+  auto* source = new CellSource(&v.cell, true);
+  {
+    VDataSource_array array(source);
+    EXPECT_EQ(array.FillBooleans(0xFF), 0);
+    int16_t result = 0;
+    EXPECT_EQ(array.ApplyToBooleans([](void*, int32_t count, void*) { return int16_t(count); }, nullptr, result), 0);
+    EXPECT_EQ(result, 11);  // elements 0 to 10
+    EXPECT_EQ(array.ApplyToReals([](void*, int32_t, void*) { return int16_t(1); }, nullptr, result), kSourceWrongKind);
+    bool bit = false;
+    EXPECT_EQ(array.GetBooleanElement(10, bit), 0);
+    EXPECT_TRUE(bit);
+  }
+  EXPECT_EQ(source->touches, 1);  // elements changed in place: touched, not rewritten
+  EXPECT_EQ(source->writes, 0);
+  source->Release();
+}
+
 }  // namespace

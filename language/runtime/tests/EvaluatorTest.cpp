@@ -850,6 +850,12 @@ TEST_F(PluginCallTest, UnknownCommandAndMissingResultRaise) {
   numbered.Add(item);
   EXPECT_EQ(Run(numbered), 0);
   EXPECT_EQ(calls, 2);
+  // Empty parentheses of a command that declares nothing.
+  fRegistry.AddCommand(plugin, "Bare", kPluginArgNone, {});
+  Code bare;
+  Plugin(bare, "Bare").Open().Close();
+  EXPECT_EQ(Run(bare), 0);
+  EXPECT_EQ(calls, 3);
 }
 
 // Older plug-ins see pictures as native handles: copies going out, pictures made from what comes back.

@@ -373,7 +373,9 @@ void CallPluginFromEvaluator(calculLink& link, const TokenItem& item, ValueCell*
   int32_t given = 0;
   if (next.Type() == kTokenOpenParen) {
     ReadEvalItem(next, link);
-    bool closed = false;
+    PeekEvalItem(next, link);
+    bool closed = next.Type() == kTokenCloseParen;  // empty parentheses give nothing
+    if (closed) ReadEvalItem(next, link);
     for (int32_t i = 0; i < declared && !closed && LanguageErrorNumber == 0; ++i) {
       ArgumentSlot& slot = *slots[size_t(i)];
       link.endedBySemicolon = link.endedByCloseParen = 0;

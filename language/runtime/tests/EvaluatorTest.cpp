@@ -679,6 +679,12 @@ TEST_F(PluginCallTest, DeclaredWithThreeCalledWithOneGetsTwoAbsent) {
   EXPECT_EQ(seen.textChars, nullptr);
   ASSERT_EQ(out.Kind(), kValueReal);
   EXPECT_EQ(out.real.value, 105);
+  // Empty parentheses: nothing given.
+  Code empty;
+  Plugin(empty, "Sum3").Open().Close();
+  EXPECT_EQ(Eval(empty, out), 0);
+  EXPECT_EQ(seen.count, 0);
+  EXPECT_EQ(seen.a, 0);
   // Without a parameter list every parameter is absent.
   Code none;
   Plugin(none, "Sum3");

@@ -1,8 +1,10 @@
 #include "language/runtime/Accessors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueStorage.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -354,4 +356,418 @@ int32_t VDataSource_blob::DeleteBytes(int32_t offset, int32_t length) {
   status = Grow(size);
   fChanged = true;
   return status;
+}
+
+// ---- Array services, selection, kinds
+
+namespace {
+
+ArraySearchServices gSearch;
+
+// The same array form: same kind; fixed-width string arrays by half their width, fixed strings by width.
+bool SameArrayForm(uint8_t kind, int32_t width, uint8_t otherKind, int32_t otherWidth) {
+  if (kind != otherKind) return false;
+  if (kind == kValueStringArray) return width / 2 == otherWidth / 2;
+  if (kind == kValueFixedString) return width == otherWidth;
+  return true;
+}
+
+}  // namespace
+
+void SetArraySearchServices(const ArraySearchServices& services) { gSearch = services; }
+
+int32_t VDataSource_proxy::ReadSourceValue(ValueCell& out) {
+  Flush();
+  out = ValueCell();
+  return fSource != nullptr ? fSource->GetValue(out) : kSourceNoValue;
+}
+
+void VDataSource_array::MarkLoaded() {
+  if (!fLoaded) {
+    fLoaded = true;
+    ++gLoadedAccessors;
+  }
+}
+
+int16_t VDataSource_array::GetSelectedElement() { return HoldsArray() ? GetArrayCurrentElement(fCell) : int16_t(0); }
+
+void VDataSource_array::SetSelectedElement(int16_t k) {
+  if (!HoldsArray()) return;
+  SetArrayCurrentElement(fCell, k);
+  fChanged = true;
+}
+
+bool VDataSource_array::AcceptsElementKind(uint8_t kind) {
+  if (!EnsureLoaded()) return false;
+  switch (fCell.Kind()) {
+    case kValueRealArray: case kValueIntegerArray: case kValueLong8Array:
+      return kind == kValueReal || kind == kValueInteger || kind == kValueLong || kind == kValueLong8;
+    case kValueLongArray:
+      return kind == kValueReal || kind == kValueInteger || kind == kValueLong || kind == kValueTime ||
+             kind == kValueLong8;
+    case kValueDateArray: return kind == kValueDate;
+    case kValueTextArray: case kValueStringArray: case kValueUnicodeArray:
+      return kind == kValueString || kind == kValueText || kind == kValueFixedString || kind == kValueUnicode;
+    case kValuePictureArray: return kind == kValueOldPicture || kind == kValuePicture;
+    case kValuePointerArray: return kind == kValuePointer;
+    case kValueBooleanArray: return kind == kValueBoolean;
+    case kValueBlobArray: return kind == kValueBlob;
+    case kValueTimeArray: return kind == kValueTime;
+    default: return false;
+  }
+}
+
+int32_t VDataSource_array::Retype(uint8_t kind, int32_t width) {
+  int16_t currentWidth = 0;
+  uint8_t current = GetArrayKind(&currentWidth);
+  if (SameArrayForm(current, currentWidth, kind, width)) {
+    // Nothing changes, but the value is written back as a whole.
+    if (EnsureLoaded()) fChanged = true;
+    return kSourceOK;
+  }
+  if (current != kValueUndefined) {
+    // A refused retype leaves the accessor as it was: nothing unloaded is ever written back.
+    if (!IsSourceRetypable()) return kSourceWrongKind;
+    Flush();
+  }
+  fCell = ValueCell();
+  int32_t status = NewArrayValue(fCell, kind, width, 0);
+  fChanged = true;
+  MarkLoaded();
+  return status;
+}
+
+int32_t VDataSource_array::ClearElement(int32_t k) {
+  uint8_t kind = 0;
+  int32_t status = CheckElement(k, &kind);
+  if (status != kSourceOK) return status;
+  status = InsertArrayElements(fCell, k, 1);
+  if (status == kSourceOK) status = DeleteArrayElements(fCell, k + 1, 1);
+  fChanged = true;
+  return status;
+}
+
+int32_t VDataSource_array::FindElement(const ValueCell& value, int32_t start, int32_t& position, int32_t option) {
+  position = -1;
+  if (!HoldsArray()) return kSourceWrongKind;
+  if (gSearch.find == nullptr) return kSourceNotApplicable;
+  return gSearch.find(fCell, value, start, option, fSource != nullptr ? fSource->GetLanguageContext() : nullptr,
+                      &position);
+}
+
+int32_t VDataSource_array::FindTextElement(const mosa::VString& text, int32_t start, int32_t& position) {
+  position = -1;
+  if (!AcceptsElementKind(kValueUnicode)) return kSourceWrongKind;
+  if (gSearch.findText == nullptr) return kSourceNotApplicable;
+  gSearch.findText(fCell, text, start, fSource != nullptr ? fSource->GetLanguageContext() : nullptr, &position);
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::ComputeAggregate(int32_t aggregate, int32_t option, ValueCell& out) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  if (gSearch.aggregate == nullptr) return kSourceNotApplicable;
+  return gSearch.aggregate(fCell, aggregate, option, out);
+}
+
+// ---- More element kinds
+
+int32_t VDataSource_array::CheckElementOf(int32_t k, std::initializer_list<uint8_t> kinds, uint8_t* kind) {
+  int32_t status = CheckElement(k, kind);
+  if (status != kSourceOK) return status;
+  for (uint8_t allowed : kinds)
+    if (*kind == allowed) return ArrayElementAddress(fCell, k) != nullptr ? kSourceOK : kSourceWrongKind;
+  return kSourceWrongKind;
+}
+
+int32_t VDataSource_array::GetWordElement(int32_t k, int16_t& out) {
+  out = 0;
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueIntegerArray, kValueLongArray, kValueRealArray}, &kind);
+  if (status != kSourceOK) return status;
+  int32_t v = 0;
+  status = GetLongElement(k, v);
+  out = int16_t(v);  // the low 16 bits of a long element
+  return status;
+}
+
+int32_t VDataSource_array::SetWordElement(int32_t k, int16_t value) {
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueIntegerArray, kValueLongArray, kValueRealArray}, &kind);
+  if (status != kSourceOK) return status;
+  return SetLongElement(k, value);  // sign-extended into a long element
+}
+
+int32_t VDataSource_array::GetLong8Element(int32_t k, int64_t& out) {
+  out = 0;
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueLong8Array, kValueIntegerArray, kValueLongArray, kValueRealArray}, &kind);
+  if (status != kSourceOK) return status;
+  const uint8_t* p = ArrayElementAddress(fCell, k);
+  if (kind == kValueLong8Array) {
+    std::memcpy(&out, p, 8);
+  } else if (kind == kValueRealArray) {
+    double d;
+    std::memcpy(&d, p, 8);
+    d = std::trunc(d);
+    out = (d >= -9.2233720368547758e18 && d < 9.2233720368547758e18) ? int64_t(d) : 0;
+  } else {
+    int32_t v = 0;
+    status = GetLongElement(k, v);
+    out = v;
+  }
+  return status;
+}
+
+int32_t VDataSource_array::SetLong8Element(int32_t k, int64_t value) {
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueLong8Array, kValueIntegerArray, kValueLongArray, kValueRealArray}, &kind);
+  if (status != kSourceOK) return status;
+  uint8_t* p = ArrayElementAddress(fCell, k);
+  switch (kind) {
+    case kValueLong8Array: std::memcpy(p, &value, 8); break;
+    case kValueRealArray: { double d = double(value); std::memcpy(p, &d, 8); break; }
+    case kValueLongArray: { int32_t v = int32_t(uint32_t(uint64_t(value))); std::memcpy(p, &v, 4); break; }
+    default: { int16_t v = int16_t(uint16_t(uint64_t(value))); std::memcpy(p, &v, 2); break; }
+  }
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::GetDateElement(int32_t k, DateValue& out) {
+  out = DateValue{0, 0, 0};
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueDateArray}, &kind);
+  if (status == kSourceOK) std::memcpy(&out, ArrayElementAddress(fCell, k), sizeof out);
+  return status;
+}
+
+int32_t VDataSource_array::SetDateElement(int32_t k, const DateValue& value) {
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueDateArray}, &kind);
+  if (status != kSourceOK) return status;
+  std::memcpy(ArrayElementAddress(fCell, k), &value, sizeof value);
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::GetPointerElement(int32_t k, PointerRecord& out) {
+  std::memset(out.bytes, 0, sizeof out.bytes);
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValuePointerArray}, &kind);
+  if (status == kSourceOK) std::memcpy(out.bytes, ArrayElementAddress(fCell, k), kPointerRecordSize);
+  return status;
+}
+
+int32_t VDataSource_array::SetPointerElement(int32_t k, const PointerRecord& value) {
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValuePointerArray}, &kind);
+  if (status != kSourceOK) return status;
+  std::memcpy(ArrayElementAddress(fCell, k), value.bytes, kPointerRecordSize);
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::GetStringElement(int32_t k, uint8_t* out, int32_t capacity) {
+  if (out == nullptr || capacity <= 0) return kSourceNotApplicable;
+  out[0] = 0;
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueStringArray, kValueTextArray, kValueUnicodeArray}, &kind);
+  if (status != kSourceOK) return status;
+  return GetTextArrayElementBytes(fCell, k, out, std::min(capacity, 256)) == kValueOK ? kSourceOK : kSourceMemory;
+}
+
+int32_t VDataSource_array::SetStringElement(int32_t k, const uint8_t* pstring) {
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueStringArray, kValueTextArray, kValueUnicodeArray}, &kind);
+  if (status != kSourceOK) return status;
+  if (!SetTextArrayElementFromPString(fCell, k, pstring)) return kSourceMemory;
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::GetTextElement(int32_t k, mosa::VString& out) {
+  out.Clear();
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueStringArray, kValueTextArray, kValueUnicodeArray}, &kind);
+  if (status != kSourceOK) return status;
+  return GetTextArrayElement(fCell, k, out) == kValueOK ? kSourceOK : kSourceMemory;
+}
+
+int32_t VDataSource_array::SetTextElement(int32_t k, const mosa::VString& value) {
+  uint8_t kind = 0;
+  int32_t status = CheckElementOf(k, {kValueStringArray, kValueTextArray, kValueUnicodeArray}, &kind);
+  if (status != kSourceOK) return status;
+  if (!SetTextArrayElementFromVString(fCell, k, value)) return kSourceMemory;
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::SetUniCharsElement(int32_t k, const UniChar* chars, int32_t count) {
+  if (count < 0) return kSourceNotApplicable;
+  return SetTextElement(k, mosa::VString(chars, size_t(count)));
+}
+
+int32_t VDataSource_array::SetPictureElement(int32_t k, const mosa::VPicture& picture) {
+  uint8_t kind = 0;
+  int32_t status = CheckElement(k, &kind);
+  if (status != kSourceOK) return status;
+  if (kind != kValuePictureArray || !SetPictureArrayElement(fCell, k, &picture)) return kSourceMemory;
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::SetTextHandleElement(int32_t k, Handle handle) {
+  uint8_t kind = 0;
+  int32_t status = CheckElement(k, &kind);
+  if (status != kSourceOK) return status;
+  if (kind != kValueStringArray && kind != kValueTextArray && kind != kValueUnicodeArray) return kSourceMemory;
+  // The bytes are copied (cut to 32000); the caller keeps its handle.
+  if (!SetTextArrayElementFromHandle(fCell, k, handle)) return kSourceMemory;
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+// ---- BLOB handles
+
+int32_t VDataSource_blob::GetBlobHandle(Handle& out) {
+  out = nullptr;
+  int32_t status = Check();
+  if (status == kSourceOK) out = fCell.blob.size > 0 ? fCell.blob.handle : nullptr;
+  return status;
+}
+
+int32_t VDataSource_blob::SetSize(int32_t length, bool fill, uint8_t byte) {
+  if (length < 0) return kSourceNotApplicable;
+  if (!fLoaded) {
+    if (fSource == nullptr) return kSourceWrongKind;
+    return fSource->SetBlobSize(length, fill, byte);
+  }
+  if (fCell.Kind() != kValueBlob) return kSourceWrongKind;
+  int16_t status = SetBlobSize(fCell, length, fill, byte);
+  fChanged = true;
+  return status == 0 ? kSourceOK : status == -3 ? kSourceMemory : kSourceWrongKind;
+}
+
+int32_t VDataSource_blob::SetBlobHandle(Handle handle, bool handOver) {
+  if (fLoaded && fCell.Kind() == kValueBlob && handle != nullptr && handle == fCell.blob.handle) {
+    fCell.blob.size = int32_t(GetHandleSize(handle));
+    fChanged = true;
+    return Flush();
+  }
+  Flush();
+  if (fSource == nullptr) return kSourceNoValue;
+  ValueCell blob;
+  blob.SetKind(kValueBlob);
+  blob.blob.handle = handle;
+  blob.blob.size = handle != nullptr ? int32_t(GetHandleSize(handle)) : 0;
+  return fSource->SetValue(blob, handOver ? (kSourceCountChange | kSourceHandOver) : kSourceCountChange);
+}
+
+// ---- Appends, element values, bulk operations
+
+int32_t VDataSource_array::Appended(int16_t status) {
+  if (status == kValueOK) fChanged = true;
+  return status;
+}
+
+int32_t VDataSource_array::AppendNumber(int32_t value) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  switch (fCell.Kind()) {
+    case kValueRealArray: return Appended(AppendRealToArrayValue(fCell, value));
+    case kValueIntegerArray: return Appended(AppendLongToArrayValue(fCell, int16_t(value)));
+    case kValueLongArray: return Appended(AppendInt32ToArrayValue(fCell, value));
+    case kValueBooleanArray: return Appended(AppendBooleanToArrayValue(fCell, value != 0));
+    default: return kSourceWrongKind;
+  }
+}
+
+int32_t VDataSource_array::AppendReal(double value) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  double rounded = std::round(value);
+  bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
+  switch (fCell.Kind()) {
+    case kValueRealArray: return Appended(AppendRealToArrayValue(fCell, value));
+    case kValueIntegerArray: return Appended(AppendLongToArrayValue(fCell, int16_t(fits ? int32_t(rounded) : 0)));
+    case kValueLongArray: return Appended(AppendInt32ToArrayValue(fCell, fits ? int32_t(rounded) : 0));
+    case kValueBooleanArray: return Appended(AppendBooleanToArrayValue(fCell, rounded != 0));
+    default: return kSourceWrongKind;
+  }
+}
+
+int32_t VDataSource_array::AppendBoolean(uint8_t value) {
+  if (HoldsArray() && fCell.Kind() == kValueBooleanArray) return Appended(AppendBooleanToArrayValue(fCell, value != 0));
+  return AppendNumber(value);
+}
+
+int32_t VDataSource_array::AppendDate(const DateValue& value) {
+  if (!HoldsArray() || fCell.Kind() != kValueDateArray) return kSourceWrongKind;
+  return Appended(AppendDateToArrayValue(fCell, value));
+}
+
+int32_t VDataSource_array::AppendText(const mosa::VString& text) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  return Appended(AppendVStringToArrayValue(fCell, text));
+}
+
+int32_t VDataSource_array::AppendPascalString(const uint8_t* pstring) {
+  if (!HoldsArray() || pstring == nullptr) return kSourceWrongKind;
+  return Appended(AppendTextToArrayValue(fCell, pstring));
+}
+
+int32_t VDataSource_array::AppendTextHandle(Handle handle) {
+  if (!HoldsArray()) return kSourceWrongKind;
+  return Appended(AppendHandleToArrayValue(fCell, handle));
+}
+
+int32_t VDataSource_array::AppendPicture(const mosa::VPicture& picture) {
+  if (!HoldsArray() || fCell.Kind() != kValuePictureArray) return kSourceWrongKind;
+  return Appended(AppendPictureToArrayValue(fCell, &picture));
+}
+
+int32_t VDataSource_array::AppendPointer(const PointerRecord& record) {
+  if (!HoldsArray() || fCell.Kind() != kValuePointerArray) return kSourceWrongKind;
+  Handle copy = NewHandle(kPointerRecordSize);
+  if (copy == nullptr) return kSourceMemory;
+  std::memcpy(*copy, record.bytes, kPointerRecordSize);
+  int32_t status = Appended(AppendPointerToArrayValue(fCell, copy));
+  DisposeHandle(copy);
+  return status;
+}
+
+int32_t VDataSource_array::GetElementValue(int32_t k, ValueCell& out, bool& built) {
+  out = ValueCell();
+  built = false;
+  if (!EnsureLoaded()) return kSourceWrongKind;
+  return GetArrayElementValue(fCell, k, -1, out, &built, false);
+}
+
+int32_t VDataSource_array::SetElementValue(int32_t k, ValueCell& value, int32_t mode) {
+  if (!EnsureLoaded()) return kSourceWrongKind;
+  int16_t status = SetArrayElementValue(fCell, k, -1, value, mode);
+  if (status == kValueOK) fElementsChanged = true;
+  return status;
+}
+
+int32_t VDataSource_array::FillBooleans(uint8_t byte) {
+  if (!HoldsArray() || fCell.Kind() != kValueBooleanArray) return kSourceWrongKind;
+  if (fCell.array.block != nullptr)
+    std::memset(*fCell.array.block, byte, size_t(GetHandleSize(fCell.array.block)));
+  fElementsChanged = true;
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::Apply(uint8_t kind, ElementFunction function, void* user, int16_t& result) {
+  if (!HoldsArray() || fCell.Kind() != kind || function == nullptr) return kSourceWrongKind;
+  result = function(fCell.array.block != nullptr ? *fCell.array.block : nullptr, GetArrayValueCount(fCell) + 1, user);
+  return kSourceOK;
+}
+
+int32_t VDataSource_array::ApplyToBooleans(ElementFunction function, void* user, int16_t& result) {
+  return Apply(kValueBooleanArray, function, user, result);
+}
+int32_t VDataSource_array::ApplyToReals(ElementFunction function, void* user, int16_t& result) {
+  return Apply(kValueRealArray, function, user, result);
+}
+int32_t VDataSource_array::ApplyToLongs(ElementFunction function, void* user, int16_t& result) {
+  return Apply(kValueLongArray, function, user, result);
 }

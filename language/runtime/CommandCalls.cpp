@@ -1,14 +1,25 @@
 #include "language/runtime/CommandCalls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
+#include "core/base/strings/VString.h"
+#include "core/base/values/VValue.h"
+#include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/RuntimeHost.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/LanguageErrors.h"
 #include "language/values/TextCharacters.h"
 #include "language/values/ValueNumbers.h"
 #include "language/values/ValueStorage.h"
+#include "language/values/ValueText.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VValueBag.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 namespace {
 
@@ -38,6 +49,7 @@ int16_t BlockTable(calcblock* block) { return block != nullptr ? block->fTableNu
 }  // namespace
 
 void SetCommandFieldSourceMaker(CommandFieldSourceMaker maker) { gFieldSourceMaker = maker; }
+CommandFieldSourceMaker GetCommandFieldSourceMaker() { return gFieldSourceMaker; }
 
 bool RaiseDataSourceError(calcblock* block, int32_t status, uint8_t expectedKind, int16_t otherError) {
   if (status == kSourceOK) return true;
@@ -154,7 +166,7 @@ void CommandCallBlock::SetDocumentVariable(const mosa::VString& text) const {
 uint8_t CommandCallBlock::GetParameterKind(int32_t n) const {
   if (const ValueCell* cell = DirectCell(*this, n)) return cell->Kind();
   SourceRef source(GetParameterDataSource(n, true));
-  return source ? source->GetKind(nullptr) : kValueUndefined;
+  return source ? source->GetKind(nullptr) : uint8_t(kValueUndefined);
 }
 
 int32_t CommandCallBlock::GetLongParameter(int32_t n) const {
@@ -412,4 +424,223 @@ void CommandCallBlock::SetPointerResult(const PointerRecord& value) const {
 }
 void CommandCallBlock::SetTextResult(const mosa::VString& value) const {
   WriteResult(kValueText, [&](VDataSource& s) { return s.SetString(value); });
+}
+
+// ---- Pictures, older-library texts, handles
+
+namespace {
+
+CommandNameProvider gCommandNames = nullptr;
+
+mosa::VString FromOldString(const oldmosa::VString& text) {
+  std::unique_ptr<mosa::VString> converted(text.CreateCFString());
+  return converted != nullptr ? *converted : mosa::VString();
+}
+
+oldmosa::VZkDatabase* BlockDatabase(calcblock* block) {
+  VDBLanguageContext* context = block != nullptr ? block->GetContext() : nullptr;
+  return context != nullptr && context->GetRoot() != nullptr ? context->GetRoot()->GetDatabase() : nullptr;
+}
+
+}  // namespace
+
+void SetCommandNameProvider(CommandNameProvider provider) { gCommandNames = provider; }
+
+mosa::VString GetCommandName(int32_t number) {
+  if (gCommandNames != nullptr) return gCommandNames(number);
+  return mosa::VString(std::to_string(number).c_str());
+}
+
+bool CommandCallBlock::GetClassicTextParameter(int32_t n, oldmosa::VValue& out) const {
+  if (const ValueCell* cell = DirectCell(*this, n)) {
+    if (!IsTextValueKind(cell->Kind())) return Report(kSourceWrongKind, kValueText);
+    SetClassicValueFromTextCell(*cell, out);
+    return true;
+  }
+  SourceRef source(GetParameterDataSource(n, true));
+  if (!source) return false;
+  mosa::VString text;
+  if (!Report(source->GetString(text), kValueText)) return false;
+  ValueCell cell;
+  if (SetUnicodeTextValue(text, cell) != 0) return Report(kSourceMemory, kValueText);
+  SetClassicValueFromTextCell(cell, out);
+  ClearValueCell(cell);
+  return true;
+}
+
+bool CommandCallBlock::GetPictureParameter(int32_t n, mosa::VPicture& out) const {
+  if (const ValueCell* cell = DirectCell(*this, n); cell != nullptr && cell->Kind() == kValuePicture) {
+    if (cell->picture.picture != nullptr) out.FromVPicture_Retain(*cell->picture.picture);
+    return true;
+  }
+  SourceRef source(GetParameterDataSource(n, true));
+  if (!source) {
+    out.FromVPicture_Retain(mosa::VPicture());
+    return false;
+  }
+  return Report(source->GetPicture(out), kValuePicture);
+}
+
+Handle CommandCallBlock::GetPictureHandleParameter(int32_t n) const {
+  SourceRef source(GetParameterDataSource(n, true));
+  if (!source) return nullptr;
+  mosa::VPicture picture;
+  if (!Report(source->GetPicture(picture), kValuePicture)) return nullptr;
+  return reinterpret_cast<Handle>(picture.GetPicHandle(true));
+}
+
+bool CommandCallBlock::SetDateParameterFromRecord(int32_t n, const DateTimeRecord& record) const {
+  return SetDateParameter(n, DateValue{record.day, record.month, record.year});
+}
+
+bool CommandCallBlock::SetTimeParameterFromRecord(int32_t n, const DateTimeRecord& record) const {
+  return SetTimeParameter(n, int32_t(record.hour) * 3600 + int32_t(record.minute) * 60 + record.second);
+}
+
+bool CommandCallBlock::SetTextParameterFromText(int32_t n, const oldmosa::VString& text) const {
+  return SetTextParameter(n, FromOldString(text));
+}
+
+bool CommandCallBlock::SetTextParameterFromHandle(int32_t n, Handle handle) const {
+  Size size = handle != nullptr ? GetHandleSize(handle) : 0;
+  if (size <= 0) return SetTextParameter(n, mosa::VString());
+  // At most a classic text's length is written.
+  int32_t length = int32_t(std::min<Size>(size, kMaxClassicTextBytes));
+  return WriteParameter(n, kValueText, [&](VDataSource& s) { return s.SetTextFromBytes(*handle, length); });
+}
+
+bool CommandCallBlock::SetPictureParameter(int32_t n, const mosa::VPicture& picture) const {
+  return WriteParameter(n, kValuePicture, [&](VDataSource& s) { return s.SetPicture(picture); });
+}
+
+void CommandCallBlock::SetTextResultFromUniChars(const UniChar* chars, int32_t count) const {
+  SetTextResult(mosa::VString(chars, size_t(std::max(count, 0))));
+}
+
+void CommandCallBlock::SetTextResultFromText(const oldmosa::VString& text) const { SetTextResult(FromOldString(text)); }
+
+void CommandCallBlock::SetPascalStringResult(const uint8_t* pstring) const {
+  if (result == nullptr || pstring == nullptr) return;
+  if (result->Kind() == kValueFixedString) {
+    int32_t width = std::clamp<int32_t>(result->fixed.maxLength, 0, 255);
+    uint8_t cut[256];
+    std::memcpy(cut, pstring, size_t(pstring[0]) + 1);
+    BytesToPascalString(pstring + 1, pstring[0], cut, width + 1, true);
+    std::memcpy(result->fixed.chars, cut, size_t(cut[0]) + 1);
+    return;
+  }
+  if (result->Kind() == kValueUndefined) {
+    if (GetLanguageRuntimeHost().IsUnicodeMode(BlockDatabase(block))) {
+      mosa::VString text(reinterpret_cast<const char*>(pstring + 1), pstring[0], mosa::VTC_MacOSAnsi);
+      if (SetUnicodeTextValue(text, *result) != 0) Report(kSourceMemory, kValueText);
+    } else {
+      InitValueCell(kValueFixedString, 255, *result);
+      std::memcpy(result->fixed.chars, pstring, size_t(pstring[0]) + 1);
+    }
+    return;
+  }
+  WriteResult(kValueText, [&](VDataSource& s) { return s.SetPascalString(pstring); });
+}
+
+void CommandCallBlock::SetTextResultFromHandle(Handle handle, bool takeOwnership) const {
+  if (!takeOwnership && handle != nullptr) {
+    Handle copy = handle;
+    if (HandToHand(&copy) != noErr || copy == nullptr) {
+      ThrowErrorFromListAndSetError(block, 110, -108);
+      return;
+    }
+    handle = copy;
+  }
+  if (result == nullptr) {
+    if (handle != nullptr) DisposeHandle(handle);
+    return;
+  }
+  WriteResult(kValueText, [&](VDataSource& s) { return s.SetTextFromHandle(handle); });
+}
+
+// ---- Checks
+
+bool CommandCallBlock::CheckNotInComponent() const {
+  oldmosa::VZkDatabase* database = BlockDatabase(block);
+  if (database == nullptr) return true;
+  mosa::VString component;
+  GetLanguageRuntimeHost().GetComponentName(database, component);
+  if (component.IsEmpty()) return true;
+  auto* error = new VErrorZk_generic(-10511, mosa::VString(), mosa::VString(), mosa::VString());
+  mosa::VValueBag bag;
+  bag.SetString("command_name", GetCommandName(number));
+  error->SetBag(&bag);
+  ThrowLanguageError(nullptr, error, true);
+  return false;
+}
+
+bool CommandCallBlock::CheckInteractionAllowed() const {
+  if (!GetCommandProcessServices().IsDrawingListRecords(GetLanguageContext())) return true;
+  RaiseError(79);
+  return false;
+}
+
+// ---- Arrays and BLOBs of parameters
+
+bool ResizeArrayDataSource(VDataSource_array& array, calcblock* block, int32_t count, uint8_t elementKind,
+                           int32_t width, bool clear) {
+  if (elementKind == kValueText || elementKind == kValueTextArray || elementKind == kValueUnicode ||
+      elementKind == kValueUnicodeArray) {
+    elementKind = GetLanguageRuntimeHost().IsUnicodeMode(BlockDatabase(block)) ? kValueUnicodeArray : kValueTextArray;
+  }
+  int32_t status = array.VDataSource_array::Resize(count, elementKind, width, clear);
+  uint8_t arrayKind = elementKind;
+  if (!IsArrayValueKind(arrayKind)) ArrayKindOfValueKind(arrayKind, width);
+  return RaiseDataSourceError(block, status, arrayKind, 62);
+}
+
+VDataSource_array_link::VDataSource_array_link(const CommandCallBlock& call, int32_t n)
+    : VDataSource_array(nullptr), fCall(call) {
+  fSource = call.GetParameterDataSource(n, false);  // the new source's reference becomes ours
+}
+
+bool VDataSource_array_link::CheckElementKind(uint8_t kind) {
+  if (AcceptsElementKind(kind)) return true;
+  fCall.RaiseError(kind == kValueReal || kind == kValueInteger || kind == kValueLong ? 73
+                   : kind == kValuePointerArray                                      ? 72
+                                                                                     : 52);
+  return false;
+}
+
+bool CommandCallBlock::SetTextArrayParameter(int32_t n, const std::vector<mosa::VString>& texts) const {
+  VDataSource_array_link array(*this, n);
+  if (!array.Resize(int32_t(texts.size()), kValueText, 0, true)) return false;
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (!Report(array.SetTextElement(int32_t(i + 1), texts[i]), kValueTextArray)) return false;
+  return Report(array.Flush(), kValueTextArray);
+}
+
+bool CommandCallBlock::SetLongArrayParameter(int32_t n, const std::vector<int32_t>& values) const {
+  VDataSource_array_link array(*this, n);
+  if (!array.Resize(int32_t(values.size()), kValueLong, 0, true)) return false;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!Report(array.SetLongElement(int32_t(i + 1), values[i]), kValueLongArray)) return false;
+  return Report(array.Flush(), kValueLongArray);
+}
+
+VDataSource_blob_link::VDataSource_blob_link(const CommandCallBlock& call, int32_t n, bool forReading)
+    : VDataSource_blob(nullptr), fCall(call) {
+  fSource = call.GetParameterDataSource(n, forReading);
+}
+
+Handle VDataSource_blob_link::GetBlobHandle() {
+  Handle handle = nullptr;
+  int32_t status = fSource != nullptr ? VDataSource_blob::GetBlobHandle(handle) : kSourceWrongKind;
+  fCall.Report(status, kValueBlob);
+  return status == kSourceOK ? handle : nullptr;
+}
+
+bool VDataSource_blob_link::EnsureBlob(bool makeEmpty) {
+  if (fSource != nullptr && EnsureLoaded() && fCell.Kind() == kValueBlob) return true;
+  if (!makeEmpty || fSource == nullptr) return fCall.Report(kSourceWrongKind, kValueBlob);
+  return fCall.Report(ClearBlob(), kValueBlob);
+}
+
+bool VDataSource_blob_link::SetBlobHandle(Handle handle, bool handOver) {
+  return fCall.Report(VDataSource_blob::SetBlobHandle(handle, handOver), kValueBlob);
 }

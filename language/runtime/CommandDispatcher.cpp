@@ -239,6 +239,8 @@ bool InstallCommandImplementation(int32_t number, CommandRoutine routine) {
 
 void ClearCommandImplementations() { gRoutines.fill(nullptr); }
 
+ICommandProcessServices& GetCommandProcessServices() { return *gServices; }
+
 void SetCommandProcessServices(ICommandProcessServices* services) {
   gServices = services != nullptr ? services : &gDefaultServices;
 }

@@ -61,7 +61,11 @@ class ICommandProcessServices {
   virtual void SetHidesProgress(bool hides) {}
   // The 16-bit answer of the current tool bar's height (30 while shown, else 0).
   virtual int16_t GetToolbarHeight() { return 0; }
+  // Whether the current process, or the context, is drawing the records of a list form
+  // (false when no process runs).
+  virtual bool IsDrawingListRecords(VDBLanguageContext* context) { return false; }
 };
+ICommandProcessServices& GetCommandProcessServices();
 void SetCommandProcessServices(ICommandProcessServices* services);
 
 // Runs the command of the block and answers the call's language error number (the block's

@@ -6,6 +6,7 @@
 #include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/MethodExecution.h"
+#include "language/runtime/PluginCalls.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
@@ -122,7 +123,13 @@ class CommandParameters {
   }
   void AddReference(const TokenItem& item) {
     auto* cell = new ValueCell();
-    std::memcpy(cell->raw, item.bytes, sizeof item.bytes);
+    TokenItem unpacked = item;
+    if (item.Type() == kTokenLocalVariable || item.Type() == kTokenInterprocessVariable) {
+      // Variables travel as type 9 with their scope byte.
+      unpacked.SetScope(item.Type() == kTokenLocalVariable ? kScopeLocal : kScopeInterprocess);
+      unpacked.SetType(kTokenProcessVariable);
+    }
+    std::memcpy(cell->raw, unpacked.bytes, sizeof unpacked.bytes);
     SetAccessMark(*cell, kParameterReference);
     fOwned.push_back(cell);
     fSlots.push_back(cell);
@@ -332,9 +339,11 @@ int16_t CallFromEvaluator(calculLink& link, const TokenItem& item, ValueCell* re
       return LanguageErrorNumber;
     case kTokenMethodCall:
       return CallProjectMethod(item, result, link);
+    case kTokenPluginCommand:
+      CallPluginFromEvaluator(link, item, result);
+      return LanguageErrorNumber;
     default:
-      // Plug-in commands need the plug-in host.
-      RaiseEvalSyntaxError(21, &link);
+      RaiseEvalSyntaxError(kErrPluginCommandNotFound, &link);
       return LanguageErrorNumber;
   }
 }

@@ -6,6 +6,7 @@
 #include "core/base/system/Alerts.h"
 #include "design/structure/MethodInfo.h"
 #include "language/runtime/DataSources.h"
+#include "language/runtime/DebugLog.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/LanguageErrors.h"
@@ -172,8 +173,12 @@ int16_t ExecuteProjectMethod(VDBLanguageContext* context, VMethodInfo* method, i
     return r;
   }
   auto* descriptor = new VProjectMethodDesc(database, method->GetNumber(), method);
+  // Interpreted project methods are logged here; compiled code logs its own entry.
+  bool logged = !host.RunsCompiled(database);
+  if (logged) DebugLogMethodCall(target, method->GetName().ToUTF8(), parameterCount, parameters);
   int16_t r = ExecuteMethodInContext(target, defaultTable, form, tableNumber, eventCode, parameterCount, parameters,
                                      descriptor);
+  if (logged) DebugLogMethodEnd(target, method->GetName().ToUTF8());
   descriptor->Release();
   return r;
 }

@@ -9,8 +9,13 @@
 #include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/DebugLog.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
+#include "language/runtime/tests/TestPluginRegistry.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueStorage.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/TextCharacters.h"
+#include "core/base/strings/VUniString.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using namespace runtime_test;
 
@@ -280,6 +285,233 @@ TEST_F(CommandCallsTest, DataSourceStatusesBecomeOneLanguageError) {
   }
 }
 
+// ---- Parameters of more kinds, checks, array and BLOB links
+
+// A reference to process variable name, as the call builder passes it.
+ValueCell VariableReference(const std::string& name) {
+  TokenItem item = TokenItem::Make(kTokenProcessVariable);
+  item.SetName(name.data(), int32_t(name.size()));
+  item.SetElementIndex(-1);
+  item.SetScope(kScopeProcess);
+  ValueCell cell;
+  std::memcpy(cell.raw, item.bytes, sizeof item.bytes);
+  SetAccessMark(cell, kParameterReference);
+  return cell;
+}
+
+class ParameterKindsTest : public CommandCallsTest {
+ protected:
+  // A copy of the variable's value (the caller clears it).
+  ValueCell Variable(const std::string& name) {
+    VDataSource_variable source(fContext, kScopeProcess, PName(name), kSourceConvert);
+    ValueCell view, copy;
+    if (source.GetValue(view) == 0) DuplicateValueCell(view, copy);
+    return copy;
+  }
+  void SetVariable(const std::string& name, ValueCell value) {
+    VDataSource_variable source(fContext, kScopeProcess, PName(name), kSourceConvert);
+    ASSERT_EQ(source.SetValue(value, kSourceHandOver), 0);
+  }
+  std::string TextOf(const ValueCell& cell) {
+    mosa::VString s;
+    GetValueCellText(cell, s);
+    return s.ToUTF8();
+  }
+};
+
+TEST_F(ParameterKindsTest, PictureAndClassicTextReaders) {
+  ValueCell picture;
+  InitValueCell(kValuePicture, 0, picture);
+  ValueCell text = TextCell("abc");
+  ValueCell number = LongCell(4);
+  CommandCallBlock call = Call(1, {&picture, &text, &number});
+  mosa::VPicture out;
+  EXPECT_TRUE(call.GetPictureParameter(1, out));
+  EXPECT_FALSE(call.GetPictureParameter(4, out));  // absent
+  EXPECT_EQ(Raised(), 0);
+  EXPECT_FALSE(call.GetPictureParameter(3, out));
+  EXPECT_EQ(Raised(), 64);
+  oldmosa::VText classic;
+  EXPECT_TRUE(call.GetClassicTextParameter(2, classic));
+  EXPECT_EQ(classic.GetLength(), 3);
+  EXPECT_EQ(classic.GetUniChar(1), u'a');
+  EXPECT_FALSE(call.GetClassicTextParameter(3, classic));
+  EXPECT_EQ(Raised(), 8);
+  ClearValueCell(picture);
+}
+
+TEST_F(ParameterKindsTest, WritersFromRecordsHandlesAndOlderTexts) {
+  ValueCell d = VariableReference("d"), t = VariableReference("t"), s = VariableReference("s");
+  ValueCell e = VariableReference("e"), o = VariableReference("o");
+  CommandCallBlock call = Call(1, {&d, &t, &s, &e, &o});
+  DateTimeRecord record;
+  record.year = 2024;
+  record.month = 2;
+  record.day = 29;
+  record.hour = 1;
+  record.minute = 2;
+  record.second = 3;
+  EXPECT_TRUE(call.SetDateParameterFromRecord(1, record));
+  EXPECT_TRUE(call.SetTimeParameterFromRecord(2, record));
+  Handle bytes = NewHandle(3);
+  std::memcpy(*bytes, "xyz", 3);
+  EXPECT_TRUE(call.SetTextParameterFromHandle(3, bytes));
+  EXPECT_EQ(GetHandleSize(bytes), 3);  // the caller keeps its handle
+  DisposeHandle(bytes);
+  EXPECT_TRUE(call.SetTextParameterFromHandle(4, nullptr));
+  oldmosa::VText older;
+  older.AppendUniChars(u"old", 3);
+  EXPECT_TRUE(call.SetTextParameterFromText(5, older));
+  EXPECT_EQ(Raised(), 0);
+  ValueCell date = Variable("d"), time = Variable("t"), text = Variable("s"), empty = Variable("e"), old = Variable("o");
+  EXPECT_EQ(date.Kind(), kValueDate);
+  EXPECT_EQ(date.date.value.year, 2024);
+  EXPECT_EQ(date.date.value.day, 29);
+  EXPECT_EQ(time.Kind(), kValueTime);
+  EXPECT_EQ(time.longint.value, 3723);
+  EXPECT_EQ(TextOf(text), "xyz");
+  EXPECT_TRUE(IsTextValueKind(empty.Kind()));
+  EXPECT_EQ(TextOf(empty), "");
+  EXPECT_EQ(TextOf(old), "old");
+  for (ValueCell* c : {&date, &time, &text, &empty, &old}) ClearValueCell(*c);
+  // A plain value cannot be written.
+  ValueCell value = LongCell(1);
+  CommandCallBlock plain = Call(1, {&value});
+  EXPECT_FALSE(plain.SetPictureParameter(1, mosa::VPicture()));
+  EXPECT_EQ(Raised(), 45);
+}
+
+TEST_F(ParameterKindsTest, TextResultsFromStringsAndHandles) {
+  ValueCell fixed;
+  InitValueCell(kValueFixedString, 3, fixed);
+  CommandCallBlock call = Call(1, {}, &fixed);
+  const uint8_t hello[] = "\x05hello";
+  call.SetPascalStringResult(hello);
+  EXPECT_EQ(TextOf(fixed), "hel");
+  ValueCell undefined;
+  call.result = &undefined;
+  call.SetPascalStringResult(hello);
+  EXPECT_EQ(undefined.Kind(), kValueFixedString);  // a classic database
+  EXPECT_EQ(TextOf(undefined), "hello");
+  ValueCell fromHandle;
+  call.result = &fromHandle;
+  Handle h = NewHandle(2);
+  std::memcpy(*h, "ok", 2);
+  call.SetTextResultFromHandle(h, false);
+  EXPECT_EQ(TextOf(fromHandle), "ok");
+  EXPECT_EQ(GetHandleSize(h), 2);  // duplicated: still the caller's
+  ClearValueCell(fromHandle);
+  call.SetTextResultFromHandle(h, true);  // taken over
+  EXPECT_EQ(TextOf(fromHandle), "ok");
+  ClearValueCell(fromHandle);
+  const UniChar units[] = {u'h', u'i'};
+  call.SetTextResultFromUniChars(units, 2);
+  EXPECT_EQ(TextOf(fromHandle), "hi");
+  ClearValueCell(fromHandle);
+  EXPECT_EQ(Raised(), 0);
+}
+
+class ComponentHost : public FakeDatabaseHost {
+ public:
+  void GetComponentName(oldmosa::VZkDatabase* database, mosa::VString& name) override {
+    name = database == component ? mosa::VString("comp") : mosa::VString();
+  }
+  oldmosa::VZkDatabase* component = nullptr;
+};
+
+class ListDrawing : public ICommandProcessServices {
+ public:
+  bool IsDrawingListRecords(VDBLanguageContext*) override { return drawing; }
+  bool drawing = false;
+};
+
+TEST_F(ParameterKindsTest, ComponentAndInteractionChecks) {
+  ComponentHost host;
+  SetLanguageRuntimeHost(&host);
+  static int32_t sAsked = -1;
+  SetCommandNameProvider([](int32_t number) {
+    sAsked = number;
+    return mosa::VString("SOME COMMAND");
+  });
+  CommandCallBlock call = Call(1015);
+  EXPECT_TRUE(call.CheckNotInComponent());
+  host.component = Db(&fDatabase);
+  EXPECT_FALSE(call.CheckNotInComponent());
+  EXPECT_EQ(sAsked, 1015);
+  SetCommandNameProvider(nullptr);
+  SetLanguageRuntimeHost(&fHost);
+  mosa::VErrorTaskContext::GetCurrent()->Flush();
+
+  ListDrawing services;
+  SetCommandProcessServices(&services);
+  EXPECT_TRUE(call.CheckInteractionAllowed());
+  services.drawing = true;
+  EXPECT_FALSE(call.CheckInteractionAllowed());
+  EXPECT_EQ(Raised(), 79);
+  SetCommandProcessServices(nullptr);
+}
+
+TEST_F(ParameterKindsTest, ArrayLinksResizeFillAndCheckKinds) {
+  ValueCell a = VariableReference("a"), l = VariableReference("l");
+  CommandCallBlock call = Call(1, {&a, &l});
+  EXPECT_TRUE(call.SetTextArrayParameter(1, {mosa::VString("x"), mosa::VString("yz")}));
+  EXPECT_TRUE(call.SetLongArrayParameter(2, {5, 6, 7}));
+  EXPECT_EQ(Raised(), 0);
+  ValueCell texts = Variable("a"), longs = Variable("l");
+  ASSERT_EQ(texts.Kind(), kValueTextArray);  // a classic database
+  EXPECT_EQ(GetArrayValueCount(texts), 2);
+  ASSERT_EQ(longs.Kind(), kValueLongArray);
+  EXPECT_EQ(GetArrayValueCount(longs), 3);
+  int32_t third = 0;
+  std::memcpy(&third, ArrayElementAddress(longs, 3), 4);
+  EXPECT_EQ(third, 7);
+  ClearValueCell(texts);
+  ClearValueCell(longs);
+  struct Case {
+    uint8_t kind;
+    int16_t error;
+  } cases[] = {{kValueLong, 0}, {kValueReal, 0}, {kValueText, 52}, {kValuePointerArray, 72}, {kValueDate, 52}};
+  VDataSource_array_link link(call, 2);
+  for (const Case& c : cases) {
+    EXPECT_EQ(link.CheckElementKind(c.kind), c.error == 0) << int(c.kind);
+    EXPECT_EQ(Raised(), c.error) << int(c.kind);
+  }
+  // An undeclared variable is rebuilt as a text array (the classic form here).
+  EXPECT_TRUE(link.Resize(2, kValueText, 0, false));
+  EXPECT_EQ(Raised(), 0);
+  EXPECT_EQ(link.GetArrayKind(nullptr), kValueTextArray);
+}
+
+TEST_F(ParameterKindsTest, BlobLinksMakeEmptyBlobsOrRefuse) {
+  SetVariable("n", LongCell(3));
+  ValueCell n = VariableReference("n"), value = LongCell(1);
+  CommandCallBlock call = Call(1, {&n, &value});
+  {
+    VDataSource_blob_link link(call, 1, false);
+    EXPECT_FALSE(link.EnsureBlob(false));
+    EXPECT_EQ(Raised(), 54);
+    EXPECT_TRUE(link.EnsureBlob(true));
+    EXPECT_EQ(Raised(), 0);
+    EXPECT_EQ(link.GetBlobHandle(), nullptr);  // empty
+    Handle h = NewHandle(4);
+    EXPECT_TRUE(link.SetBlobHandle(h, true));
+  }
+  ValueCell blob = Variable("n");
+  ASSERT_EQ(blob.Kind(), kValueBlob);
+  EXPECT_EQ(blob.blob.size, 4);
+  ClearValueCell(blob);
+  Handle copy = call.CopyBlobParameter(1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(GetHandleSize(copy), 4);
+  DisposeHandle(copy);
+  // A plain value has no BLOB to link for writing.
+  EXPECT_EQ(call.CopyBlobParameter(2), nullptr);
+  EXPECT_EQ(Raised(), 54);
+  VDataSource_blob_link none(call, 2, false);
+  EXPECT_EQ(none.GetBlobHandle(), nullptr);
+  EXPECT_EQ(Raised(), 54);
+}
+
 // ---- Debug log
 
 class TestLogHost : public IDebugLogHost {
@@ -290,6 +522,19 @@ class TestLogHost : public IDebugLogHost {
   int64_t GetCurrentTime() override { return 0; }
   int64_t GetProfilingCounter() override { return counter; }
   int64_t GetProfilingFrequency() override { return 1000; }
+  bool GetTableAndFormula(const CommandCallBlock&, std::string& t, std::string& f) override {
+    t = table;
+    f = "a=1";
+    return !table.empty();
+  }
+  bool RunsCompiled(VDBLanguageContext*) override { return compiled; }
+  std::string GetLastQueryDescription(VDBLanguageContext*) override { return "query: 3 records"; }
+  std::string GetEventName(int32_t event) override { return "On Event " + std::to_string(event); }
+  std::string GetTableName(int32_t t) override { return "Table" + std::to_string(t); }
+  int32_t GetCurrentPluginCall() override { return currentPlugin; }
+  std::string table;
+  bool compiled = false;
+  int32_t currentPlugin = 0;
   std::string folder;
   VDBLanguageContext* dialog = nullptr;
   int64_t counter = 0;
@@ -384,6 +629,134 @@ TEST_F(DebugLogTest, AFilePastTenMegabytesRollsToTheNextNumber) {
   EXPECT_EQ(second.rfind("\r\n-- Startup on ", 0), 0u) << second.substr(0, 40);
   EXPECT_NE(second.find("cmd: 64."), std::string::npos) << second;
   EXPECT_EQ(Read(1).find("cmd: 64.", Read(1).size() - 40) != std::string::npos, true);
+}
+
+TEST_F(DebugLogTest, CommandParametersAtLevelThree) {
+  ValueCell local = VariableReference("loc"), shared = VariableReference("shared"), element = VariableReference("arr");
+  local.raw[38] = kScopeLocal;
+  shared.raw[38] = kScopeInterprocess;
+  TokenItem item;
+  std::memcpy(item.bytes, element.raw, sizeof item.bytes);
+  item.SetElementIndex(3);
+  std::memcpy(element.raw, item.bytes, sizeof item.bytes);
+  ValueCell number = LongCell(5), text = TextCell("ab");
+  CommandCallBlock call = Call(64, {&local, &shared, &element, &number, &text});
+  SetDebugLogLevel(1);
+  ExecuteCommand(call);
+  EXPECT_NE(Read(1).find("cmd: 64.\r\n"), std::string::npos) << Read(1);
+  SetDebugLogLevel(3);
+  ExecuteCommand(call);
+  EXPECT_NE(Read(1).find("cmd: 64($loc;<>shared;arr{3};5;\"ab\").\r\n"), std::string::npos) << Read(1);
+  // A command with a table and a formula; nothing without a table.
+  struct Case {
+    int32_t number;
+    const char* table;
+    bool compiled;
+    const char* expected;
+  } cases[] = {{48, "[People]", false, "cmd: 48([People];a=1)."},
+               {300, "[People]", false, "cmd: 300([People];_tokenized_formula_)."},
+               {207, "[People]", true, "cmd: 207([People];_tokenized_formula_)."},
+               {70, "", false, "cmd: 70.\r\n"}};
+  for (const Case& c : cases) {
+    fLogHost.table = c.table;
+    fLogHost.compiled = c.compiled;
+    CommandCallBlock formula = Call(c.number, {&number});
+    ExecuteCommand(formula);
+    EXPECT_NE(Read(1).find(c.expected), std::string::npos) << Read(1);
+  }
+  // At level 4 the query commands add the description of the last query.
+  SetDebugLogLevel(4);
+  CommandCallBlock query = Call(48);
+  ExecuteCommand(query);
+  EXPECT_NE(Read(1).find("\r\n0 p=0 puid=0 query: 3 records\r\n"), std::string::npos) << Read(1);
+}
+
+TEST_F(DebugLogTest, MethodFormObjectTriggerAndCallbackRecords) {
+  SetDebugLogLevel(3);
+  ValueCell parameters[3] = {ValueCell(), LongCell(1), TextCell("x")};
+  DebugLogMethodCall(fContext, "callee", 2, parameters);
+  DebugLogMethodEnd(fContext, "callee");
+  DebugLogCurrentMethod(fContext, "compiled in db");
+  DebugLogObjectEvent(fContext, "Button", true, 4);
+  DebugLogObjectEnd(fContext);
+  DebugLogObjectEvent(fContext, "Plain", false, 4);  // no definition: nothing
+  DebugLogFormEvent(fContext, "Input", 1);
+  DebugLogFormEnd(fContext);
+  DebugLogTrigger(fContext, 0);  // nothing for table 0
+  DebugLogTrigger(fContext, 2);
+  DebugLogTriggerEnd(fContext);
+  DebugLogOnErrCall(fContext);
+  DebugLogOnErrCallEnd(fContext);
+  DebugLogWebAuthentication(fContext, "");  // nothing for an empty text
+  DebugLogWebAuthentication(fContext, "GET /");
+  DebugLogWebAuthenticationEnd(fContext);
+  std::string text = Read(1);
+  const char* expected[] = {"meth: callee(1;\"x\")\r\n", "end_meth: callee\r\n", "meth: compiled in db\r\n",
+                            "obj: Button; event: On Event 4\r\n", "end_obj\r\n", "form: Input; event: On Event 1\r\n",
+                            "end_form\r\n", "trigger: Table2\r\n", "end_trigger\r\n", "onErrCall\r\n",
+                            "end_onErrCall\r\n", "onWebAuthentificationCall: GET /\r\n",
+                            "end_onWebAuthentificationCall\r\n"};
+  size_t at = 0;
+  for (const char* e : expected) {
+    size_t found = text.find(e, at);
+    EXPECT_NE(found, std::string::npos) << e << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(text.find("Plain"), std::string::npos);
+  EXPECT_EQ(text.find("trigger: Table0"), std::string::npos);
+  EXPECT_EQ(text.find("end_trigger\r\n", text.find("end_trigger\r\n") + 1), std::string::npos);
+  // Level 4 closes each timed record with its duration.
+  SetDebugLogLevel(4);
+  DebugLogFormEvent(fContext, "Timed", 2);
+  fLogHost.counter += 7;
+  DebugLogFormEnd(fContext);
+  EXPECT_NE(Read(1).find("end_form 7 ms\r\n"), std::string::npos) << Read(1);
+}
+
+TEST_F(DebugLogTest, PluginCallsEventsAndExternCalls) {
+  TestPluginRegistry registry;
+  SetPluginCommandHost(&registry);
+  int32_t plugin = registry.AddPlugin("Tools", true, {});
+  registry.AddCommand(plugin, "Sum", kPluginArgLong, {kPluginArgLong, kPluginArgText});
+  registry.AddCommand(plugin, "_Area", kPluginArgNone, {kPluginArgWord});
+  PluginArgument a{}, b{}, event{};
+  a.As<int32_t>() = 12;
+  SetPluginUnistring(b.As<PA_Unistring>(), u"hi", 2);
+  PluginArgument* arguments[] = {&a, &b};
+  SetDebugLogLevel(1);
+  DebugLogPluginCall(fContext, plugin, 1, arguments, 2);  // below level 2: nothing
+  EXPECT_EQ(Read(1).find("plugInName"), std::string::npos);
+  SetDebugLogLevel(2);
+  DebugLogPluginCall(fContext, plugin, -3, nullptr, 0);
+  DebugLogPluginCallEnd(fContext);
+  DebugLogPluginCall(fContext, plugin, 1, arguments, 2);
+  DebugLogPluginCallEnd(fContext);
+  PluginArgument* area[] = {&event};
+  DebugLogPluginCall(fContext, plugin, 2, area, 1);  // event code 0: nothing
+  event.As<int16_t>() = 9;
+  DebugLogPluginCall(fContext, plugin, 2, area, 1);
+  DebugLogPluginCallEnd(fContext);
+  DebugLogPluginCall(fContext, plugin, 5, arguments, 2);  // not a command of the plug-in: a built name
+  DebugLogPluginCallEnd(fContext);
+  DebugLogPluginExternCall(44);  // outside a plug-in call: nothing
+  fLogHost.currentPlugin = plugin;
+  DebugLogPluginExternCall(45);
+  SetDebugLogLevel(3);
+  DebugLogPluginCall(fContext, plugin, 1, arguments, 2);
+  DebugLogPluginCallEnd(fContext);
+  std::string text = Read(1);
+  EXPECT_NE(text.find("\t(0) plugInName: Tools; packMsg: PackMsgProcessInit\r\n.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: Sum.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: _Area; eventCode: 9.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: 1:5.\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("externCall: 44"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; externCall: 45"), std::string::npos) << text;
+  EXPECT_NE(text.find("plugInName: Tools; cmd: Sum(12;\"hi\")."), std::string::npos) << text;
+  EXPECT_EQ(text.find("eventCode: 0"), std::string::npos) << text;
+  EXPECT_STREQ(PluginMessageName(-220), "PackMsgServerDeInit");
+  EXPECT_STREQ(PluginMessageName(-5), "Unknown");
+  ClearPluginUnistring(b.As<PA_Unistring>());
+  SetPluginCommandHost(nullptr);
 }
 
 }  // namespace

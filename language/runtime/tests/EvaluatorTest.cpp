@@ -6,16 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "language/runtime/PluginCalls.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
+#include "language/runtime/tests/TestPluginRegistry.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
+#include "language/values/ValueNumbers.h"
 #include "language/values/eval/Evaluator.h"
 #include "language/values/eval/EvaluatorHost.h"
 #include "language/values/eval/Operators.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/graphics/VPicture.h"
 
 using namespace runtime_test;
 
@@ -619,6 +623,278 @@ TEST_F(UnicodeEvaluatorTest, TextsAreUnicodeAndWordsAreFound) {
   ASSERT_EQ(out.Kind(), kValueUnicode);
   EXPECT_EQ(TextOfCell(out), "xyxy");
   ClearValueCell(out);
+}
+
+// ---- Plug-in commands called from the evaluator
+
+class PluginCallTest : public EvaluatorTest {
+ protected:
+  void SetUp() override {
+    EvaluatorTest::SetUp();
+    SetPluginCommandHost(&fRegistry);
+  }
+  void TearDown() override {
+    SetPluginCommandHost(nullptr);
+    EvaluatorTest::TearDown();
+  }
+  static Code& Plugin(Code& code, const char* name) {
+    TokenItem item = TokenItem::Make(kTokenPluginCommand);
+    item.SetName(name, int32_t(std::strlen(name)));
+    return code.Add(item);
+  }
+  TestPluginRegistry fRegistry;
+};
+
+double NumberOf(const ValueCell& c) {
+  switch (c.Kind()) {
+    case kValueReal: return c.real.value;
+    case kValueLong: case kValueTime: return c.longint.value;
+    case kValueLong8: return double(c.long8.value);
+    case kValueInteger: return c.integer.value;
+    default: return -1;
+  }
+}
+
+TEST_F(PluginCallTest, DeclaredWithThreeCalledWithOneGetsTwoAbsent) {
+  struct Seen {
+    int32_t count = -1;
+    int32_t a = -1, b = -1;
+    int32_t textLength = -1;
+    const char16_t* textChars = u"x";
+  } seen;
+  int32_t plugin = fRegistry.AddPlugin("P", true, [&](int16_t, PluginArgument** args, int32_t count, PluginArgument* r) {
+    seen = Seen{count, args[0]->As<int32_t>(), args[1]->As<int32_t>(), args[2]->As<PA_Unistring>().length,
+                args[2]->As<PA_Unistring>().chars};
+    r->As<int32_t>() = args[0]->As<int32_t>() + 100;
+  });
+  fRegistry.AddCommand(plugin, "Sum3", kPluginArgLong, {kPluginArgLong, kPluginArgLong, kPluginArgString});
+  ValueCell out;
+  Code one;
+  Plugin(one, "Sum3").Open().Long(5).Close();
+  EXPECT_EQ(Eval(one, out), 0);
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.a, 5);
+  EXPECT_EQ(seen.b, 0);
+  EXPECT_EQ(seen.textLength, 0);
+  EXPECT_EQ(seen.textChars, nullptr);
+  ASSERT_EQ(out.Kind(), kValueReal);
+  EXPECT_EQ(out.real.value, 105);
+  // Empty parentheses: nothing given.
+  Code empty;
+  Plugin(empty, "Sum3").Open().Close();
+  EXPECT_EQ(Eval(empty, out), 0);
+  EXPECT_EQ(seen.count, 0);
+  EXPECT_EQ(seen.a, 0);
+  // Without a parameter list every parameter is absent.
+  Code none;
+  Plugin(none, "Sum3");
+  EXPECT_EQ(Eval(none, out), 0);
+  EXPECT_EQ(seen.count, 0);
+  EXPECT_EQ(seen.a, 0);
+  EXPECT_EQ(out.real.value, 100);
+}
+
+// The plug-in appends "!" to its text parameter, in each API's form.
+TEST_F(PluginCallTest, TextVariableIsWrittenBackAnExpressionNot) {
+  std::string received;
+  auto append = [&](uint8_t code, bool newer) {
+    return [&received, code, newer](int16_t, PluginArgument** args, int32_t, PluginArgument*) {
+      if (newer) {
+        PA_Unistring& s = args[0]->As<PA_Unistring>();
+        std::u16string text(s.chars != nullptr ? s.chars : u"", size_t(s.length));
+        received = std::string(text.begin(), text.end());
+        text += u"!";
+        SetPluginUnistring(s, text.data(), int32_t(text.size()));
+      } else if (code == kPluginArgString) {
+        uint8_t* p = args[0]->bytes;
+        received.assign(reinterpret_cast<char*>(p + 1), p[0]);
+        p[++p[0]] = '!';
+      } else {
+        PluginTextArgument& t = args[0]->As<PluginTextArgument>();
+        received.assign(*t.handle, size_t(t.length));
+        SetHandleSize(t.handle, t.length + 1);
+        (*t.handle)[t.length] = '!';
+        ++t.length;
+      }
+    };
+  };
+  struct Case {
+    const char* name;
+    uint8_t code;
+    bool newer;
+  } cases[] = {{"NewText", kPluginArgText, true},
+               {"NewString", kPluginArgString, true},
+               {"OldText", kPluginArgText, false},
+               {"OldString", kPluginArgString, false}};
+  for (const Case& c : cases) {
+    int32_t plugin = fRegistry.AddPlugin(c.name, c.newer, append(c.code, c.newer));
+    fRegistry.AddCommand(plugin, c.name, kPluginArgNone, {c.code});
+    Code set;
+    set.Var("v").Assign().Str("ab");
+    ASSERT_EQ(Run(set), 0);
+    Code byVariable;
+    Plugin(byVariable, c.name).Open().Var("v").Close();
+    EXPECT_EQ(Run(byVariable), 0) << c.name;
+    EXPECT_EQ(received, "ab") << c.name;
+    EXPECT_EQ(TextOfCell(Get("v")), "ab!") << c.name;
+    Code byExpression;
+    Plugin(byExpression, c.name).Open().Var("v").Op(0).Str("c").Close();
+    EXPECT_EQ(Run(byExpression), 0) << c.name;
+    EXPECT_EQ(received, "ab!c") << c.name;
+    EXPECT_EQ(TextOfCell(Get("v")), "ab!") << c.name;
+  }
+}
+
+// The plug-in doubles its parameter and returns the doubled value, in the form of each code.
+TEST_F(PluginCallTest, NumbersTravelInTheirFormsAndComeBack) {
+  struct Case {
+    uint8_t code;
+    void (*set)(Code&);
+    uint8_t resultKind;
+  } cases[] = {
+      {kPluginArgWord, [](Code& c) { c.Long(21); }, kValueReal},
+      {kPluginArgLong, [](Code& c) { c.Long(21); }, kValueReal},
+      {kPluginArgExtended, [](Code& c) { c.Real(21); }, kValueReal},
+      {18, [](Code& c) { c.Real(21); }, kValueReal},  // stored 18 reads as 13
+      {kPluginArgDouble, [](Code& c) { c.Real(21); }, kValueReal},
+      {kPluginArgLong8, [](Code& c) { c.Long8(21); }, kValueLong8},
+      {kPluginArgTime, [](Code& c) { c.Time(21); }, kValueTime},
+  };
+  for (const Case& c : cases) {
+    std::string name = "Twice" + std::to_string(c.code);
+    uint8_t code = c.code == 18 ? kPluginArgExtended13 : c.code;
+    int32_t plugin = fRegistry.AddPlugin(name, true, [code](int16_t, PluginArgument** args, int32_t, PluginArgument* r) {
+      PluginArgument& a = *args[0];
+      switch (code) {
+        case kPluginArgWord: a.As<int16_t>() *= 2; r->As<int16_t>() = a.As<int16_t>(); break;
+        case kPluginArgLong: case kPluginArgTime: a.As<int32_t>() *= 2; r->As<int32_t>() = a.As<int32_t>(); break;
+        case kPluginArgLong8: a.As<int64_t>() *= 2; r->As<int64_t>() = a.As<int64_t>(); break;
+        case kPluginArgDouble: a.As<double>() *= 2; r->As<double>() = a.As<double>(); break;
+        default: {
+          double d = 0;
+          Extended80ToDouble(a.bytes, &d);
+          DoubleToExtended80(d * 2, a.bytes);
+          DoubleToExtended80(d * 2, r->bytes);
+        }
+      }
+    });
+    fRegistry.AddCommand(plugin, name, c.code, {c.code});
+    Code set;
+    set.Var("n").Assign();
+    c.set(set);
+    ASSERT_EQ(Run(set), 0);
+    ValueCell out;
+    Code call;
+    Plugin(call, name.c_str()).Open().Var("n").Close();
+    EXPECT_EQ(Eval(call, out), 0) << name;
+    EXPECT_EQ(out.Kind(), c.resultKind) << name;
+    EXPECT_EQ(NumberOf(out), 42) << name;
+    EXPECT_EQ(NumberOf(Get("n")), 42) << name;
+  }
+}
+
+TEST_F(PluginCallTest, BlobParameterAndResult) {
+  int32_t plugin = fRegistry.AddPlugin("B", true, [](int16_t, PluginArgument** args, int32_t, PluginArgument* r) {
+    Handle& h = args[0]->As<Handle>();
+    Size size = h != nullptr ? GetHandleSize(h) : 0;
+    if (h == nullptr) h = NewHandle(0);
+    SetHandleSize(h, size + 1);
+    (*h)[size] = 7;
+    r->Slot() = reinterpret_cast<intptr_t>(NewHandle(3));
+  });
+  fRegistry.AddCommand(plugin, "Grow", kPluginArgBlob, {kPluginArgBlob});
+  int32_t quiet = fRegistry.AddPlugin("Q", true, [](int16_t, PluginArgument**, int32_t, PluginArgument*) {});
+  fRegistry.AddCommand(quiet, "Quiet", kPluginArgBlob, {});
+  ValueCell blob;
+  blob.SetKind(kValueBlob);
+  std::string name = "b";
+  ASSERT_EQ(GetEvaluatorHost().AssignVariable(fContext, kScopeProcess, PName(name), 0, &blob), 0);
+  ValueCell out;
+  Code call;
+  Plugin(call, "Grow").Open().Var("b").Close();
+  EXPECT_EQ(Eval(call, out), 0);
+  ClearValueCell(out);
+  EXPECT_EQ(Eval(call, out), 0);
+  ValueCell b = Get("b");
+  ASSERT_EQ(b.Kind(), kValueBlob);
+  ASSERT_EQ(b.blob.size, 2);
+  EXPECT_EQ((*b.blob.handle)[1], 7);
+  ASSERT_EQ(out.Kind(), kValueBlob);
+  EXPECT_EQ(out.blob.size, 3);
+  ClearValueCell(out);
+  // A result slot still holding 2: nothing returned, an empty BLOB.
+  Code nothing;
+  Plugin(nothing, "Quiet");
+  EXPECT_EQ(Eval(nothing, out), 0);
+  ASSERT_EQ(out.Kind(), kValueBlob);
+  EXPECT_EQ(out.blob.size, 0);
+  EXPECT_EQ(out.blob.handle, nullptr);
+  ClearValueCell(out);
+}
+
+TEST_F(PluginCallTest, UnknownCommandAndMissingResultRaise) {
+  int32_t calls = 0;
+  int32_t plugin = fRegistry.AddPlugin("P", false, [&](int16_t, PluginArgument**, int32_t, PluginArgument*) { ++calls; });
+  fRegistry.AddCommand(plugin, "Act", kPluginArgNone, {kPluginArgLong});
+  ValueCell out;
+  Code unknown;
+  Plugin(unknown, "Nope");
+  EXPECT_EQ(Eval(unknown, out), kErrPluginCommandNotFound);
+  Code inExpression;
+  Plugin(inExpression, "Act").Open().Long(1).Close().Op(kOpAdd).Long(1);
+  EXPECT_EQ(Eval(inExpression, out), kErrPluginCommandWithoutResult);
+  EXPECT_EQ(calls, 0);
+  // As a statement it is called without result.
+  Code statement;
+  Plugin(statement, "Act").Open().Long(1).Close();
+  EXPECT_EQ(Run(statement), 0);
+  EXPECT_EQ(calls, 1);
+  // The numbered form finds the command by plug-in and index.
+  Code numbered;
+  TokenItem item = TokenItem::Make(kTokenPluginCommand);
+  item.SetNumbered(int16_t(plugin), 1);
+  numbered.Add(item);
+  EXPECT_EQ(Run(numbered), 0);
+  EXPECT_EQ(calls, 2);
+  // Empty parentheses of a command that declares nothing.
+  fRegistry.AddCommand(plugin, "Bare", kPluginArgNone, {});
+  Code bare;
+  Plugin(bare, "Bare").Open().Close();
+  EXPECT_EQ(Run(bare), 0);
+  EXPECT_EQ(calls, 3);
+}
+
+// Older plug-ins see pictures as native handles: copies going out, pictures made from what comes back.
+TEST_F(PluginCallTest, OlderPluginPicturesTravelAsHandles) {
+  bool sawHandle = true;
+  int32_t plugin = fRegistry.AddPlugin("Old", false, [&](int16_t, PluginArgument** args, int32_t, PluginArgument* r) {
+    sawHandle = args[0]->As<Handle>() != nullptr;
+    Handle back = NewHandle(16);
+    std::memset(*back, 0x11, 16);
+    args[0]->As<Handle>() = back;
+    Handle result = NewHandle(8);
+    std::memset(*result, 0x22, 8);
+    r->Slot() = reinterpret_cast<intptr_t>(result);
+  });
+  fRegistry.AddCommand(plugin, "Pict", kPluginArgPicture, {kPluginArgPicture});
+  ValueCell picture;
+  InitValueCell(kValuePicture, 0, picture);
+  std::string name = "p";
+  ASSERT_EQ(GetEvaluatorHost().AssignVariable(fContext, kScopeProcess, PName(name), 0, &picture), 0);
+  ClearValueCell(picture);
+  ValueCell out;
+  Code call;
+  Plugin(call, "Pict").Open().Var("p").Close();
+  EXPECT_EQ(Eval(call, out), 0);
+  EXPECT_FALSE(sawHandle);  // an empty picture has no native handle
+  ASSERT_EQ(out.Kind(), kValuePicture);
+  ASSERT_NE(out.picture.picture, nullptr);
+  EXPECT_EQ(out.picture.picture->GetDataSize(), 8);
+  ClearValueCell(out);
+  ValueCell p = Get("p");
+  ASSERT_EQ(p.Kind(), kValuePicture);
+  ASSERT_NE(p.picture.picture, nullptr);
+  EXPECT_EQ(p.picture.picture->GetDataSize(), 16);
 }
 
 }  // namespace

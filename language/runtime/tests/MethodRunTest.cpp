@@ -1131,3 +1131,27 @@ TEST_F(EvaluatorCallsTest, SQLBlockReachesCommand947AsOneJoinedText) {
   EXPECT_EQ(fRecords[1].parameters, (std::vector<std::string>{"SELECT a\rFROM t"}));
   EXPECT_EQ(fRecords[2].number, 949);
 }
+
+// Local and interprocess variables reach a command as references it can write.
+TEST_F(EvaluatorCallsTest, VariablesOfEveryScopeArePassedAsReferences) {
+  CommandSyntaxState reference = Variadic(11);
+  gSyntax[7] = {reference};
+  InstallCommandImplementation(7, [](CommandCallBlock& call, int32_t) {
+    for (int32_t n = 1; n <= call.count; ++n) call.SetLongParameter(n, 40 + n);
+  });
+  VDBLanguageContext* context = NewDatabase("db");
+  Line call;
+  TokenItem command = TokenItem::Make(kTokenCommand);
+  command.SetNumber(7);
+  TokenItem interprocess = TokenItem::Make(kTokenInterprocessVariable);
+  interprocess.SetName("shared", 6);
+  interprocess.SetElementIndex(-1);
+  call.Add(command).Item(kTokenOpenParen).Var("p").Item(kTokenSeparator).Add(interprocess).Item(kTokenCloseParen);
+  VMethodInfo* info = fMethods.Add(LastDatabase(), 1, "m", {call.Take()});
+  EXPECT_EQ(Run(context, info), 0);
+  EXPECT_EQ(LongOf(context, "p"), 41);
+  ValueCell v;
+  ASSERT_TRUE(context->LookupVariable(kScopeInterprocess, PName("shared"), 0, &v, nullptr, nullptr, nullptr));
+  ASSERT_EQ(v.Kind(), kValueLong);
+  EXPECT_EQ(v.longint.value, 42);
+}

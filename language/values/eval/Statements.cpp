@@ -398,7 +398,8 @@ int16_t ExecuteStatement(calculLink& link, ValueCell* result) {
         }
         ValueCell value;
         EvaluatorCallHandler call = GetEvaluatorCallHandler();
-        int16_t answer = call != nullptr ? call(link, item, &value) : int16_t(0);
+        // A plug-in command as a statement is called without result.
+        int16_t answer = call != nullptr ? call(link, item, t == kTokenPluginCommand ? nullptr : &value) : int16_t(0);
         if (t == kTokenMethodCall) {
           LanguageErrorNumber = answer;
           if (LanguageErrorNumber == 0 && FollowPointerValue(value, target, link)) {

@@ -14,6 +14,7 @@
 #include "core/base/values/VScalarValues.h"
 #include "core/views/VDesignResFile.h"
 #include "core/views/VFrame.h"
+#include "core/views/VZkEvent.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/script/TextUtilities.h"
 
@@ -264,6 +265,88 @@ void VEngine::DragWindowOnMain(WindowRef window, Point start) {
   if (!CallOlderHost(-681, block)) DragWindow(window, start, nullptr);
 }
 
+void VEngine::BeginModalPopup() {
+  PluginCallBlock block;
+  CallOlderHost(-143, block);
+}
+
+void VEngine::EndModalPopup() {
+  PluginCallBlock block;
+  CallOlderHost(-144, block);
+}
+
+// ---- Events
+
+namespace {
+// The host's 16-byte event record, field by field: kind, message, time, point (v, h), modifiers.
+EventRecord EventFromBytes(const uint8_t* bytes) {
+  EventRecord event{};
+  std::memcpy(&event.what, bytes, 2);
+  std::memcpy(&event.message, bytes + 2, 4);
+  std::memcpy(&event.when, bytes + 6, 4);
+  std::memcpy(&event.where.v, bytes + 10, 2);
+  std::memcpy(&event.where.h, bytes + 12, 2);
+  std::memcpy(&event.modifiers, bytes + 14, 2);
+  return event;
+}
+}  // namespace
+
+void VEngine::GetCurrentEvent(VZkEvent*& event, intptr_t& hostEvent) {
+  event = nullptr;
+  hostEvent = 0;
+  if (IEngineDelegate* d = GetEngineDelegate()) {
+    intptr_t system = 0;
+    uint8_t record[16] = {};
+    d->GetCurrentEvent(&hostEvent, &system, record);
+    if (hostEvent != 0) {
+      const EventRecord r = EventFromBytes(record);
+      event = new VZkEvent(reinterpret_cast<EventRef>(system), &r);
+    }
+    return;
+  }
+  PluginCallBlockEx block;
+  CallNewerHost(-650, block);
+  if (block.pointer1 == 0) return;
+  hostEvent = block.pointer3;
+  const EventRecord r = EventFromBytes(reinterpret_cast<const uint8_t*>(block.pointer1));
+  event = new VZkEvent(reinterpret_cast<EventRef>(block.pointer2), &r);
+}
+
+void VEngine::GetEvent(VZkEvent*& event, int32_t number, intptr_t& hostEvent) {
+  event = nullptr;
+  hostEvent = 0;
+  PluginCallBlockEx block;
+  block.oldBlock.longValue = number;
+  CallNewerHost(-678, block);
+  if (block.pointer1 == 0) return;
+  hostEvent = block.pointer3;
+  const EventRecord r = EventFromBytes(reinterpret_cast<const uint8_t*>(block.pointer1));
+  event = new VZkEvent(reinterpret_cast<EventRef>(block.pointer2), &r);
+}
+
+void VEngine::ReleaseEvent(VZkEvent* event, intptr_t hostEvent) {
+  if (IEngineDelegate* d = GetEngineDelegate()) {
+    d->ReleaseEvent(hostEvent);
+  } else {
+    PluginCallBlockEx block;
+    block.pointer1 = hostEvent;
+    CallNewerHost(-651, block);
+  }
+  if (event != nullptr) VZkEvent::Release(event);
+}
+
+void VEngine::PostEvent(const EventRecord* event, const void* extra, int32_t process) {
+  if (IEngineDelegate* d = GetEngineDelegate()) {
+    d->PostEvent(event, extra, process);
+    return;
+  }
+  PluginCallBlockEx block;
+  block.pointer1 = reinterpret_cast<intptr_t>(event);
+  block.pointer2 = reinterpret_cast<intptr_t>(extra);
+  block.oldBlock.param1 = process;
+  CallNewerHost(-652, block);
+}
+
 // ---- Pasteboards: the clipboard services of the values layer.
 
 bool VEngine::GetPublicScrap(intptr_t* pasteboard) { return EngineScrapCreate(pasteboard); }
@@ -278,6 +361,26 @@ Handle VEngine::GetPasteboardData(intptr_t pasteboard, const VString& kind) {
 }
 bool VEngine::SetPasteboardData(intptr_t pasteboard, const VString& kind, const void* data, int32_t size) {
   return EngineScrapPutData(pasteboard, kind, data, size);
+}
+
+bool VEngine::GetDragPasteboard(intptr_t drag, intptr_t* pasteboard) {
+  PluginCallBlockEx block;
+  block.pointer1 = drag;
+  if (!CallNewerHost(-631, block) || block.oldBlock.error != 0) {
+    if (pasteboard != nullptr) *pasteboard = 0;
+    return false;
+  }
+  if (pasteboard != nullptr) *pasteboard = block.pointer2;
+  return true;
+}
+
+bool VEngine::AcceptsDrop(intptr_t area, intptr_t dragContext) {
+  PluginCallBlock block;
+  block.param1 = area;
+  block.param2 = dragContext;
+  block.param3 = 0;
+  CallOlderHost(544, block);
+  return block.param3 != 0;
 }
 
 // ---- Printing
@@ -323,6 +426,62 @@ bool VEngine::GetPrintJobInfo(int32_t* first, int32_t* second, int32_t* third) {
   return true;
 }
 
+// ---- Keyboard, cursors, colours and strings
+
+int16_t VEngine::NewKeyboardMap(Handle* map) {
+  if (IEngineDelegate* d = GetEngineDelegate()) {
+    if (map != nullptr) *map = d->NewKeyboardMap();
+    return 0;
+  }
+  if (map != nullptr) *map = nullptr;
+  PluginCallBlock block;
+  if (!CallOlderHost(-598, block)) return 0;
+  if (map != nullptr) *map = reinterpret_cast<Handle>(block.handle);
+  return block.error;
+}
+
+int16_t VEngine::DisposeKeyboardMap(Handle map) {
+  if (IEngineDelegate* d = GetEngineDelegate()) {
+    d->DisposeKeyboardMap(map);
+    return 0;
+  }
+  PluginCallBlock block;
+  block.handle = reinterpret_cast<intptr_t>(map);
+  CallOlderHost(-599, block);
+  return block.error;
+}
+
+int16_t VEngine::SetKeyboardSettings(intptr_t settings) {
+  PluginCallBlock block;
+  block.handle = settings;
+  CallOlderHost(-592, block);
+  return block.error;
+}
+
+Handle VEngine::GetCursor(int16_t id) {
+  IEngineDelegate* d = GetEngineDelegate();
+  return d != nullptr ? d->GetCursor(id) : nullptr;
+}
+
+void VEngine::SetCursor(Handle cursor) {
+  if (IEngineDelegate* d = GetEngineDelegate()) d->SetCursor(cursor);
+}
+
+bool VEngine::PickColor(uint32_t* color, const VString& prompt) {
+  IEngineDelegate* d = GetEngineDelegate();
+  return d != nullptr && d->PickColor(color, prompt);
+}
+
+bool VEngine::GetListString(int16_t listId, int16_t index, VString& text) {
+  IEngineDelegate* d = GetEngineDelegate();
+  return d != nullptr && d->GetListString(listId, index, text);
+}
+
+bool VEngine::GetXliffString(const VString& key, VString& text) {
+  IEngineDelegate* d = GetEngineDelegate();
+  return d != nullptr && d->GetXliffString(key, text);
+}
+
 // ---- Application settings
 
 void VEngine::GetToolBarInfo(bool* shown, int16_t* measure) {
@@ -341,6 +500,31 @@ int16_t VEngine::GetCurrentUserId() {
 void VEngine::GetCenturyInfo(int32_t* first, int32_t* second) { GetCenturySettings(nullptr, first, second); }
 
 int32_t VEngine::EvalTime(const VString& text) { return ParseTimeText(nullptr, text); }
+
+int32_t VEngine::CompressData(intptr_t method, const void* source, int32_t size, void* destination) {
+  PluginCallBlock block;
+  block.flagA = 1;
+  block.handle = method;
+  block.param1 = reinterpret_cast<intptr_t>(source);
+  block.param2 = size;
+  block.param3 = reinterpret_cast<intptr_t>(destination);
+  block.param4 = 0;
+  CallOlderHost(441, block);
+  return block.longValue;
+}
+
+int32_t VEngine::ExpandData(intptr_t method, const void* source, int32_t size, void* destination,
+                            int32_t destinationSize) {
+  PluginCallBlock block;
+  block.flagA = 0;
+  block.handle = method;
+  block.param1 = reinterpret_cast<intptr_t>(destination);
+  block.param2 = destinationSize;
+  block.param3 = reinterpret_cast<intptr_t>(source);
+  block.param4 = size;
+  CallOlderHost(441, block);
+  return block.longValue;
+}
 
 // ---- Tables, fields and paths
 
@@ -379,6 +563,33 @@ void VEngine::GetTableFieldName(VString& name, int16_t table, int16_t field, boo
   }
   name.AppendUniChar(u']');
   name.AppendPString(block.name, kCharSet_Mac);
+}
+
+void VEngine::GetFieldName(VString& name, int16_t table, int16_t field, bool isVirtual) {
+  PluginCallBlockEx block;
+  block.oldBlock.tableNumber = table;
+  block.oldBlock.fieldNumber = field;
+  block.oldBlock.param4 = isVirtual ? 911 : 0;
+  if (!CallNewerHost(-12, block) || block.oldBlock.error != 0) {
+    name.Clear();
+    return;
+  }
+  block.uName[255] = 0;
+  name.FromUniCString(block.uName);
+}
+
+bool VEngine::GetVirtualFieldNumbers(int16_t* table, int16_t* field) {
+  PluginCallBlock defined;
+  CallOlderHost(-301, defined);
+  if (defined.param1 == 0) return true;
+  PluginCallBlock block;
+  block.tableNumber = table != nullptr ? *table : 0;
+  block.fieldNumber = field != nullptr ? *field : 0;
+  CallOlderHost(-383, block);
+  if (block.error != 0) return false;
+  if (table != nullptr) *table = block.tableNumber;
+  if (field != nullptr) *field = block.fieldNumber;
+  return true;
 }
 
 void VEngine::GetStructurePath(VString& path) {
@@ -638,6 +849,40 @@ bool VEngine::Confirm(const VString& message) {
   block.oldBlock.param1 = 0;
   CallNewerHost(-250, block);
   return PluginWord32(block.oldBlock.param2) == 1;
+}
+
+bool VEngine::Request(const VString& prompt, VValue& value, const VString* accept, const VString* cancel,
+                      bool prefill) {
+  uint8_t question[256], answer[256] = {0}, yes[256] = {0}, no[256] = {0};
+  ToPascal(prompt, question);
+  if (prefill) {
+    VStr<255> current;
+    value.GetString(current, nullptr, -1);
+    ToPascal(current, answer);
+  }
+  if (accept != nullptr) ToPascal(*accept, yes);
+  if (cancel != nullptr) ToPascal(*cancel, no);
+  PluginCallBlock block;
+  block.flagA = 0;
+  block.param1 = reinterpret_cast<intptr_t>(question);
+  block.param2 = reinterpret_cast<intptr_t>(answer);
+  block.param3 = reinterpret_cast<intptr_t>(yes);
+  block.param4 = reinterpret_cast<intptr_t>(no);
+  CallOlderHost(-407, block);
+  if (block.flagA != 0) {
+    VStr<255> text;
+    text.FromPString(answer, kCharSet_Mac);
+    value.FromString(text, -1);
+  }
+  return block.flagA != 0;
+}
+
+void VEngine::GotoArea(const uint8_t* name, int16_t scopeKind) {
+  PluginCallBlock block;
+  const int16_t scope = ParseVariableName(block.name, name, scopeKind);
+  if (scope != 1 && scope != 2) return;
+  block.param1 = scope == 2 ? 1 : 0;
+  CallOlderHost(-306, block);
 }
 
 void VEngine::ShowTip(const VString& text, const VFrame& view, const Point* point) {

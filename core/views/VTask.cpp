@@ -6,6 +6,7 @@
 #include "core/base/system/VSystem.h"
 #include "core/base/values/EngineHostLink.h"
 #include "core/graphics/VPainter.h"
+#include "core/views/CurrentToolboxEvent.h"
 #include "core/views/VClic.h"
 #include "core/views/VEngine.h"
 #include "core/views/VKeySwitch.h"
@@ -178,7 +179,14 @@ void VTask::RunLoop() {
     offer.param1 = 0;
     CallOlderHost(-360, offer);
     if (offer.param2 != 0) continue;
+    // The event being handled, for those that ask what it is.
+    const CurrentToolboxEvent* previous = GetCurrentToolboxEvent();
+    CurrentToolboxEvent current;
+    current.kind = event.what;
+    current.record = event;
+    SetCurrentToolboxEvent(&current);
     DispatchEvent(event);
+    SetCurrentToolboxEvent(previous);
   }
 
   // The end: OnEnd may delete the task.

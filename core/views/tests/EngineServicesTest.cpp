@@ -248,6 +248,41 @@ TEST(EngineServices, PrintSessionWithoutWaitingIsFreeWhenNoProcessHoldsIt) {
   EXPECT_TRUE(owned);
 }
 
+TEST(EngineServices, RequestFillsTheValueOnlyWhenAcceptedAndGotoAreaOnlyForReachableScopes) {
+  test::RecordingHost host({306, 407});
+  std::string typed;
+  bool accept = false;
+  std::string prefilled;
+  host.answer = [&](uint16_t selector, PluginCallBlock& b) {
+    if (selector != 407) return;
+    auto* answer = reinterpret_cast<uint8_t*>(b.param2);
+    prefilled.assign(reinterpret_cast<char*>(answer + 1), answer[0]);
+    answer[0] = uint8_t(typed.size());
+    std::memcpy(answer + 1, typed.data(), typed.size());
+    b.flagA = accept ? 1 : 0;
+  };
+  VStr<255> prompt, value;
+  prompt.FromCString("Name?", kCharSet_Mac);
+  value.FromCString("old", kCharSet_Mac);
+  typed = "new";
+  EXPECT_FALSE(VEngine::Request(prompt, value, nullptr, nullptr, true));
+  EXPECT_EQ(prefilled, "old");
+  EXPECT_EQ(Text(value), "old");
+  accept = true;
+  EXPECT_TRUE(VEngine::Request(prompt, value, nullptr, nullptr, false));
+  EXPECT_EQ(prefilled, "");
+  EXPECT_EQ(Text(value), "new");
+
+  VEngine::GotoArea(Pascal("$local").data(), 10);
+  EXPECT_EQ(host.Count(306), 0);
+  VEngine::GotoArea(Pascal("<>shared").data(), 10);
+  VEngine::GotoArea(Pascal("mine").data(), 10);
+  ASSERT_EQ(host.Count(306), 2);
+  EXPECT_EQ(host.requests[2].block.param1, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(host.requests[2].block.name + 1), 6), "shared");
+  EXPECT_EQ(host.requests[3].block.param1, 0);
+}
+
 class TipTestBase : public ::testing::Test {
  protected:
   void SetUp() override {

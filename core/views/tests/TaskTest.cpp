@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/graphics/VPainter.h"
+#include "core/views/CurrentToolboxEvent.h"
 #include "core/graphics/VRect.h"
 #include "core/views/VKeySwitch.h"
 #include "core/views/VTip.h"
@@ -57,8 +58,11 @@ class NotingWindow : public VWindow {
   void MouseMoved(const VPoint& point, bool entered) override { moves.push_back(entered); }
   int32_t HandleKey(const VKeySwitch& key) override {
     keys.push_back(key.GetKeyCode());
+    const CurrentToolboxEvent* current = GetCurrentToolboxEvent();
+    eventKinds.push_back(current != nullptr ? int(current->kind) : -1);
     return 0;
   }
+  std::vector<int> eventKinds;
   std::vector<bool> moves;
   std::vector<int16_t> keys;
 };
@@ -245,6 +249,8 @@ TEST_F(TaskTest, AKeyGoesToTheFirstWindowThatMayTakeTheFocusEvenBehind) {
   host.RunScript(3);
   EXPECT_TRUE(front.keys.empty());
   EXPECT_EQ(back.keys, std::vector<int16_t>{'A'});
+  EXPECT_EQ(back.eventKinds, std::vector<int>{keyDown});  // the event being handled
+  EXPECT_EQ(GetCurrentToolboxEvent(), nullptr);
   EXPECT_EQ(gTip->GetState(), 1);
 
   host.unfocusable.clear();

@@ -11,6 +11,7 @@
 #include "core/base/values/VArrayBoolean.h"
 #include "core/base/values/VArrayNumeric.h"
 #include "core/base/values/VArrayString.h"
+#include "core/base/values/VBigLong.h"
 #include "core/base/values/VScalarValues.h"
 #include "core/views/VDesignResFile.h"
 #include "core/views/VFrame.h"
@@ -799,10 +800,89 @@ VValue* VEngine::RecordToValue(PluginVariable& record, bool release) {
       result = new VArrayReal(record.count);
       break;
     }
+    case 2: {
+      auto* text = new VText;
+      const int32_t length = std::max<int32_t>(record.textLength, 0);
+      if (const uint8_t* bytes = HandleBytes(record.textHandle, length)) text->FromBlock(bytes, 0, length, kCharSet_Mac, nullptr);
+      result = text;
+      if (release) {
+        if (record.textHandle != 0) DisposeHandle(reinterpret_cast<Handle>(record.textHandle));
+        record.textHandle = 0;
+        record.textLength = 0;
+      }
+      break;
+    }
+    case 17: {
+      if (record.count < 0) break;
+      const uint8_t* bytes = HandleBytes(record.arrayHandle, (int64_t(record.count) + 1) * 6);
+      if (bytes == nullptr) break;
+      auto* array = new VArrayDate(record.count);
+      for (int32_t i = 1; i <= record.count; ++i) {
+        VDayMonthYear date;
+        date.day = ReadAt<int16_t>(bytes, int64_t(i) * 6);
+        date.month = ReadAt<int16_t>(bytes, int64_t(i) * 6 + 2);
+        date.year = ReadAt<int16_t>(bytes, int64_t(i) * 6 + 4);
+        array->FromDate(date, i);
+      }
+      result = array;
+      break;
+    }
+    case 18: {
+      if (record.count < 0) break;
+      const int64_t size = int64_t(sizeof(PluginTextElement));
+      auto* elements = const_cast<uint8_t*>(HandleBytes(record.arrayHandle, (int64_t(record.count) + 1) * size));
+      if (elements == nullptr) break;
+      auto* array = new VArrayString(record.count);
+      for (int32_t i = 1; i <= record.count; ++i) {
+        PluginTextElement element = ReadAt<PluginTextElement>(elements, int64_t(i) * size);
+        auto* text = new VText;
+        const int32_t length = std::max<int32_t>(element.length, 0);
+        if (const uint8_t* bytes = HandleBytes(element.handle, length)) text->FromBlock(bytes, 0, length, kCharSet_Mac, nullptr);
+        array->SetObjectElement(text, i);
+        if (release) {
+          if (element.handle != 0) DisposeHandle(reinterpret_cast<Handle>(element.handle));
+          element = PluginTextElement{};
+          std::memcpy(elements + int64_t(i) * size, &element, sizeof element);
+        }
+      }
+      result = array;
+      break;
+    }
+    case 30: {
+      if (record.count <= 0 || record.arrayHandle == 0) break;
+      const uint8_t* bytes = HandleBytes(record.arrayHandle, record.count);
+      if (bytes == nullptr) break;
+      result = new VBlob(bytes, record.count);
+      if (release) {
+        DisposeHandle(reinterpret_cast<Handle>(record.arrayHandle));
+        record.arrayHandle = 0;
+      }
+      break;
+    }
+    case 34: {
+      if (record.count < 0) break;
+      const int64_t size = int64_t(sizeof(PA_Unistring));
+      auto* records = const_cast<uint8_t*>(HandleBytes(record.arrayHandle, (int64_t(record.count) + 1) * size));
+      if (records == nullptr) break;
+      auto* array = new VArrayString(record.count);
+      for (int32_t i = 1; i <= record.count; ++i) {
+        PA_Unistring uni = ReadAt<PA_Unistring>(records, int64_t(i) * size);
+        auto* text = new VText;
+        UnistringToString(uni, *text);
+        array->SetObjectElement(text, i);
+        if (release) {
+          DisposeUnistring(uni);
+          VStr<8> empty;
+          StringToUnistring(empty, uni);
+          std::memcpy(records + int64_t(i) * size, &uni, sizeof uni);
+        }
+      }
+      result = array;
+      break;
+    }
     default: break;
   }
   if (auto* array = dynamic_cast<VArrayValue*>(result)) array->SetCurrentIndex(record.current);
-  (void)release;
   return result;
 }
 

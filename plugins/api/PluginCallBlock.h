@@ -157,3 +157,9 @@ struct PluginVariable {
 static_assert(sizeof(PluginVariable::textHandle) == sizeof(void*) && sizeof(PluginVariable::arrayHandle) == sizeof(void*) &&
                   sizeof(PluginVariable::picture) == sizeof(void*) && sizeof(PluginVariable::pointer) == sizeof(void*),
               "variable record handles are pointer-sized");
+
+// Element of a text array in a variable record (kind 18): the length and the handle of the text.
+struct PluginTextElement {
+  int16_t length = 0;
+  intptr_t handle = 0;
+};

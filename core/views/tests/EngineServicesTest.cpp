@@ -205,6 +205,41 @@ TEST(EngineServices, ScalarRecordsBecomeValuesAndUnknownKindsNone) {
   }
 }
 
+TEST(EngineServices, TextRecordsAreReleasedEntryByEntryWhenAsked) {
+  PluginVariable text;
+  text.kind = 2;
+  text.textLength = 5;
+  text.textHandle = reinterpret_cast<intptr_t>(HandleOf({'h', 'e', 'l', 'l', 'o'}));
+  VValue* v = VEngine::RecordToValue(text, true);
+  ASSERT_NE(dynamic_cast<VString*>(v), nullptr);
+  EXPECT_EQ(Text(*static_cast<VString*>(v)), "hello");
+  EXPECT_EQ(text.textHandle, 0);
+  EXPECT_EQ(text.textLength, 0);
+  delete v;
+
+  std::vector<PluginTextElement> elements(3);
+  elements[1] = {2, reinterpret_cast<intptr_t>(HandleOf({'a', 'b'}))};
+  elements[2] = {3, reinterpret_cast<intptr_t>(HandleOf({'c', 'd', 'e'}))};
+  std::vector<uint8_t> bytes(elements.size() * sizeof(PluginTextElement));
+  std::memcpy(bytes.data(), elements.data(), bytes.size());
+  Handle h = HandleOf(bytes);
+  PluginVariable array;
+  array.kind = 18;
+  array.count = 2;
+  array.arrayHandle = reinterpret_cast<intptr_t>(h);
+  v = VEngine::RecordToValue(array, true);
+  auto* strings = dynamic_cast<VArrayString*>(v);
+  ASSERT_NE(strings, nullptr);
+  EXPECT_EQ(Text(*strings->GetStringPtr(1)), "ab");
+  EXPECT_EQ(Text(*strings->GetStringPtr(2)), "cde");
+  PluginTextElement after[3];
+  std::memcpy(after, *h, sizeof after);
+  EXPECT_EQ(after[1].handle, 0);
+  EXPECT_EQ(after[2].handle, 0);
+  delete v;
+  DisposeHandle(h);
+}
+
 TEST(EngineServices, YieldCallsTheDelegateAndIsTheLowerLayersBusyHook) {
   test::RecordingEngineDelegate delegate;
   VEngine::Yield(3);  // no engine: nothing

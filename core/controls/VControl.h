@@ -1,6 +1,8 @@
 // Control of the older library: a view bound to one command of its window, which holds the
-// control's value and enabled state. Stand-in until the controls subsystem brings its controls:
-// only the binding and the two notices from the command are here.
+// control's value and enabled state, and which shows the command's name as a help tip when the
+// pointer rests on it. Stand-in until the controls subsystem brings its controls: only the
+// binding, the two notices from the command, the click's command message and the help tips are
+// here.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,18 @@ class VControl : public VView {
   ~VControl() override;
 
   bool IsControl() const override { return true; }
+
+  // Help tips: the pointer enters, moves inside, rests (idle passes) and leaves.
+  void SetCursorAt(const VPoint& point) override;
+  void MouseMovedInside(const VPoint& point) override;
+  void IdleFrame(bool inBackground) override;
+  void MouseLeft() override;
+  // Sends the command's number to the parent's chain; no tip until the pointer moves again.
+  bool MouseDown(const VClic& click) override;
+  // Tip state 0 with the flag, 255 (no tips) without.
+  void EnableTips(bool enable) { fTipState = enable ? 0 : 255; }
+  // 0 idle, 1 waiting, 2 shown, 3 done until the pointer moves again, 255 off.
+  uint8_t GetTipState() const { return fTipState; }
 
   // Binds the control to the command (null: unbinds), adding it to the command's controls.
   void Bind(VCommand* command);
@@ -37,6 +51,8 @@ class VControl : public VView {
   VCommand* fCommand = nullptr;
   bool fValueChanged = false;
   bool fControlEnabled = true;
+  uint32_t fTipStart = 0;
+  uint8_t fTipState = 0;
 };
 
 // Item of a menu bound to a command. Stand-in until the menus subsystem brings its items: it

@@ -1,5 +1,5 @@
-// The event the main loop is handling: its kind, its system event reference (none here) and
-// the classic event record. Stand-in until the views subsystem brings its event loop.
+// The event an event loop is handling (a task's loop sets it around each event): its kind, its
+// system event reference (none here) and the classic event record.
 #pragma once
 
 #include "platform/mac/events/MacEvents.h"
@@ -15,7 +15,7 @@ struct CurrentToolboxEvent {
 
 // The event being handled, or null outside event handling.
 const CurrentToolboxEvent* GetCurrentToolboxEvent();
-// The main loop sets it around the handling of each event (null after).
+// An event loop sets it around the handling of each event (the previous one after).
 void SetCurrentToolboxEvent(const CurrentToolboxEvent* event);
 
 }  // namespace oldmosa

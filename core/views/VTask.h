@@ -1,70 +1,95 @@
-// Stand-in of the view layer's task: a task root whose engine task is a framework fiber task.
-// The view layer's task class replaces it (registering windows with its engine).
+// A task of the older library: a host process (a cooperative process of the application) that
+// runs an event loop for its library windows. It waits for system events through the host,
+// routes mouse, keyboard and update events to its own windows, tracks the pointer over them and
+// keeps the help tips in step. Starting is a handshake between the starting process and the new
+// one (VEngineTaskRunner). The host creates and schedules the processes (selectors -158, -361).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 
+#include "core/base/strings/VUniString.h"
 #include "core/base/system/VTask_Root.h"
-#include "platform/mosa/core/VString.h"
-
-namespace mosa {
-class VTask;
-}
+#include "platform/mac/events/MacEvents.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
+#include "platform/mac/windows/MacWindows.h"
 
 namespace oldmosa {
+
+class VWindow;
 
 // Code of the message that a task ending does not pass to its frames.
 constexpr intptr_t kMessageNotHandledAtEnd = -994;
 
 class VTask : public VTask_Root {
  public:
-  // A stack size of 0 means 16,000 bytes (what GetStackSize answers); the engine task's
-  // stack is never smaller than the framework's default.
-  VTask(VObject* owner, const mosa::VString& name, int32_t stackSize, uint8_t flag = 1);
-  // Aborts a running task (waiting for its end). Not to be called from the task itself.
+  // A stack size of 0 means 16,000 bytes. A local task's process name begins with "$".
+  VTask(VObject* owner, const VString* name, int32_t stackSize, bool local);
+  // Sets the flag of the deletion marker when there is one.
   ~VTask() override;
 
-  // Sleeps milliseconds * 6 / 100 ticks, or until woken or asked to end.
+  // Puts the task's process (the current one without) to sleep for milliseconds * 6 / 100 ticks.
   void Sleep(int32_t milliseconds) override;
   void Wake() override;
-  // Creates the engine task with the name and stack size and starts it: from the main task it
-  // runs until it first yields. False when it was run before or cannot be made.
-  bool Run() override;
-  // Host call-back selector -87 with the engine task.
-  void HostTaskCall() override;
-  // State 5, wakes the task and waits (yielding) until its engine task has ended.
-  VTask_Root* Abort() override;
-  // Host call-back selector -688 (show) or -689 (hide) for each visible window.
-  void ShowHideWindows(bool show) override;
+  // Creates the host process and waits until it has started (or could not be made).
+  void Start() override;
+  void Freeze() override;
+  // State 5; from another process the task's process is woken and waited for.
+  VTask_Root* Stop() override;
+  void ShowWindows(bool show) override;
+  // Appends the window, then the host records the task's process as the window's owner.
+  void AddWindow(VObject* window) override;
 
-  // The engine task, null before Run; not retained for the caller.
-  mosa::VTask* GetEngineTask() const { return fEngineTask; }
-  // Started and not yet ended.
-  bool IsRunning() const;
+  int32_t GetProcess() const { return fProcess; }
+  int32_t GetParentProcess() const { return fParentProcess; }
+  bool IsLocal() const { return fLocal; }
+  const VString& GetName() const { return fName; }
 
-  // Posts the message, wakes the task and yields to the engine until the message is answered
-  // or the task has ended. The caller keeps the message. False when it was not answered
-  // (the task is not running, or ended first).
-  bool PostMessageAndWait(VMessage* message);
-  // Answers the queued messages, oldest first, through HandleTaskMessage; answers how many.
-  int32_t AnswerMessages();
+  // The procedure the host runs in the new process.
+  static void ProcessProc();
 
  protected:
-  // The task's body; by default answers messages and sleeps until asked to end.
-  virtual void Main();
-  // The target frame's own handling of a message; the answer is its result (0 here).
-  virtual uint8_t HandleTaskMessage(VMessage* message) { return 0; }
+  // The event loop's handling of one event (the process's own loop calls it).
+  void DispatchEvent(const EventRecord& event);
+  // Pointer tracking of an idle pass.
+  void TrackPointer(const EventRecord& event);
+  bool IsOwnWindow(WindowRef window) const;
+  VWindow* OwnWindowOf(WindowRef window) const;
 
  private:
-  static int32_t EngineEntry(mosa::VTask* engineTask);
-  // At the end: the messages still queued go to their frames, code -994 excepted.
-  void Ended();
+  void RunLoop();
+  void HandleMouseDown(const EventRecord& event);
+  void HandleKeyDown(const EventRecord& event);
+  void HandleUpdate(const EventRecord& event);
 
-  mosa::VString fName;
-  mosa::VTask* fEngineTask = nullptr;  // our reference
-  std::atomic<int32_t> fWakeCount{0};
+  VStr<255> fName;
+  int32_t fParentProcess = 0;
+  bool fLocal = false;
+  int32_t fProcess = 0;
+  bool* fDeletionMarker = nullptr;
+  // Event loop state.
+  Point fLastPointer{-32000, -32000};
+  WindowRef fLastWindow = nullptr;
+  bool fButtonDown = false;
+  GrafPtr fSavedPort = nullptr;
+};
+
+// The handshake of a start: at most one runner at a time.
+class VEngineTaskRunner : public VObject {
+ public:
+  // Waits (yielding once per turn) while another runner is current, then becomes current.
+  explicit VEngineTaskRunner(VTask* task);
+  ~VEngineTaskRunner() override;
+
+  VTask* GetTask() const { return fTask; }
+  bool IsStarted() const { return fStarted != 0; }
+  void SetStarted(bool started) { fStarted = started ? 1 : 0; }
+
+  // The current runner, null when none.
+  static VEngineTaskRunner* GetCurrent();
+
+ private:
+  VTask* fTask;
+  uint8_t fStarted = 0;
 };
 
 }  // namespace oldmosa

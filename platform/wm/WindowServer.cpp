@@ -163,6 +163,8 @@ void WindowServer::rehilite() {
 
 void WindowServer::showWindow(WindowId id) {
   if (Window* w = window(id)) {
+    // A window coming into view owes the drawing of its whole content.
+    if (!w->visible) invalidate(id, Rect{0, 0, w->content.width(), w->content.height()});
     w->visible = true;
     rehilite();
   }

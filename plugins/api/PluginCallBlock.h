@@ -131,3 +131,35 @@ static_assert(sizeof(PluginCallBlock::name) == 256 && sizeof(PluginCallBlock::st
                   sizeof(PluginReal) >= 10 && sizeof(PluginCallBlockEx::uName) == 512 &&
                   sizeof(PluginCallBlockEx::uString) == 512,
               "text areas keep their sizes");
+
+// The host variable record: a variable's value as the host hands it to the class library and
+// plug-ins. Our 64-bit form: the kind first, then one named field per payload; every handle,
+// picture and pointer is pointer-sized. Arrays carry their element count and the handle of
+// elements 0..count; the reader checks the count against the handle's size.
+struct PluginVariable {
+  uint8_t kind = 5;                // 5: undefined
+  uint8_t spare = 0;
+  int16_t current = 0;             // current element of an array
+  uint8_t string[256] = {};        // kinds 0 and 24: length byte and characters, Mac set
+  double real = 0;                 // kinds 1 and 28
+  int16_t textLength = 0;          // kind 2, with textHandle
+  intptr_t textHandle = 0;
+  int16_t date[3] = {0, 0, 0};     // kind 4: day, month, year
+  uint8_t boolean = 0;             // kind 6
+  int16_t word = 0;                // kind 8
+  int32_t longValue = 0;           // kinds 9 and 11
+  intptr_t picture = 0;            // kind 10: host picture
+  int32_t count = 0;               // arrays: element count; kind 30: byte size
+  intptr_t arrayHandle = 0;        // arrays and kind 30: the handle of the elements or bytes
+  intptr_t pointer = 0;            // kind 23: handle of the pointer record
+  PA_Unistring uni;                // kind 33
+};
+static_assert(sizeof(PluginVariable::textHandle) == sizeof(void*) && sizeof(PluginVariable::arrayHandle) == sizeof(void*) &&
+                  sizeof(PluginVariable::picture) == sizeof(void*) && sizeof(PluginVariable::pointer) == sizeof(void*),
+              "variable record handles are pointer-sized");
+
+// Element of a text array in a variable record (kind 18): the length and the handle of the text.
+struct PluginTextElement {
+  int16_t length = 0;
+  intptr_t handle = 0;
+};

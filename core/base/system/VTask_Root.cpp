@@ -17,12 +17,12 @@ VTask_Root::~VTask_Root() {
   fMessages.RemoveAll(true);
 }
 
-VTask_Root* VTask_Root::Abort() {
+VTask_Root* VTask_Root::Stop() {
   fState = kTaskStateAborted;
   return this;
 }
 
-void VTask_Root::PostMessage(VMessage* message) {
+void VTask_Root::AddMessage(VMessage* message) {
   if (message != nullptr) fMessages.AddLast(message);
 }
 
@@ -32,7 +32,7 @@ void VTask_Root::AddWindow(VObject* window) {
 
 void VTask_Root::RemoveWindow(VObject* window) { fWindows.Remove(window, true); }
 
-void VTask_Root::UpdateVisibleWindows() {
+void VTask_Root::IdleWindows() {
   // A visit may add or remove windows: walk a copy, skipping windows removed meanwhile.
   std::vector<VObject*> windows;
   for (auto* node = fWindows.GetFirstNode(); node != nullptr; node = node->fNext) windows.push_back(node->fElement);

@@ -10,13 +10,14 @@
 
 namespace oldmosa {
 
+class VCommand;
 class VMessage;
 
 // Task states.
 enum : int32_t { kTaskStateNew = 0, kTaskStateAborted = 5 };
 
-// The engine-specific operations (sleeping, waking, running) belong to the view layer's task
-// class. Neither list owns what it holds.
+// The engine-specific operations (sleeping, waking, starting, freezing) belong to the view
+// layer's task class. Neither list owns what it holds.
 class VTask_Root : public VObject {
  public:
   VTask_Root(VObject* owner, int32_t stackSize, uint8_t flag);
@@ -26,35 +27,40 @@ class VTask_Root : public VObject {
 
   virtual void Sleep(int32_t milliseconds) = 0;
   virtual void Wake() = 0;
-  virtual bool Run() = 0;
-  virtual void HostTaskCall() = 0;
+  virtual void Start() = 0;
+  virtual void Freeze() = 0;
   // Asks the task to end (state 5) and answers it.
-  virtual VTask_Root* Abort();
+  virtual VTask_Root* Stop();
   virtual int32_t GetStackSize() const { return fStackSize; }
   virtual bool HookQuery() { return false; }
+  // The message operation of the task's windows: (sender, code, parameter); false here.
   virtual bool HookQueryWith(intptr_t a, intptr_t b, intptr_t c) { return false; }
   // Appends the message at the end of the queue (the oldest is taken first).
-  virtual void PostMessage(VMessage* message);
+  virtual void AddMessage(VMessage* message);
   virtual bool CallHook(intptr_t x, intptr_t a, intptr_t b, intptr_t c) { return HookQueryWith(a, b, c); }
   virtual int32_t GetState() const { return fState; }
-  // Hooks of the view layer's task; empty here.
-  virtual void Hook1() {}
-  virtual void Hook2() {}
-  virtual int32_t Hook3() { return 0; }
-  virtual int32_t Hook4() { return 0; }
   // Shows or hides the task's visible windows (the view layer's task).
-  virtual void ShowHideWindows(bool show) {}
+  virtual void ShowWindows(bool show) {}
+  // Hooks of the task's process: at its start, a step, an idle pass, at its end.
+  virtual void OnStart() {}
+  virtual int32_t Step() { return 0; }
+  virtual void Idle() {}
+  virtual void OnEnd() {}
   virtual void AddWindow(VObject* window);
   // Takes the window out of the list without destroying it.
   virtual void RemoveWindow(VObject* window);
   // Passes Idle(false) to each shown window, in order.
-  virtual void UpdateVisibleWindows();
+  virtual void IdleWindows();
+  // The command of a number for the task's windows; none here.
+  virtual VCommand* GetCommand(int32_t number) { return nullptr; }
 
   VObject* GetOwner() const { return fOwner; }
   VChainListPtrOf<VObject>& GetWindows() { return fWindows; }
   VChainListPtrOf<VObject>& GetMessages() { return fMessages; }
   uint8_t GetFlag() const { return fFlag; }
   uint32_t GetCaretTime() const { return fCaretTime; }
+  int32_t GetSleepTime() const { return fSleepTime; }
+  void SetSleepTime(int32_t ticks) { fSleepTime = ticks; }
 
  protected:
   VChainListPtrOf<VObject> fWindows;
@@ -64,7 +70,7 @@ class VTask_Root : public VObject {
   uint8_t fFlag = 0;
   uint8_t fFlag2 = 0;
   int32_t fStackSize = 0;
-  int32_t fReserved = 0;
+  int32_t fSleepTime = 0;  // ticks the task's event wait may sleep
   uint32_t fCaretTime = 0;
 };
 

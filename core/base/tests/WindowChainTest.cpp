@@ -41,7 +41,7 @@ class WindowChainTest : public ::testing::Test {
     }
     return out;
   }
-  static std::unique_ptr<VWindow> Over(WindowRef ref) { return std::unique_ptr<VWindow>(new VWindow(ref)); }
+  static std::unique_ptr<VWindow> Over(WindowRef ref) { return std::unique_ptr<VWindow>(new VWindow(nullptr, ref)); }
 
   WindowRef sys1_ = nullptr;
   WindowRef sys2_ = nullptr;
@@ -116,8 +116,7 @@ TEST_F(WindowChainTest, RegistryKeepsTheOrderOfRegistration) {
 }
 
 TEST_F(WindowChainTest, AWindowWithItsOwnSystemWindowIsFoundByIt) {
-  Rect content = {10, 10, 110, 210};
-  auto own = std::unique_ptr<VWindow>(new VWindow(kDocumentWindowClass, content));
+  auto own = std::unique_ptr<VWindow>(new VWindow(nullptr, oldmosa::kWindowKindDocument, true, true, true));
   ASSERT_NE(own->GetWindowRef(), nullptr);
   EXPECT_EQ(FindLibraryWindow(own->GetWindowRef()), own.get());
   EXPECT_EQ(FindLibraryWindow(nullptr), nullptr);

@@ -1,5 +1,7 @@
 // The host call-back path of the library's engine: the two host entries, the call blocks as
-// the library fills them, and the engine services the values and the clipboard call.
+// the library fills them, and the engine services the values, the clipboard and the file
+// dialogs call. The engine (core/views/VEngine) offers the same services as its operations
+// over this code; the busy hook is the engine delegate's yield once the engine is made.
 #pragma once
 
 #include <cstddef>

@@ -85,6 +85,12 @@ class RecordingHost {
     return out;
   }
 
+  int Count(uint16_t selector) const {
+    int n = 0;
+    for (const HostRequest& r : requests) n += r.selector == selector;
+    return n;
+  }
+
   std::vector<HostRequest> requests;
   // The test's answer to a request (the block is the caller's).
   std::function<void(uint16_t selector, PluginCallBlock& block)> answer;

@@ -74,6 +74,7 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   // are off. 'mosa' 100 when it cannot be sized.
   mosa::VError BuildTableFlags(std::vector<uint8_t>& out);
   void SetNoTableFlags(int32_t n) { fNoTableFlags = n; }
+  int32_t GetNoTableFlags() const { return fNoTableFlags; }
   bool QueryByFormulaUsesJoins();
   void SetJoinsOverride(uint8_t value) { fJoinsOverride = value; }
 

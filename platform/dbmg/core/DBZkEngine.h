@@ -388,6 +388,9 @@ public:
                                 DBZkProgress* progress, VError* err);
   CDBZkQueryResult* ExecuteQuery(CDBZkQuery* query, CDBZkBaseContext* ctx, CDBZkQueryOptions* options,
                                  DBZkProgress* progress, VError* err);
+  // A result made by the caller: the objects given are retained; the count is the selection's
+  // (else the set's).
+  CDBZkQueryResult* NewQueryResult(CDBZkSelection* selection, CDBZkSet* set, CDBZkSet* locked, CDBZkRecord* first);
   // Related records of a record: flags[t - 1] for table t is 1 load locked, 0 read-only, 255 skip (tables
   // past the end load locked). RelateOne follows many-to-one relations breadth-first; RelateMany gives
   // the selections of the records pointing at it.

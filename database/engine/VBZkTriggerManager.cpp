@@ -1,6 +1,8 @@
 // Trigger manager: the process check, the record wrapper and the error of a refusing trigger.
 #include "database/engine/VBZkTriggerManager.h"
 
+#include <atomic>
+
 #include "core/base/system/StructureServices.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -9,6 +11,19 @@
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/LanguageErrors.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+
+namespace {
+std::atomic<int32_t> gLive{0};
+}
+
+VBZkTriggerManager::VBZkTriggerManager(dbmg::CDBZkBase* base, oldmosa::VZkDatabase* database)
+    : fBase(base), fDatabase(database) {
+  ++gLive;
+}
+
+VBZkTriggerManager::~VBZkTriggerManager() { --gLive; }
+
+int32_t VBZkTriggerManager::CountLive() { return gLive.load(); }
 
 oldmosa::VZkDatabase* VBZkTriggerManager::Database() const {
   return fDatabase != nullptr ? fDatabase : oldmosa::VZkDatabase::GetCurrentDatabase();

@@ -14,8 +14,10 @@ class VZkDatabase;
 
 class VBZkTriggerManager : public mosa::VObject, public dbmg::DBZkTriggerManager {
  public:
-  VBZkTriggerManager(dbmg::CDBZkBase* base, oldmosa::VZkDatabase* database) : fBase(base), fDatabase(database) {}
-  ~VBZkTriggerManager() override = default;
+  VBZkTriggerManager(dbmg::CDBZkBase* base, oldmosa::VZkDatabase* database);
+  ~VBZkTriggerManager() override;
+  // Managers alive (tests).
+  static int32_t CountLive();
 
   // 0 lets the operation proceed; a refusing trigger's number as 'ZkRT' N (also pushed).
   mosa::VError ExecuteTrigger(int32_t event, dbmg::CDBZkRecord* record, dbmg::CDBZkBaseContext* ctx) override;

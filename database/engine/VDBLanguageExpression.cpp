@@ -12,6 +12,7 @@
 #include "language/values/FrameworkValues.h"
 #include "language/values/LanguageErrors.h"
 #include "language/values/ValueStorage.h"
+#include "language/values/eval/Evaluator.h"
 #include "language/values/text/TokenText.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -62,6 +63,20 @@ std::set<int16_t> ReachableTables(dbmg::CDBZkBase* base, int16_t table, bool one
 int32_t gEngineEvaluations = 0;
 
 }  // namespace
+
+int16_t RunCodeForEngine(VDBLanguageContext* language, TokenizedCode code, oldmosa::VDBZkTableProxy* proxy,
+                         int16_t table, ValueCell* result, int32_t count, ValueCell* cells) {
+  // A run of its own: the errors pending in the caller and the language's error number of an
+  // earlier run stay out of it.
+  mosa::VErrorTaskContext* task = mosa::VErrorTaskContext::GetCurrent();
+  mosa::VErrorContext* own = task->PushNewContext();
+  int16_t savedError = LanguageErrorNumber;
+  LanguageErrorNumber = 0;
+  int16_t status = language->ExecuteCode(code, proxy, table, nullptr, 0, result, count, cells);
+  LanguageErrorNumber = savedError;
+  task->PopContext(own, true);
+  return status;
+}
 
 VDBLanguageContext* LanguageContextOfEngineContext(dbmg::CDBZkBaseContext* ctx) {
   if (ctx == nullptr || ctx->GetOwnerBase() == nullptr) return nullptr;
@@ -169,8 +184,7 @@ void VDBLanguageExpression::Evaluate(dbmg::CDBZkBaseContext* ctx, dbmg::CDBZkRec
 
   int32_t count = fParameters.GetCount() > 0 ? fParameters.GetCount() - 1 : 0;
   ++gEngineEvaluations;
-  int16_t status =
-      language->ExecuteCode(fCode, proxy, tableNumber, nullptr, 0, &result, count, fParameters.GetCell(0));
+  int16_t status = RunCodeForEngine(language, fCode, proxy, tableNumber, &result, count, fParameters.GetCell(0));
   --gEngineEvaluations;
   base->SetNoTableFlags(base->GetNoTableFlags() - 1);
 

@@ -12,6 +12,9 @@
 #include "platform/mosa/core/VString.h"
 
 class VDBBaseContext;
+namespace oldmosa {
+class VDBZkTableProxy;
+}
 class VDBLanguageContext;
 
 class VDBLanguageExpression : public mosa::VObject, public dbmg::DBZkLanguageExpression {
@@ -64,6 +67,10 @@ class VDBLanguageExpression : public mosa::VObject, public dbmg::DBZkLanguageExp
 // The language context of the process that owns the engine context, or null (no database, no
 // language context, or a context of another process).
 VDBLanguageContext* LanguageContextOfEngineContext(dbmg::CDBZkBaseContext* ctx);
+
+// Runs code for the engine (a value computed once, a formula per record) in a run of its own.
+int16_t RunCodeForEngine(VDBLanguageContext* language, TokenizedCode code, oldmosa::VDBZkTableProxy* proxy,
+                         int16_t table, ValueCell* result, int32_t count, ValueCell* cells);
 
 // Makes the engine context carry the language context (the process check's key).
 void AttachLanguageContext(dbmg::CDBZkBaseContext* ctx, VDBLanguageContext* language);

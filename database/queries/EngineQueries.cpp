@@ -270,8 +270,8 @@ bool AddSimpleCriterion(dbmg::CDBZkQuery* query, VDBLanguageContext* language, T
       TokenizedCode once = CopyItems(code, rightStart, end);
       if (once == nullptr) return false;
       ValueCell result;
-      int16_t status = language->ExecuteCode(once, ProxyOfTable(table), int16_t(table->GetTableNumber()), nullptr, 0,
-                                             &result, count, cells);
+      int16_t status =
+          RunCodeForEngine(language, once, ProxyOfTable(table), int16_t(table->GetTableNumber()), &result, count, cells);
       DisposeHandle(once);
       if (status == 0) value = ValueOfCell(result);
       ClearValueCell(result);

@@ -353,7 +353,7 @@ bool VDBTableQueries::QueryByFormulaRecords(VDBTableContext_dbzk_Table* t, VDBLa
     t->SetCurrentRecord(t->GetPosition(), record.Get());
     t->RelateRecords(true, true, true);
     ValueCell result;
-    int16_t status = language->ExecuteCode(code, proxy, tableNumber, nullptr, 0, &result, count, cells);
+    int16_t status = RunCodeForEngine(language, code, proxy, tableNumber, &result, count, cells);
     if (status != 0) {
       ok = false;
     } else if (result.Kind() == kValueBoolean && result.boolean.value != 0) {

@@ -518,3 +518,49 @@ bool VDBTableQueries::ArraysToSelection(VDBTableContext_dbzk_Table* t, VDBLangua
   t->MakeLockedSet(locked.Get());
   return err == mosa::VE_OK;
 }
+
+// ---- The table context's interface
+
+bool VDBTableContext_dbzk_Table::QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count,
+                                                void* parameters, void* settings) {
+  VQuerySettings defaults;
+  const VQuerySettings& s = settings != nullptr ? *static_cast<const VQuerySettings*>(settings) : defaults;
+  return VDBTableQueries::QueryByFormula(this, language, static_cast<TokenizedCode>(const_cast<void*>(code)), count,
+                                         static_cast<ValueCell*>(parameters), s);
+}
+
+bool VDBTableContext_dbzk_Table::FindInField(int16_t field, const ValueCell& value, bool inSelection,
+                                             ValueCell* valueOut, int32_t* record) {
+  mosa::VValueSingle* made = nullptr;
+  if (NewVValueFromValueCell(value, &made) != 0 || made == nullptr) {
+    delete made;
+    if (record != nullptr) *record = -1;
+    return false;
+  }
+  std::unique_ptr<mosa::VValueSingle> v(made);
+  int32_t out = 0;
+  bool found = VDBTableQueries::FindInField(this, field, *v, inSelection, valueOut != nullptr ? &out : nullptr, record);
+  if (valueOut != nullptr) {
+    ClearValueCell(*valueOut);
+    InitValueCell(kValueLong, 0, *valueOut);
+    valueOut->longint.value = out;
+  }
+  return found;
+}
+
+bool VDBTableContext_dbzk_Table::SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) {
+  std::vector<EngineSortLine> sortLines;
+  for (const auto& [field, ascending] : lines) {
+    EngineSortLine line;
+    line.proxy = GetTableProxy();
+    line.field = field;
+    line.ascending = ascending;
+    sortLines.push_back(line);
+  }
+  return VDBTableQueries::SortSelection(this, sortLines);
+}
+
+bool VDBTableContext_dbzk_Table::ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection,
+                                               ValueCell& result) {
+  return VDBTableQueries::ComputeColumn(this, field, kind, selection, result);
+}

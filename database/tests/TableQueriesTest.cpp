@@ -299,5 +299,25 @@ TEST_F(TableQueriesTest, RelatedSelectionsAndLockedRecords) {
   EXPECT_EQ(base_->GetNamedSet(u"LockedSet", kTableA)->RecordNumbers(), std::vector<int32_t>{numbers_[0]});
 }
 
+TEST_F(TableQueriesTest, TheTableContextInterfaceRunsThem) {
+  VDBTableContext* t = Context();
+  Code code;
+  Greater(code, 120);
+  ASSERT_TRUE(t->QueryByFormula(lang_, static_cast<TokenizedCode>(code), 0, nullptr, nullptr));
+  EXPECT_EQ(t->CountRecordsInSelection(), 3);
+  ASSERT_TRUE(t->SortSelection({{kL, false}}));
+  EXPECT_EQ(t->GetRecordNumberAt(0), numbers_[14]);
+  ValueCell sum;
+  ASSERT_TRUE(t->ComputeColumnOnSelection(kL, 1, sum));
+  EXPECT_EQ(sum.long8.value, 130 + 140 + 150);
+  ValueCell key, out;
+  key.SetKind(kValueLong);
+  key.longint.value = 140;
+  int32_t record = 0;
+  EXPECT_TRUE(t->FindInField(kL, key, true, &out, &record));
+  EXPECT_EQ(record, numbers_[13]);
+  ClearValueCell(sum);
+}
+
 }  // namespace
 }  // namespace dbtest

@@ -59,9 +59,6 @@ std::set<int16_t> ReachableTables(dbmg::CDBZkBase* base, int16_t table, bool one
   return seen;
 }
 
-// Counts the expressions running for the engine (process-wide: fibers of one thread).
-int32_t gEngineEvaluations = 0;
-
 }  // namespace
 
 int16_t RunCodeForEngine(VDBLanguageContext* language, TokenizedCode code, oldmosa::VDBZkTableProxy* proxy,
@@ -183,9 +180,7 @@ void VDBLanguageExpression::Evaluate(dbmg::CDBZkBaseContext* ctx, dbmg::CDBZkRec
   }
 
   int32_t count = fParameters.GetCount() > 0 ? fParameters.GetCount() - 1 : 0;
-  ++gEngineEvaluations;
   int16_t status = RunCodeForEngine(language, fCode, proxy, tableNumber, &result, count, fParameters.GetCell(0));
-  --gEngineEvaluations;
   base->SetNoTableFlags(base->GetNoTableFlags() - 1);
 
   if (status != 0) {

@@ -120,6 +120,29 @@ TEST_F(ExpressionTest, AnExecutionErrorIsPushedAndReturned) {
   e->Release();
 }
 
+TEST_F(ExpressionTest, AFailedRunDoesNotSpoilTheNext) {
+  Code bad;
+  bad.Str("a").Op(kEqual).Long(1).Op(kPlus);
+  Code good;
+  good.Field(kTableA, kL).Op(kEqual).Long(10);
+  VDBLanguageExpression* failing = Make(bad);
+  VDBLanguageExpression* passing = Make(good);
+  dbmg::VError err = mosa::VE_OK;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_FALSE(failing->EvaluateToBoolean(Ctx(), 0, Load(numbers_[0]).Get(), &err));
+    EXPECT_NE(err, mosa::VE_OK);
+    // An error left by the engine's caller is none of the expression's.
+    mosa::_ThrowError(dbmg::DBZkError(dbmg::kErrRecordNotFound));
+    EXPECT_TRUE(passing->EvaluateToBoolean(Ctx(), 0, Load(numbers_[0]).Get(), &err)) << round;
+    EXPECT_EQ(err, mosa::VE_OK);
+    EXPECT_EQ(mosa::VErrorTaskContext::GetCurrent()->GetLast()->GetError(),
+              dbmg::DBZkError(dbmg::kErrRecordNotFound));
+    mosa::VErrorTaskContext::GetCurrent()->Flush();
+  }
+  failing->Release();
+  passing->Release();
+}
+
 TEST_F(ExpressionTest, BorrowedParametersStayTheCallers) {
   ValueCell cells[2];
   ASSERT_EQ(SetUnicodeTextValue(mosa::VString("kept"), cells[1]), 0);

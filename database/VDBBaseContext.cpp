@@ -50,6 +50,25 @@ void VDBBaseContext::ReleaseDependencies() {
   fRelationGuards.clear();
   for (auto& [key, set] : fNamedSets) set->Release();
   fNamedSets.clear();
+  for (auto& [key, selection] : fNamedSelections) selection->Release();
+  fNamedSelections.clear();
+}
+
+void VDBBaseContext::StoreNamedSelection(const std::u16string& name, int16_t table, dbmg::CDBZkSelection* selection) {
+  auto key = std::make_pair(name, table);
+  auto it = fNamedSelections.find(key);
+  if (it != fNamedSelections.end() && it->second == selection) return;
+  if (selection != nullptr) selection->Retain();
+  if (it != fNamedSelections.end()) {
+    it->second->Release();
+    fNamedSelections.erase(it);
+  }
+  if (selection != nullptr) fNamedSelections.emplace(key, selection);
+}
+
+dbmg::CDBZkSelection* VDBBaseContext::GetNamedSelection(const std::u16string& name, int16_t table) const {
+  auto it = fNamedSelections.find(std::make_pair(name, table));
+  return it != fNamedSelections.end() ? it->second : nullptr;
 }
 
 void VDBBaseContext::StoreNamedSet(const std::u16string& name, int16_t table, dbmg::CDBZkSet* set) {

@@ -15,6 +15,7 @@
 
 namespace dbmg {
 class CDBZkBaseContext;
+class CDBZkSelection;
 class CDBZkSet;
 class CDBZkUser;
 }  // namespace dbmg
@@ -74,6 +75,7 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   // are off. 'mosa' 100 when it cannot be sized.
   mosa::VError BuildTableFlags(std::vector<uint8_t>& out);
   void SetNoTableFlags(int32_t n) { fNoTableFlags = n; }
+  int32_t GetNoTableFlags() const { return fNoTableFlags; }
   bool QueryByFormulaUsesJoins();
   void SetJoinsOverride(uint8_t value) { fJoinsOverride = value; }
 
@@ -122,6 +124,15 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   int32_t fNoTableFlags = 0;
   std::map<const VDBTableContext*, int32_t> fRelationGuards;
   std::map<std::pair<std::u16string, int16_t>, dbmg::CDBZkSet*> fNamedSets;  // retained
+
+ public:
+  // ---- Named selections of the process (kept here until the language's named selections exist)
+  // The selection (retained; null removes it) becomes the named selection of the table.
+  void StoreNamedSelection(const std::u16string& name, int16_t table, dbmg::CDBZkSelection* selection);
+  dbmg::CDBZkSelection* GetNamedSelection(const std::u16string& name, int16_t table) const;
+
+ protected:
+  std::map<std::pair<std::u16string, int16_t>, dbmg::CDBZkSelection*> fNamedSelections;  // retained
 };
 
 class VDBBaseContext_dbzk : public VDBBaseContext {

@@ -516,6 +516,17 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
   std::vector<VDBTableContext_dbzk_SubTable*> fSubTables;  // retained
   uint32_t fEngineSelectionStamp = 0;
   int32_t fSelectionStamp = 0;
+
+ public:
+  // ---- Queries, sorts and computations over the engine (queries/VDBTableContextQueries.cpp)
+  // code: the formula's tokenised code; parameters: count + 1 value cells; settings: a
+  // VQuerySettings (null: into the current selection, no limit).
+  bool QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count, void* parameters,
+                      void* settings) override;
+  bool FindInField(int16_t field, const ValueCell& value, bool inSelection, ValueCell* valueOut,
+                   int32_t* record) override;
+  bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) override;
+  bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
 };
 
 // A table of a local engine base.

@@ -19,6 +19,8 @@
 #include "platform/dbmg/core/DBZkTypes.h"
 #include "platform/mosa/core/VValueBag.h"
 
+namespace mosa { class VStream; }
+
 namespace dbmg {
 
 class CDBZkBase;
@@ -38,6 +40,8 @@ class CDBZkQueryResult;
 class CDBZkSortCriteria;
 class DBZkTriggerManager;
 class DBZkCollectionManager;
+class DBZkLanguageExpression;
+class DBZkArrayOfValues;
 struct DBZkRelatedRecord;
 struct DBZkRowShape;
 
@@ -112,6 +116,18 @@ public:
   VError CheckFieldName(const std::u16string& name, CDBZkTable* table, CDBZkField* renamed) const;
 
   VError FlushCache(bool wait);
+
+  // Creators of the program's call-back objects read from streams (queries moved between client
+  // and server). One registry for the program; a later registration replaces the earlier one.
+  using LanguageExpressionCreator = DBZkLanguageExpression* (*)(mosa::VStream* stream);
+  using ArrayOfValuesCreator = DBZkArrayOfValues* (*)(mosa::VStream* stream, VError* err);
+  void RegisterLanguageExpressionCreator(LanguageExpressionCreator creator);
+  void RegisterArrayOfValuesCreator(mosa::OsType kind, ArrayOfValuesCreator creator);
+  // The object read by the registered creator (owned by the caller), or null: no creator (1091),
+  // or the creator failed.
+  DBZkLanguageExpression* ReadLanguageExpression(mosa::VStream* stream, VError* err);
+  DBZkArrayOfValues* ReadArrayOfValues(mosa::OsType kind, mosa::VStream* stream, VError* err);
+
   // The least cache the engine works with, in bytes.
   uint64_t GetMinimumCacheSize() const { return 4ull * 1024 * 1024; }
 
@@ -378,6 +394,9 @@ public:
                                 DBZkProgress* progress, VError* err);
   CDBZkQueryResult* ExecuteQuery(CDBZkQuery* query, CDBZkBaseContext* ctx, CDBZkQueryOptions* options,
                                  DBZkProgress* progress, VError* err);
+  // A result made by the caller: the objects given are retained; the count is the selection's
+  // (else the set's).
+  CDBZkQueryResult* NewQueryResult(CDBZkSelection* selection, CDBZkSet* set, CDBZkSet* locked, CDBZkRecord* first);
   // Related records of a record: flags[t - 1] for table t is 1 load locked, 0 read-only, 255 skip (tables
   // past the end load locked). RelateOne follows many-to-one relations breadth-first; RelateMany gives
   // the selections of the records pointing at it.

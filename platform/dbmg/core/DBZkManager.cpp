@@ -43,6 +43,67 @@ VError CDBZkManager::InitEngine(int32_t) { return VE_OK; }
 
 VError CDBZkManager::FlushCache(bool) { return VE_OK; }
 
+namespace {
+
+struct CreatorRegistry {
+  std::mutex mutex;
+  CDBZkManager::LanguageExpressionCreator expression = nullptr;
+  std::map<mosa::OsType, CDBZkManager::ArrayOfValuesCreator> arrays;
+};
+
+CreatorRegistry& Creators() {
+  static CreatorRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+void CDBZkManager::RegisterLanguageExpressionCreator(LanguageExpressionCreator creator) {
+  std::lock_guard<std::mutex> lock(Creators().mutex);
+  Creators().expression = creator;
+}
+
+void CDBZkManager::RegisterArrayOfValuesCreator(mosa::OsType kind, ArrayOfValuesCreator creator) {
+  std::lock_guard<std::mutex> lock(Creators().mutex);
+  if (creator == nullptr)
+    Creators().arrays.erase(kind);
+  else
+    Creators().arrays[kind] = creator;
+}
+
+DBZkLanguageExpression* CDBZkManager::ReadLanguageExpression(mosa::VStream* stream, VError* err) {
+  LanguageExpressionCreator creator;
+  {
+    std::lock_guard<std::mutex> lock(Creators().mutex);
+    creator = Creators().expression;
+  }
+  if (creator == nullptr || stream == nullptr) {
+    if (err) *err = DBZkError(kErrNotSupported);
+    return nullptr;
+  }
+  DBZkLanguageExpression* e = creator(stream);
+  if (err) *err = e != nullptr ? VE_OK : DBZkError(kErrDataDamaged);
+  return e;
+}
+
+DBZkArrayOfValues* CDBZkManager::ReadArrayOfValues(mosa::OsType kind, mosa::VStream* stream, VError* err) {
+  ArrayOfValuesCreator creator = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Creators().mutex);
+    auto it = Creators().arrays.find(kind);
+    if (it != Creators().arrays.end()) creator = it->second;
+  }
+  if (creator == nullptr || stream == nullptr) {
+    if (err) *err = DBZkError(kErrNotSupported);
+    return nullptr;
+  }
+  VError e = VE_OK;
+  DBZkArrayOfValues* a = creator(stream, &e);
+  if (a == nullptr && e == VE_OK) e = DBZkError(kErrDataDamaged);
+  if (err) *err = a != nullptr ? VE_OK : e;
+  return a;
+}
+
 CDBZkBase* CDBZkManager::CreateBase(const std::string& path, int32_t, CDBZkIntlManager* intl, VError* err,
                                     const DBZkUUID* uuid) {
   VError e = VE_OK;

@@ -724,6 +724,21 @@ CDBZkQueryResult* CDBZkTable::ExecuteQuery(CDBZkQuery* query, CDBZkBaseContext* 
   return r;
 }
 
+CDBZkQueryResult* CDBZkTable::NewQueryResult(CDBZkSelection* selection, CDBZkSet* set, CDBZkSet* locked,
+                                             CDBZkRecord* first) {
+  auto* r = new CDBZkQueryResult();
+  if (selection) selection->Retain();
+  if (set) set->Retain();
+  if (locked) locked->Retain();
+  if (first) first->Retain();
+  r->fSelection = selection;
+  r->fSet = set;
+  r->fLocked = locked;
+  r->fFirst = first;
+  r->fCount = selection ? selection->Count() : set ? set->Count() : 0;
+  return r;
+}
+
 CDBZkQueryResult* CDBZkIndex::QueryByKey(CDBZkQueryOptions* options, int32_t, int32_t, CDBZkBaseContext* ctx,
                                          VError* err) {
   VError e = VE_OK;

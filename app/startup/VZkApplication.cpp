@@ -9,6 +9,7 @@
 #include "app/services/VZkToolbar.h"
 #include "app/startup/HelperTool.h"
 #include "app/startup/InfoPlist.h"
+#include "app/startup/RunLoop.h"
 #include "app/windows/WindowKinds.h"
 #include "forms/runtime/HiddenMainWindow.h"
 #include "language/runtime/ProcessScheduler.h"
@@ -139,9 +140,7 @@ bool VZkApplication::InitToolbar() {
   return true;
 }
 
-void VZkApplication::DoRun() {
-  while (!IsQuitting() && CountProcesses() > 0) MainLoopStep(-1);
-}
+void VZkApplication::DoRun() { RunCycles(); }
 
 bool VZkApplication::DoApplicationCommand(uint32_t command, int16_t value, intptr_t) {
   if (command == mosa::FourCC("QUIT") && value == -1) {

@@ -19,6 +19,8 @@ using zk::task::TickClock;
 
 namespace {
 
+constexpr int32_t kStepMilliseconds = 17;
+
 uint32_t gWaitTimer = 0;   // start of the current wait
 uint32_t gAbortTimer = 0;  // start of the abort grace
 std::set<int32_t> gStopRequested;
@@ -31,13 +33,14 @@ uint32_t Since(uint32_t start) {
   return d < 0 ? uint32_t(-int64_t(d)) : uint32_t(d);
 }
 
-// Handles the main task's messages and lets the processes run once.
+// Handles the main task's messages and lets the processes run once; on the main task the
+// step sleeps until a process is due (at most about a tick), so waits do not spin.
 void HandleMessagesAndYield() {
   if (GetCurrentProcessNumber() > 0) {
     if (mosa::VTask* t = mosa::VTask::GetCurrent()) t->ExecuteMessages(false);
     SchedulerYield();
   } else {
-    RunMainLoopStep(true, true);
+    MainLoopStep(kStepMilliseconds);
   }
 }
 
@@ -250,7 +253,7 @@ int32_t WaitForRunningTasks(int32_t rounds, void (*log)(const std::string& line)
     };
     while (remaining() > 0 && TickClock::NowMicroseconds() - start < 3000 * 1000) {
       SetQuitRunsEveryProcess(true);
-      RunMainLoopStep(true, true);
+      MainLoopStep(kStepMilliseconds);
       SetQuitRunsEveryProcess(false);
       if (TickClock::IsVirtual()) TickClock::AdvanceMicroseconds(1000);
     }

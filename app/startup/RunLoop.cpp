@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "app/quit/QuitSequence.h"
+#include "app/startup/VZkApplication.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessScheduler.h"
+#include "platform/mosa/core/VErrorCode.h"
 #include "resources/localisation/VResourceChain.h"
 
 uint8_t gStartupFinishedFlag = 0;
@@ -26,6 +28,8 @@ int32_t gCycles = 0;
 
 // Ticks a waiting start-up process sleeps between looks at the flags.
 constexpr int32_t kStartupWaitTicks = 10;
+// Longest sleep of one pump step.
+constexpr int32_t kPumpMilliseconds = 1000;
 
 void WaitTicks(int32_t ticks) {
   DelayProcess(GetCurrentProcessNumber(), ticks);
@@ -57,8 +61,18 @@ void StartupProcessMain(taskuser* record, void*) {
     gStartupDoneFlag = 0;
     host.RunStartup(record);
     // Without menu bars there is no event loop of the main process: the process stays until a
-    // quit is asked for or another database is pending.
-    while (gQuitFlag == 0 && !host.HasPendingStartupParameters()) WaitTicks(kStartupWaitTicks);
+    // quit is asked for or another database is pending, and passes its command messages (the
+    // quit of a signal comes as 'QUIT' -1) to the application.
+    while (gQuitFlag == 0 && !host.HasPendingStartupParameters()) {
+      EventRecord event{};
+      if (!GetNextProcessEvent(0xFFFF, &event, kStartupWaitTicks)) continue;
+      if (event.what != kProcessMessageEventKind) continue;
+      const intptr_t target = intptr_t((uint32_t(uint16_t(event.where.v)) << 16) | uint16_t(event.where.h));
+      if (VZkApplication* app = VZkApplication::Get())
+        app->DoApplicationCommand(event.message, int16_t(event.modifiers), target);
+      else if (event.message == mosa::FourCC("QUIT"))
+        gQuitFlag = gStartupDoneFlag = 1;
+    }
   }
   gStartupDoneFlag = 1;
   gStartupFinishedFlag = 1;
@@ -79,8 +93,9 @@ void RunCycles() {
     ++gCycles;
     NewLanguageProcess(&StartupProcessMain, 0, GetStartupProcessName(), kProcessKindMain, 0, nullptr, nullptr,
                        nullptr);
+    // Each step sleeps until a wake source (a quit signal), a task message or a due process.
     do {
-      RunMainLoopStep(true, true);
+      MainLoopStep(kPumpMilliseconds);
     } while (!(gStartupDoneFlag != 0 && gStartupFinishedFlag != 0) && gQuitFlag == 0 && CountLiveProcesses() > 0);
     host.InvalidateApplicationMenus();
     gNoDatabasePendingFlag = host.HasPendingStartupParameters() ? 0 : 1;

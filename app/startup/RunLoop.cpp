@@ -2,6 +2,7 @@
 #include "app/startup/RunLoop.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/quit/QuitSequence.h"
 #include "app/startup/VZkApplication.h"
@@ -60,6 +61,7 @@ void StartupProcessMain(taskuser* record, void*) {
     gQuitFlag = 0;
     gStartupDoneFlag = 0;
     host.RunStartup(record);
+    host.LogMilestone("start-up process ready");
     // Without menu bars there is no event loop of the main process: the process stays until a
     // quit is asked for or another database is pending, and passes its command messages (the
     // quit of a signal comes as 'QUIT' -1) to the application.

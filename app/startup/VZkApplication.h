@@ -39,6 +39,9 @@ public:
 
   // The run loop's cycles.
   void DoRun() override;
+  // Waits a bounded time for the tasks still running; when some do not end, they are logged
+  // and the program exits with status 1.
+  void DoQuit() override;
   // A command for the application: 'QUIT' with the value -1 quits asynchronously. True when
   // handled.
   bool DoApplicationCommand(uint32_t command, int16_t value, intptr_t target);

@@ -132,7 +132,8 @@ TEST_F(RunLoopTest, PendingParametersThenAQuitCloseWithADatabasePendingAndStartP
   EXPECT_EQ(fHost.dropped, 0);
   EXPECT_EQ(CountLiveProcesses(), 0);
   EXPECT_EQ(gMayEndFlag, 1);
-  EXPECT_EQ(fHost.lines, (std::vector<std::string>{"quit: every process ended", "quit: every process ended"}));
+  EXPECT_EQ(fHost.lines, (std::vector<std::string>{"start-up process ready", "quit: every process ended",
+                                                   "start-up process ready", "quit: every process ended"}));
 }
 
 TEST_F(RunLoopTest, AProcessThatNeverEndsIsKilledAfter780TicksAndTheRestartIsDropped) {

@@ -170,7 +170,6 @@ bool RunQuitSequence() {
   gOpenFormsCount = 0;
   ResetQuitTimers(Now());
   // 9: wait for the processes.
-  const int32_t count = CountProcessRecords();
   bool stillRunning = false;
   SetQuitRunsEveryProcess(true);
   for (;;) {
@@ -193,7 +192,6 @@ bool RunQuitSequence() {
     if (!stillRunning && gOpenFormsCount <= 0) break;
   }
   SetQuitRunsEveryProcess(false);
-  (void)count;
   // 10: the stragglers are killed.
   if (stillRunning) {
     gStartupDoneFlag = 0;

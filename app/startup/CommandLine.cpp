@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup/RunLoop.h"
 #include "app/startup/SignalRequests.h"
 #include "app/startup/VZkApplication.h"
 
@@ -142,5 +143,6 @@ int ZkMain(int argc, char** argv) {
   }
   const bool ok = help || RunApplication();
   RemoveSignalHandlers();
+  if (!help) GetRunCycleHost().LogMilestone(ok ? "exit 0" : "exit 1");
   return ok ? 0 : 1;
 }

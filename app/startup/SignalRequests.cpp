@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "app/startup/RunLoop.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mosa/core/VErrorCode.h"
@@ -25,6 +26,7 @@ void OnPipeReadable(void*) {
   for (;;) {
     const ssize_t n = read(gPipe[0], buffer, sizeof buffer);
     if (n > 0) {
+      if (!any) GetRunCycleHost().LogMilestone(buffer[0] == 'T' ? "quit requested (SIGTERM)" : "quit requested (SIGINT)");
       any = true;
       continue;
     }
@@ -46,11 +48,11 @@ bool Install(int signal, void (*handler)(int), struct sigaction* old) {
 
 extern "C" void OnSignalIgnore(int) {}
 
-extern "C" void OnSignalInterrupt(int) {
+extern "C" void OnSignalInterrupt(int signal) {
   const int saved = errno;
   const int fd = gWriteEnd;
   if (fd >= 0) {
-    const char byte = 'Q';
+    const char byte = signal == SIGTERM ? 'T' : 'I';
     (void)!write(fd, &byte, 1);  // a full pipe already holds a request
   }
   errno = saved;

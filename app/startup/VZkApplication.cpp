@@ -4,11 +4,16 @@
 #include <strings.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "app/services/ApplicationMenus.h"
 #include "app/services/VZkFavoritesManager.h"
 #include "app/services/VZkToolbar.h"
 #include "app/startup/HelperTool.h"
 #include "app/startup/InfoPlist.h"
+#include "app/quit/QuitSequence.h"
+#include "app/startup/RunLoop.h"
 #include "app/windows/WindowKinds.h"
 #include "forms/runtime/HiddenMainWindow.h"
 #include "language/runtime/ProcessScheduler.h"
@@ -139,8 +144,16 @@ bool VZkApplication::InitToolbar() {
   return true;
 }
 
-void VZkApplication::DoRun() {
-  while (!IsQuitting() && CountProcesses() > 0) MainLoopStep(-1);
+void VZkApplication::DoRun() { RunCycles(); }
+
+void VZkApplication::DoQuit() {
+  // Tasks that do not end are named and the program ends with a failure: headless, nobody
+  // can be asked whether to wait longer.
+  const int32_t status = WaitForRunningTasks(3, [](const std::string& line) { GetRunCycleHost().LogMilestone(line); });
+  if (status != 0) {
+    GetRunCycleHost().LogMilestone("exit " + std::to_string(status));
+    std::_Exit(status);
+  }
 }
 
 bool VZkApplication::DoApplicationCommand(uint32_t command, int16_t value, intptr_t) {

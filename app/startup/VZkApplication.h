@@ -1,7 +1,6 @@
 // The one application object: the core start-up, then the program's own steps (platform
 // options, the package's Info.plist, printing, network and services, menus, tool bar), the
-// user preferences, the build information, and the run loop that hands control to the main
-// loop's steps until a quit is requested or no process is left.
+// user preferences, the build information, and the run loop (app/startup/RunLoop.h).
 //
 // Not built yet (later subsystems): printing, the SSL bundle's options, the system proxy and
 // web server defaults, the help list, the open-URL event handler, the
@@ -38,8 +37,11 @@ public:
   bool Init(uint32_t options) override;
   uint32_t GetVersion() const { return kZkVersionWord; }
 
-  // Runs main-loop steps until a quit is requested or no process is left.
+  // The run loop's cycles.
   void DoRun() override;
+  // Waits a bounded time for the tasks still running; when some do not end, they are logged
+  // and the program exits with status 1.
+  void DoQuit() override;
   // A command for the application: 'QUIT' with the value -1 quits asynchronously. True when
   // handled.
   bool DoApplicationCommand(uint32_t command, int16_t value, intptr_t target);

@@ -12,6 +12,7 @@
 #include "app/folders/FolderLocator.h"
 #include "app/keyboard/KeyboardMapping.h"
 #include "app/windows/WindowKinds.h"
+#include "app/windows/WindowTable.h"
 #include "platform/bytes/BoundedReader.h"
 #include "core/base/system/LibraryStartup.h"
 #include "core/base/system/VSystem.h"
@@ -138,6 +139,7 @@ VZkCoreApplication::VZkCoreApplication() : fChain(new VResourceChain) {
 VZkCoreApplication::~VZkCoreApplication() {
   // Every process ends (its clean-up runs) before the services it uses go.
   RemoveProcessScheduler();
+  RemoveWindowTable();
   ReleaseProcessTable();
   if (fLibraryStarted) oldmosa::ShutdownLibrary();
   fLibraryStarted = false;
@@ -197,6 +199,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   // Closing steps.
   RegisterCoreWindowKinds();
   InstallProcessScheduler();
+  InstallWindowTable();
   return ok;
 }
 

@@ -3,19 +3,23 @@
 // resource files, the preferences file, the quit request from a signal, the cache size.
 #include <cstring>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "app/engine/VZkEngineDelegate.h"
+#include "app/startup/RunLoop.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/InfoPlist.h"
 #include "app/startup/SignalRequests.h"
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/windows/WindowKinds.h"
+#include "platform/mosa/ipc/VTask.h"
 #include "forms/runtime/HiddenMainWindow.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/text/LanguageTerms.h"
@@ -115,8 +119,17 @@ TEST_F(StartupTest, StartsRunsAndQuitsTwiceLeavingNothingBehind) {
       EXPECT_EQ(LanguageTerm(7)[1], '(');
       EXPECT_NE(GetPseudoResManager(), nullptr);
       EXPECT_FALSE(application.IsQuitting());
-      // No process exists: the run ends at once.
+      // One cycle without a database, quit from its start-up process: the run ends.
+      struct QuitAtStartup : IRunCycleHost {
+        void RunStartup(taskuser*) override { VZkCoreApplication::Get()->RequestQuit(); }
+      } host;
+      SetRunCycleHost(&host);
       application.Run();
+      SetRunCycleHost(nullptr);
+      EXPECT_EQ(gMayEndFlag, 1);
+      // The quit sequence leaves the quit flag set; the next start begins without it.
+      EXPECT_TRUE(application.IsQuitting());
+      gQuitFlag = 0;
     }
     ExpectLibraryGlobalsNull();
     EXPECT_EQ(GetApplicationResourceChain(), nullptr);
@@ -149,7 +162,14 @@ TEST_F(StartupTest, WithoutICUTheAlertShowsOnceAndNothingElseStarts) {
 TEST_F(StartupTest, TheProgramStartsAndQuitsHeadlessOrEndsWithAnErrorWhenStartUpFails) {
   char program[] = "zkapp";
   char* argv[] = {program, nullptr};
+  // Without a database the program stays up until a quit: asked for by the start-up process.
+  struct QuitAtStartup : IRunCycleHost {
+    void RunStartup(taskuser*) override { VZkCoreApplication::Get()->RequestQuit(); }
+  } host;
+  SetRunCycleHost(&host);
   EXPECT_EQ(ZkMain(1, argv), 0);
+  SetRunCycleHost(nullptr);
+  gQuitFlag = 0;
   EXPECT_EQ(gArgc, 1);
   EXPECT_EQ(gArgv, argv);
   ExpectLibraryGlobalsNull();
@@ -331,6 +351,11 @@ TEST_F(StartupTest, SignalDuringABlockedWaitSetsTheQuitFlagsWithinOneStep) {
         kill(getpid(), signal);
       });
       // The step waits for at most a minute; the signal ends the wait.
+      // A wake-up left by an earlier run (its processes ended) is consumed first.
+      if (pollfd fd{mosa::VTask::GetMain()->GetWakeDescriptor(), POLLIN, 0}; poll(&fd, 1, 0) > 0) {
+        uint64_t count = 0;
+        (void)!read(fd.fd, &count, sizeof count);
+      }
       EXPECT_EQ(MainLoopStep(60000), 1);
       sender.join();
       EXPECT_TRUE(application.IsQuitting());

@@ -1,8 +1,9 @@
 // The window kind registry: an ordered list of kinds (four-character code, handler, whether it
 // wants idle), appended at start-up. A code without an entry of its own resolves to index 0,
 // the dialog kind 'DLZk'.
-// Not built yet: the window table itself, and the handlers of the dialog, editor and tool bar
-// kinds (their windows come later); the kinds are registered without handlers.
+// The window table is app/windows/WindowTable.h. Not built yet: the handlers of the dialog,
+// editor and tool bar kinds (their windows come later); the kinds are registered without
+// handlers.
 #pragma once
 
 #include <cstdint>

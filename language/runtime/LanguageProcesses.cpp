@@ -357,6 +357,18 @@ void RegisterRecordWindow(taskuser* record, WindowRef window) {
   RegisterProcessWindow(window, record->processNumber);
 }
 
+void PurgeEndedProcessTail() {
+  int32_t count = TableCount();
+  while (count > 0) {
+    TaskUserBasic* r = Slot(count);
+    if (r != nullptr && (!r->ended || r->inUse)) break;
+    delete r;
+    Slot(count) = nullptr;
+    --count;
+  }
+  if (gTable != nullptr && count < TableCount()) SetHandleSize(gTable, Size(count) * Size(sizeof(TaskUserBasic*)));
+}
+
 void ReleaseProcessTable() {
   for (int32_t i = 1; i <= TableCount(); ++i) {
     delete Slot(i);

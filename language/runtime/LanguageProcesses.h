@@ -139,6 +139,8 @@ void WaitForProcessEnd(int32_t index, int32_t uniqueId);
 mosa::IRefCountable* RetainInheritedContext();
 // The record's window list (closed at its end).
 void RegisterRecordWindow(taskuser* record, WindowRef window);
+// Between cycles: deletes the ended records at the end of the table and shrinks it.
+void PurgeEndedProcessTail();
 // At quit: deletes every record and empties the table.
 void ReleaseProcessTable();
 // Resource change notices go to the process records (installed with the scheduler).

@@ -99,12 +99,26 @@ int32_t VProcessToolboxHost::GetActiveProcess() {
 }
 
 bool VProcessToolboxHost::FindWindowInfo(WindowRef window, oldmosa::VWindowInfo& info) {
-  const int32_t owner = GetWindowOwnerProcess(window);
-  if (owner <= 0) return false;
-  info = oldmosa::VWindowInfo();
-  info.ownerProcess = owner;
-  info.level = 3;
-  return true;
+  IProcessWindowTable* table = GetProcessWindowTable();
+  return window != nullptr && table != nullptr && table->DescribeWindow(window, info);
+}
+
+WindowRef VProcessToolboxHost::FrontWindowExceptToolBar() {
+  IProcessWindowTable* table = GetProcessWindowTable();
+  return table != nullptr ? table->FrontWindowExceptToolBar() : nullptr;
+}
+
+void VProcessToolboxHost::GetWindowTitleString(WindowRef window, mosa::VString& title) {
+  title.Clear();
+  if (IProcessWindowTable* table = GetProcessWindowTable()) table->GetWindowTitle(window, title);
+}
+
+void VProcessToolboxHost::SetWindowTitleString(WindowRef window, const mosa::VString& title) {
+  if (IProcessWindowTable* table = GetProcessWindowTable()) table->SetWindowTitle(window, title);
+}
+
+void VProcessToolboxHost::SetNextWindowLevel(int16_t level) {
+  if (IProcessWindowTable* table = GetProcessWindowTable()) table->SetNextWindowLevel(level);
 }
 
 void InstallProcessHostServices() {

@@ -18,7 +18,12 @@ class VProcessToolboxHost : public oldmosa::IToolboxHost {
   void SetLanguageLastError(int16_t error) override;
   int16_t GetLanguageLastError() override;
   int32_t GetActiveProcess() override;
+  // The window table's answers (none without a table).
   bool FindWindowInfo(WindowRef window, oldmosa::VWindowInfo& info) override;
+  WindowRef FrontWindowExceptToolBar() override;
+  void GetWindowTitleString(WindowRef window, mosa::VString& title) override;
+  void SetWindowTitleString(WindowRef window, const mosa::VString& title) override;
+  void SetNextWindowLevel(int16_t level) override;
 };
 
 void InstallProcessHostServices();

@@ -71,7 +71,7 @@ uint32_t gLastEventCheck = 0;
 bool gInServiceTick = false;
 PendingCreation gCreation;
 std::vector<DeferredUpdate> gDeferred;  // newest first
-std::map<WindowRef, int32_t> gWindowOwners;
+IProcessWindowTable* gWindowTable = nullptr;
 ProcessWindowCloser gWindowCloser = nullptr;
 MainTaskEventHandler gMainHandler = nullptr;
 ProcessContext gNoProcessContext;
@@ -329,7 +329,7 @@ DeferredUpdate& DeferredEntry(WindowRef window) {
   if (DeferredUpdate* d = FindDeferred(window)) return *d;
   DeferredUpdate d;
   d.window = window;
-  d.owner = GetWindowOwnerProcess(window);
+  d.owner = GetProcessWindowOwner(window);
   gDeferred.insert(gDeferred.begin(), d);
   return gDeferred.front();
 }
@@ -544,7 +544,6 @@ void RemoveProcessScheduler() {
   if (gPreviousScheduler != nullptr) gPreviousScheduler->Release();
   gPreviousScheduler = nullptr;
   gDeferred.clear();
-  gWindowOwners.clear();
   gActive = -1;
   gCapture = -1;
   gCreation = PendingCreation();
@@ -637,8 +636,8 @@ void FreezeProcess(int32_t n, bool freeze) {
 void HideProcess(int32_t n) {
   if (n < 2) return;
   if (processinfo* e = GetProcessEntry(n)) {
-    for (auto& [w, owner] : gWindowOwners)
-      if (owner == n) HideWindow(w);
+    if (gWindowTable != nullptr)
+      for (WindowRef w : gWindowTable->WindowsOf(n)) HideWindow(w);
     e->hidden = true;
   }
 }
@@ -647,8 +646,8 @@ void ShowProcess(int32_t n) {
   if (n == 0) return;
   if (processinfo* e = GetProcessEntry(n)) {
     e->hidden = false;
-    for (auto& [w, owner] : gWindowOwners)
-      if (owner == n) ShowWindow(w);
+    if (gWindowTable != nullptr)
+      for (WindowRef w : gWindowTable->WindowsOf(n)) ShowWindow(w);
   }
 }
 
@@ -760,7 +759,7 @@ int32_t GetCaptureProcess() { return gCapture; }
 int32_t GetFrontmostProcessNumber(bool recompute) {
   if (recompute || gActive < 0) {
     int32_t owner = -1;
-    if (WindowRef front = FrontWindow()) owner = GetWindowOwnerProcess(front);
+    if (WindowRef front = FrontWindow()) owner = GetProcessWindowOwner(front);
     if (owner <= 0 || GetProcessEntry(owner) == nullptr) {
       owner = -1;
       if (gScheduler != nullptr)
@@ -1059,7 +1058,7 @@ bool GetNextProcessEvent(uint16_t mask, EventRecord* record, int32_t timeoutTick
 
 int32_t RouteOSEvent(const EventRecord& record) {
   auto ownerOf = [](WindowRef w) -> int32_t {
-    const int32_t owner = w != nullptr ? GetWindowOwnerProcess(w) : -1;
+    const int32_t owner = w != nullptr ? GetProcessWindowOwner(w) : -1;
     return owner > 0 && GetProcessEntry(owner) != nullptr ? owner : -1;
   };
   switch (record.what) {
@@ -1173,25 +1172,26 @@ void ResumeProcessScheduling() {
   if (gGlobalDrawingHold > 0) --gGlobalDrawingHold;
 }
 
+void SetProcessWindowTable(IProcessWindowTable* table) { gWindowTable = table; }
+
+IProcessWindowTable* GetProcessWindowTable() { return gWindowTable; }
+
 void RegisterProcessWindow(WindowRef window, int32_t process) {
-  if (window != nullptr) gWindowOwners[window] = process;
+  if (window != nullptr && gWindowTable != nullptr) gWindowTable->RegisterWindow(window, process);
 }
 
 void ForgetProcessWindow(WindowRef window) {
-  gWindowOwners.erase(window);
+  if (gWindowTable != nullptr) gWindowTable->UnregisterWindow(window);
   PurgeWindowEvents(window);
 }
 
-int32_t GetWindowOwnerProcess(WindowRef window) {
-  auto it = gWindowOwners.find(window);
-  return it != gWindowOwners.end() ? it->second : 0;
+int32_t GetProcessWindowOwner(WindowRef window) {
+  return window != nullptr && gWindowTable != nullptr ? gWindowTable->GetOwner(window) : 0;
 }
 
 void CloseProcessWindows(int32_t n) {
-  std::vector<WindowRef> windows;
-  for (auto& [w, owner] : gWindowOwners)
-    if (owner == n) windows.push_back(w);
-  for (WindowRef w : windows) {
+  if (gWindowTable == nullptr) return;
+  for (WindowRef w : gWindowTable->WindowsOf(n)) {
     ForgetProcessWindow(w);
     if (gWindowCloser != nullptr) gWindowCloser(w);
   }

@@ -11,9 +11,11 @@
 #include "platform/mac/events/MacEvents.h"
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/ipc/IFiberScheduler.h"
+#include "platform/mosa/core/VString.h"
 #include "platform/mosa/ipc/VTask.h"
 
 namespace oldmosa {
+struct VWindowInfo;
 class VZkEvent;
 class VZkEventQueue;
 }  // namespace oldmosa
@@ -222,10 +224,36 @@ void EndProcessWindowUpdate(WindowRef window);
 void SuspendProcessScheduling();
 void ResumeProcessScheduling();
 
-// ---- Windows of processes (a small table until the application's window table exists)
+// ---- Windows of processes, kept in the program's window table
+// The window table as the scheduler and the toolbox host see it; the application shell installs
+// its table when the scheduler starts. Without one, no window has an owner (the main task) and
+// registrations are dropped.
+class IProcessWindowTable {
+ public:
+  virtual ~IProcessWindowTable() = default;
+  // Enters the window for the process (a registered window only changes owner).
+  virtual void RegisterWindow(WindowRef window, int32_t process) = 0;
+  // Clears the window's record.
+  virtual void UnregisterWindow(WindowRef window) = 0;
+  // The registered owner, 0 when unregistered.
+  virtual int32_t GetOwner(WindowRef window) = 0;
+  // The windows registered for the process, in table order.
+  virtual std::vector<WindowRef> WindowsOf(int32_t process) = 0;
+  // The toolbox host's window entries.
+  virtual bool DescribeWindow(WindowRef window, oldmosa::VWindowInfo& info) = 0;
+  virtual WindowRef FrontWindowExceptToolBar() = 0;
+  virtual void GetWindowTitle(WindowRef window, mosa::VString& title) = 0;
+  virtual void SetWindowTitle(WindowRef window, const mosa::VString& title) = 0;
+  virtual void SetNextWindowLevel(int16_t level) = 0;
+};
+// Installs the table (null: none); the caller keeps ownership.
+void SetProcessWindowTable(IProcessWindowTable* table);
+IProcessWindowTable* GetProcessWindowTable();
+
 void RegisterProcessWindow(WindowRef window, int32_t process);
 void ForgetProcessWindow(WindowRef window);
-int32_t GetWindowOwnerProcess(WindowRef window);
+// The registered owner of the window, 0 when unregistered (the main task).
+int32_t GetProcessWindowOwner(WindowRef window);
 // Closes (through the hook) and forgets every window of process n.
 void CloseProcessWindows(int32_t n);
 using ProcessWindowCloser = void (*)(WindowRef window);

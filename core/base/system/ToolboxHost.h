@@ -65,7 +65,7 @@ class IToolboxHost {
   virtual bool IsTrackingDrag() { return false; }
   virtual int16_t GetWindowTitleBarHeight() { return 22; }
   virtual int16_t GetToolBarHeight() { return 0; }
-  // Window table.
+  // Window table (the application's table answers through the process layer's host).
   virtual bool FindWindowInfo(WindowRef window, VWindowInfo& info) { return false; }
   virtual WindowRef FrontWindowExceptToolBar() { return nullptr; }
   virtual void GetWindowTitleString(WindowRef window, mosa::VString& title) { title.Clear(); }

@@ -13,6 +13,7 @@
 #include "core/base/values/EngineHostLink.h"
 #include "core/views/VZkEvent.h"
 #include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/tests/FakeWindowTable.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/Semaphores.h"
 #include "language/values/notices/ResourceNotices.h"
@@ -61,16 +62,19 @@ class ProcessTest : public ::testing::Test {
   void SetUp() override {
     TickClock::UseVirtual(1000000);
     InstallProcessScheduler();
+    SetProcessWindowTable(&fWindowTable);
   }
   void TearDown() override {
     RemoveProcessScheduler();
     ReleaseProcessTable();
     SetLanguageProcessServices(LanguageProcessServices());
     SetProcessWindowCloser(nullptr);
+    SetProcessWindowTable(nullptr);
     MacMemorySetFailAfter(-1);
     TickClock::UseReal();
     EXPECT_EQ(zk::task::Fiber::CountMappedStacks(), 0);
   }
+  FakeWindowTable fWindowTable;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -93,6 +93,12 @@ Boolean IsWindowHilited(WindowRef window) { wm::Window* w = Get(window); return 
 WindowRef FrontWindow() { return WindowRefFromID(Server().frontWindow()); }
 WindowRef FrontNonFloatingWindow() { return WindowRefFromID(Server().frontNonFloatingWindow()); }
 
+WindowRef GetWindowList() {
+  for (wm::WindowId id : Server().order())
+    if (Server().window(id)->layer != wm::kMenuLayer) return WindowRefFromID(id);
+  return nullptr;
+}
+
 WindowRef GetNextWindow(WindowRef window) {
   const auto& order = Server().order();
   auto it = std::find(order.begin(), order.end(), WindowRefToID(window));

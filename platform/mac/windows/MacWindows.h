@@ -56,6 +56,8 @@ Boolean IsWindowHilited(WindowRef window);
 WindowRef FrontWindow();
 WindowRef FrontNonFloatingWindow();
 WindowRef GetNextWindow(WindowRef window);
+// The first window of the window list, visible or not (GetNextWindow walks on from it).
+WindowRef GetWindowList();
 
 // Moves the content's top-left corner to the global point.
 void MoveWindow(WindowRef window, short hGlobal, short vGlobal, Boolean front);

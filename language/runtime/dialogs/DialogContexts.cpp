@@ -438,7 +438,7 @@ void IdleDialogsOfCurrentProcess() {
   std::vector<DialogContext*> contexts;
   for (DialogContext* c = gHead; c != nullptr; c = c->next)
     if (c->formContext != nullptr && c->formContext->window != nullptr &&
-        GetWindowOwnerProcess(c->formContext->window) == process)
+        GetProcessWindowOwner(c->formContext->window) == process)
       contexts.push_back(c);
   for (DialogContext* c : contexts) {
     if (!IsDialogContextRegistered(c)) continue;

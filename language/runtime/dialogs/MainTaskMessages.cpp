@@ -85,7 +85,7 @@ bool MainTaskTrackBox(WindowRef window, Point point, int16_t part) {
 bool MainTaskCallActionProc(ControlRef control, ControlActionProc actionProc, int16_t part) {
   if (control == nullptr || actionProc == nullptr) return false;
   WindowRef window = GetControlOwner(control);
-  const int32_t owner = window != nullptr ? GetWindowOwnerProcess(window) : 0;
+  const int32_t owner = window != nullptr ? GetProcessWindowOwner(window) : 0;
   mosa::VTask* task = owner > 0 ? GetProcessTask(owner) : mosa::VTask::GetMain();
   if (task == nullptr || task == mosa::VTask::GetCurrent()) return false;
   auto* message = new VMessage_MainTaskCall([=] { actionProc(control, part); });

@@ -60,6 +60,11 @@ bool NothingToSearch(VDBTableContext_dbzk_Table* t, const VQuerySettings& settin
 
 }  // namespace
 
+bool IRemoteRecordAccess::IsRemote(VDBTableContext_dbzk_Table* table) { return table->IsRemoteDatabase(); }
+bool IRemoteRecordAccess::QueryByFormulaOnServer(VDBTableContext_dbzk_Table* table) {
+  return table->ShouldQueryByFormulaOnServer();
+}
+
 void SetRemoteRecordAccess(IRemoteRecordAccess* access) { gAccess = access != nullptr ? access : &gLocalAccess; }
 
 // ---- Running queries and sending their results
@@ -277,7 +282,7 @@ bool VDBTableQueries::QueryByFormula(VDBTableContext_dbzk_Table* t, VDBLanguageC
                                      const VQuerySettings& settings) {
   if (NothingToSearch(t, settings)) return ApplyQueryResultToDestination(t, language, settings, nullptr);
   bool remote = gAccess->IsRemote(t);
-  bool engineFirst = !remote || (gAccess->QueryByFormulaOnServer() && !HasVariablePointerParameter(count, cells));
+  bool engineFirst = !remote || (gAccess->QueryByFormulaOnServer(t) && !HasVariablePointerParameter(count, cells));
   if (engineFirst) {
     Ref<dbmg::CDBZkQuery> query(BuildQueryFromFormula(language, code, count, cells, t->GetEngineTable()));
     if (query) {

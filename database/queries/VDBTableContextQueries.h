@@ -29,15 +29,17 @@ class VDBTableContext_dbzk_Table;
 class VQueryLines;
 class VQuerySettings;
 
-// What a table context asks of the client side (the local answers until client/server exists).
-// The records of a remote walk come through the engine's record loader interface and are placed
-// by the table context's LoadFromRecordLoader.
+// What a table context asks of the client side. The default answers are the table context's own
+// (no loaders until client/server exists). The records of a remote walk come through the engine's
+// record loader interface and are placed by the table context's LoadFromRecordLoader.
 class IRemoteRecordAccess {
  public:
   virtual ~IRemoteRecordAccess() = default;
-  virtual bool IsRemote(VDBTableContext_dbzk_Table* table) { return false; }
-  // The database preference "query_by_formula_on_server".
-  virtual bool QueryByFormulaOnServer() { return true; }
+  // The table context's IsRemoteDatabase.
+  virtual bool IsRemote(VDBTableContext_dbzk_Table* table);
+  // The table context's ShouldQueryByFormulaOnServer (its placement, else the database
+  // preference "query_by_formula_on_server").
+  virtual bool QueryByFormulaOnServer(VDBTableContext_dbzk_Table* table);
   // A loader of the selection's indexes first..last (0-based; the loader's indexes are the
   // selection's), or null when none can be made. The caller hands it back to EndRecordLoader.
   virtual dbmg::CDBZkRecordLoader* NewRecordLoader(VDBTableContext_dbzk_Table* table,

@@ -130,7 +130,7 @@ class FakeRemote : public IRemoteRecordAccess {
     dbmg::CDBZkBaseContext* ctx;
   };
   bool IsRemote(VDBTableContext_dbzk_Table*) override { return true; }
-  bool QueryByFormulaOnServer() override { return onServer; }
+  bool QueryByFormulaOnServer(VDBTableContext_dbzk_Table*) override { return onServer; }
   dbmg::CDBZkRecordLoader* NewRecordLoader(VDBTableContext_dbzk_Table* t, dbmg::CDBZkSelection* s, int64_t first,
                                            int64_t last, bool, const std::vector<uint8_t>&) override {
     ranges.emplace_back(first, last);
@@ -145,6 +145,19 @@ class FakeRemote : public IRemoteRecordAccess {
   bool onServer = false;
   std::vector<std::pair<int64_t, int64_t>> ranges;
 };
+
+TEST_F(TableQueriesTest, TheDefaultClientAnswersAreTheTableContexts) {
+  VDBTableContext_dbzk_Table* t = Context();
+  IRemoteRecordAccess local;
+  EXPECT_FALSE(local.IsRemote(t));
+  EXPECT_TRUE(local.QueryByFormulaOnServer(t));  // no database preference: on the server
+  ASSERT_TRUE(t->SetQueryPlacement(1));
+  EXPECT_FALSE(local.QueryByFormulaOnServer(t));
+  ASSERT_TRUE(t->SetQueryPlacement(2));
+  EXPECT_TRUE(local.QueryByFormulaOnServer(t));
+  std::vector<uint8_t> flags;
+  EXPECT_EQ(local.NewRecordLoader(t, t->GetSelection(), 0, 0, true, flags), nullptr);
+}
 
 TEST_F(TableQueriesTest, ARecordByRecordQueryFetchesRangesOfTwoHundred) {
   AddRecords(435);  // 450 records, L = 10..150 then 10..4350

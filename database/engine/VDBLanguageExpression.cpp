@@ -88,19 +88,6 @@ void AttachLanguageContext(dbmg::CDBZkBaseContext* ctx, VDBLanguageContext* lang
   if (ctx != nullptr) ctx->GetExtraData()->SetLanguageContext(language);
 }
 
-void ApplyRelatedRecordList(VDBBaseContext* base, const dbmg::RelatedRecordList& related) {
-  if (base == nullptr) return;
-  for (const dbmg::DBZkRelatedRecord& entry : related) {
-    auto* context = dynamic_cast<VDBTableContext_dbzk*>(base->GetTableContextByNumber(int16_t(entry.table), true));
-    if (context == nullptr) continue;
-    if (entry.selection != nullptr) context->SetSelection(entry.selection);
-    int64_t position = 0;
-    if (entry.record != nullptr && context->GetSelection() != nullptr)
-      position = context->GetSelection()->FindRecord(entry.record->GetRecordNumber());
-    context->SetCurrentRecord(position > 0 ? position : 0, entry.record);
-  }
-}
-
 // ---- VDBLanguageExpression
 
 VDBLanguageExpression::VDBLanguageExpression(const mosa::VString& database, TokenizedCode code, int32_t count,
@@ -173,7 +160,7 @@ void VDBLanguageExpression::Evaluate(dbmg::CDBZkBaseContext* ctx, dbmg::CDBZkRec
   base->SetNoTableFlags(base->GetNoTableFlags() + 1);
 
   if (related != nullptr) {
-    ApplyRelatedRecordList(base, *related);
+    VDBTableContext_dbzk_Table::ApplyRelatedRecordList(base, *related);
   } else {
     if (!fAnalysed) Analyse(base, tableNumber);
     if (fLoadOne || fLoadMany) table->RelateRecords(fLoadOne, fLoadMany, true);
@@ -230,7 +217,7 @@ void VDBLanguageExpression::ResetTableRecord(dbmg::CDBZkBaseContext* ctx, int32_
   VDBTableContext* table = base->GetTableContextByNumber(tableNumber, true);
   if (table == nullptr) return;
   table->MakeNullRecordCurrent();
-  if (related != nullptr) ApplyRelatedRecordList(base, *related);
+  if (related != nullptr) VDBTableContext_dbzk_Table::ApplyRelatedRecordList(base, *related);
 }
 
 void VDBLanguageExpression::GetText(mosa::VString& out) { TokensToText(fCode, nullptr, out, true); }

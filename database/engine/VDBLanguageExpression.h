@@ -75,9 +75,6 @@ int16_t RunCodeForEngine(VDBLanguageContext* language, TokenizedCode code, oldmo
 // Makes the engine context carry the language context (the process check's key).
 void AttachLanguageContext(dbmg::CDBZkBaseContext* ctx, VDBLanguageContext* language);
 
-// Applies a related-record list of the engine to the process's table contexts.
-void ApplyRelatedRecordList(VDBBaseContext* base, const dbmg::RelatedRecordList& related);
-
 // The creator registered with the engine: database name, code and parameters from the stream;
 // null on any failure (nothing half-made is returned).
 dbmg::DBZkLanguageExpression* ReadLanguageExpressionFromStream(mosa::VStream* stream);

@@ -10,6 +10,7 @@
 
 #include "core/base/system/StructureServices.h"
 #include "database/engine/VDBLanguageExpression.h"
+#include "language/runtime/Accessors.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/FrameworkValues.h"
@@ -40,6 +41,9 @@ struct Element {
   bool owned = false;
   Element(const ValueCell& array, int32_t i) {
     if (GetArrayElementValue(array, i, -1, cell, &owned, false) != 0) cell.SetKind(kValueUndefined);
+  }
+  Element(VDataSource_array& array, int32_t i) {
+    if (array.GetElementValue(i, cell, owned) != 0) cell.SetKind(kValueUndefined);
   }
   ~Element() {
     if (owned) ClearValueCell(cell);
@@ -513,8 +517,8 @@ void RegisterEngineCreators() {
 
 // ---- Array collection
 
-VCollection_ArraySources::VCollection_ArraySources(const ArrayBindingList& columns) : fColumns(columns) {
-  for (const ArrayBinding& b : fColumns) {
+VCollection_ArraySources::VCollection_ArraySources(const VArrayBindingList& columns) : fColumns(columns) {
+  for (const VArrayBinding& b : fColumns) {
     dbmg::CDBZkField* field = nullptr;
     if (b.proxy != nullptr) {
       if (b.field != 0) {
@@ -533,10 +537,10 @@ VCollection_ArraySources::~VCollection_ArraySources() {
     if (f != nullptr) f->Release();
 }
 
-ValueCell* VCollection_ArraySources::Array(int32_t column) const {
+VDataSource_array* VCollection_ArraySources::Array(int32_t column) const {
   if (column < 1 || size_t(column) > fColumns.size()) return nullptr;
-  ValueCell* a = fColumns[size_t(column - 1)].array;
-  return a != nullptr && IsArrayValueKind(a->Kind()) ? a : nullptr;
+  VDataSource_array* a = fColumns[size_t(column - 1)].array;
+  return a != nullptr && a->HoldsArray() ? a : nullptr;
 }
 
 dbmg::CDBZkField* VCollection_ArraySources::GetColumnField(int32_t column) {
@@ -546,23 +550,23 @@ dbmg::CDBZkField* VCollection_ArraySources::GetColumnField(int32_t column) {
 mosa::VError VCollection_ArraySources::SetRowCount(int64_t count, bool) {
   if (count < 0 || count > INT32_MAX) return kFailed;
   for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-    ValueCell* a = Array(c);
+    VDataSource_array* a = Array(c);
     if (a == nullptr) return kFailed;
-    int32_t n = GetArrayValueCount(*a);
-    int16_t s = count > n ? InsertArrayElements(*a, n + 1, int32_t(count - n))
-                          : count < n ? DeleteArrayElements(*a, int32_t(count) + 1, n - int32_t(count)) : 0;
+    int32_t n = a->GetCount();
+    int32_t s = count > n ? a->InsertElements(n + 1, int32_t(count - n))
+                          : count < n ? a->DeleteElements(int32_t(count) + 1, n - int32_t(count)) : 0;
     if (s != 0) return kFailed;
   }
   return mosa::VE_OK;
 }
 
 int64_t VCollection_ArraySources::GetRowCount() {
-  ValueCell* a = Array(1);
-  return a != nullptr ? GetArrayValueCount(*a) : 0;
+  VDataSource_array* a = Array(1);
+  return a != nullptr ? a->GetCount() : 0;
 }
 
 mosa::VError VCollection_ArraySources::SetValue(int64_t row, int32_t column, const mosa::VValue& value) {
-  ValueCell* a = Array(column);
+  VDataSource_array* a = Array(column);
   auto* single = dynamic_cast<const mosa::VValueSingle*>(&value);
   if (a == nullptr || single == nullptr || row < 0 || row > INT32_MAX) return kFailed;
   ValueCell cell;
@@ -572,16 +576,16 @@ mosa::VError VCollection_ArraySources::SetValue(int64_t row, int32_t column, con
     ClearValueCell(cell);
     return kFailed;
   }
-  int16_t s = SetArrayElementValue(*a, int32_t(row), -1, cell,
-                                   kValueWriteMove | kValueWriteConvert | kValueWriteNumbers | kValueWriteBlobPicture);
+  int32_t s = a->SetElementValue(int32_t(row), cell,
+                                 kValueWriteMove | kValueWriteConvert | kValueWriteNumbers | kValueWriteBlobPicture);
   return s == 0 ? mosa::VE_OK : kFailed;
 }
 
 mosa::VError VCollection_ArraySources::GetValue(int64_t row, int32_t column, mosa::VValue** out, bool* made) {
   if (out != nullptr) *out = nullptr;
   if (made != nullptr) *made = false;
-  ValueCell* a = Array(column);
-  if (a == nullptr || out == nullptr || row < 0 || row > GetArrayValueCount(*a)) return kFailed;
+  VDataSource_array* a = Array(column);
+  if (a == nullptr || out == nullptr || row < 0 || row > a->GetCount()) return kFailed;
   Element e(*a, int32_t(row));
   dbmg::CDBZkField* field = GetColumnField(column);
   mosa::VValueSingle* value = nullptr;
@@ -599,25 +603,23 @@ mosa::VError VCollection_ArraySources::GetValue(int64_t row, int32_t column, mos
 }
 
 mosa::VError VCollection_ArraySources::AppendValue(int32_t column, const mosa::VValue& value) {
-  ValueCell* a = Array(column);
+  VDataSource_array* a = Array(column);
   auto* single = dynamic_cast<const mosa::VValueSingle*>(&value);
   if (a == nullptr || single == nullptr) return kFailed;
-  ValueCell cell;
-  if (ValueCellFromVValue(*single, cell) != 0) {
-    ClearValueCell(cell);
-    return kFailed;
-  }
-  int16_t s = AppendValueCellToArray(*a, cell);
-  ClearValueCell(cell);
-  return s == 0 ? mosa::VE_OK : kFailed;
+  // One more row, then the value stored as SetValue stores it; the row goes again on failure.
+  int32_t n = a->GetCount();
+  if (n >= INT32_MAX || a->InsertElements(n + 1, 1) != 0) return kFailed;
+  mosa::VError err = SetValue(n + 1, column, value);
+  if (err != mosa::VE_OK) a->DeleteElements(n + 1, 1);
+  return err;
 }
 
 mosa::VValueSingle* VCollection_ArraySources::ElementValue(int64_t row, int32_t column, dbmg::DBZkValueKind kind,
                                                            bool* isNull, mosa::VError* err) {
   if (isNull != nullptr) *isNull = false;
   if (err != nullptr) *err = mosa::VE_OK;
-  ValueCell* a = Array(column);
-  if (a == nullptr || row < 0 || row > GetArrayValueCount(*a)) {
+  VDataSource_array* a = Array(column);
+  if (a == nullptr || row < 0 || row > a->GetCount()) {
     if (err != nullptr) *err = kFailed;
     return nullptr;
   }
@@ -679,8 +681,8 @@ void* VCollection_ArraySources::GetRawValue(int64_t row, int32_t column, void* d
 mosa::VError VCollection_ArraySources::SetRawValue(int64_t row, int32_t column, const void* raw,
                                                    dbmg::DBZkValueKind kind, bool* isNull) {
   if (isNull != nullptr) *isNull = false;
-  ValueCell* a = Array(column);
-  if (a == nullptr || row < 0 || row > GetArrayValueCount(*a)) return kFailed;
+  VDataSource_array* a = Array(column);
+  if (a == nullptr || row < 0 || row > a->GetCount()) return kFailed;
   std::unique_ptr<mosa::VValueSingle> value;
   switch (kind) {
     case mosa::VK_BOOLEAN: value.reset(new mosa::VBoolean()); break;
@@ -700,7 +702,7 @@ mosa::VError VCollection_ArraySources::SetRawValue(int64_t row, int32_t column, 
     ValueCell empty;
     Element e(*a, int32_t(row));
     InitValueCell(e.cell.Kind(), 0, empty);
-    int16_t s = SetArrayElementValue(*a, int32_t(row), -1, empty, kValueWriteMove | kValueWriteConvert);
+    int32_t s = a->SetElementValue(int32_t(row), empty, kValueWriteMove | kValueWriteConvert);
     return s == 0 ? mosa::VE_OK : kFailed;
   }
   const auto* p = static_cast<const uint8_t*>(raw);

@@ -2,14 +2,15 @@
 // native elements, or sorted framework values) and the collection of array columns that
 // selections are copied into and out of. Both array kinds travel in streams ('dscv', 'dsvv').
 //
-// The language arrays are given as their value cells (the array variable's cell, owned by the
-// caller); the runtime's array data source does not exist yet.
+// The arrays of values are given as their value cells (owned by the caller); the columns of a
+// transfer as array accessors.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "database/VDBTableContext.h"
 #include "language/values/ValueCell.h"
 #include "platform/dbmg/core/DBZkCallbacks.h"
 #include "platform/mosa/core/VObject.h"
@@ -94,18 +95,11 @@ class VDBZkDataSourceArray_vvalue : public mosa::VObject, public dbmg::DBZkArray
   std::vector<mosa::VValueSingle*> fValues;  // owned
 };
 
-// One column of an array transfer: the language array, the table and field (0: record numbers).
-struct ArrayBinding {
-  ValueCell* array = nullptr;
-  oldmosa::VDBZkTableProxy* proxy = nullptr;
-  int32_t field = 0;
-};
-using ArrayBindingList = std::vector<ArrayBinding>;
-
+// The columns of an array transfer: one array binding each (field 0: record numbers).
 class VCollection_ArraySources : public mosa::VObject, public dbmg::DBZkCollectionManager {
  public:
   // Refers to the caller's list, which must outlive the collection.
-  explicit VCollection_ArraySources(const ArrayBindingList& columns);
+  explicit VCollection_ArraySources(const VArrayBindingList& columns);
   ~VCollection_ArraySources() override;
 
   mosa::VError SetRowCount(int64_t count, bool retype) override;
@@ -126,11 +120,12 @@ class VCollection_ArraySources : public mosa::VObject, public dbmg::DBZkCollecti
   mosa::VError WriteToStream(mosa::VStream* stream) override;
 
  private:
-  ValueCell* Array(int32_t column) const;
+  // The column's array when it holds one.
+  VDataSource_array* Array(int32_t column) const;
   // The element as a framework value of the kind (null with the null flag when it has none).
   mosa::VValueSingle* ElementValue(int64_t row, int32_t column, dbmg::DBZkValueKind kind, bool* isNull,
                                    mosa::VError* err);
-  const ArrayBindingList& fColumns;
+  const VArrayBindingList& fColumns;
   std::vector<dbmg::CDBZkField*> fFields;  // retained, null where no proxy
 };
 

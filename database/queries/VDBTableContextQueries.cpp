@@ -9,6 +9,7 @@
 #include "database/VZkDatabase.h"
 #include "database/engine/VDBLanguageExpression.h"
 #include "database/queries/VQueryLines.h"
+#include "language/runtime/Accessors.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/ArrayValues.h"
@@ -26,8 +27,6 @@ using Ref = mosa::VRefPtr<T>;
 IRemoteRecordAccess gLocalAccess;
 IRemoteRecordAccess* gAccess = &gLocalAccess;
 
-bool AllowAll(VDBTableContext_dbzk_Table*, int32_t) { return true; }
-TableAccessCheck gAccessCheck = &AllowAll;
 
 constexpr int32_t kLoaderRange = 200;
 constexpr int16_t kNotFoundItem = 22;
@@ -61,8 +60,12 @@ bool NothingToSearch(VDBTableContext_dbzk_Table* t, const VQuerySettings& settin
 
 }  // namespace
 
+bool IRemoteRecordAccess::IsRemote(VDBTableContext_dbzk_Table* table) { return table->IsRemoteDatabase(); }
+bool IRemoteRecordAccess::QueryByFormulaOnServer(VDBTableContext_dbzk_Table* table) {
+  return table->ShouldQueryByFormulaOnServer();
+}
+
 void SetRemoteRecordAccess(IRemoteRecordAccess* access) { gAccess = access != nullptr ? access : &gLocalAccess; }
-void SetTableAccessCheck(TableAccessCheck check) { gAccessCheck = check != nullptr ? check : &AllowAll; }
 
 // ---- Running queries and sending their results
 
@@ -279,7 +282,7 @@ bool VDBTableQueries::QueryByFormula(VDBTableContext_dbzk_Table* t, VDBLanguageC
                                      const VQuerySettings& settings) {
   if (NothingToSearch(t, settings)) return ApplyQueryResultToDestination(t, language, settings, nullptr);
   bool remote = gAccess->IsRemote(t);
-  bool engineFirst = !remote || (gAccess->QueryByFormulaOnServer() && !HasVariablePointerParameter(count, cells));
+  bool engineFirst = !remote || (gAccess->QueryByFormulaOnServer(t) && !HasVariablePointerParameter(count, cells));
   if (engineFirst) {
     Ref<dbmg::CDBZkQuery> query(BuildQueryFromFormula(language, code, count, cells, t->GetEngineTable()));
     if (query) {
@@ -317,7 +320,9 @@ bool VDBTableQueries::QueryByFormulaRecords(VDBTableContext_dbzk_Table* t, VDBLa
   bool remote = gAccess->IsRemote(t) && !lock;
   std::vector<uint8_t> tableFlags;
   if (remote) t->GetBaseContext()->BuildTableFlags(tableFlags);
-  std::unique_ptr<IRecordLoader> loader;
+  // The access's loader of the current range, handed back when the range is done.
+  auto endLoader = [](dbmg::CDBZkRecordLoader* l) { gAccess->EndRecordLoader(l); };
+  std::unique_ptr<dbmg::CDBZkRecordLoader, decltype(endLoader)> loader(nullptr, endLoader);
   int64_t loaderEnd = -1;
   oldmosa::VDBZkTableProxy* proxy = t->GetTableProxy();
   int16_t tableNumber = t->GetTableNumber();
@@ -337,10 +342,11 @@ bool VDBTableQueries::QueryByFormulaRecords(VDBTableContext_dbzk_Table* t, VDBLa
     }
     int32_t recno = records->GetRecordNumberAt(j + 1);
     Ref<dbmg::CDBZkRecord> record;
+    int64_t position = t->GetPosition();
     if (loader) {
-      dbmg::RelatedRecordList related;
-      record = Ref<dbmg::CDBZkRecord>(loader->TakeRecord(j, &related));
-      if (record && !related.empty()) ApplyRelatedRecordList(t->GetBaseContext(), related);
+      // The table context places the record and its related records; the walk keeps its position.
+      if (j <= INT32_MAX && t->LoadFromRecordLoader(loader.get(), int32_t(j)) == mosa::VE_OK)
+        record = Ref<dbmg::CDBZkRecord>::Retained(t->GetCurrentRecord()->GetEngineRecord());
     } else {
       record = Ref<dbmg::CDBZkRecord>(table->LoadRecord(recno, lock, ctx, &err));
     }
@@ -350,7 +356,7 @@ bool VDBTableQueries::QueryByFormulaRecords(VDBTableContext_dbzk_Table* t, VDBLa
       break;
     }
     if (lock && record->IsReadOnly() && locked) locked->Add(recno);
-    t->SetCurrentRecord(t->GetPosition(), record.Get());
+    t->SetCurrentRecord(position, record.Get());
     t->RelateRecords(true, true, true);
     ValueCell result;
     int16_t status = RunCodeForEngine(language, code, proxy, tableNumber, &result, count, cells);
@@ -463,27 +469,27 @@ bool VDBTableQueries::ComputeColumn(VDBTableContext_dbzk_Table* t, int16_t field
 
 // ---- Array transfers
 
-bool VDBTableQueries::FieldValuesToArray(VDBTableContext_dbzk_Table* t, int16_t field, ValueCell& array) {
+bool VDBTableQueries::FieldValuesToArray(VDBTableContext_dbzk_Table* t, int16_t field, VDataSource_array& array) {
   dbmg::CDBZkSelection* selection = t->GetSelection();
   if (selection == nullptr) return true;
-  ArrayBindingList bindings{ArrayBinding{&array, t->GetTableProxy(), field}};
+  VArrayBindingList bindings{VArrayBinding{&array, t->GetTableProxy(), field}};
   Ref<VCollection_ArraySources> collection(new VCollection_ArraySources(bindings));
   auto progress = Progress(20);
   return selection->ToArrays(collection.Get(), t->GetEngineContext(), 1, -1, progress.get()) == mosa::VE_OK;
 }
 
-bool VDBTableQueries::SelectionToArrays(VDBTableContext_dbzk_Table* t, const ArrayBindingList& bindings,
+bool VDBTableQueries::SelectionToArrays(VDBTableContext_dbzk_Table* t, const VArrayBindingList& bindings,
                                         int64_t first, int64_t last) {
-  if (!gAccessCheck(t, 1)) {
+  if (!MayAccessTable(t->GetTableNumber(), TableAccess::kRead)) {
     VDBBaseContext::RaiseDatabaseError(nullptr, kNoReadAccessItem, kNoAccessCode, t->GetTableNumber(), -1);
     return false;
   }
   dbmg::CDBZkSelection* selection = t->GetSelection();
   if (selection == nullptr) {
-    for (const ArrayBinding& b : bindings) {
-      if (b.array == nullptr || !IsArrayValueKind(b.array->Kind())) continue;
-      int32_t n = GetArrayValueCount(*b.array);
-      if (n > 0) DeleteArrayElements(*b.array, 1, n);
+    for (const VArrayBinding& b : bindings) {
+      if (b.array == nullptr || !b.array->HoldsArray()) continue;
+      int32_t n = b.array->GetCount();
+      if (n > 0) b.array->DeleteElements(1, n);
     }
     return true;
   }
@@ -493,15 +499,15 @@ bool VDBTableQueries::SelectionToArrays(VDBTableContext_dbzk_Table* t, const Arr
 }
 
 bool VDBTableQueries::ArraysToSelection(VDBTableContext_dbzk_Table* t, VDBLanguageContext*,
-                                        const ArrayBindingList& bindings, int32_t a, int32_t b) {
+                                        const VArrayBindingList& bindings, int32_t a, int32_t b) {
   if (bindings.empty() || bindings.front().array == nullptr) return true;
   dbmg::CDBZkTable* table = t->GetEngineTable();
   if (table == nullptr) return false;
-  int32_t n = IsArrayValueKind(bindings.front().array->Kind()) ? GetArrayValueCount(*bindings.front().array) : 0;
+  int32_t n = bindings.front().array->HoldsArray() ? bindings.front().array->GetCount() : 0;
   int64_t m = t->GetSelection() != nullptr ? t->GetSelection()->Count() : 0;
   bool allowed = true;
-  if (m >= 1 && n >= 1 && !gAccessCheck(t, 2)) allowed = false;
-  if (n > m && !gAccessCheck(t, 3)) allowed = false;
+  if (m >= 1 && n >= 1 && !MayAccessTable(t->GetTableNumber(), TableAccess::kModify)) allowed = false;
+  if (n > m && !MayAccessTable(t->GetTableNumber(), TableAccess::kAdd)) allowed = false;
   if (!allowed) {
     VDBBaseContext::RaiseDatabaseError(nullptr, kNoWriteAccessItem, kNoAccessCode, t->GetTableNumber(), -1);
     return false;

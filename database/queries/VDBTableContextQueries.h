@@ -14,6 +14,7 @@ namespace dbmg {
 class CDBZkQuery;
 class CDBZkQueryResult;
 class CDBZkRecord;
+class CDBZkRecordLoader;
 class CDBZkSelection;
 class CDBZkSet;
 }  // namespace dbmg
@@ -28,35 +29,28 @@ class VDBTableContext_dbzk_Table;
 class VQueryLines;
 class VQuerySettings;
 
-// Record loaders of a client base: records of a range of selection positions fetched at once.
-class IRecordLoader {
- public:
-  virtual ~IRecordLoader() = default;
-  // The record at the 0-based index (retained for the caller), with its related records; null
-  // when it cannot be had.
-  virtual dbmg::CDBZkRecord* TakeRecord(int64_t index, dbmg::RelatedRecordList* related) = 0;
-};
-
-// What a table context asks of the client side (the local answers until client/server exists).
+// What a table context asks of the client side. The default answers are the table context's own
+// (no loaders until client/server exists). The records of a remote walk come through the engine's
+// record loader interface and are placed by the table context's LoadFromRecordLoader.
 class IRemoteRecordAccess {
  public:
   virtual ~IRemoteRecordAccess() = default;
-  virtual bool IsRemote(VDBTableContext_dbzk_Table* table) { return false; }
-  // The database preference "query_by_formula_on_server".
-  virtual bool QueryByFormulaOnServer() { return true; }
-  // A loader of the selection's indexes first..last (0-based), or null when none can be made.
-  virtual IRecordLoader* NewRecordLoader(VDBTableContext_dbzk_Table* table, dbmg::CDBZkSelection* selection,
-                                         int64_t first, int64_t last, bool readOnly,
-                                         const std::vector<uint8_t>& tableFlags) {
+  // The table context's IsRemoteDatabase.
+  virtual bool IsRemote(VDBTableContext_dbzk_Table* table);
+  // The table context's ShouldQueryByFormulaOnServer (its placement, else the database
+  // preference "query_by_formula_on_server").
+  virtual bool QueryByFormulaOnServer(VDBTableContext_dbzk_Table* table);
+  // A loader of the selection's indexes first..last (0-based; the loader's indexes are the
+  // selection's), or null when none can be made. The caller hands it back to EndRecordLoader.
+  virtual dbmg::CDBZkRecordLoader* NewRecordLoader(VDBTableContext_dbzk_Table* table,
+                                                   dbmg::CDBZkSelection* selection, int64_t first, int64_t last,
+                                                   bool readOnly, const std::vector<uint8_t>& tableFlags) {
     return nullptr;
   }
+  virtual void EndRecordLoader(dbmg::CDBZkRecordLoader* loader) {}
 };
 // Null restores the local answers.
 void SetRemoteRecordAccess(IRemoteRecordAccess* access);
-
-// The table access checks of array transfers (kind 1 read, 2 modify, 3 add); the default allows.
-using TableAccessCheck = bool (*)(VDBTableContext_dbzk_Table* table, int32_t kind);
-void SetTableAccessCheck(TableAccessCheck check);
 
 class VDBTableQueries {
  public:
@@ -92,11 +86,11 @@ class VDBTableQueries {
   // 7 variance, 8 count.
   static bool ComputeColumn(VDBTableContext_dbzk_Table* t, int16_t field, int32_t kind,
                             dbmg::CDBZkSelection* selection, ValueCell& result);
-  static bool FieldValuesToArray(VDBTableContext_dbzk_Table* t, int16_t field, ValueCell& array);
-  static bool SelectionToArrays(VDBTableContext_dbzk_Table* t, const ArrayBindingList& bindings, int64_t first,
+  static bool FieldValuesToArray(VDBTableContext_dbzk_Table* t, int16_t field, VDataSource_array& array);
+  static bool SelectionToArrays(VDBTableContext_dbzk_Table* t, const VArrayBindingList& bindings, int64_t first,
                                 int64_t last);
   static bool ArraysToSelection(VDBTableContext_dbzk_Table* t, VDBLanguageContext* language,
-                                const ArrayBindingList& bindings, int32_t a, int32_t b);
+                                const VArrayBindingList& bindings, int32_t a, int32_t b);
 
  private:
   static bool QueryByFormulaRecords(VDBTableContext_dbzk_Table* t, VDBLanguageContext* language, TokenizedCode code,

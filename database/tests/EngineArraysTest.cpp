@@ -6,6 +6,7 @@
 
 #include "database/engine/VDBZkArrays.h"
 #include "database/tests/EngineTestSupport.h"
+#include "language/runtime/Accessors.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/TextCharacters.h"
@@ -226,8 +227,8 @@ class CollectionTest : public EngineTest {
 };
 
 TEST_F(CollectionTest, SelectionsFillArraysAndArraysFillRecords) {
-  Array l(kValueLongArray), t(kValueTextArray), n(kValueLongArray);
-  ArrayBindingList columns{{&l.cell, Proxy(), kL}, {&t.cell, Proxy(), kT}, {&n.cell, Proxy(), 0}};
+  VDataSource_array l(kValueLongArray, 0), t(kValueTextArray, 0), n(kValueLongArray, 0);
+  VArrayBindingList columns{{&l, Proxy(), kL}, {&t, Proxy(), kT}, {&n, Proxy(), 0}};
   auto coll = Adopt(new VCollection_ArraySources(columns));
   EXPECT_EQ(coll->GetColumnCount(), 3);
   EXPECT_EQ(coll->GetColumnField(3), Table()->GetRecordNumberColumn());
@@ -237,27 +238,30 @@ TEST_F(CollectionTest, SelectionsFillArraysAndArraysFillRecords) {
   Ref<dbmg::CDBZkSelection> all(Table()->SelectAllRecords(Ctx(), &err));
   ASSERT_EQ(all->ToArrays(coll.Get(), Ctx(), 2, 3, nullptr), mosa::VE_OK);
   ASSERT_EQ(coll->GetRowCount(), 2);
-  EXPECT_EQ(GetNumericArrayElementAsLong(l.cell, 1), 20);
-  EXPECT_EQ(GetNumericArrayElementAsLong(l.cell, 2), 30);
+  EXPECT_EQ(GetNumericArrayElementAsLong(l.Cell(), 1), 20);
+  EXPECT_EQ(GetNumericArrayElementAsLong(l.Cell(), 2), 30);
   mosa::VString text;
-  GetTextArrayElement(t.cell, 2, text);
+  GetTextArrayElement(t.Cell(), 2, text);
   EXPECT_EQ(text.ToUTF8(), "t3");
-  EXPECT_EQ(GetNumericArrayElementAsLong(n.cell, 1), numbers_[1]);
+  EXPECT_EQ(GetNumericArrayElementAsLong(n.Cell(), 1), numbers_[1]);
 
   // Back: row 1 changes the record at position 2's selection position 1.
   Ref<dbmg::CDBZkSelection> two(Table()->NewSelection(3));
   two->FromRecordNumbers({numbers_[1], numbers_[2]});
-  SetArrayElementValue(l.cell, 1, -1, *[] { static ValueCell c; c.SetKind(kValueLong); c.longint.value = 99; return &c; }(),
-                       kValueWriteConvert);
+  ValueCell ninetyNine;
+  ninetyNine.SetKind(kValueLong);
+  ninetyNine.longint.value = 99;
+  ASSERT_EQ(l.SetElementValue(1, ninetyNine, kValueWriteConvert), 0);
   ASSERT_EQ(two->FromArrays(coll.Get(), Ctx(), 0, 0, nullptr, nullptr), mosa::VE_OK);
   Ref<dbmg::CDBZkRecord> r = Load(numbers_[1]);
   EXPECT_EQ(dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(kL, false))->GetLong(), 99);
 }
 
 TEST_F(CollectionTest, RawValuesReadWriteAndEmptyElements) {
-  Array l(kValueLongArray);
-  l.Long(5).Long(6);
-  ArrayBindingList columns{{&l.cell, Proxy(), kL}};
+  VDataSource_array l(kValueLongArray, 0);
+  l.AppendNumber(5);
+  l.AppendNumber(6);
+  VArrayBindingList columns{{&l, Proxy(), kL}};
   auto coll = Adopt(new VCollection_ArraySources(columns));
   bool isNull = true;
   dbmg::VError err = 1;
@@ -268,13 +272,13 @@ TEST_F(CollectionTest, RawValuesReadWriteAndEmptyElements) {
   EXPECT_EQ(raw, 6);
   int32_t seven = 7;
   EXPECT_EQ(coll->SetRawValue(1, 1, &seven, mosa::VK_LONG, &isNull), mosa::VE_OK);
-  EXPECT_EQ(GetNumericArrayElementAsLong(l.cell, 1), 7);
+  EXPECT_EQ(GetNumericArrayElementAsLong(l.Cell(), 1), 7);
   // No data empties the element; a kind without raw form changes nothing.
   EXPECT_EQ(coll->SetRawValue(1, 1, nullptr, mosa::VK_LONG, &isNull), mosa::VE_OK);
-  EXPECT_EQ(GetNumericArrayElementAsLong(l.cell, 1), 0);
+  EXPECT_EQ(GetNumericArrayElementAsLong(l.Cell(), 1), 0);
   EXPECT_EQ(coll->SetRawValue(2, 1, &seven, mosa::VK_BLOB, &isNull), mosa::VE_OK);
   EXPECT_TRUE(isNull);
-  EXPECT_EQ(GetNumericArrayElementAsLong(l.cell, 2), 6);
+  EXPECT_EQ(GetNumericArrayElementAsLong(l.Cell(), 2), 6);
   mosa::VValue* v = nullptr;
   bool made = false;
   EXPECT_EQ(coll->GetValue(2, 1, &v, &made), mosa::VE_OK);

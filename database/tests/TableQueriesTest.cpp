@@ -5,6 +5,7 @@
 #include "database/queries/VDBTableContextQueries.h"
 #include "database/queries/VQueryLines.h"
 #include "database/tests/EngineTestSupport.h"
+#include "language/runtime/Accessors.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "platform/dbmg/core/DBZkQuery.h"
@@ -115,27 +116,48 @@ TEST_F(TableQueriesTest, InSelectionWithoutSelectionSearchesNothing) {
 // A client's record loaders: the ranges asked for, records loaded from the local engine.
 class FakeRemote : public IRemoteRecordAccess {
  public:
-  class Loader : public IRecordLoader {
+  class Loader : public dbmg::CDBZkRecordLoader {
    public:
     Loader(dbmg::CDBZkTable* t, dbmg::CDBZkSelection* s, dbmg::CDBZkBaseContext* c) : table(t), sel(s), ctx(c) {}
-    dbmg::CDBZkRecord* TakeRecord(int64_t index, dbmg::RelatedRecordList*) override {
+    ~Loader() override = default;
+    dbmg::VError Load(int32_t index, dbmg::CDBZkRecord** record, dbmg::RelatedRecordList*) override {
       dbmg::VError err = mosa::VE_OK;
-      return table->LoadRecord(sel->GetRecordNumberAt(index + 1), false, ctx, &err);
+      *record = table->LoadRecord(sel->GetRecordNumberAt(index + 1), false, ctx, &err);
+      return err;
     }
     dbmg::CDBZkTable* table;
     dbmg::CDBZkSelection* sel;
     dbmg::CDBZkBaseContext* ctx;
   };
   bool IsRemote(VDBTableContext_dbzk_Table*) override { return true; }
-  bool QueryByFormulaOnServer() override { return onServer; }
-  IRecordLoader* NewRecordLoader(VDBTableContext_dbzk_Table* t, dbmg::CDBZkSelection* s, int64_t first, int64_t last,
-                                 bool, const std::vector<uint8_t>&) override {
+  bool QueryByFormulaOnServer(VDBTableContext_dbzk_Table*) override { return onServer; }
+  dbmg::CDBZkRecordLoader* NewRecordLoader(VDBTableContext_dbzk_Table* t, dbmg::CDBZkSelection* s, int64_t first,
+                                           int64_t last, bool, const std::vector<uint8_t>&) override {
     ranges.emplace_back(first, last);
+    ++open;
     return new Loader(t->GetEngineTable(), s, t->GetEngineContext());
   }
+  void EndRecordLoader(dbmg::CDBZkRecordLoader* loader) override {
+    --open;
+    delete static_cast<Loader*>(loader);
+  }
+  int32_t open = 0;
   bool onServer = false;
   std::vector<std::pair<int64_t, int64_t>> ranges;
 };
+
+TEST_F(TableQueriesTest, TheDefaultClientAnswersAreTheTableContexts) {
+  VDBTableContext_dbzk_Table* t = Context();
+  IRemoteRecordAccess local;
+  EXPECT_FALSE(local.IsRemote(t));
+  EXPECT_TRUE(local.QueryByFormulaOnServer(t));  // no database preference: on the server
+  ASSERT_TRUE(t->SetQueryPlacement(1));
+  EXPECT_FALSE(local.QueryByFormulaOnServer(t));
+  ASSERT_TRUE(t->SetQueryPlacement(2));
+  EXPECT_TRUE(local.QueryByFormulaOnServer(t));
+  std::vector<uint8_t> flags;
+  EXPECT_EQ(local.NewRecordLoader(t, t->GetSelection(), 0, 0, true, flags), nullptr);
+}
 
 TEST_F(TableQueriesTest, ARecordByRecordQueryFetchesRangesOfTwoHundred) {
   AddRecords(435);  // 450 records, L = 10..150 then 10..4350
@@ -150,6 +172,7 @@ TEST_F(TableQueriesTest, ARecordByRecordQueryFetchesRangesOfTwoHundred) {
             (std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {1, 199}, {200, 399}, {400, 449}}));
   EXPECT_EQ(t->CountRecordsInSelection(), 35);
   EXPECT_EQ(t->GetCurrentRecordNumber(), t->GetRecordNumberAt(0));
+  EXPECT_EQ(remote.open, 0);  // every loader handed back
 
   // The server answers when it may; a pointer to a variable keeps the query on the client.
   remote.ranges.clear();
@@ -200,51 +223,69 @@ TEST_F(TableQueriesTest, ComputationsAndTransfersWithAndWithoutSelection) {
   VDBTableContext_dbzk_Table* t = Context();
   ValueCell result;
   // Without selection: the array stays, the bound arrays are emptied.
-  ValueCell kept, emptied;
-  NewArrayValue(kept, kValueLongArray, 0, 0);
-  NewArrayValue(emptied, kValueLongArray, 0, 0);
-  AppendInt32ToArrayValue(kept, 1);
-  AppendInt32ToArrayValue(emptied, 1);
+  VDataSource_array kept(kValueLongArray, 0), emptied(kValueLongArray, 0);
+  kept.AppendNumber(1);
+  emptied.AppendNumber(1);
   EXPECT_TRUE(VDBTableQueries::FieldValuesToArray(t, kL, kept));
-  EXPECT_EQ(GetArrayValueCount(kept), 1);
-  ArrayBindingList bindings{{&emptied, Proxy(), kL}};
+  EXPECT_EQ(kept.GetCount(), 1);
+  VArrayBindingList bindings{{&emptied, Proxy(), kL}};
   EXPECT_TRUE(VDBTableQueries::SelectionToArrays(t, bindings, 1, -1));
-  EXPECT_EQ(GetArrayValueCount(emptied), 0);
+  EXPECT_EQ(emptied.GetCount(), 0);
 
   t->SelectAllRecords(0);
   EXPECT_TRUE(VDBTableQueries::FieldValuesToArray(t, kL, kept));
-  EXPECT_EQ(GetArrayValueCount(kept), 15);
+  EXPECT_EQ(kept.GetCount(), 15);
   EXPECT_TRUE(VDBTableQueries::SelectionToArrays(t, bindings, 2, 4));
-  EXPECT_EQ(GetArrayValueCount(emptied), 3);
-  EXPECT_EQ(GetNumericArrayElementAsLong(emptied, 1), 20);
+  EXPECT_EQ(emptied.GetCount(), 3);
+  EXPECT_EQ(GetNumericArrayElementAsLong(emptied.Cell(), 1), 20);
 
   ASSERT_TRUE(VDBTableQueries::ComputeColumn(t, kL, 1, t->GetSelection(), result));
   EXPECT_EQ(result.Kind(), kValueLong8);
   EXPECT_EQ(result.long8.value, 1200);
   ASSERT_TRUE(VDBTableQueries::ComputeColumn(t, kL, 3, t->GetSelection(), result));
-  EXPECT_EQ(GetNumericArrayElementAsLong(kept, 15), 150);
+  EXPECT_EQ(GetNumericArrayElementAsLong(kept.Cell(), 15), 150);
   for (int32_t kind : {6, 7}) {
     EXPECT_FALSE(VDBTableQueries::ComputeColumn(t, kL, kind, t->GetSelection(), result)) << kind;
     EXPECT_EQ(result.Kind(), kValueUndefined);
   }
 
   // Arrays back: two rows change, a third row adds a record.
-  ValueCell values;
-  NewArrayValue(values, kValueLongArray, 0, 0);
-  for (int32_t v : {1, 2, 3}) AppendInt32ToArrayValue(values, v);
+  VDataSource_array values(kValueLongArray, 0);
+  for (int32_t v : {1, 2, 3}) values.AppendNumber(v);
   VQuerySettings settings;
   Code two;
   two.Field(kTableA, kL).Op(kLess).Long(30);
   ASSERT_TRUE(VDBTableQueries::QueryByFormula(t, lang_, two, 0, nullptr, settings));
   ASSERT_EQ(t->CountRecordsInSelection(), 2);
-  ArrayBindingList back{{&values, Proxy(), kL}};
+  VArrayBindingList back{{&values, Proxy(), kL}};
   EXPECT_TRUE(VDBTableQueries::ArraysToSelection(t, lang_, back, 0, 0));
   EXPECT_EQ(t->CountRecordsInSelection(), 3);
   EXPECT_EQ(Table()->CountRecords(Ctx()), 16);
-  ClearValueCell(values);
-  ClearValueCell(kept);
-  ClearValueCell(emptied);
   ClearValueCell(result);
+}
+
+// The transfers ask the table's access groups: reading for selection to arrays, adding for new rows.
+TableAccess gRefused = TableAccess::kRead;
+int16_t RefuseOne(int16_t, TableAccess access) { return access == gRefused ? 5 : 0; }  // no user is in group 5
+
+TEST_F(TableQueriesTest, TransfersAreRefusedByTheTableAccessGroups) {
+  VDBTableContext_dbzk_Table* t = Context();
+  t->SelectAllRecords(0);
+  VDataSource_array values(kValueLongArray, 0);
+  values.AppendNumber(7);
+  VArrayBindingList bindings{{&values, Proxy(), kL}};
+  SetTableAccessGroupProvider(&RefuseOne);
+  for (TableAccess refused : {TableAccess::kRead, TableAccess::kModify}) {
+    gRefused = refused;
+    t->SelectAllRecords(0);
+    mosa::StErrorContextInstaller errors(false);
+    bool read = VDBTableQueries::SelectionToArrays(t, bindings, 1, -1);
+    bool written = VDBTableQueries::ArraysToSelection(t, lang_, bindings, 0, 0);
+    EXPECT_EQ(read, refused != TableAccess::kRead);
+    EXPECT_EQ(written, refused != TableAccess::kModify);
+    EXPECT_EQ(errors.GetLastError(), mosa::MakeVError(mosa::FourCC("ZkRT"), -9991));
+  }
+  SetTableAccessGroupProvider(nullptr);
 }
 
 TEST_F(TableQueriesTest, FindInFieldByIndexAndByQuery) {

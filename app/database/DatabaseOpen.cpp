@@ -161,7 +161,8 @@ mosa::VString MakeStoredDataFilePath(const mosa::VFilePath& folder, const mosa::
   std::string colon;
   if (!f.empty() && f.back() == '/' && p.size() > f.size() && p.compare(0, f.size(), f) == 0 &&
       MacPOSIXToColonPath(p.substr(f.size()), false, &colon) == noErr) {
-    return mosa::VString((":" + colon).c_str());
+    if (colon.empty() || colon[0] != ':') colon.insert(colon.begin(), ':');
+    return mosa::VString(colon.c_str());
   }
   if (MacPOSIXToColonPath(p, false, &colon) == noErr) return mosa::VString(colon.c_str());
   return mosa::VString(p.c_str());

@@ -86,7 +86,7 @@ std::vector<std::string> VZkDatabase_application_impl::MakeAllowDenyTable(mosa::
   int32_t count = elements != nullptr ? elements->GetCount() : 0;
   bool made = false;
   for (int32_t i = 0; i < count; ++i) {
-    const mosa::VValueBag* e = elements->GetNth(i);
+    const mosa::VValueBag* e = elements->GetNth(i + 1);  // 1-based
     mosa::VString address;
     bool allow = false;
     if (e == nullptr || !e->GetString("address", address) || !e->GetBool("allow", allow) || address.IsEmpty()) {

@@ -6,6 +6,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettings.h"
+#include "app/database/ServerCredentials.h"
+#include "platform/mosa/app/VProcess.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "language/runtime/InterpretedContext.h"
 #include "platform/dbmg/core/DBZkEngine.h"
@@ -263,5 +265,13 @@ void VZkDatabase_application_impl::StartServices(bool) {
   using namespace zkprefs::zk;
   mosa::VPreferences* p = GetEffectivePreferences();
   ApplyAllowDenyTable(p);
+  // No built-in key: the servers' default credentials are made on their first start, in the
+  // user's product preferences folder.
+  if (mosa::VProcess* process = mosa::VProcess::Get()) {
+    if (mosa::VFolder* folder = process->RetainProductSystemFolder(mosa::kProductFolderPreferences, false)) {
+      SetServerCredentialsFolder(folder->GetPath().GetPosixPath());
+      folder->Release();
+    }
+  }
   fAutoRegisterClients = p != nullptr && p->GetValue(server::network::client_server::auto_register_clients) ? 1 : 0;
 }

@@ -114,7 +114,8 @@ class OpenChainTest : public ::testing::Test {
 
   // A structure with one table, its description starting with the signature, and settings.
   std::string MakeStructure(const std::string& name, int16_t signature,
-                            const std::function<void(mosa::VPreferences&)>& settings = nullptr) {
+                            const std::function<void(mosa::VPreferences&)>& settings = nullptr,
+                            const mosa::VValueBag* extraProperties = nullptr) {
     fs::create_directories(fRoot / "Sales.zkbase");
     const std::string path = (fRoot / "Sales.zkbase" / name).string();
     std::vector<uint8_t> description = dbtest::Description(signature, 18, 94 + 24);
@@ -127,6 +128,7 @@ class OpenChainTest : public ::testing::Test {
     EXPECT_TRUE(base);
     Ref<dbmg::CDBZkTable> t(base->CreateTable(u"Orders", &err));
     Ref<dbmg::CDBZkField>(t->AddField(u"Total", mosa::VK_REAL, 0, 0, &err));
+    if (extraProperties != nullptr) EXPECT_EQ(base->SetExtraProperties(extraProperties), mosa::VE_OK);
     {
       CPseudoResManager manager;
       CPseudoResContainer* c = manager.OpenDBZk(nullptr, base.Get(), false);
@@ -148,7 +150,8 @@ class OpenChainTest : public ::testing::Test {
   }
 
   VZkDatabase_application_impl* Open(const std::string& structure, bool withData, bool create,
-                                     ECompilerOpeningMode mode = kOpeningModeNotSpecified) {
+                                     ECompilerOpeningMode mode = kOpeningModeNotSpecified,
+                                     bool justConverted = false) {
     Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
     Ref<mosa::VFile> file(new mosa::VFile(mosa::VFilePath(structure)));
     p->SetStructureFile(file.Get());
@@ -159,7 +162,7 @@ class OpenChainTest : public ::testing::Test {
       p->fCreateDataFile = create;
     }
     if (fDatabase != nullptr) fDatabase->Release();
-    fDatabase = OpenApplicationDatabase(p.Get(), false);
+    fDatabase = OpenApplicationDatabase(p.Get(), justConverted);
     return fDatabase;
   }
 
@@ -371,6 +374,34 @@ TEST_F(OpenChainTest, UserSettingsWhenAllowed) {
   mosa::VString name;
   EXPECT_TRUE(fDatabase->GetPublicationName(name));
   EXPECT_EQ(name.ToUTF8(), "Shop");
+}
+
+TEST_F(OpenChainTest, CompiledCodeOfAnotherProcessor) {
+  mosa::VValueBag compiledOnly;
+  compiledOnly.SetBool("source_code_available", false);
+  mosa::VValueBag both;
+  both.SetLong("intel_code_stamp", 7);
+  both.SetLong("source_code_stamp", 7);
+  for (const mosa::VValueBag* props : {&compiledOnly, &both}) {
+    std::error_code ec;
+    fs::remove_all(fRoot / "Sales.zkbase", ec);
+    const std::string s = MakeStructure("Sales.ZkB", oldmosa::kStructureSignature, nullptr, props);
+    fUI.alerts.clear();
+    fUI.openErrors.clear();
+    // Compiled code wanted, but no 'IX86' 0: the user is told, and no open error follows.
+    EXPECT_EQ(Open(s, true, true), nullptr);
+    EXPECT_EQ(fUI.alerts, std::vector<int32_t>{164007});
+    EXPECT_EQ(GetLastOpenError(), kDataFileCancelled);
+    EXPECT_TRUE(fUI.openErrors.empty());
+    // A structure just converted runs interpreted.
+    fUI.alerts.clear();
+    ASSERT_NE(Open(s, true, false, kOpeningModeNotSpecified, true), nullptr);
+    EXPECT_TRUE(fUI.alerts.empty());
+    EXPECT_EQ(fDatabase->GetCompiledMode(), 0);
+    EXPECT_NE(fDatabase->GetLanguageRoot(), nullptr);
+    fDatabase->Release();
+    fDatabase = nullptr;
+  }
 }
 
 TEST(StoredDataPathTest, ResolvesAgainstTheApplicationFolder) {

@@ -3,6 +3,11 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 
+#include <filesystem>
+
+template <class T>
+using Ref = mosa::VRefPtr<T>;
+
 namespace {
 
 bool IsEngineError(dbmg::VError err, int32_t n) {
@@ -172,6 +177,62 @@ int16_t VZkDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* s
 }
 
 void VZkDatabase_application_impl::CheckPackageName() {
-  // The package check needs the engine's file information of the structure file, written
-  // through a context (WriteFileInfo); the stored data path above is the one read back.
+  if (IsRemoteDatabase() || fStructureFile == nullptr || !fStructureFile->Exists() || fEngineBase == nullptr) return;
+  mosa::VFilePath folderPath = fStructureFile->GetPath();
+  folderPath.ToParent();
+  const std::string folderName = folderPath.GetName().ToUTF8();
+  size_t dot = folderName.find('.', 1);
+  if (dot == std::string::npos) return;
+  const mosa::VString packageName(folderName.substr(0, dot).c_str());
+  const mosa::VString fileName = fStructureFile->GetName();
+  const mosa::VString baseName = fStructureFile->GetPath().GetNameWithoutExtension();
+  dbmg::CDBZkManager* engine = nullptr;
+  mosa::VValueBag* info = nullptr;
+  {
+    mosa::StErrorContextInstaller quiet(false);
+    engine = dbmg::CDBZkManager::New();
+    uint64_t version = 0;
+    dbmg::DBZkUUID identity;
+    engine->ReadFileInfo(fStructureFile->GetPath().GetPosixPath(), &info, &version, &identity);
+    engine->Release();
+  }
+  if (info == nullptr) return;
+  mosa::VString storedPackage, storedFile, storedData;
+  if (!info->GetString("package_name", storedPackage) || !info->GetString("structure_file_name", storedFile)) {
+    info->Release();
+    return;
+  }
+  if (storedPackage == packageName && storedFile == fileName) {
+    info->Release();
+    return;
+  }
+  int structures = 0;
+  mosa::VString firstData;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folderPath.GetPosixPath(), ec)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".ZkB") ++structures;
+    if (ext == ".ZkD" && firstData.IsEmpty()) firstData = mosa::VString((":" + entry.path().filename().string()).c_str());
+  }
+  if (!(packageName == baseName) && structures > 1) {
+    mosa::VValueBag placeholders;
+    placeholders.SetString("zkbFile", fStructureFile->GetName());
+    GetDatabaseOpenUI().AlertMessage("Warning. Package name and file name don't match.", &placeholders);
+  }
+  Ref<mosa::VValueBag> copy(new mosa::VValueBag(*info));
+  info->Release();
+  if (copy->GetString("data_file_path", storedData) && !storedData.IsEmpty()) {
+    Ref<mosa::VFile> data(ResolveStoredDataFilePath(folderPath, storedData));
+    if (data && !data->Exists()) {
+      mosa::VFilePath parent = data->GetPath();
+      parent.ToParent();
+      if (parent == folderPath && !firstData.IsEmpty()) copy->SetString("data_file_path", firstData);
+    }
+  }
+  copy->SetString("package_name", packageName);
+  copy->SetString("structure_file_name", fileName);
+  if (dbmg::CDBZkBaseContext* context = fEngineBase->NewContext(nullptr)) {
+    context->WriteFileInfo(copy.Get());
+    context->Release();
+  }
 }

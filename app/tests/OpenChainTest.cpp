@@ -404,6 +404,45 @@ TEST_F(OpenChainTest, CompiledCodeOfAnotherProcessor) {
   }
 }
 
+TEST_F(OpenChainTest, PackageAndStructureNames) {
+  const std::string s = MakeStructure("Other.ZkB", oldmosa::kStructureSignature);
+  fs::copy_file(s, fRoot / "Sales.zkbase" / "Second.ZkB");
+  {
+    Ref<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkBase> base(mgr->OpenBase(s, 0, &err, true));
+    ASSERT_TRUE(base);
+    Ref<dbmg::CDBZkBaseContext> context(base->NewContext(nullptr));
+    mosa::VValueBag info;
+    info.SetString("package_name", mosa::VString("Old"));
+    info.SetString("structure_file_name", mosa::VString("Old.ZkB"));
+    EXPECT_EQ(context->WriteFileInfo(&info), mosa::VE_OK);
+    base->CloseBase(true);
+  }
+  ASSERT_NE(Open(s, true, true), nullptr);
+  EXPECT_EQ(fUI.messages, std::vector<std::string>{"Warning. Package name and file name don't match."});
+  fDatabase->Release();
+  fDatabase = nullptr;
+  // The names were written back: no second warning.
+  mosa::VValueBag* info = nullptr;
+  {
+    Ref<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
+    uint64_t version = 0;
+    dbmg::DBZkUUID id;
+    mgr->ReadFileInfo(s, &info, &version, &id);
+  }
+  ASSERT_NE(info, nullptr);
+  mosa::VString package, file;
+  info->GetString("package_name", package);
+  info->GetString("structure_file_name", file);
+  info->Release();
+  EXPECT_EQ(package.ToUTF8(), "Sales");
+  EXPECT_EQ(file.ToUTF8(), "Other.ZkB");
+  fUI.messages.clear();
+  ASSERT_NE(Open(s, true, false), nullptr);
+  EXPECT_TRUE(fUI.messages.empty());
+}
+
 TEST(StoredDataPathTest, ResolvesAgainstTheApplicationFolder) {
   mosa::VFilePath app("/opt/zk/", true);
   struct Case {

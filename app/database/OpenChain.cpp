@@ -7,6 +7,8 @@
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettings.h"
 #include "app/database/ServerCredentials.h"
+#include "app/database/DatabaseLog.h"
+#include "app/folders/FolderLocator.h"
 #include "platform/mosa/app/VProcess.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "language/runtime/InterpretedContext.h"
@@ -163,6 +165,7 @@ bool VZkDatabase_application_impl::Open() {
   SetOpenFailed(false);
   SetLastOpenError(0);
   bool ok = Step(IsRemoteDatabase() ? OpenRemoteStructure() : OpenLocalStructure(nullptr));
+  if (ok) OpenLog();
   ok = ok && Step(InitParam());
   ok = ok && Step(InitPreferences() && InitLocalPreferences());
   ok = ok && Step(InitLegacyPreferences());
@@ -219,6 +222,17 @@ bool VZkDatabase_application_impl::OpenForDataTools(IDatabaseDataTools* tools) {
     }
   }
   return true;
+}
+
+void VZkDatabase_application_impl::OpenLog() {
+  if (fLog != nullptr) return;
+  mosa::VFolder* folder = RetainKnownFolder(44, true, &fFolders);
+  if (folder == nullptr) return;
+  mosa::VString name;
+  GetDatabaseName(name, true);
+  fLog = new VDatabaseLog(folder->GetPath().GetPosixPath(), name.ToUTF8());
+  folder->Release();
+  if (VDatabaseLog::GetProcessLog() == nullptr) VDatabaseLog::SetProcessLog(fLog);
 }
 
 // ---- Language runtime and services

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/database/DatabaseLog.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
@@ -90,6 +91,12 @@ VZkDatabase_application_impl::~VZkDatabase_application_impl() {
     fEngineBase->CloseBase(true);
     fEngineBase->Release();
     fEngineBase = nullptr;
+  }
+  // The loggers after the engine.
+  if (fLog != nullptr) {
+    if (VDatabaseLog::GetProcessLog() == fLog) VDatabaseLog::SetProcessLog(nullptr);
+    fLog->Release();
+    fLog = nullptr;
   }
   if (fStructureFile != nullptr) fStructureFile->Release();
   if (fDataFile != nullptr) fDataFile->Release();

@@ -150,6 +150,9 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   mosa::VPreferences* GetLocalPreferences() const { return fLocalPreferences; }
   int32_t CountPreferencesApplied() const { return fPreferencesApplied; }
   bool IsAutoRegisterClients() const { return fAutoRegisterClients != 0; }
+  // The database's log file (made at open when the "Logs" folder is given), or null.
+  class VDatabaseLog* GetLog() const { return fLog; }
+  void OpenLog();
   // Pseudo-resource notices: 'DBSt' 0 with kind 1 or 3 rereads the current database's settings.
   static void OnDatabaseSettingsChanged(uint32_t type, int32_t id, int32_t kind);
   // Installs a timer task on the current task when none is installed (removed at release).
@@ -369,6 +372,7 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   mosa::IPreferencesDelegate* fUserSettingsDelegate = nullptr;
   int32_t fPreferencesApplied = 0;
   int64_t fAppliedStamp = -1;
+  class VDatabaseLog* fLog = nullptr;
 };
 
 // The connection layer's address filter (installed by it): the strings of the allow/deny table,

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include "app/database/DatabaseLog.h"
 
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkPreferenceKeys.h"
@@ -188,8 +191,20 @@ TEST_F(OpenChainTest, OpensCreatesTheDataFileAndClosesOnRelease) {
   EXPECT_EQ(fDatabase->CountPreferencesApplied(), 1);
   EXPECT_TRUE(fs::exists(fRoot / "Sales.zkbase" / "Sales.ZkD"));
   EXPECT_TRUE(fUI.openErrors.empty());
+  // The database's log in its "Logs" folder is the process log until the release.
+  ASSERT_NE(fDatabase->GetLog(), nullptr);
+  EXPECT_EQ(VDatabaseLog::GetProcessLog(), fDatabase->GetLog());
+  EXPECT_TRUE(fDatabase->GetLog()->Log(kLogLevelInfo, "zk.open", "opened ]]> <now>"));
   fDatabase->Release();
   fDatabase = nullptr;
+  EXPECT_EQ(VDatabaseLog::GetProcessLog(), nullptr);
+  std::string logText;
+  {
+    std::ifstream in(fRoot / "Sales.zkbase" / "Logs" / "Sales.log");
+    logText.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_NE(logText.find("level=\"INFO\""), std::string::npos);
+  EXPECT_NE(logText.find("<![CDATA[opened ]]]]><![CDATA[> <now>]]>"), std::string::npos) << logText;
   EXPECT_EQ(GetCurrentApplicationDatabase(), nullptr);
   // Reopened without a data file named: the default next to the structure is found.
   ASSERT_NE(Open(s, false, false), nullptr);

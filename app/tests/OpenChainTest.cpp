@@ -458,6 +458,31 @@ TEST_F(OpenChainTest, PackageAndStructureNames) {
   EXPECT_TRUE(fUI.messages.empty());
 }
 
+TEST_F(OpenChainTest, RemoteOpenWithoutStructureIdentityFails) {
+  struct Connector : IServerConnector {
+    dbmg::VError ConnectToServer(VDatabaseStartupParameters*, ServerConnection& out) override {
+      out.connection = 42;
+      out.info = new mosa::VValueBag();  // no "database_uuid"
+      out.info->SetString("database_name", mosa::VString("Stock"));
+      return mosa::VE_OK;
+    }
+    void CloseConnection(intptr_t c) override { closed.push_back(c); }
+    std::vector<intptr_t> closed;
+  } connector;
+  SetServerConnector(&connector);
+  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
+  p->SetServerAddress(mosa::VString("Stock"), mosa::VString("server"), 0);
+  fDatabase = OpenApplicationDatabase(p.Get(), false);
+  EXPECT_EQ(fDatabase, nullptr);
+  EXPECT_EQ(connector.closed, std::vector<intptr_t>{42});
+  EXPECT_EQ(GetCurrentApplicationDatabase(), nullptr);
+  EXPECT_EQ(fUI.missingDialogs, 0);  // a remote open never chooses a data file
+  SetServerConnector(nullptr);
+  // Without a connection layer a remote open fails at once.
+  fDatabase = OpenApplicationDatabase(p.Get(), false);
+  EXPECT_EQ(fDatabase, nullptr);
+}
+
 TEST(StoredDataPathTest, ResolvesAgainstTheApplicationFolder) {
   mosa::VFilePath app("/opt/zk/", true);
   struct Case {

@@ -13,7 +13,6 @@
 #include "app/database/VZkDatabase_application.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "database/VMethodList.h"
-#include "database/tests/DatabaseTestSupport.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/ValueStorage.h"
 #include "platform/dbmg/core/DBZkEngine.h"
@@ -23,6 +22,25 @@ namespace {
 
 constexpr int kTables = 500;
 constexpr int kFieldsPerTable = 20;
+
+// 'PRZk' 0: signature, structure version 18, the table count, zeros.
+std::vector<uint8_t> Description(int16_t tables) {
+  std::vector<uint8_t> d(size_t(94 + 24 * tables), 0);
+  int16_t signature = oldmosa::kStructureSignature;
+  int32_t version = 18;
+  std::memcpy(d.data(), &signature, 2);
+  std::memcpy(d.data() + 2, &tables, 2);
+  std::memcpy(d.data() + 4, &version, 4);
+  return d;
+}
+
+// An empty method table: format word -1 and a count of 0.
+std::vector<uint8_t> EmptyMethodTable() {
+  std::vector<uint8_t> t(8, 0);
+  int16_t format = -1;
+  std::memcpy(t.data(), &format, 2);
+  return t;
+}
 
 struct Fixture {
   std::string folder, structure, data;
@@ -35,10 +53,8 @@ struct Fixture {
     oldmosa::IntlInit(1033);
     InstallValueCellServices();
     InstallLanguageRuntimeServices();
-    std::vector<uint8_t> description = dbtest::Description(oldmosa::kStructureSignature, 18, 94 + 24 * kTables);
-    int16_t count = kTables;
-    std::memcpy(description.data() + 2, &count, 2);
-    std::vector<uint8_t> methods = dbtest::MethodTable({});
+    std::vector<uint8_t> description = Description(kTables);
+    std::vector<uint8_t> methods = EmptyMethodTable();
     dbmg::CDBZkManager* mgr = dbmg::CDBZkManager::New();
     dbmg::VError err = mosa::VE_OK;
     dbmg::CDBZkBase* base = mgr->CreateBase(structure, 0, nullptr, &err);

@@ -2,6 +2,7 @@
 // journal, and the reopen queued when the file needs repair or restore.
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkPreferenceKeys.h"
+#include "app/startup/VZkCoreApplication.h"
 
 #include <filesystem>
 
@@ -124,9 +125,12 @@ int16_t VZkDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* s
     const std::string path = file->GetPath().GetPosixPath();
     if (create) {
       using zkprefs::zk::general::new_databases::automatic_backup_strategy;
+      VZkCoreApplication* app = VZkCoreApplication::Get();
+      mosa::VPreferences* userPreferences = app != nullptr ? app->GetPreferences() : nullptr;
+      bool backupStrategy = userPreferences != nullptr ? userPreferences->GetValue(automatic_backup_strategy)
+                                                       : automatic_backup_strategy.GetDefault();
       bool journal = IsJournalEnabled() ||
-                     (startupOwner != nullptr && startupOwner->fCreateStructureFile &&
-                      automatic_backup_strategy.GetDefault());
+                     (startupOwner != nullptr && startupOwner->fCreateStructureFile && backupStrategy);
       journal = journal && (startupOwner == nullptr || startupOwner->CountLegacyDataFiles() == 0);
       if (journal) SetJournalEnabled(true);
       std::string journalPath;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/database/DatabaseLog.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
@@ -54,6 +55,14 @@ VZkDatabase_application_impl::VZkDatabase_application_impl(VDatabaseStartupParam
 }
 
 VZkDatabase_application_impl::~VZkDatabase_application_impl() {
+  // The preferences first (their appliers go with them), then what the steps opened.
+  if (fUserSettings != nullptr) fUserSettings->Release();
+  if (fDatabaseSettings != nullptr) fDatabaseSettings->Release();
+  if (fLocalPreferences != nullptr) fLocalPreferences->Release();
+  fUserSettings = fDatabaseSettings = fLocalPreferences = nullptr;
+  delete fUserSettingsDelegate;
+  delete fSettingsDelegate;
+  fUserSettingsDelegate = fSettingsDelegate = nullptr;
   if (gCurrentApplicationDatabase == this) gCurrentApplicationDatabase = nullptr;
   if (oldmosa::VZkDatabase::GetCurrentDatabase() == this) oldmosa::VZkDatabase::SetCurrentDatabase(nullptr);
   if (GetCurrentKnownFolderDatabase() == &fFolders) SetCurrentKnownFolderDatabase(nullptr);
@@ -82,6 +91,12 @@ VZkDatabase_application_impl::~VZkDatabase_application_impl() {
     fEngineBase->CloseBase(true);
     fEngineBase->Release();
     fEngineBase = nullptr;
+  }
+  // The loggers after the engine.
+  if (fLog != nullptr) {
+    if (VDatabaseLog::GetProcessLog() == fLog) VDatabaseLog::SetProcessLog(nullptr);
+    fLog->Release();
+    fLog = nullptr;
   }
   if (fStructureFile != nullptr) fStructureFile->Release();
   if (fDataFile != nullptr) fDataFile->Release();
@@ -247,54 +262,10 @@ int32_t VZkDatabase_application_impl::GetCurrentUserNumber() { return gCurrentUs
 
 // ---- The open
 
-bool VZkDatabase_application_impl::OpenLocalFiles() {
-  mosa::VFile* structure = fStartup != nullptr ? fStartup->GetStructureFile() : nullptr;
-  if (structure == nullptr || !structure->Exists()) return false;
-  structure->Retain();
-  fStructureFile = structure;
-  if (mosa::VFile* data = fStartup->GetDataFile()) {
-    data->Retain();
-    fDataFile = data;
-  }
-  dbmg::VError err = mosa::VE_OK;
-  fEngineBase = Engine()->OpenBase(structure->GetPath().GetPosixPath(), 0, &err, true);
-  if (fEngineBase == nullptr) return false;
-  if (::GetPseudoResManager() == nullptr) CreatePseudoResManager();
-  CPseudoResManager* manager = ::GetPseudoResManager();
-  if (manager == nullptr) return false;
-  fOwnContainer = manager->OpenDBZk(structure, fEngineBase, false);
-  if (fOwnContainer == nullptr) return false;
-  manager->SetBaseContainer(fOwnContainer);
-  fReloadAllowed = 1;
-  return LoadCheckedDescription();
-}
-
 bool VZkDatabase_application_impl::MakeLanguageRoot() {
   if (fLanguageRoot != nullptr) return true;
   fLanguageRoot = CreateInterpretedRoot(this, nullptr);
   return fLanguageRoot != nullptr;
-}
-
-bool VZkDatabase_application_impl::Open() {
-  if (IsRemoteDatabase()) return false;  // the client/server layer does not exist yet
-  bool ok = OpenLocalFiles();
-  ok = ok && InitTableProxies();
-  ok = ok && InitMethodList();
-  ok = ok && InitFormLists();
-  ok = ok && LoadDatabaseMethods();
-  ok = ok && MakeLanguageRoot();
-  if (!ok) return false;
-  LoadRecentTables();
-  fOpenTime = mosa::VTime::Now();
-  return true;
-}
-
-bool VZkDatabase_application_impl::OpenForDataTools() {
-  bool ok = OpenLocalFiles();
-  ok = ok && InitTableProxies();
-  ok = ok && InitMethodList();
-  ok = ok && InitFormLists();
-  return ok;
 }
 
 // ---- Creation and the current database
@@ -358,8 +329,8 @@ VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters
   database->SetOpenState(kDatabaseOpening);
   MakeCurrent(database);
   if (!database->Open()) {
+    database->Release();  // the destructor closes what the steps opened
     MakeCurrent(nullptr);
-    database->Release();
     return nullptr;
   }
   database->SetOpenState(kDatabaseOpened);
@@ -375,7 +346,7 @@ VZkDatabase_application_impl* OpenApplicationDatabaseForMaintenance(VDatabaseSta
   database->SetOpenState(kDatabaseOpening);
   database->SetDataToolsMode(dataTools);
   MakeCurrent(database);
-  if (!database->OpenForDataTools()) {
+  if (!database->OpenForDataTools(nullptr)) {
     MakeCurrent(nullptr);
     database->Release();
     return nullptr;

@@ -5,11 +5,12 @@
 // ('DBPR' 0), runs database methods and triggers, the recent tables of application mode and
 // the status of the maintenance logs.
 //
-// Not built yet (later issues): the full open chain (settings, journal, conversion, menus,
-// services start), remote opening through the client/server layer, the explorer and the design
-// object model, the server monitor's signals, moving forms between tables. The open here does
-// the local steps that exist: engine base, pseudo-resources, description, table proxies, method
-// and form lists, database methods, an interpreted language root.
+// The open chain runs the steps whose subsystems exist (structure and data file, description,
+// settings, login of the designer, lists, database methods, language runtime, services) and
+// asks the rest through the seams of DatabaseOpen.h. Not built yet (later issues): resource
+// chain, localisation and picture managers, explorer, style sheets, tips, filters, menus,
+// plug-ins and components, the journal of the engine, the server connection, the web and SQL
+// services of the open database.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include "app/folders/FolderLocator.h"
+#include "app/database/DatabaseOpen.h"
 #include "app/startup/VDatabaseStartupParameters.h"
+#include "platform/mosa/app/VPreferences.h"
 #include "database/VZkDatabase.h"
 #include "platform/mosa/core/VTime.h"
 #include "platform/mosa/core/VUUID.h"
@@ -108,9 +111,50 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   VZkDatabase_application_impl(VDatabaseStartupParameters* startupOwner, bool justConverted, bool remote);
   ~VZkDatabase_application_impl() override;
 
-  // ---- The open (local steps only, see the header comment)
+  // ---- The open chain
   bool Open();
-  bool OpenForDataTools();
+  bool OpenForDataTools(IDatabaseDataTools* tools = nullptr);
+  bool OpenLocalStructure(IDatabaseDataTools* tools);
+  bool OpenRemoteStructure();
+  bool InitParam();
+  bool InitLegacyPreferences();
+  bool LogIn();
+  bool ConfigureCache();
+  void CheckPackageName();
+  int16_t OpenDataFile(VDatabaseStartupParameters* startupOwner);
+  int16_t OpenDataFileOnEngine(mosa::VFile* file, bool notSpecial, bool startupFlag);
+  int16_t CheckJournal(mosa::VFile* dataFile);
+  dbmg::VError IntegrateJournal(mosa::VFile* dataFile, const std::string& journal);
+  bool FinishOpen();
+  bool InitLanguageRuntime(bool compiledWanted);
+  bool InitMenus() { return true; }  // menu bars come with the menus
+  void StartServices(bool newDatabase);
+  int32_t GetStructureOpenFlags() const { return fStructureOpenFlags; }
+  int32_t GetDataOpenFlags() const { return fDataOpenFlags; }
+  bool IsStructureWritable() const { return fStructureWritable != 0; }
+  bool IsDataWritable() const { return fDataWritable != 0; }
+  const std::vector<uint8_t>& GetLegacyPreferences() const { return fLegacyPreferences; }
+
+  // ---- Settings and preferences
+  bool InitPreferences();
+  bool InitLocalPreferences();
+  void ApplyPreferences();
+  // The allow/deny table in the connection layer's form: "+" or "-" and the address, an empty
+  // string for a skipped element; handed to the installed address filter.
+  static std::vector<std::string> MakeAllowDenyTable(mosa::VPreferences* preferences, bool* hasEntries);
+  void ApplyAllowDenyTable(mosa::VPreferences* preferences);
+  bool GetPublicationName(mosa::VString& name);
+  mosa::VPreferences* GetDatabaseSettings() const { return fDatabaseSettings; }
+  mosa::VPreferences* GetUserSettings() const { return fUserSettings; }
+  mosa::VPreferences* GetEffectivePreferences() const { return fUserSettings != nullptr ? fUserSettings : fDatabaseSettings; }
+  mosa::VPreferences* GetLocalPreferences() const { return fLocalPreferences; }
+  int32_t CountPreferencesApplied() const { return fPreferencesApplied; }
+  bool IsAutoRegisterClients() const { return fAutoRegisterClients != 0; }
+  // The database's log file (made at open when the "Logs" folder is given), or null.
+  class VDatabaseLog* GetLog() const { return fLog; }
+  void OpenLog();
+  // Pseudo-resource notices: 'DBSt' 0 with kind 1 or 3 rereads the current database's settings.
+  static void OnDatabaseSettingsChanged(uint32_t type, int32_t id, int32_t kind);
   // Installs a timer task on the current task when none is installed (removed at release).
   void StartTimerTask();
   // Open steps.
@@ -270,8 +314,8 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   int32_t EntryLong(int16_t table, int32_t offset) const;
   bool SetEntryLong(int16_t table, int32_t offset, int32_t value);
   void RescueOrphans();
-  bool OpenLocalFiles();
   bool MakeLanguageRoot();
+  void ReportOpenError();
   int16_t RunCode(VDBLanguageContext* context, class VCodeDescriptor* descriptor, oldmosa::VDBZkTableProxy* table,
                   int16_t tableNumber, int32_t a, int32_t b, int32_t* resultValue);
 
@@ -313,7 +357,32 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   oldmosa::VZkControllerTask* fTimerTask = nullptr;
   int32_t fLogParses = 0;
   Folders fFolders{this};
+  int32_t fStructureOpenFlags = 0;
+  int32_t fDataOpenFlags = 0;
+  uint8_t fStructureWritable = 0;
+  uint8_t fDataWritable = 0;
+  uint8_t fAutoRegisterClients = 0;
+  uint8_t fPeriodAndCommas = 1;
+  uint8_t fPreventForeignDrop = 0;
+  std::vector<uint8_t> fLegacyPreferences;
+  mosa::VPreferences* fDatabaseSettings = nullptr;
+  mosa::VPreferences* fUserSettings = nullptr;
+  mosa::VPreferences* fLocalPreferences = nullptr;
+  mosa::IPreferencesDelegate* fSettingsDelegate = nullptr;
+  mosa::IPreferencesDelegate* fUserSettingsDelegate = nullptr;
+  int32_t fPreferencesApplied = 0;
+  int64_t fAppliedStamp = -1;
+  class VDatabaseLog* fLog = nullptr;
 };
+
+// The connection layer's address filter (installed by it): the strings of the allow/deny table,
+// an empty one for a skipped element; an empty list clears the filter.
+class IAddressFilter {
+ public:
+  virtual ~IAddressFilter() = default;
+  virtual void SetAllowDenyTable(const std::vector<std::string>& entries, bool hasEntries) = 0;
+};
+void SetAddressFilter(IAddressFilter* filter);
 
 // What a remote client asks of the resource-folder check (installed by the client layer): whether
 // the local copy of a resource folder of that kind is up to date, with or without a check of

@@ -162,6 +162,10 @@ class ApplicationDatabaseTest : public ::testing::Test {
     Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
     Ref<mosa::VFile> file(new mosa::VFile(mosa::VFilePath(structure)));
     p->SetStructureFile(file.Get());
+    const std::string dataPath = structure.substr(0, structure.size() - 3) + "ZkD";
+    Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath(dataPath)));
+    p->fCreateDataFile = !data->Exists();
+    p->SetDataFile(data.Get());
     fDatabase = OpenApplicationDatabase(p.Get(), false);
     return fDatabase;
   }

@@ -1,0 +1,224 @@
+// The open chain's program-wide state, its default seams, stored data file paths and the
+// choice of the data file.
+#include "app/database/DatabaseOpen.h"
+
+#include <algorithm>
+
+#include "app/database/VZkDatabase_application.h"
+#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/startup/VZkCoreApplication.h"
+#include "core/base/system/Alerts.h"
+#include "platform/mac/files/ColonPath.h"
+#include "platform/mosa/app/VProcess.h"
+#include "platform/mosa/ui/VAlert.h"
+
+namespace {
+
+uint8_t gOpenFailed = 0;
+int16_t gLastOpenError = 0;
+uint8_t gDatabaseOpen = 0;
+VDatabaseStartupParameters* gNext = nullptr;
+
+IDatabaseOpenUI gDefaultUI;
+IDatabaseOpenUI* gUI = nullptr;
+IDataFileEngine gDefaultEngine;
+IDataFileEngine* gEngine = nullptr;
+IServerConnector* gConnector = nullptr;
+
+dbmg::CDBZkManager* Engine() {
+  if (VZkCoreApplication* app = VZkCoreApplication::Get()) {
+    if (dbmg::CDBZkManager* engine = app->GetEngine()) return engine;
+  }
+  static dbmg::CDBZkManager* own = dbmg::CDBZkManager::New();
+  return own;
+}
+
+}  // namespace
+
+bool IsOpenFailed() { return gOpenFailed != 0; }
+void SetOpenFailed(bool failed) { gOpenFailed = failed ? 1 : 0; }
+int16_t GetLastOpenError() { return gLastOpenError; }
+void SetLastOpenError(int16_t error) { gLastOpenError = error; }
+bool IsDatabaseOpenFlag() { return gDatabaseOpen != 0; }
+void SetDatabaseOpenFlag(bool open) { gDatabaseOpen = open ? 1 : 0; }
+
+void SetDatabaseToOpenNext(VDatabaseStartupParameters* parameters) {
+  if (parameters != nullptr) parameters->Retain();
+  if (gNext != nullptr) gNext->Release();
+  gNext = parameters;
+}
+
+VDatabaseStartupParameters* GetDatabaseToOpenNext() { return gNext; }
+
+bool AsksForRestore(VDatabaseStartupParameters* parameters) {
+  if (parameters == nullptr || !parameters->HasOperationBag()) return false;
+  mosa::VValueBag* bag = parameters->GetOperationBag();
+  mosa::VString operation;
+  int32_t kind = 0;
+  return bag->GetString("which_operation", operation) && operation.ToUTF8() == kRestoreOperation &&
+         bag->GetLong("restore_kind", kind) && kind == kRestoreKind;
+}
+
+// ---- Default answers
+
+void IDatabaseOpenUI::AlertLocalized(int16_t list, int16_t item) { oldmosa::AlertLocalizedSTR(list, item); }
+
+bool IDatabaseOpenUI::AskOkCancelLocalized(int16_t list, int16_t item) {
+  return oldmosa::AskOkCancelLocalized(nullptr, list, item);
+}
+
+void IDatabaseOpenUI::AlertMessage(const std::string& key, const mosa::VValueBag*) {
+  oldmosa::AlertWithMessage(mosa::VString((":xliff:" + key).c_str()), nullptr);
+}
+
+mosa::VFile* IDatabaseOpenUI::RunMissingDataFileDialog(mosa::VFile*, bool* create) {
+  if (create != nullptr) *create = false;
+  return nullptr;  // the dialog is not authored yet: cancels
+}
+
+int32_t IDatabaseOpenUI::RunInternalDialog(const std::string&, mosa::VValueBag&) { return 0; }
+
+int16_t IDatabaseOpenUI::RunLoginDialog(VZkDatabase_application*, VDatabaseStartupParameters*) {
+  return -128;  // no login dialog yet: a password-protected database does not open
+}
+
+void IDatabaseOpenUI::RaiseOpenError(int32_t code, const mosa::VString&) {
+  // Pending on the task: the start-up callback hands it to the language's error handling.
+  mosa::_ThrowError(mosa::MakeVError(mosa::FourCC("ZkRT"), code));
+}
+
+void SetDatabaseOpenUI(IDatabaseOpenUI* ui) { gUI = ui; }
+IDatabaseOpenUI& GetDatabaseOpenUI() { return gUI != nullptr ? *gUI : gDefaultUI; }
+
+dbmg::VError IDataFileEngine::OpenData(dbmg::CDBZkBase* base, const std::string& path, bool writable) {
+  return base->OpenData(path, writable);
+}
+
+dbmg::VError IDataFileEngine::CreateData(dbmg::CDBZkBase* base, const std::string& path, int32_t mode,
+                                         const std::string&) {
+  return base->CreateData(path, mode);
+}
+
+dbmg::VError IDataFileEngine::GetJournalInfo(dbmg::CDBZkBase*, std::string& path, dbmg::DBZkUUID&) {
+  path.clear();
+  return mosa::VE_OK;
+}
+
+dbmg::VError IDataFileEngine::OpenJournal(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
+dbmg::VError IDataFileEngine::IntegrateJournal(dbmg::CDBZkBase*, const std::string&) {
+  return mosa::VE_MOSA_UNIMPLEMENTED;
+}
+dbmg::VError IDataFileEngine::SetJournalPath(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
+dbmg::VError IDataFileEngine::ForgetJournal(dbmg::CDBZkBase*) { return mosa::VE_OK; }
+dbmg::VError IDataFileEngine::CreateJournal(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
+
+void SetDataFileEngine(IDataFileEngine* engine) { gEngine = engine; }
+IDataFileEngine& GetDataFileEngine() { return gEngine != nullptr ? *gEngine : gDefaultEngine; }
+
+void SetServerConnector(IServerConnector* connector) { gConnector = connector; }
+IServerConnector* GetServerConnector() { return gConnector; }
+
+// ---- Stored paths
+
+mosa::VFilePath GetApplicationFolderPath() {
+  // The folder that holds the application package (or the executable's folder outside one).
+  std::string exe = mosa::VProcess::GetExecutablePath();
+  if (exe.empty()) return mosa::VFilePath();
+  mosa::VFilePath path(exe);
+  path.ToParent();  // MacOS
+  std::string p = path.GetPosixPath();
+  const std::string kMarker = ".app/Contents/MacOS/";
+  if (p.size() > kMarker.size() && p.compare(p.size() - kMarker.size(), kMarker.size(), kMarker) == 0) {
+    path.ToParent().ToParent().ToParent();
+  }
+  return path;
+}
+
+mosa::VFile* ResolveStoredDataFilePath(const mosa::VFilePath& reference, const mosa::VString& stored) {
+  std::string text = stored.ToUTF8();
+  if (text.empty()) return nullptr;
+  if (text[0] == '\\') std::replace(text.begin(), text.end(), '\\', ':');
+  std::string posix;
+  if (text[0] == ':') {
+    mosa::VFilePath folder = reference;
+    if (folder.IsEmpty()) return nullptr;
+    if (!folder.IsFolder()) folder.ToParent();
+    std::string relative;
+    // The colon mapping refuses "." and ".." names, so the result stays below the folder.
+    if (text.size() < 2 || MacColonToPOSIXPath(text, &relative) != noErr || relative == ".") return nullptr;
+    posix = folder.GetPosixPath() + relative;
+  } else if (text[0] == '/') {
+    posix = text;
+  } else {
+    if (MacColonToPOSIXPath(text, &posix) != noErr || posix.empty() || posix[0] != '/') return nullptr;
+  }
+  return new mosa::VFile(mosa::VFilePath(posix));
+}
+
+mosa::VString MakeStoredDataFilePath(const mosa::VFilePath& folder, const mosa::VFilePath& file) {
+  std::string f = folder.GetPosixPath();
+  const std::string& p = file.GetPosixPath();
+  std::string colon;
+  if (!f.empty() && f.back() == '/' && p.size() > f.size() && p.compare(0, f.size(), f) == 0 &&
+      MacPOSIXToColonPath(p.substr(f.size()), false, &colon) == noErr) {
+    if (colon.empty() || colon[0] != ':') colon.insert(colon.begin(), ':');
+    return mosa::VString(colon.c_str());
+  }
+  if (MacPOSIXToColonPath(p, false, &colon) == noErr) return mosa::VString(colon.c_str());
+  return mosa::VString(p.c_str());
+}
+
+dbmg::VError ReadStructureFileDataPath(const mosa::VFilePath& structure, mosa::VString& out) {
+  dbmg::CDBZkBase* base = nullptr;
+  {
+    dbmg::VError err = mosa::VE_OK;
+    base = Engine()->OpenBase(structure.GetPosixPath(), dbmg::kOpenReadOnly, &err, false);
+    mosa::VErrorTaskContext::GetCurrent()->Flush();
+    if (base == nullptr) return err != mosa::VE_OK ? err : mosa::VE_MOSA_UNKNOWN_ERROR;
+  }
+  mosa::VValueBag* props = base->RetainExtraProperties();
+  dbmg::VError result = mosa::MakeVError(mosa::kCOMPONENT_MOSA, 401);
+  if (props != nullptr) {
+    if (props->GetString("data_file_path", out)) result = mosa::VE_OK;
+    props->Release();
+  }
+  base->CloseBase(true);
+  base->Release();
+  return result;
+}
+
+mosa::VFile* ChooseDataFile(mosa::VFile* structure, VDatabaseStartupParameters* parameters, bool ask, bool* create) {
+  bool createFlag = false;
+  mosa::VFile* chosen = nullptr;
+  if (!ask && structure != nullptr) {
+    if (parameters != nullptr && parameters->GetDataFile() != nullptr) {
+      chosen = parameters->GetDataFile();  // aliases are plain files here
+      chosen->Retain();
+      createFlag = parameters->fCreateDataFile;
+    } else {
+      mosa::VString stored;
+      if (ReadStructureFileDataPath(structure->GetPath(), stored) == mosa::VE_OK) {
+        chosen = ResolveStoredDataFilePath(GetApplicationFolderPath(), stored);
+        if (chosen != nullptr && !chosen->Exists()) {
+          chosen->Release();
+          chosen = nullptr;
+        }
+      }
+      if (chosen == nullptr) {
+        mosa::VFilePath path = structure->GetPath();
+        mosa::VFilePath folder = path;
+        folder.ToParent();
+        folder.ToSubFile(mosa::VString((path.GetNameWithoutExtension().ToUTF8() + ".ZkD").c_str()));
+        chosen = new mosa::VFile(folder);
+      }
+    }
+    if (parameters != nullptr && parameters->fCreateStructureFile) createFlag = true;
+    if (createFlag || chosen->Exists()) {
+      if (create != nullptr) *create = createFlag;
+      return chosen;
+    }
+    chosen->Release();
+  }
+  if (create != nullptr) *create = false;
+  return GetDatabaseOpenUI().RunMissingDataFileDialog(structure, create);
+}

@@ -163,7 +163,7 @@ TokenizedCode SampleCode() {
 
 zkfuzz::Bytes ExpressionSeed() {
   auto* e = new VDBLanguageExpression(mosa::VString("base"), SampleCode());
-  VLanguageParameterList list(2);
+  VLanguageParameterList list(3);  // the result and two parameters
   InitValueCell(kValueLong, 0, *list.GetCell(1));
   list.GetCell(1)->longint.value = 5;
   InitValueCell(kValueReal, 0, *list.GetCell(2));

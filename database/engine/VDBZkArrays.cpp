@@ -453,7 +453,7 @@ bool VDBZkDataSourceArray_vvalue::CanUseIndexForAll(dbmg::CDBZkIntlManager* intl
   return true;
 }
 
-// 'dsvv': count (i32), then each value with its kind.
+// 'dsvv': count (i32), then each value with its kind (one kind for all).
 mosa::VError VDBZkDataSourceArray_vvalue::WriteToStream(mosa::VStream* stream) {
   if (stream == nullptr) return mosa::VE_MOSA_INVALID_PARAMETER;
   stream->PutLong(int32_t(fValues.size()));
@@ -471,6 +471,9 @@ mosa::VError VDBZkDataSourceArray_vvalue::ReadFromStream(mosa::VStream* stream) 
   for (int32_t i = 0; i < n; ++i) {
     std::unique_ptr<mosa::VValue> v(stream->GetValue());
     auto* single = dynamic_cast<mosa::VValueSingle*>(v.get());
+    // The writer's values share one kind; values of several kinds have no order to look them up in.
+    if (single != nullptr && !fValues.empty() && single->GetValueKind() != fValues.front()->GetValueKind())
+      single = nullptr;
     if (single == nullptr) {
       Clear();
       return stream->GetLastError() != mosa::VE_OK ? stream->GetLastError() : kFailed;

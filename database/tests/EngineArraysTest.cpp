@@ -206,6 +206,45 @@ TEST(ArraysOfValues, NumbersTravelInBothForms) {
   EXPECT_EQ(err, dbmg::DBZkError(dbmg::kErrNotSupported));
 }
 
+// Values of several kinds have no order a lookup can rely on (a present value was not found):
+// the value form refuses them.
+TEST(ArraysOfValues, TheValueFormRefusesValuesOfSeveralKinds) {
+  RegisterEngineCreators();
+  Ref<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
+  struct Case {
+    std::vector<mosa::VValueSingle*> values;
+    bool read;
+  };
+  mosa::VLong one(1), five(5), eight(8);
+  mosa::VString a("a"), b("b");
+  mosa::VReal half(0.5);
+  const Case cases[] = {
+      {{&five, &one, &eight}, true},
+      {{&b, &a}, true},
+      {{&b, &five, &a, &one}, false},
+      {{&one, &half}, false},
+  };
+  for (const Case& c : cases) {
+    mosa::VPtrStream out;
+    out.OpenWriting();
+    out.PutLong(int32_t(c.values.size()));
+    for (auto* v : c.values) ASSERT_EQ(out.PutValue(*v, true), mosa::VE_OK);
+    out.CloseWriting();
+    std::vector<uint8_t> bytes(static_cast<const uint8_t*>(out.GetDataPtr()),
+                               static_cast<const uint8_t*>(out.GetDataPtr()) + out.GetDataSize());
+    mosa::VPtrStream in(bytes.data(), int64_t(bytes.size()));
+    in.OpenReading();
+    dbmg::VError err = 0;
+    Ref<dbmg::DBZkArrayOfValues> back(mgr->ReadArrayOfValues(kValueArraySignature, &in, &err));
+    ASSERT_EQ(bool(back), c.read) << c.values.size();
+    if (!c.read) {
+      EXPECT_NE(err, mosa::VE_OK);
+      continue;
+    }
+    for (auto* v : c.values) EXPECT_TRUE(back->ContainsValue(v, {}));
+  }
+}
+
 TEST(ArraysOfValues, IndexUseStopsAtAWildcardInsideAText) {
   Ref<dbmg::CDBZkIntlManager> intl(dbmg::CDBZkIntlManager::New("root"));
   Array texts(kValueTextArray);

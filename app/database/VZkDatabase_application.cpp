@@ -14,6 +14,8 @@
 #include "database/DatabaseServices.h"
 #include "database/StructureUpdate.h"
 #include "database/VFormList.h"
+#include "database/engine/VBZkTriggerManager.h"
+#include "database/engine/VDBZkArrays.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/RuntimeHost.h"
@@ -55,6 +57,7 @@ VZkDatabase_application_impl::VZkDatabase_application_impl(VDatabaseStartupParam
 }
 
 VZkDatabase_application_impl::~VZkDatabase_application_impl() {
+  UninstallTriggerManager(this);
   // The preferences first (their appliers go with them), then what the steps opened.
   if (fUserSettings != nullptr) fUserSettings->Release();
   if (fDatabaseSettings != nullptr) fDatabaseSettings->Release();
@@ -311,6 +314,7 @@ void MakeCurrent(VZkDatabase_application_impl* database) {
 
 void InstallApplicationDatabaseServices() {
   oldmosa::InstallDatabaseServices();
+  RegisterEngineCreators();
   oldmosa::SetStructureProvider(&gProvider);
   oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
@@ -335,6 +339,8 @@ VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters
   }
   database->SetOpenState(kDatabaseOpened);
   database->StartTimerTask();
+  // Table triggers run when the engine saves or deletes records.
+  InstallTriggerManager(database);
   return database;
 }
 

@@ -22,6 +22,8 @@
 #include "design/services/PStringRoutines.h"
 #include "language/editor/CParser.h"
 #include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/RuntimeHost.h"
+#include "language/runtime/dialogs/DialogContexts.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/LanguageErrorHandler.h"
@@ -139,6 +141,7 @@ VZkCoreApplication::VZkCoreApplication() : fChain(new VResourceChain) {
 VZkCoreApplication::~VZkCoreApplication() {
   // Every process ends (its clean-up runs) before the services it uses go.
   RemoveProcessScheduler();
+  RemoveDialogRuntime();
   RemoveWindowTable();
   ReleaseProcessTable();
   if (fLibraryStarted) oldmosa::ShutdownLibrary();
@@ -423,6 +426,10 @@ bool VZkCoreApplication::InitLanguageServices() {
   InitLegacyLanguage(fChain, fLocalization, true);
   // Formula text becomes code through the code parser.
   InstallCodeParserServices();
+  // Methods run interpreted; dialogs run through the dialog runtime (headless forms until the
+  // form runtime installs its own).
+  InstallLanguageRuntimeServices();
+  InstallDialogRuntime(nullptr);
   TokenizedCodeSwappers swappers;
   swappers.swapHeader = &SwapCodeHeader;
   swappers.swapItems = &SwapTokenizedCode;

@@ -94,6 +94,8 @@ class OpenChainTest : public ::testing::Test {
     ASSERT_NE(oldmosa::IntlInit(1033), nullptr);
     InstallValueCellServices();
     InstallLanguageRuntimeServices();
+    // The settings are written into the structure's store before any database opens.
+    ASSERT_TRUE(CreatePseudoResManager());
     SetLanguageErrorHost(&fQuiet);
     SetDatabaseOpenUI(&fUI);
     SetAddressFilter(&fFilter);

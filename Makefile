@@ -34,6 +34,7 @@ build-release: deps
 
 run: build-release
 	@if [ -x $(REL_BUILD)/zkapp.app/Contents/MacOS/zkapp ]; then \
+	  echo "zkapp runs headless until Ctrl-C (SIGINT) or SIGTERM."; \
 	  $(REL_BUILD)/zkapp.app/Contents/MacOS/zkapp; \
 	else \
 	  echo "Built every library and benchmark in $(REL_BUILD). The application program itself is not built yet: run 'make test' to exercise what exists."; \

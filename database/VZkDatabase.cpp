@@ -53,14 +53,6 @@ void SetLong(Handle h, int32_t offset, int32_t v) {
 }
 
 template <class T>
-void Replace(T*& field, T* value) {
-  if (value == field) return;
-  if (value != nullptr) value->Retain();
-  if (field != nullptr) field->Release();
-  field = value;
-}
-
-template <class T>
 void Drop(T*& field) {
   T* p = field;
   field = nullptr;
@@ -282,7 +274,7 @@ bool VZkDatabase::ReloadStructureIfChanged(bool force) {
 // ---- Settings and localisation
 
 bool VZkDatabase::InitDatabaseSettings() {
-  Replace(fDatabaseSettings, static_cast<mosa::VPreferences*>(nullptr));
+  mosa::CopyRefCountable(&fDatabaseSettings, static_cast<mosa::VPreferences*>(nullptr));
   fDatabaseSettings = mosa::VPreferences::Create();
   return fDatabaseSettings != nullptr;
 }
@@ -293,8 +285,8 @@ bool VZkDatabase::InitDatabasePreferences() {
   return fDatabasePreferences != nullptr;
 }
 
-void VZkDatabase::SetLocalizationManager(VZkLocalizationManager* manager) { Replace(fLocalization, manager); }
-void VZkDatabase::SetResourceChain(VResourceChain* chain) { Replace(fResourceChain, chain); }
+void VZkDatabase::SetLocalizationManager(VZkLocalizationManager* manager) { mosa::CopyRefCountable(&fLocalization, manager); }
+void VZkDatabase::SetResourceChain(VResourceChain* chain) { mosa::CopyRefCountable(&fResourceChain, chain); }
 
 void VZkDatabase::SetFormList(VFormList* list) {
   if (list == fFormList) return;

@@ -21,14 +21,6 @@ class NoAddressService : public IServerAddressService {
 NoAddressService gNoAddresses;
 IServerAddressService* gAddresses = &gNoAddresses;
 
-template <class T>
-void Replace(T*& field, T* value) {
-  if (value == field) return;
-  if (value != nullptr) value->Retain();
-  if (field != nullptr) field->Release();
-  field = value;
-}
-
 void PutBool(mosa::VValueBag& bag, const char* key, bool value) {
   if (value) bag.SetBool(key, true);
 }
@@ -112,20 +104,20 @@ VDatabaseStartupParameters::VDatabaseStartupParameters(const VDatabaseStartupPar
       fDataOpeningMode(other.fDataOpeningMode) {
   if (other.fServerAddress != 0) fServerAddress = gAddresses->Duplicate(other.fServerAddress);
   if (other.fOperationBag != nullptr) fOperationBag = other.fOperationBag->Clone();
-  Replace(fStructureFile, other.fStructureFile);
-  Replace(fDataFile, other.fDataFile);
-  Replace(fDefinitionImportFile, other.fDefinitionImportFile);
-  Replace(fResourcesImportFile, other.fResourcesImportFile);
+  mosa::CopyRefCountable(&fStructureFile, other.fStructureFile);
+  mosa::CopyRefCountable(&fDataFile, other.fDataFile);
+  mosa::CopyRefCountable(&fDefinitionImportFile, other.fDefinitionImportFile);
+  mosa::CopyRefCountable(&fResourcesImportFile, other.fResourcesImportFile);
   SetLegacyDataFiles(other.fLegacyDataFiles);
 }
 
 VDatabaseStartupParameters::~VDatabaseStartupParameters() {
   if (fServerAddress != 0) gAddresses->Delete(fServerAddress);
   if (fOperationBag != nullptr) fOperationBag->Release();
-  Replace(fStructureFile, static_cast<mosa::VFile*>(nullptr));
-  Replace(fDataFile, static_cast<mosa::VFile*>(nullptr));
-  Replace(fDefinitionImportFile, static_cast<mosa::VFile*>(nullptr));
-  Replace(fResourcesImportFile, static_cast<mosa::VFile*>(nullptr));
+  mosa::CopyRefCountable(&fStructureFile, static_cast<mosa::VFile*>(nullptr));
+  mosa::CopyRefCountable(&fDataFile, static_cast<mosa::VFile*>(nullptr));
+  mosa::CopyRefCountable(&fDefinitionImportFile, static_cast<mosa::VFile*>(nullptr));
+  mosa::CopyRefCountable(&fResourcesImportFile, static_cast<mosa::VFile*>(nullptr));
   SetLegacyDataFiles({});
 }
 
@@ -184,10 +176,10 @@ void VDatabaseStartupParameters::SetServerAddress(const mosa::VString& name, con
   fServerPath = path;
 }
 
-void VDatabaseStartupParameters::SetStructureFile(mosa::VFile* file) { Replace(fStructureFile, file); }
-void VDatabaseStartupParameters::SetDataFile(mosa::VFile* file) { Replace(fDataFile, file); }
-void VDatabaseStartupParameters::SetDefinitionImportFile(mosa::VFile* file) { Replace(fDefinitionImportFile, file); }
-void VDatabaseStartupParameters::SetResourcesImportFile(mosa::VFile* file) { Replace(fResourcesImportFile, file); }
+void VDatabaseStartupParameters::SetStructureFile(mosa::VFile* file) { mosa::CopyRefCountable(&fStructureFile, file); }
+void VDatabaseStartupParameters::SetDataFile(mosa::VFile* file) { mosa::CopyRefCountable(&fDataFile, file); }
+void VDatabaseStartupParameters::SetDefinitionImportFile(mosa::VFile* file) { mosa::CopyRefCountable(&fDefinitionImportFile, file); }
+void VDatabaseStartupParameters::SetResourcesImportFile(mosa::VFile* file) { mosa::CopyRefCountable(&fResourcesImportFile, file); }
 
 void VDatabaseStartupParameters::GetLegacyDataFiles(std::vector<mosa::VFile*>& out) const {
   for (mosa::VFile* f : out) f->Release();

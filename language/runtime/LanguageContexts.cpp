@@ -14,13 +14,6 @@ int32_t gRootCounter = 0;
 uint32_t gContextSequence = 0;
 
 template <class T>
-void Replace(T*& field, T* value) {
-  if (value != nullptr) value->Retain();
-  if (field != nullptr) field->Release();
-  field = value;
-}
-
-template <class T>
 T* CreateOnDemand(T*& field, bool create) {
   if (field == nullptr && create) field = new T();
   return field;
@@ -118,7 +111,7 @@ oldmosa::VTreeCommands* VDBLanguageRoot::GetTreeCommands() {
   return CreateOnDemand(GetTopRoot()->fTreeCommands, true);
 }
 
-void VDBLanguageRoot::SetTreeCommands(oldmosa::VTreeCommands* commands) { Replace(GetTopRoot()->fTreeCommands, commands); }
+void VDBLanguageRoot::SetTreeCommands(oldmosa::VTreeCommands* commands) { mosa::CopyRefCountable(&GetTopRoot()->fTreeCommands, commands); }
 
 void VDBLanguageRoot::SetAboutMethodName(const mosa::VString& name) { GetTopRoot()->fAboutMethod = name; }
 
@@ -232,7 +225,7 @@ bool VDBLanguageContext::InitComponentContexts() {
   int32_t n = std::max<int32_t>(host.CountComponents(database), 0);
   std::vector<VDBLanguageContext*>& list = top->fContextList;
   if (int32_t(list.size()) < n + 1) list.resize(size_t(n + 1), nullptr);
-  Replace(list[0], this);
+  mosa::CopyRefCountable(&list[0], this);
   for (int32_t i = 1; i <= n; ++i) {
     oldmosa::VZkDatabase* component = host.GetComponentDatabase(database, i);
     VDBLanguageContext* e = component != nullptr ? host.NewLanguageContext(component, fBaseContext, this) : nullptr;
@@ -322,9 +315,9 @@ VEnvironmentVariables* VDBLanguageContext::GetEnvironmentVariables() {
   return CreateOnDemand(GetTopContext()->fEnvironment, true);
 }
 VCallScriptPHP* VDBLanguageContext::GetPHPScript() { return GetTopContext()->fPHP; }
-void VDBLanguageContext::SetPHPScript(VCallScriptPHP* script) { Replace(GetTopContext()->fPHP, script); }
+void VDBLanguageContext::SetPHPScript(VCallScriptPHP* script) { mosa::CopyRefCountable(&GetTopContext()->fPHP, script); }
 VZkUserLock* VDBLanguageContext::GetUserLock() { return GetTopContext()->fUserLock; }
-void VDBLanguageContext::SetUserLock(VZkUserLock* lock) { Replace(GetTopContext()->fUserLock, lock); }
+void VDBLanguageContext::SetUserLock(VZkUserLock* lock) { mosa::CopyRefCountable(&GetTopContext()->fUserLock, lock); }
 int32_t VDBLanguageContext::GetRunningDatabaseMethod() { return GetTopContext()->fRunningDatabaseMethod; }
 void VDBLanguageContext::SetRunningDatabaseMethod(int16_t method) { GetTopContext()->fRunningDatabaseMethod = method; }
 
@@ -348,7 +341,7 @@ int16_t VDBLanguageContext::KeepLastErrors() {
   return int16_t(GetLanguageErrorCode(kept));
 }
 
-void VDBLanguageContext::SetHTTPClient(VZkHTTPClient* client) { Replace(fHTTPClient, client); }
+void VDBLanguageContext::SetHTTPClient(VZkHTTPClient* client) { mosa::CopyRefCountable(&fHTTPClient, client); }
 VAuthenticationInfos* VDBLanguageContext::GetServerAuthentication() { return CreateOnDemand(fServerAuthentication, true); }
 VAuthenticationInfos* VDBLanguageContext::GetProxyAuthentication() { return CreateOnDemand(fProxyAuthentication, true); }
 VZkFileManager* VDBLanguageContext::GetFileManager() { return GetRoot()->GetFileManager(); }
@@ -365,8 +358,8 @@ void VDBLanguageContext::CloseWindowsAbove(int32_t n) {
 
 bool VDBLanguageContext::IsCompiledDatabase() { return GetLanguageRuntimeHost().RunsCompiled(GetRoot()->GetDatabase()); }
 bool VDBLanguageContext::IsDatabaseRemote() { return GetLanguageRuntimeHost().IsRemote(GetRoot()->GetDatabase()); }
-void VDBLanguageContext::SetIntlSettings(mosa::VIntlMgr* intl) { Replace(GetTopContext()->fIntl, intl); }
-void VDBLanguageContext::SetCollator(mosa::VCollator* collator) { Replace(GetTopContext()->fCollator, collator); }
+void VDBLanguageContext::SetIntlSettings(mosa::VIntlMgr* intl) { mosa::CopyRefCountable(&GetTopContext()->fIntl, intl); }
+void VDBLanguageContext::SetCollator(mosa::VCollator* collator) { mosa::CopyRefCountable(&GetTopContext()->fCollator, collator); }
 
 void VDBLanguageContext::ErrorView::GetRunningLocation(mosa::VString& location, int32_t& line) {
   line = 0;

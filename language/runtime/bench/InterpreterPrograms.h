@@ -21,6 +21,7 @@
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/MethodExecution.h"
 #include "language/runtime/RuntimeHost.h"
+#include "language/runtime/tests/TokenLines.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/LanguageErrorHost.h"
@@ -195,70 +196,7 @@ inline const char* kPython = "/usr/bin/python3";
 
 // ---- The language's programs, as token lines
 
-class Line {
- public:
-  Line() : fCode(NewTokenizedCode()) {}
-  ~Line() {
-    if (fCode != nullptr) DisposeHandle(fCode);
-  }
-  Line& Add(const TokenItem& item) {
-    AppendTokenItem(fCode, item);
-    return *this;
-  }
-  Line& Item(uint8_t type) { return Add(TokenItem::Make(type)); }
-  Line& Long(int32_t v) {
-    ValueCell c;
-    InitValueCell(kValueLong, 0, c);
-    c.longint.value = v;
-    TokenItem item = TokenItem::Make(kTokenLiteral);
-    SetTokenLiteral(item, c);
-    return Add(item);
-  }
-  Line& Real(double v) {
-    ValueCell c;
-    c.SetKind(kValueReal);
-    c.real.value = v;
-    TokenItem item = TokenItem::Make(kTokenLiteral);
-    SetTokenLiteral(item, c);
-    return Add(item);
-  }
-  Line& Str(const std::string& s) {
-    ValueCell c;
-    c.SetKind(kValueString);
-    c.str.chars[0] = uint8_t(s.size());
-    std::memcpy(c.str.chars + 1, s.data(), s.size());
-    TokenItem item = TokenItem::Make(kTokenLiteral);
-    SetTokenLiteral(item, c);
-    return Add(item);
-  }
-  Line& Op(uint8_t code) {
-    TokenItem item = TokenItem::Make(kTokenOperator);
-    item.bytes[2] = code;
-    return Add(item);
-  }
-  Line& Var(const std::string& name) {
-    TokenItem item = TokenItem::Make(kTokenProcessVariable);
-    item.SetName(name.data(), int32_t(name.size()));
-    item.SetElementIndex(-1);
-    item.SetScope(kScopeProcess);
-    return Add(item);
-  }
-  // name{index expression...}
-  Line& Open() { return Item(kTokenOpenParen); }
-  Line& Close() { return Item(kTokenCloseParen); }
-  Line& Brace() { return Item(kTokenOpenBrace); }
-  Line& EndBrace() { return Item(kTokenCloseBrace); }
-  Line& Semi() { return Item(kTokenSeparator); }
-  Line& Assign() { return Item(kTokenAssign); }
-  TokenizedCode Take() {
-    TokenizedCode c = fCode;
-    fCode = nullptr;
-    return c;
-  }
-
- private:
-  TokenizedCode fCode;
-};
+using token_lines::Line;
 
 // Program 1: s:=0; For(i;1;N) s:=s+((i*3)%7) End for; x:=0.0; c:=0;
 // While(x<W) x:=x+0.5; If(x>W/2) c:=c+1 End if End while. Checksum s + c.

@@ -18,6 +18,7 @@
 #include "language/runtime/MethodExecution.h"
 #include "language/runtime/ModeContexts.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
+#include "language/runtime/tests/TokenLines.h"
 #include "language/values/LanguageErrorHost.h"
 #include "core/base/streams/CHandleBuffer.h"
 #include "language/values/LanguageParameterList.h"
@@ -39,68 +40,7 @@ class QuietErrors : public ILanguageErrorHost {
   bool CurrentProcessSuppressesErrors() override { return true; }
 };
 
-// One line of tokenised code, built item by item.
-class Line {
- public:
-  Line() : fCode(NewTokenizedCode()) {}
-  Line& Add(const TokenItem& item) {
-    EXPECT_EQ(AppendTokenItem(fCode, item), noErr);
-    return *this;
-  }
-  Line& Item(uint8_t type) { return Add(TokenItem::Make(type)); }
-  Line& Long(int32_t v) {
-    TokenItem item = TokenItem::Make(kTokenLiteral);
-    EXPECT_TRUE(SetTokenLiteral(item, LongCell(v)));
-    return Add(item);
-  }
-  Line& Real(double v) {
-    ValueCell c;
-    c.SetKind(kValueReal);
-    c.real.value = v;
-    TokenItem item = TokenItem::Make(kTokenLiteral);
-    EXPECT_TRUE(SetTokenLiteral(item, c));
-    return Add(item);
-  }
-  Line& Str(const std::string& s) {
-    ValueCell c;
-    c.SetKind(kValueString);
-    c.str.chars[0] = uint8_t(s.size());
-    std::memcpy(c.str.chars + 1, s.data(), s.size());
-    TokenItem item = TokenItem::Make(kTokenLiteral);
-    EXPECT_TRUE(SetTokenLiteral(item, c));
-    return Add(item);
-  }
-  Line& Op(uint8_t code) {
-    TokenItem item = TokenItem::Make(kTokenOperator);
-    item.bytes[2] = code;
-    return Add(item);
-  }
-  Line& Var(const std::string& name) {
-    TokenItem item = TokenItem::Make(kTokenProcessVariable);
-    item.SetName(name.data(), int32_t(name.size()));
-    item.SetElementIndex(-1);
-    item.SetScope(kScopeProcess);
-    return Add(item);
-  }
-  Line& Param(int16_t n) {
-    TokenItem item = TokenItem::Make(kTokenParameter);
-    item.SetNumber(n);
-    return Add(item);
-  }
-  // The condition 1 = a (true for a 1).
-  Line& Cond(int32_t a) { return Long(1).Op(kOpEqual).Long(a); }
-  TokenizedCode Take() {
-    TokenizedCode c = fCode;
-    fCode = nullptr;
-    return c;
-  }
-  ~Line() {
-    if (fCode != nullptr) DisposeHandle(fCode);
-  }
-
- private:
-  TokenizedCode fCode;
-};
+using token_lines::Line;
 
 // name := value; name := name + 1.
 TokenizedCode SetLine(const std::string& name, int32_t v) { return Line().Var(name).Item(kTokenAssign).Long(v).Take(); }

@@ -7,7 +7,7 @@
 //
 // The open chain runs the steps whose subsystems exist (structure and data file, description,
 // settings, login of the designer, lists, database methods, language runtime, services) and
-// asks the rest through the seams of DatabaseOpen.h. Not built yet (later issues): resource
+// asks the rest through the seams of DatabaseOpen.h. Not built yet: resource
 // chain, localisation and picture managers, explorer, style sheets, tips, filters, menus,
 // plug-ins and components, the journal of the engine, the server connection, the web and SQL
 // services of the open database.
@@ -186,7 +186,7 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   // The host database is designated by an empty reference.
   void GetReferenceName(mosa::VString& out) override { out.Clear(); }
   CPseudoResManager* GetPseudoResManager() override;
-  // The 9.102 slot asks "grouped by name"; its callers (radio button grouping) get the
+  // The database slot asks "grouped by name"; its callers (radio button grouping) get the
   // negation of the "independent" flag that this object keeps.
   bool AreRadioButtonsGroupedByName() override { return fRadioButtonsIndependent == 0; }
   bool AreRadioButtonsIndependent() const { return fRadioButtonsIndependent != 0; }

@@ -532,7 +532,7 @@ Handle CPseudoResFile::GetResourceList() {
   auto* out = reinterpret_cast<uint8_t*>(*list);
   for (const auto& b : fMap)
     for (const auto& e : b.entries) {
-      const uint32_t values[5] = {b.type, uint32_t(int32_t(e.id)), uint32_t(e.length - 8), uint32_t(e.position), e.stamp};
+      const uint32_t values[5] = {b.type, uint32_t(int32_t(e.id)), uint32_t(e.length) - 8u, uint32_t(e.position), e.stamp};
       std::memcpy(out, values, 20);
       out += 20;
     }
@@ -694,7 +694,7 @@ Handle CPseudoResFile::FindDuplicateIDs(PseudoResProgress progress, void* userDa
       if (!(going = call(++j))) break;
       for (size_t k = i + 1; k < entries.size(); ++k) {
         if (entries[k].id != entries[i].id) continue;
-        const uint32_t values[5] = {fMap[b].type, uint32_t(int32_t(entries[i].id)), uint32_t(entries[k].length - 8),
+        const uint32_t values[5] = {fMap[b].type, uint32_t(int32_t(entries[i].id)), uint32_t(entries[k].length) - 8u,
                                     uint32_t(entries[i].position), entries[i].stamp};
         const Size old = GetHandleSize(result);
         SetHandleSize(result, old + 20);

@@ -402,7 +402,8 @@ TEST_F(PseudoResFileTest, DamagedFiles) {
     }
     // Entries whose data lies outside the file: the open succeeds, the fetch fails with -36.
     const size_t entryAt = mapAt + 2 + 6;
-    for (auto [field, value] : {std::pair{4, 0x7FFFFFF0u}, {8, 0x7FFFFFF0u}, {8, 3u}, {4, 0xFFFFFFF0u}}) {
+    for (auto [field, value] :
+         {std::pair{4, 0x7FFFFFF0u}, {8, 0x7FFFFFF0u}, {8, 3u}, {4, 0xFFFFFFF0u}, {8, 0x80000000u}}) {
       auto f = sound;
       put32(f, entryAt + size_t(field), value);
       int16_t err = 0;
@@ -413,6 +414,11 @@ TEST_F(PseudoResFileTest, DamagedFiles) {
       EXPECT_EQ(fetchErr, -36);
       EXPECT_FALSE(c->CheckMap(nullptr, nullptr));
       EXPECT_NE(c->GetResource(kPict, 2, nullptr), nullptr);  // the sound entry still serves
+      // The list reports the damaged entry's stored length as it stands, without overflow.
+      Handle list = c->GetResourceList();
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(GetHandleSize(list), 40);
+      DisposeHandle(list);
     }
   }
 }

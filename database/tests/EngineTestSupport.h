@@ -17,6 +17,7 @@
 #include "database/tests/DatabaseTestSupport.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/RuntimeHost.h"
+#include "language/runtime/tests/TokenCode.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/eval/EvaluatorHost.h"
 #include "platform/dbmg/core/DBZkCatalogue.h"
@@ -26,83 +27,7 @@
 
 namespace dbtest {
 
-// Tokenised code built item by item (owned until Take).
-class Code {
- public:
-  Code() : fCode(NewTokenizedCode()) {}
-  ~Code() {
-    if (fCode != nullptr) DisposeHandle(fCode);
-  }
-  Code(const Code&) = delete;
-  Code& operator=(const Code&) = delete;
-  operator TokenizedCode() const { return fCode; }
-  TokenizedCode Take() {
-    TokenizedCode c = fCode;
-    fCode = nullptr;
-    return c;
-  }
-  Code& Add(const TokenItem& item) {
-    EXPECT_EQ(AppendTokenItem(fCode, item), noErr);
-    return *this;
-  }
-  Code& Item(uint8_t type) { return Add(TokenItem::Make(type)); }
-  Code& Literal(const ValueCell& c) {
-    TokenItem item = TokenItem::Make(kTokenLiteral);
-    EXPECT_TRUE(SetTokenLiteral(item, c));
-    return Add(item);
-  }
-  Code& Long(int32_t v) {
-    ValueCell c;
-    c.SetKind(kValueLong);
-    c.longint.value = v;
-    return Literal(c);
-  }
-  Code& Real(double v) {
-    ValueCell c;
-    c.SetKind(kValueReal);
-    c.real.value = v;
-    return Literal(c);
-  }
-  Code& Str(const std::string& s) {
-    ValueCell c;
-    c.SetKind(kValueString);
-    c.str.chars[0] = uint8_t(s.size());
-    std::memcpy(c.str.chars + 1, s.data(), s.size());
-    return Literal(c);
-  }
-  Code& Op(uint8_t code) {
-    TokenItem item = TokenItem::Make(kTokenOperator);
-    item.bytes[2] = code;
-    return Add(item);
-  }
-  Code& Command(int16_t n) {
-    TokenItem item = TokenItem::Make(kTokenCommand);
-    item.SetNumber(n);
-    return Add(item);
-  }
-  Code& Var(const std::string& name) {
-    TokenItem item = TokenItem::Make(kTokenProcessVariable);
-    item.SetName(name.data(), int32_t(name.size()));
-    item.SetElementIndex(-1);
-    item.SetScope(kScopeProcess);
-    return Add(item);
-  }
-  Code& Param(int16_t n) {
-    TokenItem item = TokenItem::Make(kTokenParameter);
-    item.SetNumber(n);
-    return Add(item);
-  }
-  Code& Field(int16_t table, int16_t field) {
-    TokenItem item = TokenItem::Make(kTokenField);
-    item.SetField(field, table);
-    return Add(item);
-  }
-  Code& Open() { return Item(kTokenOpenParen); }
-  Code& Close() { return Item(kTokenCloseParen); }
-
- private:
-  TokenizedCode fCode;
-};
+using token_code::Code;
 
 // Operator codes of the language.
 enum : uint8_t { kLess = 4, kGreater = 5, kEqual = 6, kNotEqual = 7, kAnd = 8, kOr = 9, kPlus = 0, kModKeyword = 17,

@@ -23,6 +23,7 @@
 
 #include "app/folders/FolderLocator.h"
 #include "app/database/DatabaseOpen.h"
+#include "app/prefs/ZkSettingsWriter.h"
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "platform/mosa/app/VPreferences.h"
 #include "database/VZkDatabase.h"
@@ -106,8 +107,14 @@ class VZkDatabase_application : public oldmosa::VZkDatabase {
   virtual VZkDatabase_application* AsApplicationDatabase() = 0;
 };
 
-class VZkDatabase_application_impl : public VZkDatabase_application {
+class VZkDatabase_application_impl : public VZkDatabase_application, public IZkSettingsDatabase {
  public:
+  // ---- What the settings writer reads: the main database; its user settings, else its
+  // structure settings while the writer holds the lock.
+  bool IsMainDatabase() const override { return true; }
+  mosa::VPreferences* GetStructureSettingsForWriting(VDesignObjectLock* lock) const override {
+    return lock != nullptr ? fDatabaseSettings : nullptr;
+  }
   VZkDatabase_application_impl(VDatabaseStartupParameters* startupOwner, bool justConverted, bool remote);
   ~VZkDatabase_application_impl() override;
 
@@ -145,7 +152,7 @@ class VZkDatabase_application_impl : public VZkDatabase_application {
   void ApplyAllowDenyTable(mosa::VPreferences* preferences);
   bool GetPublicationName(mosa::VString& name);
   mosa::VPreferences* GetDatabaseSettings() const { return fDatabaseSettings; }
-  mosa::VPreferences* GetUserSettings() const { return fUserSettings; }
+  mosa::VPreferences* GetUserSettings() const override { return fUserSettings; }
   mosa::VPreferences* GetEffectivePreferences() const { return fUserSettings != nullptr ? fUserSettings : fDatabaseSettings; }
   mosa::VPreferences* GetLocalPreferences() const { return fLocalPreferences; }
   int32_t CountPreferencesApplied() const { return fPreferencesApplied; }

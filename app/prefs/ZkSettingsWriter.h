@@ -27,7 +27,7 @@ VDesignObjectLock* AcquireDesignObjectLock(const std::string& name, const char* 
 // Locks asked for so far (granted or not).
 int32_t CountDesignObjectLockRequests();
 
-// What the writer needs of the application's database object (stand-in interface until it exists).
+// What the writer needs of the application's database object (which implements it).
 class IZkSettingsDatabase {
 public:
   virtual ~IZkSettingsDatabase() = default;

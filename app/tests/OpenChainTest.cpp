@@ -2,6 +2,8 @@
 // opening (read-only data, journal), open flags, settings and the allow/deny table, release.
 #include <gtest/gtest.h>
 
+#include "app/prefs/ZkSettingsWriter.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -391,6 +393,17 @@ TEST_F(OpenChainTest, UserSettingsWhenAllowed) {
   mosa::VString name;
   EXPECT_TRUE(fDatabase->GetPublicationName(name));
   EXPECT_EQ(name.ToUTF8(), "Shop");
+}
+
+TEST_F(OpenChainTest, TheSettingsWriterWritesTheOpenDatabasesStructureSettings) {
+  const std::string s = MakeStructure("Sales.ZkB", oldmosa::kStructureSignature, nullptr);
+  ASSERT_NE(Open(s, true, true), nullptr);
+  ASSERT_EQ(fDatabase->GetUserSettings(), nullptr);
+  ASSERT_NE(fDatabase->GetDatabaseSettings(), nullptr);
+  {
+    VZkSettingsWriter writer(fDatabase, this);
+    EXPECT_EQ(writer.GetSettings(), fDatabase->GetDatabaseSettings());
+  }
 }
 
 TEST_F(OpenChainTest, CompiledCodeOfAnotherProcessor) {

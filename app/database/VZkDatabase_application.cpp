@@ -1,6 +1,7 @@
 // The application database object: construction, the local open, names, state and release;
 // the current database and the services that answer it to the lower layers.
 #include "app/database/VZkDatabase_application.h"
+#include "app/utilities/StructureDefinition.h"
 
 #include <algorithm>
 #include <cstring>
@@ -318,12 +319,14 @@ void InstallApplicationDatabaseServices() {
   oldmosa::SetStructureProvider(&gProvider);
   oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
+  InstallStructureElementsCreator();
 }
 
 void UninstallApplicationDatabaseServices() {
   if (oldmosa::GetDisplayFormatServices() == &gDisplayFormats) oldmosa::SetDisplayFormatServices(nullptr);
   oldmosa::UninstallDatabaseServices();
   SetLanguageRuntimeHost(nullptr);
+  SetStructureElementsCreator(nullptr);
 }
 
 VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters* startupOwner, bool justConverted) {

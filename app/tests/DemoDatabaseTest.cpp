@@ -110,6 +110,16 @@ TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything)
     EXPECT_EQ(GetCurrentApplicationDatabase(), nullptr);
     UninstallApplicationDatabaseServices();
   }
+  {
+    // Released: the structure and data files are free again (a file still held opens as in use).
+    Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkBase> base(engine->OpenBase((out / "Demo.zkbase" / "Demo.ZkB").string(), 0, &err, true));
+    ASSERT_TRUE(base) << err;
+    EXPECT_EQ(base->OpenData((out / "Demo.zkbase" / "Demo.ZkD").string(), true), mosa::VE_OK);
+    EXPECT_EQ(base->CountTables(), 2);
+    base->CloseBase(true);
+  }
 
   // A package that exists is left as it is.
   const auto stamp = fs::last_write_time(out / "Demo.zkbase" / "Demo.ZkB");

@@ -1,7 +1,12 @@
 // The demo database package, put together in a temporary folder and renamed into place.
 #include "app/database/DemoDatabase.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
@@ -196,9 +201,10 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   engine->FlushCache(true);
   engine->Release();
   if (!ok) return false;
-  fs::rename(work.Path(), package, ec);
-  if (ec) {
-    *error = "cannot move the package into place: " + ec.message();
+  // Never over a package made meanwhile: that one is left as it is.
+  if (renameat2(AT_FDCWD, work.Path().c_str(), AT_FDCWD, package.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST || errno == ENOTEMPTY) return true;
+    *error = "cannot move the package into place: " + std::string(strerror(errno));
     return false;
   }
   work.Keep();

@@ -57,6 +57,11 @@ struct VariableEntry {
 // the last 8; then h + (h << (n mod 32)); 32-bit unsigned, wrapping.
 uint32_t VariableNameHash(const uint8_t* pstring);
 
+// Goes up whenever an entry of any table may stop existing (removed, its table destroyed or
+// replaced): a pointer to an entry found while it held the same value is still valid.
+uint64_t VariableEntriesEpoch();
+void AdvanceVariableEntriesEpoch();
+
 class VZkVariables : public mosa::VObject, public mosa::IRefCountable, public IVariableTable {
  public:
   explicit VZkVariables(bool unicodeMode);

@@ -97,12 +97,7 @@ uint32_t VariableNameHash(const uint8_t* pstring) {
 
 // ---- The table
 
-namespace {
-std::atomic<uint64_t> gEntriesEpoch{1};
-}  // namespace
-
-uint64_t VariableEntriesEpoch() { return gEntriesEpoch.load(std::memory_order_relaxed); }
-void AdvanceVariableEntriesEpoch() { gEntriesEpoch.fetch_add(1, std::memory_order_relaxed); }
+std::atomic<uint64_t> gVariableEntriesEpoch{1};
 
 VZkVariables::VZkVariables(bool unicodeMode) : fUnicodeMode(unicodeMode) { fIndex.reserve(100); }
 

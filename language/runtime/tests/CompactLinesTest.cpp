@@ -184,6 +184,17 @@ TEST(CompactLines, RunTheSameAsTheStatementExecutor) {
        },
        {"t", "u"},
        0},
+      {"deeply nested parentheses",
+       [] {
+         Line deep;
+         deep.Var("x").Assign();
+         for (int i = 0; i < 40; ++i) deep.Open();
+         deep.Var("i");
+         for (int i = 0; i < 40; ++i) deep.Op(kOpAdd).Long(1).Close();
+         return Loop({}, {deep.Take()});
+       },
+       {"x"},
+       0},
       {"loops and branches",
        [] {
          return Loop({Line().Var("w").Assign().Long(0).Take(), Line().Var("c").Assign().Long(0).Take()},

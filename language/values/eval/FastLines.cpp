@@ -45,8 +45,8 @@ struct Node {
   uint8_t what = kNodeLiteral;
   uint8_t op = kOpMultiply;
   bool negate = false;
-  int32_t variable = -1;
-  int32_t sub = -1;  // the index expression of an element, the expression of a group
+  Variable* variable = nullptr;
+  const struct Expression* sub = nullptr;  // the index expression of an element, the expression of a group
   SmallValue literal;
 };
 
@@ -59,13 +59,14 @@ enum : uint8_t { kLineOther, kLineAssign, kLineAssignElement, kLineCondition, kL
 struct Line {
   bool prepared = false;
   uint8_t kind = kLineOther;
-  int32_t target = -1;
-  int32_t index = -1;       // the element's index expression
-  int32_t expression = -1;  // the value or the condition
+  Variable* target = nullptr;
+  const Expression* index = nullptr;       // the element's index expression
+  const Expression* expression = nullptr;  // the value or the condition
   mosa::VString appended;   // the text a kLineAppend line appends
 };
 
 constexpr int32_t kScanKinds = 5;
+constexpr int32_t kMaxNesting = 32;  // parentheses and braces within one expression
 
 }  // namespace
 
@@ -73,8 +74,8 @@ class FastLineSet {
  public:
   std::vector<uint8_t> types;
   std::vector<int32_t> jumps;
-  std::vector<Variable> variables;
-  std::vector<Expression> expressions;
+  std::vector<std::unique_ptr<Variable>> variables;
+  std::vector<std::unique_ptr<Expression>> expressions;
   std::vector<Line> lines;
   bool unicode = false;
   bool compiled = false;  // locals may not be read (a compiled database)
@@ -95,28 +96,28 @@ class Compiler {
     return i < fItems.size() ? fItems[i] : end;
   }
 
-  int32_t VariableOf(const TokenItem& item) {
+  Variable* VariableOf(const TokenItem& item) {
     uint8_t scope = ScopeOfItem(item.Type());
-    if (scope == kScopeLocal && fSet.compiled) return -1;
+    if (scope == kScopeLocal && fSet.compiled) return nullptr;
     const uint8_t* name = item.Name();
-    if (name[0] == 0 || name[0] > kTokenNameMax) return -1;
-    for (size_t i = 0; i < fSet.variables.size(); ++i) {
-      const Variable& v = fSet.variables[i];
-      if (v.scope == scope && v.owner == item.Owner() && std::memcmp(v.name, name, size_t(name[0]) + 1) == 0)
-        return int32_t(i);
+    if (name[0] == 0 || name[0] > kTokenNameMax) return nullptr;
+    for (const auto& v : fSet.variables) {
+      if (v->scope == scope && v->owner == item.Owner() && std::memcmp(v->name, name, size_t(name[0]) + 1) == 0)
+        return v.get();
     }
-    Variable v;
-    v.scope = scope;
-    std::memcpy(v.name, name, size_t(name[0]) + 1);
-    v.owner = item.Owner();
-    fSet.variables.push_back(v);
-    return int32_t(fSet.variables.size() - 1);
+    auto v = std::make_unique<Variable>();
+    v->scope = scope;
+    std::memcpy(v->name, name, size_t(name[0]) + 1);
+    v->owner = item.Owner();
+    fSet.variables.push_back(std::move(v));
+    return fSet.variables.back().get();
   }
 
-  // An expression from position to the terminator wanted (read too): its index, -1 when the
-  // compact form does not take it.
-  int32_t ExpressionAt(size_t& position, uint8_t wanted) {
-    Expression e;
+  // An expression from position to the terminator wanted (read too); null when the compact form
+  // does not take it. Deep nesting is left to the evaluator, which watches the stack.
+  const Expression* ExpressionAt(size_t& position, uint8_t wanted, int32_t depth = 0) {
+    if (depth > kMaxNesting) return nullptr;
+    auto e = std::make_unique<Expression>();
     bool operandExpected = true, negate = false;
     uint8_t pending = kOpMultiply;
     for (;;) {
@@ -124,7 +125,7 @@ class Compiler {
       const uint8_t t = item.Type();
       Node node;
       if (IsTerminator(t)) {
-        if (t != wanted || e.nodes.empty()) return -1;
+        if (t != wanted || e->nodes.empty()) return nullptr;
         break;
       }
       if (t == kTokenOperator) {
@@ -134,18 +135,18 @@ class Compiler {
         } else if (item.OperatorCode() == kOpSubtract) {
           negate = !negate;
         } else if (item.OperatorCode() != kOpMultiply) {
-          return -1;
+          return nullptr;
         }
         continue;
       }
       if (t == kTokenOpenParen) {
         node.what = kNodeGroup;
-        node.sub = ExpressionAt(position, kTokenCloseParen);
-        if (node.sub < 0) return -1;
+        node.sub = ExpressionAt(position, kTokenCloseParen, depth + 1);
+        if (node.sub == nullptr) return nullptr;
       } else if (t == kTokenLiteral) {
         node.what = kNodeLiteral;
         ValueCell cell;
-        if (!GetTokenLiteral(item, cell)) return -1;
+        if (!GetTokenLiteral(item, cell)) return nullptr;
         if (cell.Kind() == kValueLong) {
           node.literal.kind = kValueLong;
           node.literal.longValue = cell.longint.value;
@@ -153,30 +154,32 @@ class Compiler {
           node.literal.kind = kValueReal;
           node.literal.realValue = cell.real.value;
         } else {
-          return -1;
+          return nullptr;
         }
       } else if (IsVariableItem(t)) {
         node.variable = VariableOf(item);
-        if (node.variable < 0) return -1;
+        if (node.variable == nullptr) return nullptr;
         node.what = kNodeVariable;
         if (At(position).Type() == kTokenOpenBrace) {
           ++position;
           node.what = kNodeElement;
-          node.sub = ExpressionAt(position, kTokenCloseBrace);
-          if (node.sub < 0 || At(position).Type() == kTokenOpenBrace) return -1;
+          node.sub = ExpressionAt(position, kTokenCloseBrace, depth + 1);
+          if (node.sub == nullptr || At(position).Type() == kTokenOpenBrace) return nullptr;
         }
       } else {
-        return -1;
+        return nullptr;
       }
       node.op = pending;
       node.negate = negate;
       pending = kOpMultiply;
       negate = false;
       operandExpected = false;
-      e.nodes.push_back(node);
+      e->nodes.push_back(node);
     }
+    // (E) alone is E.
+    if (e->nodes.size() == 1 && e->nodes[0].what == kNodeGroup && !e->nodes[0].negate) return e->nodes[0].sub;
     fSet.expressions.push_back(std::move(e));
-    return int32_t(fSet.expressions.size() - 1);
+    return fSet.expressions.back().get();
   }
 
   void CompileLine(Line& line) {
@@ -186,24 +189,24 @@ class Compiler {
         return;
       size_t position = 1;
       line.expression = ExpressionAt(position, kTokenEnd);
-      if (line.expression >= 0) line.kind = kLineCondition;
+      if (line.expression != nullptr) line.kind = kLineCondition;
       return;
     }
     if (!IsVariableItem(first)) return;
     for (const TokenItem& i : fItems)
       if (IsControlFlowItem(i.Type())) return;
     line.target = VariableOf(At(0));
-    if (line.target < 0) return;
+    if (line.target == nullptr) return;
     size_t position = 1;
     if (At(position).Type() == kTokenOpenBrace) {
       ++position;
       line.index = ExpressionAt(position, kTokenCloseBrace);
-      if (line.index < 0 || At(position).Type() == kTokenOpenBrace) return;
+      if (line.index == nullptr || At(position).Type() == kTokenOpenBrace) return;
     }
     if (At(position++).Type() != kTokenAssign) return;
-    if (line.index < 0 && fSet.unicode && CompileAppend(line, position)) return;
+    if (line.index == nullptr && fSet.unicode && CompileAppend(line, position)) return;
     line.expression = ExpressionAt(position, kTokenEnd);
-    if (line.expression >= 0) line.kind = line.index >= 0 ? kLineAssignElement : kLineAssign;
+    if (line.expression != nullptr) line.kind = line.index != nullptr ? kLineAssignElement : kLineAssign;
   }
 
   // t := t + "literal", the variable the target itself.
@@ -229,11 +232,20 @@ class Compiler {
 
 VDBLanguageContext* ContextOf(LineInterpreterFrame& frame) { return frame.context; }
 
-bool EvaluateExpression(FastLineSet& set, int32_t index, LineInterpreterFrame& frame, SmallValue& out);
+bool EvaluateExpression(const Expression& e, LineInterpreterFrame& frame, SmallValue& out);
+
+// The element of a long integer or real array (laid out from byte 0 of its block, 4 and 8
+// bytes each); null for any other kind, an index out of range or no block.
+inline uint8_t* ElementAddress(const ValueCell& array, int32_t i) {
+  const uint8_t kind = array.Kind();
+  if ((kind != kValueLongArray && kind != kValueRealArray) || i < 0 || i > array.array.count ||
+      array.array.block == nullptr || *array.array.block == nullptr)
+    return nullptr;
+  return reinterpret_cast<uint8_t*>(*array.array.block) + size_t(i) * (kind == kValueLongArray ? 4u : 8u);
+}
 
 bool ReadElement(const ValueCell& array, int32_t i, SmallValue& out) {
-  if (i < 0 || i > array.array.count || array.array.block == nullptr) return false;
-  const uint8_t* e = ArrayElementAddress(array, i);
+  const uint8_t* e = ElementAddress(array, i);
   if (e == nullptr) return false;
   switch (array.Kind()) {
     case kValueLongArray: {
@@ -255,7 +267,12 @@ bool ReadElement(const ValueCell& array, int32_t i, SmallValue& out) {
   }
 }
 
-bool ReadEntry(const VariableEntry& entry, SmallValue& out) {
+// Any other pair of operands, out of the evaluator's loop.
+[[gnu::noinline]] bool Combine(SmallValue& left, SmallValue right, uint8_t code, bool negate, VDBLanguageContext* cx) {
+  return ApplySmallOperator(left, right, code, negate, cx);
+}
+
+inline bool ReadEntry(const VariableEntry& entry, SmallValue& out) {
   const ValueCell& v = entry.value;
   switch (v.Kind()) {
     case kValueLong: out.kind = kValueLong; out.longValue = v.longint.value; return true;
@@ -266,65 +283,74 @@ bool ReadEntry(const VariableEntry& entry, SmallValue& out) {
 }
 
 // The index of an element as the evaluator takes it: a long integer other than -1.
-bool IndexOf(FastLineSet& set, int32_t expression, LineInterpreterFrame& frame, int32_t& index) {
+inline bool IndexOf(const Expression& e, LineInterpreterFrame& frame, int32_t& index) {
   SmallValue v;
-  if (!EvaluateExpression(set, expression, frame, v) || v.kind != kValueLong || v.longValue == -1) return false;
+  if (!EvaluateExpression(e, frame, v) || v.kind != kValueLong || v.longValue == -1) return false;
   index = v.longValue;
   return true;
 }
 
-VariableEntry* EntryOf(FastLineSet& set, int32_t variable, LineInterpreterFrame& frame) {
-  Variable& v = set.variables[size_t(variable)];
+inline VariableEntry* EntryOf(Variable& v, LineInterpreterFrame& frame) {
   return ResolveFastVariable(v.slot, frame, v.scope, v.name, v.owner);
 }
 
-bool OperandOf(FastLineSet& set, const Node& node, LineInterpreterFrame& frame, SmallValue& out) {
+inline bool OperandOf(const Node& node, LineInterpreterFrame& frame, SmallValue& out) {
   switch (node.what) {
+    case kNodeVariable: {
+      VariableEntry* entry = EntryOf(*node.variable, frame);
+      return entry != nullptr && ReadEntry(*entry, out);
+    }
     case kNodeLiteral:
       out = node.literal;
       return true;
-    case kNodeGroup:
-      return EvaluateExpression(set, node.sub, frame, out);
-    case kNodeVariable: {
-      VariableEntry* entry = EntryOf(set, node.variable, frame);
-      return entry != nullptr && ReadEntry(*entry, out);
-    }
     case kNodeElement: {
       int32_t index = 0;
-      if (!IndexOf(set, node.sub, frame, index)) return false;
-      VariableEntry* entry = EntryOf(set, node.variable, frame);
+      if (!IndexOf(*node.sub, frame, index)) return false;
+      VariableEntry* entry = EntryOf(*node.variable, frame);
       return entry != nullptr && ReadElement(entry->value, index, out);
     }
+    case kNodeGroup:
+      return EvaluateExpression(*node.sub, frame, out);
     default:
       return false;
   }
 }
 
-bool EvaluateExpression(FastLineSet& set, int32_t index, LineInterpreterFrame& frame, SmallValue& out) {
-  const Expression& e = set.expressions[size_t(index)];
+bool EvaluateMany(const Expression& e, LineInterpreterFrame& frame, SmallValue& out);
+
+// An expression of one operand is that operand (negated when a minus came before it).
+inline bool EvaluateExpression(const Expression& e, LineInterpreterFrame& frame, SmallValue& out) {
+  if (e.nodes.size() != 1) return EvaluateMany(e, frame, out);
+  const Node& node = e.nodes.front();
+  if (!OperandOf(node, frame, out)) return false;
+  if (node.negate) NegateSmallValue(out);
+  return true;
+}
+
+bool EvaluateMany(const Expression& e, LineInterpreterFrame& frame, SmallValue& out) {
   const Node* node = e.nodes.data();
   const Node* end = node + e.nodes.size();
-  if (!OperandOf(set, *node, frame, out)) return false;
+  if (!OperandOf(*node, frame, out)) return false;
   if (node->negate) NegateSmallValue(out);
   for (++node; node != end; ++node) {
     SmallValue operand;
-    if (!OperandOf(set, *node, frame, operand)) return false;
-    if (!ApplySmallOperator(out, operand, node->op, node->negate, ContextOf(frame))) return false;
+    if (!OperandOf(*node, frame, operand)) return false;
+    if (!node->negate && out.kind == operand.kind) {
+      if (out.kind == kValueLong && small_operators::FrequentLongOperator(out, operand.longValue, node->op)) continue;
+      if (out.kind == kValueReal && small_operators::FrequentRealOperator(out, operand.realValue, node->op)) continue;
+    }
+    if (!Combine(out, operand, node->op, node->negate, ContextOf(frame))) return false;
   }
   return true;
 }
 
 bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value) {
-  if (i < 0 || i > array.array.count || array.array.block == nullptr) return false;
-  uint8_t* e = nullptr;
-  if (array.Kind() == kValueLongArray && value.kind == kValueLong) {
-    e = ArrayElementAddress(array, i);
-    if (e != nullptr) std::memcpy(e, &value.longValue, 4);
-  } else if (array.Kind() == kValueRealArray && value.kind == kValueReal) {
-    e = ArrayElementAddress(array, i);
-    if (e != nullptr) std::memcpy(e, &value.realValue, 8);
-  }
-  return e != nullptr;
+  uint8_t* e = ElementAddress(array, i);
+  if (e == nullptr) return false;
+  if (array.Kind() == kValueLongArray && value.kind == kValueLong) std::memcpy(e, &value.longValue, 4);
+  else if (array.Kind() == kValueRealArray && value.kind == kValueReal) std::memcpy(e, &value.realValue, 8);
+  else return false;
+  return true;
 }
 
 // Appends the units to the entry's Unicode text, in place when its buffer is its own and large
@@ -375,44 +401,11 @@ inline const Line& PreparedLine(FastLineSet& set, LineInterpreterFrame& frame, i
 
 }  // namespace
 
-VariableEntry* ResolveFastVariable(FastVariableSlot& slot, LineInterpreterFrame& frame, uint8_t scope,
-                                   const uint8_t* name, int32_t owner) {
-  const uint64_t now = VariableEntriesEpoch();
-  if (slot.entry == nullptr || slot.epoch != now) {
-    slot.entry = Host().FindVariableEntry(frame.context, scope, name, owner);
-    slot.epoch = now;
-  }
+VariableEntry* FindFastVariable(FastVariableSlot& slot, LineInterpreterFrame& frame, uint8_t scope,
+                                const uint8_t* name, int32_t owner) {
+  slot.epoch = VariableEntriesEpoch();
+  slot.entry = Host().FindVariableEntry(frame.context, scope, name, owner);
   return slot.entry;
-}
-
-bool StoreSmallIntoEntry(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue, uint8_t boolean) {
-  ValueCell& cell = entry.value;
-  const uint8_t held = cell.Kind();
-  if (held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
-  if (kind != kValueLong && kind != kValueReal && kind != kValueBoolean) return false;
-  if (held != kind && (entry.flags & kVariableDeclared) != 0) return false;
-  bool changed = held != kind;
-  if (held != kind) {
-    cell = ValueCell();
-    cell.SetKind(kind);
-  }
-  switch (kind) {
-    case kValueLong:
-      changed = changed || cell.longint.value != longValue;
-      cell.longint.value = longValue;
-      break;
-    case kValueReal:
-      changed = changed || !(cell.real.value == realValue);
-      cell.real.value = realValue;
-      break;
-    default:
-      changed = changed || cell.boolean.value != boolean;
-      cell.boolean.value = boolean;
-      break;
-  }
-  cell.raw[1] = 0;
-  if (changed && entry.counter < INT32_MAX) ++entry.counter;
-  return true;
 }
 
 namespace {
@@ -439,9 +432,7 @@ FastLines PrepareFastLines(LineInterpreterFrame& frame) {
   return set;
 }
 
-uint8_t FastFirstType(const FastLineSet& lines, int32_t line) {
-  return line >= 1 && line <= int32_t(lines.types.size()) ? lines.types[size_t(line - 1)] : uint8_t(kTokenEnd);
-}
+const uint8_t* FastLineTypes(const FastLineSet& lines) { return lines.types.data(); }
 
 int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind) {
   static int32_t none = 0;
@@ -455,20 +446,20 @@ bool RunFastStatement(FastLineSet& set, LineInterpreterFrame& frame, int32_t lin
   switch (l.kind) {
     case kLineAssign: {
       SmallValue value;
-      if (!EvaluateExpression(set, l.expression, frame, value)) return false;
-      VariableEntry* entry = EntryOf(set, l.target, frame);
+      if (!EvaluateExpression(*l.expression, frame, value)) return false;
+      VariableEntry* entry = EntryOf(*l.target, frame);
       return entry != nullptr &&
              StoreSmallIntoEntry(*entry, value.kind, value.longValue, value.realValue, value.boolean);
     }
     case kLineAssignElement: {
       int32_t index = 0;
       SmallValue value;
-      if (!IndexOf(set, l.index, frame, index) || !EvaluateExpression(set, l.expression, frame, value)) return false;
-      VariableEntry* entry = EntryOf(set, l.target, frame);
+      if (!IndexOf(*l.index, frame, index) || !EvaluateExpression(*l.expression, frame, value)) return false;
+      VariableEntry* entry = EntryOf(*l.target, frame);
       return entry != nullptr && StoreElement(entry->value, index, value);
     }
     case kLineAppend: {
-      VariableEntry* entry = EntryOf(set, l.target, frame);
+      VariableEntry* entry = EntryOf(*l.target, frame);
       return entry != nullptr && AppendToEntry(*entry, l.appended);
     }
     default:
@@ -481,6 +472,6 @@ int32_t RunFastCondition(FastLineSet& set, LineInterpreterFrame& frame, int32_t 
   const Line& l = PreparedLine(set, frame, line);
   if (l.kind != kLineCondition) return -1;
   SmallValue value;
-  if (!EvaluateExpression(set, l.expression, frame, value) || value.kind != kValueBoolean) return -1;
+  if (!EvaluateExpression(*l.expression, frame, value) || value.kind != kValueBoolean) return -1;
   return value.boolean != 0 ? 1 : 0;
 }

@@ -10,10 +10,12 @@
 // Variables are found by name once and kept while VariableEntriesEpoch() stays the same.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
 #include "language/values/ValueCell.h"
+#include "language/values/VariableTables.h"
 
 struct LineInterpreterFrame;
 struct VariableEntry;
@@ -30,8 +32,8 @@ FastLines PrepareFastLines(LineInterpreterFrame& frame);
 // On by default; tests switch it off to compare both ways of running the same lines.
 void SetFastLinesEnabled(bool enabled);
 
-// The first item type of line (1-based; 8 outside).
-uint8_t FastFirstType(const FastLineSet& lines, int32_t line);
+// The first item type of each line (line 1 first), as long as the set lives.
+const uint8_t* FastLineTypes(const FastLineSet& lines);
 // The remembered line a control-flow scan of the kind found from line (0: none yet).
 int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind);
 
@@ -45,9 +47,42 @@ struct FastVariableSlot {
   VariableEntry* entry = nullptr;
   uint64_t epoch = 0;
 };
-VariableEntry* ResolveFastVariable(FastVariableSlot& slot, LineInterpreterFrame& frame, uint8_t scope,
-                                   const uint8_t* name, int32_t owner);
+VariableEntry* FindFastVariable(FastVariableSlot& slot, LineInterpreterFrame& frame, uint8_t scope,
+                                const uint8_t* name, int32_t owner);
+inline VariableEntry* ResolveFastVariable(FastVariableSlot& slot, LineInterpreterFrame& frame, uint8_t scope,
+                                          const uint8_t* name, int32_t owner) {
+  if (slot.entry != nullptr && slot.epoch == VariableEntriesEpoch()) return slot.entry;
+  return FindFastVariable(slot, frame, scope, name, owner);
+}
 // Stores a long integer, real or boolean into an entry holding one, as assigning it does
 // (declared kinds kept, counter raised when the value changes): false, nothing done, when the
 // kinds do not allow it.
-bool StoreSmallIntoEntry(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue, uint8_t boolean);
+inline bool StoreSmallIntoEntry(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue, uint8_t boolean) {
+  ValueCell& cell = entry.value;
+  const uint8_t held = cell.Kind();
+  if (held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
+  if (kind != kValueLong && kind != kValueReal && kind != kValueBoolean) return false;
+  if (held != kind && (entry.flags & kVariableDeclared) != 0) return false;
+  bool changed = held != kind;
+  if (held != kind) {
+    cell = ValueCell();
+    cell.SetKind(kind);
+  }
+  switch (kind) {
+    case kValueLong:
+      changed = changed || cell.longint.value != longValue;
+      cell.longint.value = longValue;
+      break;
+    case kValueReal:
+      changed = changed || !(cell.real.value == realValue);
+      cell.real.value = realValue;
+      break;
+    default:
+      changed = changed || cell.boolean.value != boolean;
+      cell.boolean.value = boolean;
+      break;
+  }
+  cell.raw[1] = 0;
+  if (changed && entry.counter < INT32_MAX) ++entry.counter;
+  return true;
+}

@@ -24,7 +24,7 @@ IEvaluatorHost& Host() { return GetEvaluatorHost(); }
 
 uint8_t FirstType(LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > frame.lineCount) return kTokenEnd;
-  if (frame.fast != nullptr) return FastFirstType(*frame.fast, line);
+  if (frame.lineTypes != nullptr) return frame.lineTypes[line - 1];
   const TokenItem* item = nullptr;
   int16_t position = 0;
   PeekTokenItem(frame.lines[line - 1], item, position);
@@ -174,6 +174,7 @@ void ForSetUp(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>
       }
     }
   }
+  if (!loops.empty()) loops.back().roundedStep = std::lround(loops.back().step);
   Scan(
       frame, kScanFor, line, [](uint8_t t) { return t == kTokenFor; }, [](uint8_t t) { return t == kTokenEndFor; },
       [](uint8_t t) { return t == kTokenEndFor; }, true);
@@ -187,7 +188,7 @@ bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRe
   const ValueCell& value = entry->value;
   if (value.Kind() == kValueLong) {
     if (loop.started != 0) {
-      int64_t sum = int64_t(value.longint.value) + int64_t(std::lround(loop.step));
+      int64_t sum = int64_t(value.longint.value) + loop.roundedStep;
       StoreSmallIntoEntry(*entry, kValueLong, int32_t(uint32_t(uint64_t(sum))), 0, 0);
     }
   } else if (value.Kind() == kValueReal) {
@@ -345,11 +346,13 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
   if (Host().IsUnicodeMode(frame.context)) CacheLiterals(frame);
   FastLines fast = PrepareFastLines(frame);
   frame.fast = fast.get();
+  frame.lineTypes = fast != nullptr ? FastLineTypes(*fast) : nullptr;
   TokenizedCode sql = nullptr;
   bool firstSQLLine = false;
   frame.currentLine = 1;
+  IEvaluatorHost& host = Host();
   do {
-    Host().YieldBeforeLine(frame.context);
+    host.YieldBeforeLine(frame.context);
     if (frame.block != nullptr) frame.block->fDebuggerRequest = 0;
     const int32_t line = frame.currentLine;
     frame.currentCode = frame.lines[line - 1];
@@ -499,7 +502,8 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
         default:
           if (frame.fast == nullptr || !RunFastStatement(*frame.fast, frame, line))
             RunStatementCode(frame, frame.currentCode);
-          CheckAfterStatement(frame);
+          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+            CheckAfterStatement(frame);
           break;
       }
     }
@@ -518,6 +522,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
   delete frame.literalCache;
   frame.literalCache = nullptr;
   frame.fast = nullptr;
+  frame.lineTypes = nullptr;
   ClearValueCell(frame.result);
   return LanguageErrorNumber;
 }

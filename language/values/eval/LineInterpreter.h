@@ -32,7 +32,8 @@ struct LoopRecord {
   uint8_t started = 0;
   double step = 1.0;
   double end = 0.0;
-  FastVariableSlot slot;  // the loop variable, found once
+  int64_t roundedStep = 1;  // the step as a long integer loop variable moves
+  FastVariableSlot slot;    // the loop variable, found once
 };
 
 // A string literal of the run (its length-prefixed bytes) and its Unicode text.
@@ -61,6 +62,7 @@ struct LineInterpreterFrame {
   std::vector<CachedLiteral>* literalCache = nullptr;
   // The run's prepared lines (see FastLines.h); null outside RunMethodLines.
   FastLineSet* fast = nullptr;
+  const uint8_t* lineTypes = nullptr;  // the first item type of each line, with fast
   // Kept by the language context.
   int16_t version = 0;
   int32_t methodNumber = 0;

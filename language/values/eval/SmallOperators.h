@@ -94,6 +94,38 @@ inline bool IsBitCode(uint8_t code) {
   return code == kOpAnd || code == kOpOr || code == kOpXor || (code >= kOpShiftRight && code <= kOpTestBit);
 }
 
+// The real operators that need no comparison precision, as RealWithReal does them: false,
+// nothing done, for the others.
+inline bool FrequentRealOperator(SmallValue& left, double r, uint8_t code) {
+  switch (code) {
+    case kOpAdd: left.realValue = left.realValue + r; return true;
+    case kOpSubtract: left.realValue = left.realValue - r; return true;
+    case kOpMultiply: left.realValue = left.realValue * r; return true;
+    case kOpDivide: left.realValue = left.realValue / r; return true;
+    default: return false;
+  }
+}
+
+// The most frequent long integer operators, as LongWithLong does them: false, nothing done,
+// for the others.
+inline bool FrequentLongOperator(SmallValue& left, int32_t r, uint8_t code) {
+  const int32_t l = left.longValue;
+  switch (code) {
+    case kOpAdd: left.longValue = Add32(l, r); return true;
+    case kOpSubtract: left.longValue = Sub32(l, r); return true;
+    case kOpMultiply: left.longValue = Mul32(l, r); return true;
+    case kOpLess: SmallBool(left, l < r); return true;
+    case kOpGreater: SmallBool(left, l > r); return true;
+    case kOpEqual: SmallBool(left, l == r); return true;
+    case kOpNotEqual: SmallBool(left, l != r); return true;
+    case kOpLessOrEqual: SmallBool(left, l <= r); return true;
+    case kOpGreaterOrEqual: SmallBool(left, l >= r); return true;
+    case kOpIntegerDivide: left.longValue = Quotient<int32_t>(l, r); return true;
+    case kOpModulo: left.longValue = Remainder<int32_t>(l, r); return true;
+    default: return false;
+  }
+}
+
 }  // namespace small_operators
 
 inline void NegateSmallValue(SmallValue& c) {

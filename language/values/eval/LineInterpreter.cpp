@@ -43,7 +43,8 @@ bool EvaluateCondition(LineInterpreterFrame& frame, int32_t line, bool* notBoole
         frame.result.SetKind(kValueBoolean);
       }
       frame.result.boolean.value = uint8_t(holds);
-      CheckAfterStatement(frame);
+      if (Host().IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+        CheckAfterStatement(frame);
       if (notBoolean != nullptr) *notBoolean = false;
       return holds == 1;
     }

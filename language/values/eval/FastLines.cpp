@@ -174,10 +174,13 @@ class Compiler {
       pending = kOpMultiply;
       negate = false;
       operandExpected = false;
-      e->nodes.push_back(node);
+      if (e->nodes.empty() && node.what == kNodeGroup && !node.negate) {
+        // (E) first: the accumulator starts as E does, left to right, so E's operands come first.
+        e->nodes = node.sub->nodes;
+      } else {
+        e->nodes.push_back(node);
+      }
     }
-    // (E) alone is E.
-    if (e->nodes.size() == 1 && e->nodes[0].what == kNodeGroup && !e->nodes[0].negate) return e->nodes[0].sub;
     fSet.expressions.push_back(std::move(e));
     return fSet.expressions.back().get();
   }

@@ -76,6 +76,11 @@ bool VDBLanguageContext::LookupVariable(uint8_t scope, const uint8_t* name, int3
   return c->LookupVariableInContext(scope, name, ownerId, out, declared, disabled, counter);
 }
 
+VariableEntry* VDBLanguageContext::FindVariableEntry(uint8_t scope, const uint8_t* name, int32_t ownerId) {
+  VDBLanguageContext* c = ResolveContextForScope(scope, ownerId);
+  return c != nullptr ? c->FindVariableEntryInContext(scope, name, ownerId) : nullptr;
+}
+
 int16_t VDBLanguageContext::StoreVariable(uint8_t scope, const uint8_t* name, int32_t ownerId, ValueCell* cell,
                                           int32_t mode, const bool* disabled, const int32_t* counter) {
   VDBLanguageContext* c = ResolveContextForScope(scope, ownerId);

@@ -34,6 +34,10 @@ class RuntimeEvaluatorHost : public IEvaluatorHost {
     if (declared != nullptr) *declared = found && d;
     return found;
   }
+  VariableEntry* FindVariableEntry(VDBLanguageContext* context, uint8_t scope, const uint8_t* name,
+                                   int32_t owner) override {
+    return context != nullptr ? context->FindVariableEntry(scope, name, owner) : nullptr;
+  }
   int16_t AssignVariable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t owner,
                          ValueCell* cell) override {
     return context != nullptr ? context->AssignVariable(scope, name, owner, cell) : int16_t(-1);

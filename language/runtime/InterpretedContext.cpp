@@ -76,6 +76,7 @@ VZkVariables* VDBLanguageContext_interpreted::GetVariableTable(uint8_t scope, in
 void VDBLanguageContext_interpreted::SetProcessVariables(VZkVariables* table) {
   if (table == nullptr) return;
   table->Retain();
+  AdvanceVariableEntriesEpoch();
   mosa::ReleaseRefCountable(&fProcessVariables);
   fProcessVariables = table;
 }
@@ -104,6 +105,13 @@ int16_t VDBLanguageContext_interpreted::StoreVariableInContext(uint8_t scope, co
   VZkVariables* table = GetVariableTable(scope, scope == kScopeLocal ? frameId : 0);
   if (table == nullptr) return -1;
   return table->SetVariable(GetNameComparator(), name, cell, mode, disabled, counter);
+}
+
+VariableEntry* VDBLanguageContext_interpreted::FindVariableEntryInContext(uint8_t scope, const uint8_t* name,
+                                                                         int32_t frameId) {
+  VZkVariables* table = GetVariableTable(scope, scope == kScopeLocal ? frameId : 0);
+  if (table == nullptr || name == nullptr || name[0] == 0) return nullptr;
+  return table->FindVariable(GetNameComparator(), name);
 }
 
 int16_t VDBLanguageContext_interpreted::AssignVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId,

@@ -44,6 +44,7 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   int16_t StoreVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* cell, int32_t mode,
                                  const bool* disabled, const int32_t* counter) override;
   int16_t AssignVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* cell) override;
+  VariableEntry* FindVariableEntryInContext(uint8_t scope, const uint8_t* name, int32_t frameId) override;
   bool MakeVariableReference(uint8_t scope, const uint8_t* name, int32_t element, PointerRecord& out) override;
   bool ReadVariableReference(const PointerRecord& record, uint8_t* scope, uint8_t* name, int32_t capacity,
                              int32_t* element) override;

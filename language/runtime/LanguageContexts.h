@@ -15,6 +15,8 @@
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/PointerRecord.h"
 #include "language/values/TokenizedCode.h"
+
+struct VariableEntry;
 #include "language/values/ValueCell.h"
 #include "language/values/VariableTables.h"
 #include "language/runtime/ServiceObjects.h"
@@ -138,6 +140,10 @@ class VDBLanguageContext : public mosa::VObject, public mosa::IRefCountable, pub
   virtual int16_t StoreVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* cell,
                                          int32_t mode, const bool* disabled, const int32_t* counter) = 0;
   virtual int16_t AssignVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* cell) = 0;
+  // The variable's own entry in a table of this context (null when absent or held elsewhere).
+  virtual VariableEntry* FindVariableEntryInContext(uint8_t scope, const uint8_t* name, int32_t frameId) {
+    return nullptr;
+  }
   bool MakeVariableReference(uint8_t scope, const uint8_t* name, int32_t element, PointerRecord& out) override = 0;
   virtual bool ReadVariableReference(const PointerRecord& record, uint8_t* scope, uint8_t* name, int32_t capacity,
                                      int32_t* element) = 0;
@@ -251,6 +257,9 @@ class VDBLanguageContext : public mosa::VObject, public mosa::IRefCountable, pub
   VDBLanguageContext* ResolveContextForScope(uint8_t scope, int32_t ownerId);
   bool LookupVariable(uint8_t scope, const uint8_t* name, int32_t ownerId, ValueCell* out, bool* declared,
                       bool* disabled, int32_t* counter);
+  // The entry LookupVariable reads, valid while VariableEntriesEpoch() stays the same; null
+  // when there is none or the variable is not held in an entry.
+  VariableEntry* FindVariableEntry(uint8_t scope, const uint8_t* name, int32_t ownerId);
   int16_t StoreVariable(uint8_t scope, const uint8_t* name, int32_t ownerId, ValueCell* cell, int32_t mode,
                         const bool* disabled, const int32_t* counter);
   int16_t AssignVariable(uint8_t scope, const uint8_t* name, int32_t ownerId, ValueCell* cell);

@@ -284,6 +284,7 @@ int16_t VDBLanguageContext_interpreted::EvaluateInFrame(LineInterpreterFrame* fr
   if (copy == nullptr) return 0;
   oldmosa::AStack* own = fLocalStack;
   fLocalStack = copy;
+  AdvanceVariableEntriesEpoch();
   int16_t saved = LanguageErrorNumber;
   LanguageErrorNumber = 0;
   calculLink link(frame->block, code);
@@ -291,6 +292,7 @@ int16_t VDBLanguageContext_interpreted::EvaluateInFrame(LineInterpreterFrame* fr
   int16_t r = ExecuteStatement(link, result);
   LanguageErrorNumber = saved;
   fLocalStack = own;
+  AdvanceVariableEntriesEpoch();
   copy->Release();
   return r;
 }

@@ -2,6 +2,7 @@
 #include "language/values/VariableTables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "core/base/streams/CHandleBuffer.h"
@@ -96,9 +97,12 @@ uint32_t VariableNameHash(const uint8_t* pstring) {
 
 // ---- The table
 
+std::atomic<uint64_t> gVariableEntriesEpoch{1};
+
 VZkVariables::VZkVariables(bool unicodeMode) : fUnicodeMode(unicodeMode) { fIndex.reserve(100); }
 
 VZkVariables::~VZkVariables() {
+  AdvanceVariableEntriesEpoch();
   for (Handle h : fEntries) {
     ClearValueCell(EntryOf(h)->value);
     DisposeHandle(h);
@@ -310,6 +314,7 @@ int16_t VZkVariables::SetVariableValue(const IVariableNameComparator& cmp, const
 }
 
 void VZkVariables::RemoveAt(int32_t index) {
+  AdvanceVariableEntriesEpoch();
   Handle h = fEntries[size_t(index)];
   VariableEntry* entry = EntryOf(h);
   fIndex.erase(Key(entry->name));

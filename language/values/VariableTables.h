@@ -6,6 +6,7 @@
 // whole value cell. Entries are kept sorted by the caller's collation and indexed by name bytes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,12 @@ struct VariableEntry {
 // Hash of a name: h = n, then h = h x 257 + c over all bytes (n <= 16) or over the first 8 and
 // the last 8; then h + (h << (n mod 32)); 32-bit unsigned, wrapping.
 uint32_t VariableNameHash(const uint8_t* pstring);
+
+// Goes up whenever an entry of any table may stop existing (removed, its table destroyed or
+// replaced): a pointer to an entry found while it held the same value is still valid.
+extern std::atomic<uint64_t> gVariableEntriesEpoch;
+inline uint64_t VariableEntriesEpoch() { return gVariableEntriesEpoch.load(std::memory_order_relaxed); }
+inline void AdvanceVariableEntriesEpoch() { gVariableEntriesEpoch.fetch_add(1, std::memory_order_relaxed); }
 
 class VZkVariables : public mosa::VObject, public mosa::IRefCountable, public IVariableTable {
  public:

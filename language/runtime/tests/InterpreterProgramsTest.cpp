@@ -86,9 +86,7 @@ TEST(InterpreterPrograms, LoopIterationsAllocateNothingAfterTheFirst) {
 }
 
 // A string literal in a loop body is converted to Unicode once per run, not per evaluation.
-// Disabled: in a Unicode-mode database each evaluation of a string literal still converts it
-// (three allocations per literal in a comparison); the run has no cache of converted literals.
-TEST(InterpreterPrograms, DISABLED_AStringLiteralInALoopIsConvertedOncePerRun) {
+TEST(InterpreterPrograms, AStringLiteralInALoopIsConvertedOncePerRun) {
   Harness harness;
   auto run = [&](int32_t n) {
     std::vector<TokenizedCode> lines = {

@@ -14,6 +14,7 @@
 #include "language/values/ValueNumbers.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/eval/EvaluatorHost.h"
+#include "language/values/eval/LineInterpreter.h"
 #include "language/values/eval/Operators.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/graphics/VPicture.h"
@@ -403,6 +404,22 @@ void CombineOperands(ValueCell& left, ValueCell& right, uint8_t code, ValueCell&
   if (err != 0) RaiseEvalSyntaxError(err, &link);
 }
 
+namespace {
+
+// The run's Unicode text of a string literal operand, converted when the method started (null
+// outside a method run, or when the operand is not that literal).
+const mosa::VString* CachedLiteralText(const calculLink& link, const TokenItem& item, const ValueCell& operand) {
+  if (link.methodFrame == nullptr || operand.Kind() != kValueFixedString) return nullptr;
+  const auto* frame = static_cast<const LineInterpreterFrame*>(link.methodFrame);
+  if (frame->literalCache == nullptr || item.LiteralCache() >= frame->literalCache->size()) return nullptr;
+  const CachedLiteral& literal = (*frame->literalCache)[item.LiteralCache()];
+  const size_t n = size_t(operand.fixed.chars[0]) + 1;
+  if (literal.bytes.size() != n || std::memcmp(literal.bytes.data(), operand.fixed.chars, n) != 0) return nullptr;
+  return &literal.text;
+}
+
+}  // namespace
+
 void EvaluateExpression(ValueCell& result, calculLink& link, bool stopAtReference) {
   result = ValueCell();
   if (mosa::VTask::GetCurrentFreeStack() <= 0x7fff) {
@@ -417,11 +434,14 @@ void EvaluateExpression(ValueCell& result, calculLink& link, bool stopAtReferenc
   uint8_t terminator = kTokenEnd;
   int16_t itemStart = link.position;
   TokenItem item;
+  // The Unicode texts of the accumulator and the operand while each is a string literal as it is.
+  const mosa::VString* accumulatorText = nullptr;
   while (LanguageErrorNumber == 0 && !ended) {
     itemStart = link.position;
     ReadEvalItem(item, link);
     uint8_t t = item.Type();
     ValueCell operand;
+    const mosa::VString* operandText = nullptr;
     bool haveOperand = false;
     switch (t) {
       case kTokenCloseParen: case kTokenSeparator: case kTokenEnd: case kTokenCloseBrace: case kTokenCloseBracket:
@@ -462,11 +482,14 @@ void EvaluateExpression(ValueCell& result, calculLink& link, bool stopAtReferenc
           ApplyCharacterIndex(operand, link);
         }
         break;
-      case kTokenLiteral:
+      case kTokenLiteral: {
         ReadLiteralOperand(item, operand);
         haveOperand = true;
+        const int16_t before = link.position;
         ApplyCharacterIndex(operand, link);
+        if (link.position == before) operandText = CachedLiteralText(link, item, operand);
         break;
+      }
       case kTokenField: {
         TokenItem field = item;
         ReadFieldOperand(field, operand, link);
@@ -551,6 +574,7 @@ void EvaluateExpression(ValueCell& result, calculLink& link, bool stopAtReferenc
             if (index >= 1 && index <= length && GetCharacterAt(accumulator, index, character, unicode) == 0) {
               ClearValueCell(accumulator);
               accumulator = character;
+              accumulatorText = nullptr;
             } else {
               ClearValueCell(character);
               RaiseEvalSyntaxError(kErrIndexOutOfRange, &link);
@@ -566,13 +590,17 @@ void EvaluateExpression(ValueCell& result, calculLink& link, bool stopAtReferenc
     if (haveOperand) {
       if (LanguageErrorNumber == 0) {
         ValueCell combined;
-        int16_t err = ApplyOperator(accumulator, operand, pending, combined, negateNext, link.Context());
+        const bool first = accumulator.Kind() == kValueUndefined && pending == kOpMultiply;
+        int16_t err = ApplyOperator(accumulator, operand, pending, combined, negateNext, link.Context(),
+                                    accumulatorText, operandText);
         negateNext = false;
         operandExpected = false;
         pending = kOpMultiply;
         if (err == 0) {
           ClearValueCell(accumulator);
           accumulator = combined;
+          // The first operand is copied as it is; any combination makes a new value.
+          accumulatorText = first ? operandText : nullptr;
         } else {
           // The accumulator keeps what it had.
           ClearValueCell(combined);

@@ -9,6 +9,7 @@
 
 class VDBLanguageContext;
 struct TokenItem;
+struct VariableEntry;
 namespace oldmosa {
 class VDBZkTableProxy;
 }
@@ -25,6 +26,11 @@ class IEvaluatorHost {
   virtual bool LookupVariable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t owner,
                               ValueCell* view, bool* declared) {
     return false;
+  }
+  // The variable's own entry (see VDBLanguageContext::FindVariableEntry); null: none.
+  virtual VariableEntry* FindVariableEntry(VDBLanguageContext* context, uint8_t scope, const uint8_t* name,
+                                           int32_t owner) {
+    return nullptr;
   }
   // Stores a copy of the cell into the variable (null: only marks it changed): 0 or a status.
   virtual int16_t AssignVariable(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, int32_t owner,

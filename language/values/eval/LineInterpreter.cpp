@@ -7,6 +7,7 @@
 #include "language/values/ArrayElements.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
+#include "language/values/VariableTables.h"
 #include "language/values/eval/Evaluator.h"
 #include "language/values/eval/EvaluatorHost.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -23,6 +24,7 @@ IEvaluatorHost& Host() { return GetEvaluatorHost(); }
 
 uint8_t FirstType(LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > frame.lineCount) return kTokenEnd;
+  if (frame.lineTypes != nullptr) return frame.lineTypes[line - 1];
   const TokenItem* item = nullptr;
   int16_t position = 0;
   PeekTokenItem(frame.lines[line - 1], item, position);
@@ -31,8 +33,23 @@ uint8_t FirstType(LineInterpreterFrame& frame, int32_t line) {
 
 // Evaluates the current line as a condition: true when it gives the boolean true. Any other
 // value raises 55 (unless an error is already pending) and counts as false; wrongKind tells so.
-bool EvaluateCondition(LineInterpreterFrame& frame, TokenizedCode code, bool* notBoolean = nullptr) {
-  EvaluateTokens(frame, code, false, frame.result);
+bool EvaluateCondition(LineInterpreterFrame& frame, int32_t line, bool* notBoolean = nullptr) {
+  if (frame.fast != nullptr) {
+    const int32_t holds = RunFastCondition(*frame.fast, frame, line);
+    if (holds >= 0) {
+      if (frame.result.Kind() != kValueBoolean) {
+        ClearValueCell(frame.result);
+        frame.result = ValueCell();
+        frame.result.SetKind(kValueBoolean);
+      }
+      frame.result.boolean.value = uint8_t(holds);
+      if (Host().IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+        CheckAfterStatement(frame);
+      if (notBoolean != nullptr) *notBoolean = false;
+      return holds == 1;
+    }
+  }
+  EvaluateTokens(frame, frame.lines[line - 1], false, frame.result);
   CheckAfterStatement(frame);
   if (notBoolean != nullptr) *notBoolean = false;
   if (frame.result.Kind() == kValueBoolean) return frame.result.boolean.value != 0;
@@ -60,19 +77,30 @@ bool LoopNumber(const ValueCell& c, double& out) {
 // Scans the lines after from: raise and lower give the nesting; found answers whether a line
 // of the given type at depth 0 ends the scan (the current line becomes the line after it, or
 // the line itself with onLine). Without a match the current line becomes 0.
+// The scan's answer depends on the line types only: each kind of scan from a line is made once
+// per run.
+enum : uint8_t { kScanIfFalse, kScanElse, kScanWhileFalse, kScanCaseBranch, kScanFor };
+
 template <typename Raises, typename Lowers, typename Ends>
-void Scan(LineInterpreterFrame& frame, int32_t from, Raises raises, Lowers lowers, Ends ends, bool onLine = false) {
+void Scan(LineInterpreterFrame& frame, uint8_t kind, int32_t from, Raises raises, Lowers lowers, Ends ends,
+          bool onLine = false) {
+  int32_t* known = frame.fast != nullptr ? &FastJumpTarget(*frame.fast, from, kind) : nullptr;
+  if (known != nullptr && *known != 0) {
+    frame.currentLine = *known - 1;
+    return;
+  }
   int32_t depth = 0;
+  frame.currentLine = 0;
   for (int32_t l = from + 1; l <= frame.lineCount; ++l) {
     uint8_t t = FirstType(frame, l);
     if (depth == 0 && ends(t)) {
       frame.currentLine = onLine ? l : l + 1;
-      return;
+      break;
     }
     if (raises(t)) ++depth;
     else if (lowers(t)) --depth;
   }
-  frame.currentLine = 0;
+  if (known != nullptr) *known = frame.currentLine + 1;
 }
 
 void CacheLiterals(LineInterpreterFrame& frame) {
@@ -86,13 +114,14 @@ void CacheLiterals(LineInterpreterFrame& frame) {
       ReadTokenItem(code, item, position);
       if (item.Type() == kTokenEnd && position == before) break;
       if (item.Type() != kTokenLiteral || item.LiteralKind() != kValueString) continue;
-      if (frame.literalCache == nullptr) frame.literalCache = new std::vector<mosa::VString>();
+      if (frame.literalCache == nullptr) frame.literalCache = new std::vector<CachedLiteral>();
       uint8_t* cacheByte = reinterpret_cast<uint8_t*>(*code) + kTokenizedCodeHeaderSize + before + 3;
       if (int32_t(frame.literalCache->size()) < kLiteralCacheSize) {
         *cacheByte = uint8_t(frame.literalCache->size());
-        mosa::VString text;
-        BytesToVString(item.bytes + 5, item.bytes[4], text);
-        frame.literalCache->push_back(text);
+        CachedLiteral literal;
+        literal.bytes.assign(reinterpret_cast<const char*>(item.bytes + 4), size_t(item.bytes[4]) + 1);
+        BytesToVString(item.bytes + 5, item.bytes[4], literal.text);
+        frame.literalCache->push_back(std::move(literal));
       } else {
         *cacheByte = 255;
       }
@@ -146,9 +175,38 @@ void ForSetUp(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>
       }
     }
   }
+  if (!loops.empty()) loops.back().roundedStep = std::lround(loops.back().step);
   Scan(
-      frame, line, [](uint8_t t) { return t == kTokenFor; }, [](uint8_t t) { return t == kTokenEndFor; },
+      frame, kScanFor, line, [](uint8_t t) { return t == kTokenFor; }, [](uint8_t t) { return t == kTokenEndFor; },
       [](uint8_t t) { return t == kTokenEndFor; }, true);
+}
+
+// End for over a long integer or real variable held in an entry: the variable moved in place.
+bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops) {
+  LoopRecord& loop = loops.back();
+  VariableEntry* entry = ResolveFastVariable(loop.slot, frame, loop.scope, loop.name, 0);
+  if (entry == nullptr) return false;
+  const ValueCell& value = entry->value;
+  if (value.Kind() == kValueLong) {
+    if (loop.started != 0) {
+      int64_t sum = int64_t(value.longint.value) + loop.roundedStep;
+      StoreSmallIntoEntry(*entry, kValueLong, int32_t(uint32_t(uint64_t(sum))), 0, 0);
+    }
+  } else if (value.Kind() == kValueReal) {
+    if (loop.started != 0) StoreSmallIntoEntry(*entry, kValueReal, 0, value.real.value + loop.step, 0);
+  } else {
+    return false;
+  }
+  loop.started = 1;
+  const double d = value.Kind() == kValueLong ? double(value.longint.value) : value.real.value;
+  bool ends = loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance;
+  if (ends) {
+    loops.pop_back();
+    frame.currentLine = line + 1;
+  } else {
+    frame.currentLine = loop.line;
+  }
+  return true;
 }
 
 void EndFor(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops) {
@@ -157,6 +215,7 @@ void EndFor(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& 
     return;
   }
   LoopRecord& loop = loops.back();
+  if (frame.fast != nullptr && EndForInPlace(frame, line, loops)) return;
   ValueCell view;
   Host().LookupVariable(frame.context, loop.scope, loop.name, 0, &view, nullptr);
   ValueCell value;
@@ -286,11 +345,15 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
   if (frame.lineCount <= 0 || frame.lines == nullptr) return 0;
   std::vector<LoopRecord> loops;
   if (Host().IsUnicodeMode(frame.context)) CacheLiterals(frame);
+  FastLines fast = PrepareFastLines(frame);
+  frame.fast = fast.get();
+  frame.lineTypes = fast != nullptr ? FastLineTypes(*fast) : nullptr;
   TokenizedCode sql = nullptr;
   bool firstSQLLine = false;
   frame.currentLine = 1;
+  IEvaluatorHost& host = Host();
   do {
-    Host().YieldBeforeLine(frame.context);
+    host.YieldBeforeLine(frame.context);
     if (frame.block != nullptr) frame.block->fDebuggerRequest = 0;
     const int32_t line = frame.currentLine;
     frame.currentCode = frame.lines[line - 1];
@@ -302,13 +365,11 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
         case kTokenEnd: case kTokenEndIf: case kTokenEndCase: case kTokenComment:
           break;
         case kTokenWhile:
-          if (EvaluateCondition(frame, frame.currentCode)) {
-            LoopRecord entry;
-            entry.line = int16_t(line);
-            loops.push_back(entry);
+          if (EvaluateCondition(frame, line)) {
+            loops.emplace_back().line = int16_t(line);
           } else if (LanguageErrorNumber == 0) {
             Scan(
-                frame, line, [](uint8_t t) { return t == kTokenWhile; },
+                frame, kScanWhileFalse, line, [](uint8_t t) { return t == kTokenWhile; },
                 [](uint8_t t) { return t == kTokenEndWhile; }, [](uint8_t t) { return t == kTokenEndWhile; });
           }
           break;
@@ -321,15 +382,15 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
           }
           break;
         case kTokenIf:
-          if (!EvaluateCondition(frame, frame.currentCode) && LanguageErrorNumber == 0)
+          if (!EvaluateCondition(frame, line) && LanguageErrorNumber == 0)
             Scan(
-                frame, line, [](uint8_t t) { return t == kTokenIf || t == kTokenCaseOf; },
+                frame, kScanIfFalse, line, [](uint8_t t) { return t == kTokenIf || t == kTokenCaseOf; },
                 [](uint8_t t) { return t == kTokenEndIf || t == kTokenEndCase; },
                 [](uint8_t t) { return t == kTokenElse || t == kTokenEndIf; });
           break;
         case kTokenElse:
           Scan(
-              frame, line, [](uint8_t t) { return t == kTokenIf || t == kTokenCaseOf; },
+              frame, kScanElse, line, [](uint8_t t) { return t == kTokenIf || t == kTokenCaseOf; },
               [](uint8_t t) { return t == kTokenEndIf || t == kTokenEndCase; },
               [](uint8_t t) { return t == kTokenEndIf || t == kTokenEndCase; });
           break;
@@ -354,7 +415,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
             } else if (depth == 0 && t == kTokenCaseBranch) {
               TokenizedCode saved = frame.currentCode;
               frame.currentCode = frame.lines[l - 1];
-              bool holds = EvaluateCondition(frame, frame.currentCode);
+              bool holds = EvaluateCondition(frame, l);
               frame.currentCode = saved;
               if (holds) {
                 frame.currentLine = l + 1;
@@ -367,7 +428,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
         }
         case kTokenCaseBranch:
           Scan(
-              frame, line, [](uint8_t t) { return t == kTokenCaseOf; },
+              frame, kScanCaseBranch, line, [](uint8_t t) { return t == kTokenCaseOf; },
               [](uint8_t t) { return t == kTokenEndCase; }, [](uint8_t t) { return t == kTokenEndCase; });
           break;
         case kTokenFor:
@@ -377,9 +438,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
           EndFor(frame, line, loops);
           break;
         case kTokenRepeat: {
-          LoopRecord entry;
-          entry.line = int16_t(line);
-          loops.push_back(entry);
+          loops.emplace_back().line = int16_t(line);
           break;
         }
         case kTokenUntil:
@@ -387,7 +446,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
             frame.currentLine = 0;
           } else {
             bool notBoolean = false;
-            bool holds = EvaluateCondition(frame, frame.currentCode, &notBoolean);
+            bool holds = EvaluateCondition(frame, line, &notBoolean);
             if (!holds && !notBoolean && frame.result.Kind() == kValueBoolean) {
               frame.currentLine = loops.back().line + 1;
             } else {
@@ -442,8 +501,10 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
           }
           break;
         default:
-          RunStatementCode(frame, frame.currentCode);
-          CheckAfterStatement(frame);
+          if (frame.fast == nullptr || !RunFastStatement(*frame.fast, frame, line))
+            RunStatementCode(frame, frame.currentCode);
+          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+            CheckAfterStatement(frame);
           break;
       }
     }
@@ -461,6 +522,8 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
   if (sql != nullptr) DisposeHandle(sql);
   delete frame.literalCache;
   frame.literalCache = nullptr;
+  frame.fast = nullptr;
+  frame.lineTypes = nullptr;
   ClearValueCell(frame.result);
   return LanguageErrorNumber;
 }

@@ -11,6 +11,7 @@
 #include "language/values/TokenizedCode.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VZkTokens.h"
+#include "language/values/eval/FastLines.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 
@@ -31,6 +32,14 @@ struct LoopRecord {
   uint8_t started = 0;
   double step = 1.0;
   double end = 0.0;
+  int64_t roundedStep = 1;  // the step as a long integer loop variable moves
+  FastVariableSlot slot;    // the loop variable, found once
+};
+
+// A string literal of the run (its length-prefixed bytes) and its Unicode text.
+struct CachedLiteral {
+  std::string bytes;
+  mosa::VString text;
 };
 
 // The state of one run of an interpreted method.
@@ -50,7 +59,10 @@ struct LineInterpreterFrame {
   ValueCell* parameters = nullptr;
   int32_t parameterCount = -1;
   // Texts of the run's string literals, made on demand in Unicode mode (at most 255).
-  std::vector<mosa::VString>* literalCache = nullptr;
+  std::vector<CachedLiteral>* literalCache = nullptr;
+  // The run's prepared lines (see FastLines.h); null outside RunMethodLines.
+  FastLineSet* fast = nullptr;
+  const uint8_t* lineTypes = nullptr;  // the first item type of each line, with fast
   // Kept by the language context.
   int16_t version = 0;
   int32_t methodNumber = 0;

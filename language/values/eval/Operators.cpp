@@ -15,7 +15,10 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
 #include "language/values/eval/EvaluatorHost.h"
+#include "language/values/eval/SmallOperators.h"
 #include "platform/mac/memory/MacMemory.h"
+
+using namespace small_operators;
 
 namespace {
 
@@ -27,29 +30,6 @@ void SetLong(ValueCell& c, int32_t v) { c = ValueCell(); c.SetKind(kValueLong); 
 void SetTime(ValueCell& c, int32_t v) { c = ValueCell(); c.SetKind(kValueTime); c.longint.value = v; }
 void SetLong8(ValueCell& c, int64_t v) { c = ValueCell(); c.SetKind(kValueLong8); c.long8.value = v; }
 void SetBool(ValueCell& c, bool v) { c = ValueCell(); c.SetKind(kValueBoolean); c.boolean.value = v ? 1 : 0; }
-
-// Wrapping 32 and 64-bit arithmetic without signed overflow.
-int32_t Wrap32(uint32_t v) { return static_cast<int32_t>(v); }
-int64_t Wrap64(uint64_t v) { return static_cast<int64_t>(v); }
-int32_t Add32(int32_t a, int32_t b) { return Wrap32(uint32_t(a) + uint32_t(b)); }
-int32_t Sub32(int32_t a, int32_t b) { return Wrap32(uint32_t(a) - uint32_t(b)); }
-int32_t Mul32(int32_t a, int32_t b) { return Wrap32(uint32_t(a) * uint32_t(b)); }
-int64_t Add64(int64_t a, int64_t b) { return Wrap64(uint64_t(a) + uint64_t(b)); }
-int64_t Sub64(int64_t a, int64_t b) { return Wrap64(uint64_t(a) - uint64_t(b)); }
-int64_t Mul64(int64_t a, int64_t b) { return Wrap64(uint64_t(a) * uint64_t(b)); }
-// Quotient and remainder truncated toward zero; 0 for a zero divisor; the smallest value by -1
-// wraps to itself with remainder 0.
-template <typename T>
-T Quotient(T a, T b) {
-  if (b == 0) return 0;
-  if (b == -1) return static_cast<T>(std::make_unsigned_t<T>(0) - std::make_unsigned_t<T>(a));
-  return a / b;
-}
-template <typename T>
-T Remainder(T a, T b) {
-  if (b == 0 || b == -1) return 0;
-  return a % b;
-}
 
 double RealOf(const ValueCell& c) {
   switch (c.Kind()) {
@@ -64,61 +44,32 @@ void MakeReal(ValueCell& c) {
 }
 bool IsText(uint8_t k) { return k == kValueText || k == kValueFixedString || k == kValueUnicode; }
 
-int32_t RealRemainder(double l, double r) {
-  int32_t a = oldmosa::RoundRealToLong(l), b = oldmosa::RoundRealToLong(r);
-  return Remainder<int32_t>(a, b);
-}
-
 // ---- Reals
 
-int16_t RealWithReal(double l, double r, uint8_t code, ValueCell& result, VDBLanguageContext* cx) {
-  auto precision = [&] { return gHost->GetRealComparisonPrecision(cx); };
-  switch (code) {
-    case kOpAdd: SetReal(result, l + r); return 0;
-    case kOpSubtract: SetReal(result, l - r); return 0;
-    case kOpDivide: SetReal(result, l / r); return 0;
-    case kOpMultiply: SetReal(result, l * r); return 0;
-    case kOpLess: SetBool(result, precision() < r - l); return 0;
-    case kOpGreater: SetBool(result, precision() < l - r); return 0;
-    case kOpEqual: SetBool(result, precision() >= std::fabs(l - r)); return 0;
-    case kOpNotEqual: SetBool(result, !(precision() >= std::fabs(l - r))); return 0;
-    case kOpPower: SetReal(result, oldmosa::PowerReal(l, r)); return 0;
-    case kOpLessOrEqual: SetBool(result, precision() >= std::fabs(l - r) || precision() < r - l); return 0;
-    case kOpGreaterOrEqual: SetBool(result, precision() >= std::fabs(l - r) || precision() < l - r); return 0;
-    case kOpIntegerDivide: SetReal(result, std::floor(l / r)); return 0;
-    case kOpModulo: SetReal(result, RealRemainder(l, r)); return 0;
-    default: return kErrNumberOperator;
+// The small result as a cell.
+void SetCellOf(ValueCell& c, const SmallValue& v) {
+  switch (v.kind) {
+    case kValueReal: SetReal(c, v.realValue); break;
+    case kValueLong: SetLong(c, v.longValue); break;
+    case kValueBoolean: SetBool(c, v.boolean != 0); break;
+    default: c = ValueCell(); break;
   }
+}
+
+int16_t RealWithReal(double l, double r, uint8_t code, ValueCell& result, VDBLanguageContext* cx) {
+  SmallValue v;
+  int16_t err = small_operators::RealWithReal(l, r, code, v, cx);
+  if (err == 0) SetCellOf(result, v);
+  return err;
 }
 
 // ---- Long integers
 
 int16_t LongWithLong(int32_t l, int32_t r, uint8_t code, ValueCell& result) {
-  uint32_t s = uint32_t(r) & 31;
-  switch (code) {
-    case kOpAdd: SetLong(result, Add32(l, r)); return 0;
-    case kOpSubtract: SetLong(result, Sub32(l, r)); return 0;
-    case kOpMultiply: SetLong(result, Mul32(l, r)); return 0;
-    case kOpDivide: SetReal(result, double(l) / double(r)); return 0;
-    case kOpLess: SetBool(result, l < r); return 0;
-    case kOpGreater: SetBool(result, l > r); return 0;
-    case kOpEqual: SetBool(result, l == r); return 0;
-    case kOpNotEqual: SetBool(result, l != r); return 0;
-    case kOpLessOrEqual: SetBool(result, l <= r); return 0;
-    case kOpGreaterOrEqual: SetBool(result, l >= r); return 0;
-    case kOpAnd: SetLong(result, l & r); return 0;
-    case kOpOr: SetLong(result, l | r); return 0;
-    case kOpXor: SetLong(result, l ^ r); return 0;
-    case kOpPower: SetReal(result, oldmosa::PowerReal(l, r)); return 0;
-    case kOpIntegerDivide: SetLong(result, Quotient<int32_t>(l, r)); return 0;
-    case kOpModulo: SetLong(result, Remainder<int32_t>(l, r)); return 0;
-    case kOpShiftRight: SetLong(result, r > 31 ? 0 : Wrap32(uint32_t(l) >> s)); return 0;
-    case kOpShiftLeft: SetLong(result, r > 31 ? 0 : Wrap32(uint32_t(l) << s)); return 0;
-    case kOpSetBit: SetLong(result, r > 31 ? l : Wrap32(uint32_t(l) | (1u << s))); return 0;
-    case kOpClearBit: SetLong(result, r > 31 ? l : Wrap32(uint32_t(l) & ~(1u << s))); return 0;
-    case kOpTestBit: SetBool(result, r > 31 ? false : ((l >> s) & 1) != 0); return 0;
-    default: return kErrNumberOperator;
-  }
+  SmallValue v;
+  int16_t err = small_operators::LongWithLong(l, r, code, v);
+  if (err == 0) SetCellOf(result, v);
+  return err;
 }
 
 int16_t Long8WithLong8(int64_t l, int64_t r, uint8_t code, ValueCell& result) {
@@ -294,9 +245,11 @@ bool ContainsWord(std::u16string_view text, std::u16string_view word) {
   return false;
 }
 
-int16_t TextWithText(ValueCell& left, ValueCell& right, uint8_t code, ValueCell& result, VDBLanguageContext* cx) {
+int16_t TextWithText(ValueCell& left, ValueCell& right, uint8_t code, ValueCell& result, VDBLanguageContext* cx,
+                     const mosa::VString* leftText, const mosa::VString* rightText) {
   if (gHost->IsUnicodeMode(cx) || code == kOpModulo) {
-    mosa::VString a = UnicodeOf(left), b = UnicodeOf(right);
+    mosa::VString a = leftText != nullptr && left.Kind() != kValueUnicode ? *leftText : UnicodeOf(left);
+    mosa::VString b = rightText != nullptr && right.Kind() != kValueUnicode ? *rightText : UnicodeOf(right);
     switch (code) {
       case kOpAdd: {
         mosa::VString joined(a);
@@ -418,14 +371,14 @@ int16_t CompareClassicStrings(const ValueCell& first, const ValueCell& second) {
 }
 
 int16_t ApplyOperator(ValueCell& left, ValueCell& right, uint8_t code, ValueCell& result, bool negate,
-                      VDBLanguageContext* cx) {
+                      VDBLanguageContext* cx, const mosa::VString* leftText, const mosa::VString* rightText) {
   result = ValueCell();
   if (negate) Negate(right);
   if (left.Kind() == kValueUndefined && code == kOpMultiply) {
     if (!DuplicateValueCell(right, result)) result = ValueCell();
     return 0;
   }
-  if (code == kOpAnd || code == kOpOr || code == kOpXor || (code >= kOpShiftRight && code <= kOpTestBit)) {
+  if (IsBitCode(code)) {
     RoundToLong(left);
     RoundToLong(right);
   }
@@ -484,7 +437,7 @@ int16_t ApplyOperator(ValueCell& left, ValueCell& right, uint8_t code, ValueCell
       MakeReal(right);
       rk = right.Kind();
       if (rk == kValueReal) return TextWithNumber(left, right.real.value, code, result, cx) ? 0 : kErrKindsMismatch;
-      if (IsText(rk)) return TextWithText(left, right, code, result, cx);
+      if (IsText(rk)) return TextWithText(left, right, code, result, cx, leftText, rightText);
       return kErrKindsMismatch;
     case kValuePicture:
       MakeReal(right);

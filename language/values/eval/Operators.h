@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "language/values/ValueCell.h"
+#include "platform/mosa/core/VString.h"
 
 class VDBLanguageContext;
 class calculLink;
@@ -27,9 +28,21 @@ constexpr int16_t kErrKindsMismatch = 15;
 constexpr int16_t kErrPictureOperator = 70;
 
 // result is cleared to kind 5 first (it must not own storage). left and right may be converted
-// in place; they keep their ownership. 0 on success.
+// in place; they keep their ownership. 0 on success. leftText and rightText, when given, are the
+// Unicode texts of a classic left or right operand, already converted.
 int16_t ApplyOperator(ValueCell& left, ValueCell& right, uint8_t code, ValueCell& result, bool negate,
-                      VDBLanguageContext* context);
+                      VDBLanguageContext* context, const mosa::VString* leftText = nullptr,
+                      const mosa::VString* rightText = nullptr);
+
+// A long integer, a real or a boolean held apart from a cell.
+struct SmallValue {
+  uint8_t kind = kValueUndefined;
+  uint8_t boolean = 0;
+  int32_t longValue = 0;
+  double realValue = 0;
+};
+
+// ApplySmallOperator and NegateSmallValue: see SmallOperators.h.
 
 // Both classic strings (text or fixed string) compared with the wildcard: 0, 1 or 2.
 int16_t CompareClassicStrings(const ValueCell& first, const ValueCell& second);

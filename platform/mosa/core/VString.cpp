@@ -821,6 +821,10 @@ bool VString::EndsWith(const VString& s, bool diacritical) const {
 }
 
 bool VString::EqualToString_Like(const VString& pattern, bool diacritical) const {
+  // The same units match themselves, a wildcard matching its own character.
+  if (fLength == pattern.fLength &&
+      std::memcmp(GetCPointer(), pattern.GetCPointer(), size_t(fLength) * sizeof(UniChar)) == 0)
+    return true;
   Folded a = Fold(GetCPointer(), fLength, diacritical);
   return MatchLike(a.cp, Fold(pattern.GetCPointer(), pattern.fLength, diacritical).cp, &a.origin);
 }

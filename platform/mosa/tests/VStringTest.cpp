@@ -234,6 +234,9 @@ TEST(VString, LikePatterns) {
   EXPECT_FALSE(VString("é").EqualToString_Like(VString("e@"), true));
   EXPECT_TRUE(VString("é").EqualToString_Like(VString("e@"), false));
   EXPECT_TRUE(VString("aéb").EqualToString_Like(VString("a@b"), true));
+  // A text is like itself, wildcards, accents and combining marks included.
+  for (const char* t : {"", "@", "a@b@", "@\xcc\x81x", "\xc3\xa9@\xe2\x80\x8b"})
+    for (bool strict : {false, true}) EXPECT_TRUE(VString(t).EqualToString_Like(VString(t), strict)) << t;
   // Many wildcards against a long subject stay linear enough to finish at once.
   VString longText(std::string(5000, 'a').c_str());
   EXPECT_FALSE(longText.EqualToString_Like(VString("@a@a@a@a@b"), true));

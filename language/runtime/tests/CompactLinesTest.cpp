@@ -1,0 +1,246 @@
+// The line interpreter's compact lines do what the statement executor does: the same lines run
+// both ways give the same variables (kind, value, change counter) and the same error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "language/runtime/bench/InterpreterPrograms.h"
+#include "language/values/VariableTables.h"
+#include "language/values/eval/FastLines.h"
+#include "language/values/eval/LineInterpreter.h"
+
+namespace {
+
+using namespace interpreter_bench;
+using token_lines::Line;
+
+std::string Describe(VDBLanguageContext* cx, const std::string& name) {
+  uint8_t pname[256] = {uint8_t(name.size())};
+  std::memcpy(pname + 1, name.data(), name.size());
+  ValueCell v;
+  bool declared = false;
+  int32_t counter = 0;
+  if (!cx->LookupVariable(kScopeProcess, pname, 0, &v, &declared, nullptr, &counter)) return name + " absent";
+  std::string s = name + " kind " + std::to_string(v.Kind()) + " counter " + std::to_string(counter) + " = ";
+  char buf[64];
+  switch (v.Kind()) {
+    case kValueLong: return s + std::to_string(v.longint.value);
+    case kValueReal: std::snprintf(buf, sizeof buf, "%.17g", v.real.value); return s + buf;
+    case kValueBoolean: return s + (v.boolean.value != 0 ? "true" : "false");
+    case kValueUnicode: {
+      mosa::VString text(v.uni.value);
+      for (char16_t c : text.View()) s += char(c);
+      return s;
+    }
+    case kValueLongArray:
+      for (int32_t i = 0; i <= v.array.count; ++i) {
+        int32_t e = 0;
+        std::memcpy(&e, ArrayElementAddress(v, i), 4);
+        s += std::to_string(e) + " ";
+      }
+      return s;
+    default: return s + "?";
+  }
+}
+
+struct Outcome {
+  int16_t error = 0;
+  std::vector<std::string> variables;
+};
+
+using Program = std::function<std::vector<TokenizedCode>()>;
+
+Outcome RunWith(bool compact, const Program& program, const std::vector<std::string>& names) {
+  SetFastLinesEnabled(compact);
+  Outcome out;
+  {
+    Harness harness;
+    EXPECT_TRUE(harness.MakeSortArray(5));
+    std::vector<TokenizedCode> lines = program();
+    harness.SetLanguage(&lines);
+    out.error = harness.Run();
+    for (const std::string& name : names) out.variables.push_back(Describe(harness.Context(), name));
+  }
+  SetFastLinesEnabled(true);
+  return out;
+}
+
+// For(i;1;3) body End for, after the lines before.
+std::vector<TokenizedCode> Loop(std::vector<TokenizedCode> before, std::vector<TokenizedCode> body,
+                                std::vector<TokenizedCode> after = {}) {
+  std::vector<TokenizedCode> lines = std::move(before);
+  lines.push_back(Line().Item(kTokenFor).Open().Var("i").Semi().Long(1).Semi().Long(3).Close().Take());
+  for (TokenizedCode l : body) lines.push_back(l);
+  lines.push_back(Line().Item(kTokenEndFor).Take());
+  for (TokenizedCode l : after) lines.push_back(l);
+  return lines;
+}
+
+struct Case {
+  const char* what;
+  Program program;
+  std::vector<std::string> names;
+  int16_t error;  // expected from both
+};
+
+TEST(CompactLines, RunTheSameAsTheStatementExecutor) {
+  const std::vector<Case> cases = {
+      {"operators",
+       [] {
+         return Loop({}, {
+             Line().Var("x").Assign().Var("i").Op(kOpMultiply).Long(7).Op(kOpSubtract).Long(3).Take(),
+             Line().Var("y").Assign().Var("x").Op(kOpDivide).Long(2).Take(),
+             Line().Var("z").Assign().Var("x").Op(kOpIntegerDivide).Long(2).Op(kOpAdd).Var("x").Op(kOpModulo)
+                 .Long(3).Take(),
+             Line().Var("w").Assign().Op(kOpSubtract).Var("x").Op(kOpPower).Long(2).Take(),
+             Line().Var("b").Assign().Open().Var("x").Op(kOpGreater).Long(3).Close().Op(kOpAnd).Open().Var("y")
+                 .Op(kOpNotEqual).Real(2.5).Close().Take(),
+             Line().Var("c").Assign().Var("x").Op(kOpShiftLeft).Long(2).Op(kOpOr).Real(2.6).Take(),
+             Line().Var("e").Assign().Long(5).Op(kOpIntegerDivide).Long(0).Op(kOpAdd).Open().Long(7)
+                 .Op(kOpModulo).Long(0).Close().Take(),
+             Line().Var("g").Assign().Real(1).Op(kOpDivide).Long(0).Op(kOpLessOrEqual).Var("x").Take(),
+             Line().Var("k").Assign().Open().Var("i").Op(kOpGreater).Long(1).Close().Op(kOpEqual).Open().Var("i")
+                 .Op(kOpLess).Long(3).Close().Take(),
+             Line().Var("m").Assign().Op(kOpSubtract).Op(kOpSubtract).Var("x").Var("i").Take(),
+             Line().Var("n").Assign().Op(kOpMultiply).Real(4.5).Op(kOpModulo).Real(2.5).Take(),
+             Line().Var("p").Assign().Real(0.1).Op(kOpAdd).Real(0.2).Op(kOpEqual).Real(0.3).Take(),
+         });
+       },
+       {"x", "y", "z", "w", "b", "c", "e", "g", "k", "m", "n", "p"},
+       0},
+      {"kinds and counters",
+       [] {
+         return Loop({Line().Var("p").Assign().Long(1).Take(), Line().Var("q").Assign().Long(4).Take()},
+                     {
+                         Line().Var("p").Assign().Var("p").Op(kOpAdd).Real(0.5).Take(),
+                         Line().Var("q").Assign().Var("i").Op(kOpEqual).Long(2).Take(),
+                         Line().Var("r").Assign().Long(5).Take(),
+                         Line().Var("s").Assign().Var("i").Op(kOpGreater).Long(0).Take(),
+                     });
+       },
+       {"p", "q", "r", "s", "i"},
+       0},
+      {"a kind the compact form does not take, met on the third pass",
+       [] {
+         return Loop({Line().Var("v").Assign().Long(1).Take()},
+                     {
+                         Line().Item(kTokenIf).Open().Var("i").Op(kOpEqual).Long(3).Close().Take(),
+                         Line().Var("v").Assign().Long(1).Op(kOpEqual).Long(1).Take(),
+                         Line().Item(kTokenEndIf).Take(),
+                         Line().Var("s").Assign().Var("v").Op(kOpAdd).Long(1).Take(),
+                     });
+       },
+       {"v", "s", "i"},
+       kErrKindsMismatch},
+      {"a condition that stops being boolean",
+       [] {
+         return Loop({Line().Var("v").Assign().Long(1).Op(kOpEqual).Long(1).Take(), Line().Var("c").Assign().Long(0).Take()},
+                     {
+                         Line().Item(kTokenIf).Open().Var("v").Close().Take(),
+                         Line().Var("c").Assign().Var("c").Op(kOpAdd).Long(1).Take(),
+                         Line().Item(kTokenElse).Take(),
+                         Line().Var("d").Assign().Long(1).Take(),
+                         Line().Item(kTokenEndIf).Take(),
+                         Line().Item(kTokenIf).Open().Var("i").Op(kOpEqual).Long(2).Close().Take(),
+                         Line().Var("v").Assign().Long(7).Take(),
+                         Line().Item(kTokenEndIf).Take(),
+                     });
+       },
+       {"v", "c", "d", "i"},
+       kErrNotABoolean},
+      {"array elements, conversions and an index out of range",
+       [] {
+         return Loop({},
+                     {
+                         Line().Var("a").Brace().Var("i").EndBrace().Assign().Var("a").Brace().Var("i").Op(kOpAdd)
+                             .Long(1).EndBrace().Op(kOpAdd).Var("i").Take(),
+                         Line().Var("k").Assign().Var("a").Brace().Var("i").EndBrace().Take(),
+                         Line().Var("r").Assign().Var("a").Brace().Var("i").EndBrace().Op(kOpGreater).Var("a")
+                             .Brace().Long(0).EndBrace().Take(),
+                         Line().Var("a").Brace().Long(0).EndBrace().Assign().Real(2.7).Take(),
+                         Line().Var("a").Brace().Real(4.6).EndBrace().Assign().Var("i").Take(),
+                     },
+                     {Line().Var("a").Brace().Long(6).EndBrace().Assign().Long(1).Take()});
+       },
+       {"a", "k", "r"},
+       kErrIndexOutOfRange},
+      {"an element read out of range",
+       [] {
+         return Loop({}, {Line().Var("k").Assign().Var("a").Brace().Var("i").Op(kOpAdd).Long(3).EndBrace().Take()});
+       },
+       {"k", "i"},
+       kErrIndexOutOfRange},
+      {"appending to a text shared with another variable",
+       [] {
+         return Loop({Line().Var("t").Assign().Str("").Take()},
+                     {
+                         Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("ab").Take(),
+                         Line().Var("u").Assign().Var("t").Take(),
+                         Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("c").Take(),
+                     });
+       },
+       {"t", "u"},
+       0},
+      {"deeply nested parentheses",
+       [] {
+         Line deep;
+         deep.Var("x").Assign();
+         for (int i = 0; i < 40; ++i) deep.Open();
+         deep.Var("i");
+         for (int i = 0; i < 40; ++i) deep.Op(kOpAdd).Long(1).Close();
+         return Loop({}, {deep.Take()});
+       },
+       {"x"},
+       0},
+      {"loops and branches",
+       [] {
+         return Loop({Line().Var("w").Assign().Long(0).Take(), Line().Var("c").Assign().Long(0).Take()},
+                     {
+                         Line().Item(kTokenWhile).Open().Var("w").Op(kOpLess).Open().Var("i").Op(kOpMultiply)
+                             .Long(2).Close().Close().Take(),
+                         Line().Var("w").Assign().Var("w").Op(kOpAdd).Real(0.75).Take(),
+                         Line().Item(kTokenEndWhile).Take(),
+                         Line().Item(kTokenCaseOf).Take(),
+                         Line().Item(kTokenCaseBranch).Open().Var("i").Op(kOpEqual).Long(1).Close().Take(),
+                         Line().Var("c").Assign().Var("c").Op(kOpAdd).Long(10).Take(),
+                         Line().Item(kTokenCaseBranch).Open().Var("w").Op(kOpGreater).Long(4).Close().Take(),
+                         Line().Var("c").Assign().Var("c").Op(kOpAdd).Long(100).Take(),
+                         Line().Item(kTokenElse).Take(),
+                         Line().Var("c").Assign().Var("c").Op(kOpAdd).Long(1000).Take(),
+                         Line().Item(kTokenEndCase).Take(),
+                     });
+       },
+       {"w", "c", "i"},
+       0},
+  };
+  for (const Case& c : cases) {
+    const Outcome usual = RunWith(false, c.program, c.names);
+    const Outcome compact = RunWith(true, c.program, c.names);
+    EXPECT_EQ(usual.error, c.error) << c.what;
+    EXPECT_EQ(compact.error, usual.error) << c.what;
+    EXPECT_EQ(compact.variables, usual.variables) << c.what;
+  }
+}
+
+// A variable found once is found again once an entry may have gone.
+TEST(CompactLines, VariableEntriesEpochMovesWhenEntriesMayGo) {
+  const uint8_t name[] = {1, 'x'};
+  const uint64_t start = VariableEntriesEpoch();
+  auto* table = new VZkVariables(false);
+  ValueCell one;
+  one.SetKind(kValueLong);
+  one.longint.value = 1;
+  ASSERT_EQ(table->SetVariable(VByteNameComparator(), name, &one, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(VariableEntriesEpoch(), start) << "an insertion keeps found entries";
+  const uint8_t all[] = {1, '@'};
+  table->RemoveVariables(VByteNameComparator(), all);
+  const uint64_t removed = VariableEntriesEpoch();
+  EXPECT_GT(removed, start);
+  table->Release();
+  EXPECT_GT(VariableEntriesEpoch(), removed);
+}
+
+}  // namespace

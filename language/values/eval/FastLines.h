@@ -1,0 +1,88 @@
+// The lines of one method run prepared once: the first item type of each line, the lines the
+// control-flow statements jump to, and a compact form of the plain lines the line interpreter
+// runs without value cells: assignments and conditions over long integers, reals and booleans
+// (variables, elements of long integer and real arrays, literals, the operators), and a text
+// appended in place to the Unicode text of a variable (t:=t+"ab").
+//
+// The compact form only reads until its store, and answers "not handled" before changing
+// anything whenever a value, a kind or a variable is not one it takes, or an error would be
+// raised: the line then runs the usual way and does what it always did, errors included.
+// Variables are found by name once and kept while VariableEntriesEpoch() stays the same.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+
+#include "language/values/ValueCell.h"
+#include "language/values/VariableTables.h"
+
+struct LineInterpreterFrame;
+struct VariableEntry;
+class FastLineSet;
+
+struct FastLinesDeleter {
+  void operator()(FastLineSet* lines) const;
+};
+using FastLines = std::unique_ptr<FastLineSet, FastLinesDeleter>;
+
+// Prepares the frame's lines (its context decides the text mode and whether locals may be read);
+// null while the compact form is switched off.
+FastLines PrepareFastLines(LineInterpreterFrame& frame);
+// On by default; tests switch it off to compare both ways of running the same lines.
+void SetFastLinesEnabled(bool enabled);
+
+// The first item type of each line (line 1 first), as long as the set lives.
+const uint8_t* FastLineTypes(const FastLineSet& lines);
+// The remembered line a control-flow scan of the kind found from line (0: none yet).
+int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind);
+
+// Runs line as a statement: true when it ran, false when nothing was done.
+bool RunFastStatement(FastLineSet& lines, LineInterpreterFrame& frame, int32_t line);
+// Evaluates line as a condition: 1 true, 0 false, -1 when not handled (nothing done).
+int32_t RunFastCondition(FastLineSet& lines, LineInterpreterFrame& frame, int32_t line);
+
+// A variable slot of the loop stack: the variable's entry by name, kept while the epoch holds.
+struct FastVariableSlot {
+  VariableEntry* entry = nullptr;
+  uint64_t epoch = 0;
+};
+VariableEntry* FindFastVariable(FastVariableSlot& slot, LineInterpreterFrame& frame, uint8_t scope,
+                                const uint8_t* name, int32_t owner);
+inline VariableEntry* ResolveFastVariable(FastVariableSlot& slot, LineInterpreterFrame& frame, uint8_t scope,
+                                          const uint8_t* name, int32_t owner) {
+  if (slot.entry != nullptr && slot.epoch == VariableEntriesEpoch()) return slot.entry;
+  return FindFastVariable(slot, frame, scope, name, owner);
+}
+// Stores a long integer, real or boolean into an entry holding one, as assigning it does
+// (declared kinds kept, counter raised when the value changes): false, nothing done, when the
+// kinds do not allow it.
+inline bool StoreSmallIntoEntry(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue, uint8_t boolean) {
+  ValueCell& cell = entry.value;
+  const uint8_t held = cell.Kind();
+  if (held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
+  if (kind != kValueLong && kind != kValueReal && kind != kValueBoolean) return false;
+  if (held != kind && (entry.flags & kVariableDeclared) != 0) return false;
+  bool changed = held != kind;
+  if (held != kind) {
+    cell = ValueCell();
+    cell.SetKind(kind);
+  }
+  switch (kind) {
+    case kValueLong:
+      changed = changed || cell.longint.value != longValue;
+      cell.longint.value = longValue;
+      break;
+    case kValueReal:
+      changed = changed || !(cell.real.value == realValue);
+      cell.real.value = realValue;
+      break;
+    default:
+      changed = changed || cell.boolean.value != boolean;
+      cell.boolean.value = boolean;
+      break;
+  }
+  cell.raw[1] = 0;
+  if (changed && entry.counter < INT32_MAX) ++entry.counter;
+  return true;
+}

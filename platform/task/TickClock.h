@@ -32,6 +32,10 @@ public:
 
   // Microseconds of the monotonic clock whatever the mode (for blocking a thread).
   static int64_t RealMicroseconds();
+
+  // Reads of the clock (NowMicroseconds, GetTicks, RealMicroseconds) made by the calling
+  // thread so far, in either mode: a thread-local count that costs one increment per read.
+  static int64_t CountReads();
 };
 
 }  // namespace zk::task

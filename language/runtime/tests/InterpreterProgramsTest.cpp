@@ -9,6 +9,7 @@
 #include <new>
 
 #include "language/runtime/CommandCalls.h"
+#include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/DebugLog.h"
 #include "language/runtime/bench/InterpreterPrograms.h"
 
@@ -159,6 +160,29 @@ TEST(InterpreterPrograms, DebugLogCallsReturnAtOnceWhenTheLogIsOff) {
   }
   EXPECT_EQ(Allocations() - before, 0);
   EXPECT_EQ(host.calls, 0);
+  SetDebugLogHost(nullptr);
+}
+
+// A command call through the dispatcher, the log being off, allocates nothing and asks the log
+// host nothing.
+TEST(InterpreterPrograms, ACommandCallAllocatesNothingWhenTheLogIsOff) {
+  CountingLogHost host;
+  SetDebugLogHost(&host);
+  static int32_t sCalls;
+  sCalls = 0;
+  ASSERT_TRUE(InstallCommandImplementation(7, [](CommandCallBlock&, int32_t) { ++sCalls; }));
+  ValueCell result;
+  InitValueCell(kValueUndefined, 0, result);
+  CommandCallBlock call;
+  call.number = 7;
+  call.result = &result;
+  EXPECT_EQ(ExecuteCommand(call), 0);  // the table made
+  const int64_t before = Allocations();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ExecuteCommand(call), 0);
+  EXPECT_EQ(Allocations() - before, 0);
+  EXPECT_EQ(sCalls, 101);
+  EXPECT_EQ(host.calls, 0);
+  ClearCommandImplementations();
   SetDebugLogHost(nullptr);
 }
 

@@ -31,6 +31,14 @@ int64_t TickClock::NowMicroseconds() {
   return ReadMonotonic();
 }
 
+int64_t TickClock::CoarseMicroseconds() {
+  ++tReads;
+  if (gVirtual.load(std::memory_order_relaxed)) return gVirtualMicros.load(std::memory_order_relaxed);
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
 int64_t TickClock::CountReads() { return tReads; }
 
 int64_t TickClock::MicrosecondsToTicks(int64_t us) {

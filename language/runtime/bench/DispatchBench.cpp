@@ -1,7 +1,7 @@
 // What a built-in command call and a scheduler check cost, each beside its floor measured in
 // the same run: a command call through the dispatcher (log off) against a direct call of the
 // same implementation; parameter reads and a result store; YieldIfDue before the deadline
-// against one read of the tick clock.
+// against one precise read of the tick clock.
 #include <benchmark/benchmark.h>
 
 #include "language/runtime/CommandDispatcher.h"

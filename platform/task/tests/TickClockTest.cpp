@@ -86,6 +86,12 @@ TEST_F(TickClockTest, ReadsAreCountedPerThread) {
     EXPECT_EQ(TickClock::CountReads() - before, 2);
     (void)TickClock::RealMicroseconds();
     EXPECT_EQ(TickClock::CountReads() - before, 3);
+    // The coarse reading is never ahead of the precise one, and behind it by less than 100 ms.
+    const int64_t coarse = TickClock::CoarseMicroseconds();
+    const int64_t precise = TickClock::NowMicroseconds();
+    EXPECT_LE(coarse, precise);
+    EXPECT_LT(precise - coarse, 100000);
+    EXPECT_EQ(TickClock::CountReads() - before, 5);
     TickClock::AdvanceTicks(3);
     TickClock::AdvanceMicroseconds(10);
     (void)TickClock::MicrosecondsToTicks(123456);
@@ -95,7 +101,7 @@ TEST_F(TickClockTest, ReadsAreCountedPerThread) {
       for (int i = 0; i < 10; ++i) (void)TickClock::NowMicroseconds();
     });
     other.join();
-    EXPECT_EQ(TickClock::CountReads() - before, 3);
+    EXPECT_EQ(TickClock::CountReads() - before, 5);
   }
 }
 

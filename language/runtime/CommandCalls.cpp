@@ -423,6 +423,13 @@ void CommandCallBlock::SetPointerResult(const PointerRecord& value) const {
   WriteResult(kValuePointer, [&](VDataSource& s) { return s.SetPointer(value); });
 }
 void CommandCallBlock::SetTextResult(const mosa::VString& value) const {
+  if (result != nullptr && (result->Kind() == kValueUnicode || result->Kind() == kValueUndefined)) {
+    // The new buffer is retained before the old one goes (the value may be the result's own).
+    mosa::UniChar* old = result->Kind() == kValueUnicode ? result->uni.value.fString : nullptr;
+    SetUnicodeTextValue(value, *result);
+    mosa::VString::ReleaseBuffer(old);
+    return;
+  }
   WriteResult(kValueText, [&](VDataSource& s) { return s.SetString(value); });
 }
 

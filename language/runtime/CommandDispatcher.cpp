@@ -129,6 +129,14 @@ const Table& GetTable() {
   return table;
 }
 
+thread_local int64_t tEntryReads = 0;
+
+// The entry of a number of the table (checked by the caller): the number is its index.
+const CommandEntry& EntryOf(int32_t number) {
+  ++tEntryReads;
+  return GetTable().entries[size_t(number)];
+}
+
 std::array<CommandRoutine, kCommandCount + 2> gRoutines{};
 ICommandProcessServices gDefaultServices;
 ICommandProcessServices* gServices = &gDefaultServices;
@@ -239,6 +247,8 @@ bool InstallCommandImplementation(int32_t number, CommandRoutine routine) {
 
 void ClearCommandImplementations() { gRoutines.fill(nullptr); }
 
+int64_t CountCommandEntryReads() { return tEntryReads; }
+
 ICommandProcessServices& GetCommandProcessServices() { return *gServices; }
 
 void SetCommandProcessServices(ICommandProcessServices* services) {
@@ -251,7 +261,7 @@ int32_t ExecuteCommand(CommandCallBlock& call) {
   if (uint32_t(call.number) >= uint32_t(kCommandCount)) {
     call.RaiseError(kErrCommandNotInUse);
   } else {
-    const CommandEntry& entry = GetTable().entries[size_t(call.number)];
+    const CommandEntry& entry = EntryOf(call.number);
     switch (entry.kind) {
       case CommandEntryKind::kNotInUse:
         call.RaiseError(kErrCommandNotInUse);

@@ -50,6 +50,9 @@ CommandEntry GetCommandEntry(int32_t number);
 bool InstallCommandImplementation(int32_t number, CommandRoutine routine);
 // Removes every installed implementation (tests).
 void ClearCommandImplementations();
+// Table entries read by ExecuteCommand on the calling thread so far: one per call, the number
+// being the entry's index (no search).
+int64_t CountCommandEntryReads();
 
 // What the dispatcher's own actions need of the process running the call; the scheduler and the
 // shell install theirs. The defaults: no end request, nothing shown, no tool bar.

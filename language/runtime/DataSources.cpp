@@ -96,9 +96,15 @@ bool IsTextKind(uint8_t k) {
   return k == kValueString || k == kValueText || k == kValueFixedString || k == kValueUnicode;
 }
 
+thread_local int64_t tSourcesMade = 0;
+
 }  // namespace
 
 // ---- Base
+
+VDataSource::VDataSource(uint32_t options) : fOptions(options) { ++tSourcesMade; }
+
+int64_t CountDataSourcesMade() { return tSourcesMade; }
 
 int32_t VDataSource::GetValue(ValueCell& out) {
   out = ValueCell();

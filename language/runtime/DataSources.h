@@ -45,7 +45,7 @@ enum : int32_t {
 
 class VDataSource : public mosa::VObject, public mosa::IRefCountable {
  public:
-  explicit VDataSource(uint32_t options) : fOptions(options) {}
+  explicit VDataSource(uint32_t options);
   ~VDataSource() override = default;
   VDataSource(const VDataSource&) = delete;
   VDataSource& operator=(const VDataSource&) = delete;
@@ -122,6 +122,9 @@ class VDataSource : public mosa::VObject, public mosa::IRefCountable {
 
   uint32_t fOptions;
 };
+
+// Data sources made on the calling thread so far (on the stack or allocated).
+int64_t CountDataSourcesMade();
 
 // No target: every read gives -1 or -2, every write -6.
 class VDataSource_null : public VDataSource {

@@ -401,7 +401,8 @@ processinfo* VZkScheduler::Entry(int32_t n) const {
 }
 
 void VZkScheduler::YieldIfDue() {
-  if (TickClock::NowMicroseconds() < gSliceDeadline) return;
+  // One coarse read: the slice, set from the precise clock, lasts at least its ticks.
+  if (TickClock::CoarseMicroseconds() < gSliceDeadline) return;
   Yield();
   gSliceDeadline = TickClock::NowMicroseconds() + TicksToUs(1);
 }

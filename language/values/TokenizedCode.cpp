@@ -22,11 +22,13 @@
 
 namespace {
 
-// Where a literal's value sits in a TokenItem (a value-cell image from byte 2).
+// Where a literal's value sits in a TokenItem: where the stream keeps it (from byte 4), so that
+// a peeked literal is read in place, except the real, kept as a double where a value cell
+// keeps it (the stream holds it as an 80-bit extended value).
 constexpr int kCellAt = 2;
-constexpr int kLiteralLongAt = kCellAt + int(offsetof(ValueCell, longint.value));
+constexpr int kLiteralLongAt = 4;
 constexpr int kLiteralRealAt = kCellAt + int(offsetof(ValueCell, real.value));
-constexpr int kLiteralLong8At = kCellAt + int(offsetof(ValueCell, long8.value));
+constexpr int kLiteralLong8At = 4;
 constexpr int kLiteralDateAt = kCellAt + int(offsetof(ValueCell, date.value));
 constexpr int kLiteralStringAt = kCellAt + int(offsetof(ValueCell, str.chars));
 static_assert(kLiteralStringAt == 4 && kLiteralDateAt == 4);
@@ -320,7 +322,25 @@ bool SetTokenLiteral(TokenItem& item, const ValueCell& cell) {
   uint8_t flags = item.Flags();
   item = TokenItem::Make(kTokenLiteral);
   item.SetFlags(flags);
-  std::memcpy(item.bytes + kCellAt, cell.raw, oldmosa::kTokenItemSize - kCellAt);
+  item.bytes[2] = cell.raw[0];
+  item.bytes[3] = cell.raw[1];
+  switch (cell.Kind()) {
+    case kValueString:
+      std::memcpy(item.bytes + kLiteralStringAt, cell.str.chars, size_t(cell.str.chars[0]) + 1);
+      break;
+    case kValueReal:
+      std::memcpy(item.bytes + kLiteralRealAt, &cell.real.value, 8);
+      break;
+    case kValueDate:
+      std::memcpy(item.bytes + kLiteralDateAt, &cell.date.value, 6);
+      break;
+    case kValueLong8:
+      std::memcpy(item.bytes + kLiteralLong8At, &cell.long8.value, 8);
+      break;
+    default:  // long integer and time
+      std::memcpy(item.bytes + kLiteralLongAt, &cell.longint.value, 4);
+      break;
+  }
   return true;
 }
 
@@ -485,7 +505,7 @@ void PeekTokenItem(TokenizedCode code, const TokenItem*& item, int16_t& position
   }
   if (t == kTokenLiteral) {
     uint8_t kind = p[2];
-    scratch = kind == kValueReal || kind == kValueLong || kind == kValueTime || kind == kValueLong8;
+    scratch = kind == kValueReal;
   } else if (t == kTokenField) {
     scratch = Get16(p + 6) > kTokenMaxLevels;
   } else if (IsNameType(t)) {

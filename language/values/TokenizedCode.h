@@ -7,9 +7,8 @@
 // Item in the stream: type u8 at 0, flags u8 at 1, operands from 2; every size is even.
 //
 // `TokenItem` (262 bytes) keeps the stream layout of its operands, except:
-//   - a literal (type 2) holds a value-cell image from byte 2 (kind at 2, cache byte at 3,
-//     the value where a `ValueCell` keeps it: date and string at 4, long and time at 6,
-//     real (as a double) and 64-bit integer at 10), so it copies into a cell as it is;
+//   - a literal (type 2) holds its kind at 2, its cache byte at 3 and its value at 4 as the
+//     stream does, except a real, held as a double at 10 (where a `ValueCell` keeps it);
 //   - a variable (9, 26, 35) holds its name in a 32-byte field at 2, an element index i32 at
 //     34 (-1: none), a scope u8 at 38 (0 local, 1 process, 2 interprocess) and an owner id
 //     i32 at 40;
@@ -204,10 +203,10 @@ void ReadTokenItem(TokenizedCode code, TokenItem& item, int16_t& position);
 // Points at the item inside the handle (valid until the handle is resized, moved or freed)
 // and advances the position as ReadTokenItem does. Only the item's own stored bytes exist:
 // read a peeked item through its accessors and GetTokenLiteral, never copy it whole (read it
-// with ReadTokenItem to have a copy). At the end and for types 10, 40 and above 41 it points at the end item. Literals whose
-// in-memory value sits apart from the stream form (reals, long and 64-bit integers, times)
-// and items whose stored lengths pass the record's limits are read into the next cell of the
-// peek ring, valid until 16 more such items have been peeked.
+// with ReadTokenItem to have a copy). At the end and for types 10, 40 and above 41 it points
+// at the end item. Real literals (stored as 80-bit values) and items whose stored lengths pass
+// the record's limits are read into the next cell of the peek ring, valid until 16 more such
+// items have been peeked; nothing else is copied.
 void PeekTokenItem(TokenizedCode code, const TokenItem*& item, int16_t& position);
 
 // Reads an item of the older fixed-size form (see the sizes in the source).

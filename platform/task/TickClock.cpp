@@ -10,18 +10,36 @@ namespace zk::task {
 namespace {
 std::atomic<bool> gVirtual{false};
 std::atomic<int64_t> gVirtualMicros{0};
-}  // namespace
+// Static TLS: the increment is one instruction, no lookup of the thread's block.
+__attribute__((tls_model("initial-exec"))) thread_local int64_t tReads = 0;
 
-int64_t TickClock::RealMicroseconds() {
+int64_t ReadMonotonic() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+}  // namespace
+
+int64_t TickClock::RealMicroseconds() {
+  ++tReads;
+  return ReadMonotonic();
+}
 
 int64_t TickClock::NowMicroseconds() {
+  ++tReads;
   if (gVirtual.load(std::memory_order_relaxed)) return gVirtualMicros.load(std::memory_order_relaxed);
-  return RealMicroseconds();
+  return ReadMonotonic();
 }
+
+int64_t TickClock::CoarseMicroseconds() {
+  ++tReads;
+  if (gVirtual.load(std::memory_order_relaxed)) return gVirtualMicros.load(std::memory_order_relaxed);
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+int64_t TickClock::CountReads() { return tReads; }
 
 int64_t TickClock::MicrosecondsToTicks(int64_t us) {
   // Split so that the product cannot overflow; floor for negative spans too.

@@ -32,6 +32,14 @@ public:
 
   // Microseconds of the monotonic clock whatever the mode (for blocking a thread).
   static int64_t RealMicroseconds();
+  // A coarse reading of the same clock (or the virtual one): never ahead of NowMicroseconds,
+  // behind it by less than the kernel's timer period (a few milliseconds), at a fraction of the
+  // cost. For checks of deadlines a tick or more away that are made very often.
+  static int64_t CoarseMicroseconds();
+
+  // Reads of the clock (each of the four readers above) made by the calling thread so far, in
+  // either mode: a thread-local count that costs one increment per read.
+  static int64_t CountReads();
 };
 
 }  // namespace zk::task

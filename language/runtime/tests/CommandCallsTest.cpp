@@ -141,6 +141,46 @@ TEST_F(CommandCallsTest, SharedImplementationsReceiveTheirSelectors) {
   EXPECT_FALSE(InstallCommandImplementation(214, &Record<0>));
 }
 
+// Every number reaches its implementation through one read of the table (its index), whatever
+// its place in the table; numbers outside the table read none.
+TEST_F(CommandCallsTest, ANumberReachesItsImplementationByIndex) {
+  static std::vector<Recorded>* sCalls;
+  sCalls = &fRecorded;
+  CommandRoutine any = [](CommandCallBlock& call, int32_t selector) {
+    sCalls->push_back({0, call.number, selector});
+  };
+  for (int32_t n = 0; n < kCommandCount; ++n) {
+    if (GetCommandEntry(n).kind == CommandEntryKind::kImplementation) ASSERT_TRUE(InstallCommandImplementation(n, any));
+  }
+  int32_t reached = 0;
+  for (int32_t n = 0; n < kCommandCount; ++n) {
+    const CommandEntry entry = GetCommandEntry(n);
+    if (entry.kind == CommandEntryKind::kAction) continue;  // actions act on the process
+    fRecorded.clear();
+    CommandCallBlock call = Call(n);
+    const int64_t before = CountCommandEntryReads();
+    const int32_t error = ExecuteCommand(call);
+    ASSERT_EQ(CountCommandEntryReads() - before, 1) << n;
+    if (entry.kind == CommandEntryKind::kImplementation) {
+      ++reached;
+      EXPECT_EQ(error, 0) << n;
+      ASSERT_EQ(fRecorded.size(), 1u) << n;
+      EXPECT_EQ(fRecorded[0].number, n);
+      EXPECT_EQ(fRecorded[0].selector, entry.selector) << n;
+    } else {
+      EXPECT_EQ(error, entry.kind == CommandEntryKind::kNotInUse ? 33 : 0) << n;
+      EXPECT_TRUE(fRecorded.empty()) << n;
+    }
+  }
+  EXPECT_GT(reached, 1000);
+  for (int32_t n : {-1, kCommandCount, kCommandCount + 1, INT32_MAX, INT32_MIN}) {
+    CommandCallBlock call = Call(n);
+    const int64_t before = CountCommandEntryReads();
+    EXPECT_EQ(ExecuteCommand(call), 33) << n;
+    EXPECT_EQ(CountCommandEntryReads() - before, 0) << n;
+  }
+}
+
 TEST_F(CommandCallsTest, TableCounts1114NumbersInUseBySubsystem) {
   std::map<CommandOwner, int32_t> counts;
   int32_t inUse = 0;

@@ -9,8 +9,12 @@
 #include <new>
 
 #include "language/runtime/CommandCalls.h"
+#include "language/runtime/CommandDispatcher.h"
+#include "language/runtime/DataSources.h"
 #include "language/runtime/DebugLog.h"
 #include "language/runtime/bench/InterpreterPrograms.h"
+#include "language/values/TextCharacters.h"
+#include "language/values/ValueText.h"
 
 namespace {
 std::atomic<int64_t> gNews{0};
@@ -104,23 +108,39 @@ TEST(InterpreterPrograms, AStringLiteralInALoopIsConvertedOncePerRun) {
   EXPECT_EQ(run(1000), few);
 }
 
-// Parameters of the expected kind are read, and long and real results stored into a result of
-// the matching kind or an undefined one, without a data source (and so without allocating).
+// Parameters of the expected kind are read, and long, real and text results stored into a
+// result of the matching kind or an undefined one, without a data source (and so without
+// allocating); a conversion goes through one.
 TEST(InterpreterPrograms, ParametersAndResultsOfTheExpectedKindNeedNoDataSource) {
   Harness harness;
-  ValueCell longCell = LongCellOf(7), realCell;
+  ValueCell longCell = LongCellOf(7), realCell, textCell, boolCell, dateCell, timeCell;
   realCell.SetKind(kValueReal);
   realCell.real.value = 2.5;
-  ValueCell* parameters[] = {&longCell, &realCell};
+  ASSERT_EQ(SetUnicodeTextValue(mosa::VString("abc"), textCell), 0);
+  boolCell.SetKind(kValueBoolean);
+  boolCell.boolean.value = 1;
+  dateCell.SetKind(kValueDate);
+  dateCell.date.value = {3, 4, 2026};
+  timeCell.SetKind(kValueTime);
+  timeCell.longint.value = 3600;
+  ValueCell* parameters[] = {&longCell, &realCell, &textCell, &boolCell, &dateCell, &timeCell};
   ValueCell result;
   InitValueCell(kValueUndefined, 0, result);
   CommandCallBlock call;
   call.parameters = parameters;
-  call.count = 2;
+  call.count = 6;
   call.result = &result;
+  mosa::VString text("xyz"), read;
   const int64_t before = Allocations();
+  const int64_t sources = CountDataSourcesMade();
   EXPECT_EQ(call.GetLongParameter(1), 7);
   EXPECT_EQ(call.GetRealParameter(2), 2.5);
+  EXPECT_TRUE(call.GetTextParameter(3, read));
+  EXPECT_TRUE(call.GetBooleanParameter(4));
+  DateValue date{0, 0, 0};
+  call.GetDateParameter(5, date);
+  EXPECT_EQ(date.year, 2026);
+  EXPECT_EQ(call.GetTimeParameter(6), 3600);
   call.SetLongResult(9);
   EXPECT_EQ(result.Kind(), kValueLong);
   EXPECT_EQ(result.longint.value, 9);
@@ -128,7 +148,28 @@ TEST(InterpreterPrograms, ParametersAndResultsOfTheExpectedKindNeedNoDataSource)
   InitValueCell(kValueUndefined, 0, result);
   call.SetRealResult(1.5);
   EXPECT_EQ(result.Kind(), kValueReal);
+  call.SetRealResult(2.5);
+  InitValueCell(kValueUndefined, 0, result);
+  call.SetTextResult(text);  // shares the string's buffer
+  EXPECT_EQ(result.Kind(), kValueUnicode);
+  const int32_t firstTag = result.uni.value.fTag;
+  call.SetTextResult(text);  // into a text result: the old buffer released, a new tag
+  EXPECT_NE(result.uni.value.fTag, firstTag);
+  EXPECT_EQ(CountDataSourcesMade() - sources, 0);
   EXPECT_EQ(Allocations() - before, 0);
+  EXPECT_EQ(read, mosa::VString("abc"));
+  mosa::VString stored;
+  ASSERT_TRUE(GetValueCellText(result, stored));
+  EXPECT_EQ(stored, text);
+
+  // A conversion goes through a data source: a long read as a real, a long result stored into
+  // a text result.
+  EXPECT_EQ(call.GetRealParameter(1), 7.0);
+  EXPECT_EQ(CountDataSourcesMade() - sources, 1);
+  call.SetLongResult(5);
+  EXPECT_EQ(CountDataSourcesMade() - sources, 2);
+  ClearValueCell(result);
+  ClearValueCell(textCell);
 }
 
 // With the log off, the debug-log calls of every command ask the host nothing and allocate
@@ -157,6 +198,29 @@ TEST(InterpreterPrograms, DebugLogCallsReturnAtOnceWhenTheLogIsOff) {
   }
   EXPECT_EQ(Allocations() - before, 0);
   EXPECT_EQ(host.calls, 0);
+  SetDebugLogHost(nullptr);
+}
+
+// A command call through the dispatcher, the log being off, allocates nothing and asks the log
+// host nothing.
+TEST(InterpreterPrograms, ACommandCallAllocatesNothingWhenTheLogIsOff) {
+  CountingLogHost host;
+  SetDebugLogHost(&host);
+  static int32_t sCalls;
+  sCalls = 0;
+  ASSERT_TRUE(InstallCommandImplementation(7, [](CommandCallBlock&, int32_t) { ++sCalls; }));
+  ValueCell result;
+  InitValueCell(kValueUndefined, 0, result);
+  CommandCallBlock call;
+  call.number = 7;
+  call.result = &result;
+  EXPECT_EQ(ExecuteCommand(call), 0);  // the table made
+  const int64_t before = Allocations();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ExecuteCommand(call), 0);
+  EXPECT_EQ(Allocations() - before, 0);
+  EXPECT_EQ(sCalls, 101);
+  EXPECT_EQ(host.calls, 0);
+  ClearCommandImplementations();
   SetDebugLogHost(nullptr);
 }
 

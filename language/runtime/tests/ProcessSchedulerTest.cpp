@@ -154,6 +154,41 @@ TEST_F(ProcessTest, BusyProcessesGetOneSliceEachWhileTheMainStepServesEvents) {
   EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
 }
 
+// Before its slice's deadline, YieldIfDue reads the clock once and switches nothing; past the
+// deadline it gives the other process its slice.
+TEST_F(ProcessTest, YieldIfDueBeforeTheDeadlineReadsTheClockOnceAndSwitchesNothing) {
+  int32_t otherRuns = 0;
+  int64_t reads = -1;
+  int32_t otherRunsSeen = -1;
+  bool sameFiber = false;
+  int32_t otherRunsAfterDeadline = -1;
+  Body first([&](taskuser*) {
+    zk::task::Fiber* fiber = zk::task::Fiber::Current();
+    const int32_t runs = otherRuns;
+    const int64_t before = TickClock::CountReads();
+    for (int i = 0; i < 100; ++i) SchedulerYieldIfDue();
+    reads = TickClock::CountReads() - before;
+    otherRunsSeen = otherRuns - runs;
+    sameFiber = zk::task::Fiber::Current() == fiber;
+    TickClock::AdvanceTicks(1);
+    SchedulerYieldIfDue();
+    otherRunsAfterDeadline = otherRuns - runs;
+  });
+  Body second([&](taskuser*) {
+    for (int i = 0; i < 3; ++i) {
+      ++otherRuns;
+      SchedulerYield();
+    }
+  });
+  ASSERT_GT(Start(&first), 0);
+  ASSERT_GT(Start(&second), 0);
+  EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
+  EXPECT_EQ(reads, 100);
+  EXPECT_EQ(otherRunsSeen, 0);
+  EXPECT_TRUE(sameFiber);
+  EXPECT_GE(otherRunsAfterDeadline, 1);
+}
+
 TEST_F(ProcessTest, ProcessStatesOfNumbers) {
   Body idle([](taskuser*) { SchedulerYield(); });
   const int32_t index = Start(&idle);

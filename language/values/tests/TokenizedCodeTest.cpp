@@ -301,6 +301,100 @@ TEST(TokenizedCode, PeekPointsIntoTheStreamWithoutCopying) {
   }
 }
 
+namespace {
+TokenPeekRing gObservedRing;
+TokenPeekRing* ObservedRing() { return &gObservedRing; }
+
+TokenItem LiteralOf(const ValueCell& cell) {
+  TokenItem item = TokenItem::Make(kTokenLiteral);
+  EXPECT_TRUE(SetTokenLiteral(item, cell));
+  return item;
+}
+}  // namespace
+
+// Peeking copies nothing but reals into the ring: every other item is read where it is stored,
+// and each literal's value (read at the very end of its handle, which the sanitizer checks)
+// is the one written.
+TEST(TokenizedCode, PeekingCopiesNothingButRealsIntoTheRing) {
+  ValueCell l, t, l8, d, r, str;
+  l.SetKind(kValueLong);
+  l.longint.value = -2000000001;
+  t.SetKind(kValueTime);
+  t.longint.value = 86399;
+  l8.SetKind(kValueLong8);
+  l8.long8.value = int64_t(0x7EDCBA9876543210);
+  d.SetKind(kValueDate);
+  d.date.value = {1, 2, 2027};
+  r.SetKind(kValueReal);
+  r.real.value = 0.75;
+  str = ValueCell();
+  str.SetKind(kValueString);
+  str.str.chars[0] = 3;
+  std::memcpy(str.str.chars + 1, "abc", 3);
+  TokenItem op = TokenItem::Make(kTokenOperator);
+  op.bytes[2] = 3;
+  TokenItem command = TokenItem::Make(kTokenCommand);
+  command.SetNumber(1215);
+  TokenItem field = TokenItem::Make(kTokenField);
+  field.SetField(2, 7);
+  field.AddLevel(4);
+  TokenItem comment = TokenItem::Make(kTokenComment);
+  comment.SetLongText("note", 4);
+  TokenItem constant = TokenItem::Make(kTokenConstant);
+  constant.SetNumbered(3, 9);
+  struct Case {
+    const char* what;
+    TokenItem item;
+    const ValueCell* literal;
+  } cases[] = {
+      {"long", LiteralOf(l), &l},
+      {"time", LiteralOf(t), &t},
+      {"64-bit", LiteralOf(l8), &l8},
+      {"date", LiteralOf(d), &d},
+      {"string", LiteralOf(str), &str},
+      {"real", LiteralOf(r), &r},
+      {"operator", op, nullptr},
+      {"command", command, nullptr},
+      {"field", field, nullptr},
+      {"process variable", Named(kTokenProcessVariable, "v"), nullptr},
+      {"local variable", Named(kTokenLocalVariable, "abcdefghijklmnopqrstuvwxyz01234"), nullptr},
+      {"method", Named(kTokenMethodCall, "Go"), nullptr},
+      {"constant", constant, nullptr},
+      {"comment", comment, nullptr},
+      {"brace", TokenItem::Make(kTokenOpenBrace), nullptr},
+  };
+  SetTokenPeekRingProvider(&ObservedRing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each item alone in a handle of its exact size: a value read past the item is caught.
+    TokenizedCode code = NewTokenizedCode();
+    ASSERT_EQ(AppendTokenItem(code, c.item), noErr);
+    SetHandleSize(code, kTokenizedCodeHeaderSize + TokenizedCodeUsed(code));
+    const uint8_t* stored = reinterpret_cast<const uint8_t*>(*code) + kTokenizedCodeHeaderSize;
+    const int32_t ringBefore = gObservedRing.next;
+    int16_t position = 0;
+    const TokenItem* peeked = nullptr;
+    PeekTokenItem(code, peeked, position);
+    EXPECT_EQ(position, TokenizedCodeUsed(code));
+    const bool real = c.literal == &r;
+    if (real) {
+      EXPECT_EQ(peeked, &gObservedRing.cells[(ringBefore + 1) % kTokenPeekRingSize]);
+    } else {
+      EXPECT_EQ(reinterpret_cast<const uint8_t*>(peeked), stored) << "copied";
+      EXPECT_EQ(gObservedRing.next, ringBefore) << "the ring moved";
+    }
+    EXPECT_EQ(peeked->Type(), c.item.Type());
+    if (c.literal != nullptr) {
+      ValueCell cell;
+      ASSERT_TRUE(GetTokenLiteral(*peeked, cell));
+      EXPECT_EQ(cell.Kind(), c.literal->Kind());
+      EXPECT_EQ(std::memcmp(cell.raw + 2, c.literal->raw + 2, 14), 0);
+    }
+    DisposeHandle(code);
+  }
+  SetTokenPeekRingProvider(nullptr);
+}
+
 TEST(TokenizedCode, APeekedLiteralIsReadWithinItsHandle) {
   // The string sits at the end of a short handle: reading its value reads only its bytes (the
   // sanitizer reports any read past the handle).

@@ -69,4 +69,40 @@ TEST_F(TickClockTest, RealClockIsMonotonicAtSixtyTicksPerSecond) {
   EXPECT_LE(uint32_t(t1 - t0), uint32_t(TickClock::MicrosecondsToTicks(us1 - us0) + 2));
 }
 
+// Each read counts once on the reading thread, in both modes; conversions, advancing the
+// virtual clock and other threads' reads count nothing.
+TEST_F(TickClockTest, ReadsAreCountedPerThread) {
+  for (bool virtualMode : {true, false}) {
+    SCOPED_TRACE(virtualMode);
+    if (virtualMode) {
+      TickClock::UseVirtual(5000);
+    } else {
+      TickClock::UseReal();
+    }
+    const int64_t before = TickClock::CountReads();
+    (void)TickClock::NowMicroseconds();
+    EXPECT_EQ(TickClock::CountReads() - before, 1);
+    (void)TickClock::GetTicks();
+    EXPECT_EQ(TickClock::CountReads() - before, 2);
+    (void)TickClock::RealMicroseconds();
+    EXPECT_EQ(TickClock::CountReads() - before, 3);
+    // The coarse reading is never ahead of the precise one, and behind it by less than 100 ms.
+    const int64_t coarse = TickClock::CoarseMicroseconds();
+    const int64_t precise = TickClock::NowMicroseconds();
+    EXPECT_LE(coarse, precise);
+    EXPECT_LT(precise - coarse, 100000);
+    EXPECT_EQ(TickClock::CountReads() - before, 5);
+    TickClock::AdvanceTicks(3);
+    TickClock::AdvanceMicroseconds(10);
+    (void)TickClock::MicrosecondsToTicks(123456);
+    (void)TickClock::TicksToMicroseconds(7);
+    (void)TickClock::IsVirtual();
+    std::thread other([] {
+      for (int i = 0; i < 10; ++i) (void)TickClock::NowMicroseconds();
+    });
+    other.join();
+    EXPECT_EQ(TickClock::CountReads() - before, 5);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/services/VZkToolbar.h"
 #include "app/windows/WindowCreation.h"
+#include "app/windows/WindowHelpers.h"
+#include "language/runtime/dialogs/MainTaskMessages.h"
 #include "platform/bytes/BoundedReader.h"
 #include "platform/wm/WindowServer.h"
 
@@ -42,27 +44,6 @@ int32_t ToolbarHeight() {
 
 int32_t CurrentUser() {
   return gUserSource ? gUserSource() : VZkDatabase_application_impl::GetCurrentUserNumber();
-}
-
-// Moves a rectangle that meets no screen onto the main screen's visible area.
-void PlaceWindowRect(Rect& r) {
-  const wm::WindowServer& server = wm::WindowServer::shared();
-  const wm::Rect w{r.left, r.top, r.right, r.bottom};
-  for (const wm::Screen& s : server.screens())
-    if (w.left < s.frame.right && s.frame.left < w.right && w.top < s.frame.bottom && s.frame.top < w.bottom) return;
-  const wm::Rect area = server.mainScreen().visible;
-  const int32_t width = w.width(), height = w.height();
-  int32_t left = std::max(area.left, std::min(w.left, area.right - width));
-  int32_t top = std::max(area.top, std::min(w.top, area.bottom - height));
-  r = {Clamp16(top), Clamp16(left), Clamp16(int64_t(top) + height), Clamp16(int64_t(left) + width)};
-}
-
-// The structure's top-left corner to the global point (where the title bar's bottom-left was).
-void MoveWindowStructureTo(WindowRef window, int16_t left, int16_t top) {
-  Rect s{};
-  if (GetWindowBounds(window, kWindowStructureRgn, &s) != noErr) return;
-  const Rect moved = {top, left, Clamp16(int64_t(top) + (s.bottom - s.top)), Clamp16(int64_t(left) + (s.right - s.left))};
-  SetWindowBounds(window, kWindowStructureRgn, &moved);
 }
 
 }  // namespace
@@ -193,7 +174,7 @@ WindowRef OpenFormWindow(WindowCallContext& block, void* formReference, int32_t 
                                        mosa::VString(), kind.closeBox, sheetParent, options);
   if (!remembered && v == kFormWindowTop && window != nullptr) {
     Rect bar{};
-    if (GetWindowBounds(window, kWindowTitleBarRgn, &bar) == noErr) MoveWindowStructureTo(window, bar.left, bar.bottom);
+    if (GetWindowBounds(window, kWindowTitleBarRgn, &bar) == noErr) MainTaskMoveWindowStructure(window, bar.left, bar.bottom);
   }
   return window;
 }

@@ -245,6 +245,26 @@ void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front) {
   if (front) Server().selectWindow(WindowRefToID(window));
 }
 
+OSStatus ZoomWindowIdeal(WindowRef inWindow, WindowPartCode inPartCode, Point* ioIdealSize) {
+  wm::Window* w = Get(inWindow);
+  if (!w) return errInvalidWindowRef;
+  if (!ioIdealSize) return paramErr;
+  if (inPartCode == inZoomIn) {
+    if (!w->inStandardState) return noErr;
+    Server().zoomWindow(w->id, inZoomIn);
+    return noErr;
+  }
+  wm::Rect standard = Server().screenOfRect(w->structure()).visible;
+  standard.top += w->titleBarHeight();
+  const int32_t width = std::max<int32_t>(0, std::min<int32_t>(ioIdealSize->h, standard.width()));
+  const int32_t height = std::max<int32_t>(0, std::min<int32_t>(ioIdealSize->v, standard.height()));
+  if (!w->inStandardState) w->userState = w->content;
+  w->inStandardState = true;
+  Server().moveWindow(w->id, standard.left, standard.top);
+  Server().sizeWindow(w->id, width, height);
+  return noErr;
+}
+
 Boolean IsWindowInStandardState(WindowRef window, Point*, Rect* idealStandardState) {
   wm::Window* w = Get(window);
   if (!w) return false;

@@ -105,6 +105,10 @@ Boolean IsWindowCollapsed(WindowRef window);
 // Toggles the standard state (the screen's visible area) and the user state.
 void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front);
 Boolean IsWindowInStandardState(WindowRef window, Point* idealSize, Rect* idealStandardState);
+// Zooms out to the ideal content size (v height, h width) at the top-left of the standard state,
+// the size cut to it; zooms in to the user state. Not emulated: the standard state's own size
+// and position rules beyond the screen's visible area.
+OSStatus ZoomWindowIdeal(WindowRef inWindow, WindowPartCode inPartCode, Point* ioIdealSize);
 
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
 OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);

@@ -298,6 +298,8 @@ WindowRef CreateCarbonWindowOfType(const Rect& bounds, const mosa::VString& titl
     ShowProcessWindow(window);
     if (behind == WindowInFront()) MainTaskSelectWindow(window);
   }
+  // The front process follows the front window (its menu bar is the process loop's business).
+  GetFrontmostProcessNumber(true);
   if (show && behind == WindowInFront()) ActivateWindowIfAllowed(window, false);
   return window;
 }

@@ -12,6 +12,7 @@
 #include "app/windows/WindowHelpers.h"
 #include "app/windows/WindowKinds.h"
 #include "app/windows/WindowTable.h"
+#include "platform/wm/InputScript.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mac/windows/MacWindows.h"
@@ -146,6 +147,8 @@ TEST_F(WindowCreationTest, EachTypeGetsItsClassAttributesAndRegisteredLevel) {
       {0, 2, 0x20, kFloatingWindowClass, kWindowNoTitleBarAttribute | kWindowNoActivatesAttribute, 0, 2},
       {3, 7, 0x4, kHelpWindowClass, kWindowCloseBoxAttribute, 0, 7},
       {0, 10, 0, kDocumentWindowClass, 0, kWindowCollapseBoxAttribute, 10},
+      // No Cocoa window host: a Cocoa request still gives the Carbon-style window.
+      {8, 0, 0x200, kDocumentWindowClass, kWindowResizableAttribute, 0, 1},
       // Options: compositing, textured, unified; live resize always.
       {0, 0, 0x8 | 0x10 | 0x100, kDocumentWindowClass,
        kWindowCompositingAttribute | kWindowMetalAttribute | kWindowNoTexturedContentSeparatorAttribute |
@@ -351,6 +354,28 @@ TEST_F(WindowCreationTest, ResizingTheMainWindowTellsTheProcessLoop) {
   EXPECT_EQ(calls, 2);
   SetApplicationMainWindow(nullptr);
   SetMainWindowGeometryChangedHook(nullptr);
+}
+
+TEST_F(WindowCreationTest, GrowingAndZoomingStayWithinTheLimitsAndTheScreen) {
+  WindowRef w = Create(8, 0, 0x2, nullptr, {100, 100, 300, 400});
+  // Grown from the grow box by the script, never below the minimum size.
+  wm::WindowServer::shared().runScript(wm::InputScript().press(395, 295).moveTo(200, 150).release());
+  EventRecord event{};
+  for (int i = 0; i < 10 && !GetNextEvent(mDownMask, &event); ++i) {
+  }
+  ASSERT_EQ(event.what, mouseDown);
+  EXPECT_TRUE(GrowWindowFromEvent(w, Rect{120, 150, 0, 0}, event));
+  EXPECT_EQ(Content(w).right - Content(w).left, 150);
+  EXPECT_EQ(Content(w).bottom - Content(w).top, 120);
+  // Zoomed out to the ideal size, limited by the width given; zoomed in to the user state.
+  const Rect before = Content(w);
+  ZoomProcessWindow(w, inZoomOut, 500, 0);
+  const Rect zoomed = Content(w);
+  EXPECT_EQ(zoomed.right - zoomed.left, 500);
+  EXPECT_EQ(zoomed.bottom - zoomed.top, 768 - 22 - (Structure(w).bottom - Structure(w).top - (zoomed.bottom - zoomed.top)));
+  ZoomProcessWindow(w, inZoomIn, 0, 0);
+  EXPECT_EQ(Content(w).left, before.left);
+  EXPECT_EQ(Content(w).right, before.right);
 }
 
 TEST_F(WindowCreationTest, NewWindowRectStaggersNewWindowsAndCentresOnRequest) {

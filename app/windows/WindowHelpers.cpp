@@ -106,9 +106,9 @@ bool ResizeWindowTo(WindowRef window, const Rect& sizeLimits, int16_t width, int
 bool GrowWindowFromEvent(WindowRef window, const Rect& sizeLimits, const EventRecord& event) {
   if (window == nullptr) return false;
   const Rect limits = {sizeLimits.top, sizeLimits.left, kMaxGrow, kMaxGrow};
-  const long grown = MainTaskGrowWindow(window, event.where, limits);
-  if (grown != 0) InvalidateWhole(window);
-  return grown != 0;
+  const bool grown = MainTaskResizeWindowFromPoint(window, event.where, limits);
+  if (grown) InvalidateWhole(window);
+  return grown;
 }
 
 void ZoomWindowIdeal(WindowRef window, int16_t part, int16_t width, int16_t height) {

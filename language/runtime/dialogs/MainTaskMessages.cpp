@@ -79,9 +79,9 @@ void MainTaskResizeWindow(WindowRef window, int16_t left, int16_t top, int16_t w
       },
       true);
 }
-long MainTaskGrowWindow(WindowRef window, Point start, const Rect& sizeRect) {
-  long result = 0;
-  OnMainTask([&] { result = GrowWindow(window, start, &sizeRect); }, true);
+bool MainTaskResizeWindowFromPoint(WindowRef window, Point start, const Rect& sizeConstraints) {
+  bool result = false;
+  OnMainTask([&] { result = ResizeWindow(window, start, &sizeConstraints, nullptr); }, true);
   return result;
 }
 void MainTaskZoomWindowIdeal(WindowRef window, int16_t part, Point idealSize) {

@@ -703,6 +703,7 @@ void SuspendPaletteKey(uint32_t key, uint32_t replacement, bool resume) {
 // ---- Windows of a process
 
 void SetApplicationMainWindow(WindowRef window) { gTable.mainWindow = window; }
+WindowRef GetApplicationMainWindow() { return gTable.mainWindow; }
 
 void CloseWindowsOfProcess(int32_t process) {
   ++gTable.closingCounter;

@@ -154,6 +154,7 @@ void ShowWindowsOfProcess(int32_t process);
 std::vector<void*> CollectFormContextsOfCurrentProcess();
 // The application-mode main window, cleared from the table but never closed with its process.
 void SetApplicationMainWindow(WindowRef window);
+WindowRef GetApplicationMainWindow();
 
 // ---- Titles
 void SetWindowTitleString(WindowRef window, const mosa::VString& text);

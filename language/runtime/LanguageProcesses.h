@@ -54,6 +54,22 @@ class TaskUserBasic {
 // The entry procedure of a language process: record and start-up parameters.
 using LanguageProcessEntry = void (*)(taskuser* record, void* parameters);
 
+// The windows a process opened with the language's window commands (kept by the application
+// shell): each with the method its close box runs and whether it counted for activation.
+struct ProcessWindowEntry {
+  WindowRef window = nullptr;
+  mosa::VString closeMethod;
+  bool counted = false;
+};
+struct ProcessWindowStack {
+  std::vector<ProcessWindowEntry> entries;
+  WindowRef current = nullptr;  // normally the window of the last entry
+  WindowRef formWindow = nullptr;
+  mosa::VString pendingTitle;
+  int32_t pendingPosition[2] = {-1, -1};
+  int32_t offsets[2] = {0, 0};
+};
+
 // The record of a live process.
 class taskuser : public TaskUserBasic {
  public:
@@ -72,6 +88,7 @@ class taskuser : public TaskUserBasic {
   bool inModalWait = false;
   mosa::IRefCountable* parameters = nullptr;  // retained start-up parameters
   void* parametersData = nullptr;             // what the entry receives
+  ProcessWindowStack windowStack;
 };
 
 // What the database, window and plug-in layers do for processes; each null entry is skipped

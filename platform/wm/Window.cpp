@@ -62,7 +62,8 @@ WindowLayer LayerOfClass(int16_t windowClass) {
     case kMovableAlertWindowClass:
     case kModalWindowClass:
     case kMovableModalWindowClass:
-    case kSheetWindowClass: return kModalLayer;
+    case kSheetWindowClass:
+    case kSheetAlertWindowClass: return kModalLayer;
     case kUtilityWindowClass:
     case kToolbarWindowClass: return kUtilityLayer;
     case kHelpWindowClass:

@@ -29,6 +29,7 @@ enum WindowClass : int16_t {
   kToolbarWindowClass = 12,
   kPlainWindowClass = 13,
   kOverlayWindowClass = 14,
+  kSheetAlertWindowClass = 15,
   kMenuWindowClass = 100,  // the server's own pop-up menu windows
 };
 

@@ -71,6 +71,32 @@ void MainTaskMoveWindow(WindowRef window, int16_t h, int16_t v, bool front) {
 void MainTaskSizeWindow(WindowRef window, int16_t width, int16_t height, bool update) {
   OnMainTask([=] { SizeWindow(window, width, height, update); }, false);
 }
+void MainTaskResizeWindow(WindowRef window, int16_t left, int16_t top, int16_t width, int16_t height) {
+  OnMainTask(
+      [=] {
+        const Rect content = {top, left, int16_t(top + height), int16_t(left + width)};
+        SetWindowBounds(window, kWindowContentRgn, &content);
+      },
+      true);
+}
+bool MainTaskResizeWindowFromPoint(WindowRef window, Point start, const Rect& sizeConstraints) {
+  bool result = false;
+  OnMainTask([&] { result = ResizeWindow(window, start, &sizeConstraints, nullptr); }, true);
+  return result;
+}
+void MainTaskZoomWindowIdeal(WindowRef window, int16_t part, Point idealSize) {
+  OnMainTask([=]() mutable { ZoomWindowIdeal(window, part, &idealSize); }, true);
+}
+void MainTaskMoveWindowStructure(WindowRef window, int16_t left, int16_t top) {
+  OnMainTask(
+      [=] {
+        Rect s{};
+        if (GetWindowBounds(window, kWindowStructureRgn, &s) != noErr) return;
+        const Rect moved = {top, left, int16_t(top + (s.bottom - s.top)), int16_t(left + (s.right - s.left))};
+        SetWindowBounds(window, kWindowStructureRgn, &moved);
+      },
+      true);
+}
 bool MainTaskTrackGoAway(WindowRef window, Point point) {
   bool result = false;
   OnMainTask([&] { result = TrackGoAway(window, point); }, true);

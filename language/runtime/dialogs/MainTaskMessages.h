@@ -32,6 +32,13 @@ void MainTaskSetUserFocusWindow(WindowRef window);
 void MainTaskSendBehind(WindowRef window, WindowRef behind);
 void MainTaskMoveWindow(WindowRef window, int16_t h, int16_t v, bool front);
 void MainTaskSizeWindow(WindowRef window, int16_t width, int16_t height, bool update);
+// Moves and sizes the content to (left, top, width, height), global.
+void MainTaskResizeWindow(WindowRef window, int16_t left, int16_t top, int16_t width, int16_t height);
+// Grows the window from the point as the user drags (ResizeWindow); whether it changed.
+bool MainTaskResizeWindowFromPoint(WindowRef window, Point start, const Rect& sizeConstraints);
+void MainTaskZoomWindowIdeal(WindowRef window, int16_t part, Point idealSize);
+// Moves the structure's top-left corner to the global point.
+void MainTaskMoveWindowStructure(WindowRef window, int16_t left, int16_t top);
 bool MainTaskTrackGoAway(WindowRef window, Point point);
 bool MainTaskTrackBox(WindowRef window, Point point, int16_t part);
 

@@ -205,3 +205,100 @@ TEST_F(WindowManagerTest, WindowPortsDrawTheContentAndConvertPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+Rect ContentOf(WindowRef w) {
+  Rect r{};
+  GetWindowBounds(w, kWindowContentRgn, &r);
+  return r;
+}
+
+TEST_F(WindowManagerTest, HIWindowCreateTakesAttributeNumbersAndRefusesDefinitions) {
+  const int attributes[] = {29, 1, 5, 18, 20, 0};
+  HIRect bounds;
+  bounds.origin = {10.4, 50.6};
+  bounds.size = {200, 100};
+  WindowRef w = nullptr;
+  ASSERT_EQ(HIWindowCreate(kFloatingWindowClass, attributes, nullptr, kHICoordSpaceScreenPixel, &bounds, &w), noErr);
+  WindowAttributes a = 0;
+  GetWindowAttributes(w, &a);
+  EXPECT_EQ(a, kWindowLiveResizeAttribute | kWindowCloseBoxAttribute | kWindowResizableAttribute |
+                   kWindowNoActivatesAttribute | kWindowCompositingAttribute);
+  EXPECT_EQ(ContentOf(w).left, 10);
+  EXPECT_EQ(ContentOf(w).top, 51);
+  EXPECT_EQ(ContentOf(w).right, 210);
+  EXPECT_FALSE(IsWindowVisible(w));
+  int definition = 0;
+  EXPECT_EQ(HIWindowCreate(kDocumentWindowClass, attributes, &definition, kHICoordSpaceScreenPixel, &bounds, &w),
+            paramErr);
+  EXPECT_EQ(HIWindowCreate(kDocumentWindowClass, attributes, nullptr, 1, &bounds, &w), paramErr);
+}
+
+TEST_F(WindowManagerTest, NewCWindowMapsDefinitionNumbersToClasses) {
+  struct Case {
+    short procID;
+    WindowClass cls;
+    WindowAttributes attributes;
+  } cases[] = {{0, kDocumentWindowClass, kWindowResizableAttribute},
+               {1, kModalWindowClass, 0},
+               {2, kPlainWindowClass, 0},
+               {5, kMovableModalWindowClass, 0},
+               {8, kDocumentWindowClass, kWindowResizableAttribute | kWindowFullZoomAttribute},
+               {12, kDocumentWindowClass, kWindowFullZoomAttribute},
+               {1063, kFloatingWindowClass, kWindowResizableAttribute | kWindowVerticalZoomAttribute},
+               {16, kDocumentWindowClass, 0}};
+  const Rect bounds{100, 100, 200, 300};
+  const unsigned char title[] = {3, 'W', 'i', 'n'};
+  for (const Case& c : cases) {
+    WindowRef w = NewCWindow(nullptr, &bounds, title, false, c.procID, reinterpret_cast<WindowRef>(-1), true, 42);
+    ASSERT_NE(w, nullptr);
+    WindowClass cls = 0;
+    GetWindowClass(w, &cls);
+    WindowAttributes a = 0;
+    GetWindowAttributes(w, &a);
+    EXPECT_EQ(cls, c.cls) << c.procID;
+    EXPECT_EQ(a, c.attributes | kWindowCloseBoxAttribute) << c.procID;
+    EXPECT_EQ(GetWRefCon(w), 42);
+    Str255 read;
+    GetWTitle(w, read);
+    EXPECT_EQ(read[0], 3);
+  }
+  EXPECT_EQ(NewCWindow(nullptr, nullptr, title, true, 0, nullptr, false, 0), nullptr);
+}
+
+TEST_F(WindowManagerTest, ConstrainWindowToScreenMovesAndShrinksTheStructure) {
+  WindowRef w = newDocument({740, 900, 800, 1100});
+  Rect s{};
+  ASSERT_EQ(ConstrainWindowToScreen(w, kWindowStructureRgn, kWindowConstrainMoveRegardlessOfFit, nullptr, &s), noErr);
+  EXPECT_EQ(s.right, 1024);
+  EXPECT_EQ(s.bottom, 768);
+  EXPECT_EQ(s.right - s.left, 200);
+  WindowRef tall = newDocument({100, 10, 3000, 200});
+  ASSERT_EQ(ConstrainWindowToScreen(tall, kWindowStructureRgn, kWindowConstrainMayResize, nullptr, &s), noErr);
+  EXPECT_EQ(s.top, 22);
+  EXPECT_EQ(s.bottom, 768);
+  const Rect area{100, 100, 400, 400};
+  ASSERT_EQ(ConstrainWindowToScreen(tall, kWindowStructureRgn, kWindowConstrainMayResize, &area, &s), noErr);
+  EXPECT_EQ(s.top, 100);
+  EXPECT_EQ(s.bottom, 400);
+  EXPECT_EQ(ConstrainWindowToScreen(tall, kWindowContentRgn, 0, nullptr, &s), paramErr);
+}
+
+TEST_F(WindowManagerTest, ZoomWindowIdealZoomsToTheIdealSizeAndBack) {
+  WindowRef w = newDocument({100, 100, 300, 400});
+  Point ideal{300, 500};  // v, h
+  ASSERT_EQ(ZoomWindowIdeal(w, inZoomOut, &ideal), noErr);
+  EXPECT_EQ(ContentOf(w).right - ContentOf(w).left, 500);
+  EXPECT_EQ(ContentOf(w).bottom - ContentOf(w).top, 300);
+  EXPECT_TRUE(IsWindowInStandardState(w, nullptr, nullptr));
+  Point huge{32000, 32000};
+  ASSERT_EQ(ZoomWindowIdeal(w, inZoomOut, &huge), noErr);
+  EXPECT_EQ(ContentOf(w).right - ContentOf(w).left, 1024);
+  ASSERT_EQ(ZoomWindowIdeal(w, inZoomIn, &ideal), noErr);
+  EXPECT_EQ(ContentOf(w).left, 100);
+  EXPECT_EQ(ContentOf(w).bottom, 300);
+  EXPECT_FALSE(IsWindowInStandardState(w, nullptr, nullptr));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "platform/mac/windows/MacWindows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/mac/MacTrace.h"
@@ -63,6 +64,55 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
   if (!contentBounds || !outWindow) return paramErr;
   *outWindow = WindowRefFromID(Server().createWindow(int16_t(windowClass), attributes, FromMac(*contentBounds)));
   return noErr;
+}
+
+OSStatus HIWindowCreate(WindowClass inClass, const int* inAttributes, const void* inDefSpec, UInt32 inSpace,
+                        const HIRect* inBounds, WindowRef* outWindow) {
+  MacTrace("HIWindowCreate(%u)", inClass);
+  if (!inBounds || !outWindow || inDefSpec || inSpace != kHICoordSpaceScreenPixel) return paramErr;
+  WindowAttributes attributes = 0;
+  if (inAttributes)
+    for (const int* a = inAttributes; *a != 0; ++a)
+      if (*a >= 1 && *a <= 32) attributes |= 1u << (*a - 1);
+  auto round16 = [](double v) { return int16_t(std::clamp(std::lround(v), -32768L, 32767L)); };
+  const Rect content = {round16(inBounds->origin.y), round16(inBounds->origin.x),
+                        round16(inBounds->origin.y + inBounds->size.height),
+                        round16(inBounds->origin.x + inBounds->size.width)};
+  return CreateNewWindow(inClass, attributes, &content, outWindow);
+}
+
+WindowRef NewCWindow(void*, const Rect* boundsRect, ConstStr255Param title, Boolean visible, short procID,
+                     WindowRef behind, Boolean goAwayFlag, SRefCon refCon) {
+  MacTrace("NewCWindow(%d)", procID);
+  if (!boundsRect) return nullptr;
+  WindowClass cls = kDocumentWindowClass;
+  WindowAttributes attributes = 0;
+  const int definition = procID >> 4, variant = procID & 15;
+  if (definition == 0) {
+    switch (variant) {
+      case 0: attributes = kWindowResizableAttribute; break;
+      case 1: cls = kModalWindowClass; break;
+      case 2:
+      case 3: cls = kPlainWindowClass; break;
+      case 5: cls = kMovableModalWindowClass; break;
+      case 8: attributes = kWindowResizableAttribute | kWindowFullZoomAttribute; break;
+      case 12: attributes = kWindowFullZoomAttribute; break;
+      default: break;
+    }
+  } else if (definition == 66) {
+    cls = kFloatingWindowClass;
+    if (variant & 0x2) attributes |= kWindowResizableAttribute;
+    if (variant & 0x4) attributes |= kWindowVerticalZoomAttribute;
+    if (variant & 0x8) attributes |= kWindowHorizontalZoomAttribute;
+  }
+  if (goAwayFlag) attributes |= kWindowCloseBoxAttribute;
+  WindowRef window = nullptr;
+  if (CreateNewWindow(cls, attributes, boundsRect, &window) != noErr || !window) return nullptr;
+  if (title) SetWTitle(window, title);
+  SetWRefCon(window, refCon);
+  if (behind != reinterpret_cast<WindowRef>(-1)) SendBehind(window, behind);
+  if (visible) ShowWindow(window);
+  return window;
 }
 
 void DisposeWindow(WindowRef window) {
@@ -160,6 +210,29 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
   return noErr;
 }
 
+OSStatus ConstrainWindowToScreen(WindowRef inWindowRef, WindowRegionCode inRegionCode, UInt32 inOptions,
+                                 const Rect* inScreenRect, Rect* outStructure) {
+  wm::Window* w = Get(inWindowRef);
+  if (!w) return errInvalidWindowRef;
+  if (inRegionCode != kWindowStructureRgn) return paramErr;
+  wm::Rect s = w->structure();
+  const wm::Rect area = inScreenRect ? FromMac(*inScreenRect) : Server().screenOfRect(s).visible;
+  int32_t width = s.width(), height = s.height();
+  if (inOptions & kWindowConstrainMayResize) {
+    width = std::min(width, area.width());
+    height = std::min(height, area.height());
+  }
+  int32_t left = std::max(area.left, std::min(s.left, area.right - width));
+  int32_t top = std::max(area.top, std::min(s.top, area.bottom - height));
+  const wm::Rect moved = {left, top, left + width, top + height};
+  if (moved.left != s.left || moved.top != s.top || moved.right != s.right || moved.bottom != s.bottom) {
+    const Rect r = ToMac(moved);
+    SetWindowBounds(inWindowRef, kWindowStructureRgn, &r);
+  }
+  if (outStructure) *outStructure = ToMac(w->structure());
+  return noErr;
+}
+
 OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
   if (!Get(window)) return errInvalidWindowRef;
   Server().collapseWindow(WindowRefToID(window), collapse);
@@ -170,6 +243,26 @@ Boolean IsWindowCollapsed(WindowRef window) { wm::Window* w = Get(window); retur
 void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front) {
   Server().zoomWindow(WindowRefToID(window), partCode);
   if (front) Server().selectWindow(WindowRefToID(window));
+}
+
+OSStatus ZoomWindowIdeal(WindowRef inWindow, WindowPartCode inPartCode, Point* ioIdealSize) {
+  wm::Window* w = Get(inWindow);
+  if (!w) return errInvalidWindowRef;
+  if (!ioIdealSize) return paramErr;
+  if (inPartCode == inZoomIn) {
+    if (!w->inStandardState) return noErr;
+    Server().zoomWindow(w->id, inZoomIn);
+    return noErr;
+  }
+  wm::Rect standard = Server().screenOfRect(w->structure()).visible;
+  standard.top += w->titleBarHeight();
+  const int32_t width = std::max<int32_t>(0, std::min<int32_t>(ioIdealSize->h, standard.width()));
+  const int32_t height = std::max<int32_t>(0, std::min<int32_t>(ioIdealSize->v, standard.height()));
+  if (!w->inStandardState) w->userState = w->content;
+  w->inStandardState = true;
+  Server().moveWindow(w->id, standard.left, standard.top);
+  Server().sizeWindow(w->id, width, height);
+  return noErr;
 }
 
 Boolean IsWindowInStandardState(WindowRef window, Point*, Rect* idealStandardState) {

@@ -23,6 +23,15 @@ enum : WindowAttributes {
   kWindowCollapseBoxAttribute = 1u << 3, kWindowResizableAttribute = 1u << 4,
   kWindowStandardDocumentAttributes = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4),
 };
+// Further attributes: attribute number n of HIWindowCreate's list is bit n - 1.
+enum : WindowAttributes {
+  kWindowSideTitlebarAttribute = 1u << 5, kWindowToolbarButtonAttribute = 1u << 6,
+  kWindowUnifiedTitleAndToolbarAttribute = 1u << 7, kWindowMetalAttribute = 1u << 8,
+  kWindowNoTitleBarAttribute = 1u << 9, kWindowNoTexturedContentSeparatorAttribute = 1u << 11,
+  kWindowNoActivatesAttribute = 1u << 17, kWindowCompositingAttribute = 1u << 19,
+  kWindowLiveResizeAttribute = 1u << 28,
+};
+enum : WindowClass { kSheetAlertWindowClass = 15 };
 enum : WindowRegionCode {
   kWindowTitleBarRgn = 0, kWindowCloseBoxRgn = 2, kWindowZoomBoxRgn = 3, kWindowGrowRgn = 5,
   kWindowCollapseBoxRgn = 6, kWindowStructureRgn = 32, kWindowContentRgn = 33,
@@ -40,6 +49,23 @@ WindowRef WindowRefFromID(UInt32 id);
 // Creates a hidden window of the class with the content rectangle (global).
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                          WindowRef* outWindow);
+// Floating-point geometry of the HIToolbox calls.
+struct HIPoint { double x = 0, y = 0; };
+struct HISize { double width = 0, height = 0; };
+struct HIRect { HIPoint origin; HISize size; };
+enum : UInt32 { kHICoordSpaceScreenPixel = 2 };
+// Creates a hidden window of the class; the attributes are attribute numbers ending with 0, the
+// bounds the content in screen pixels (rounded). Not emulated: window definitions (inDefSpec
+// must be null) and other coordinate spaces (paramErr).
+OSStatus HIWindowCreate(WindowClass inClass, const int* inAttributes, const void* inDefSpec, UInt32 inSpace,
+                        const HIRect* inBounds, WindowRef* outWindow);
+// A window of a classic definition number (procID: definition * 16 + variant) with the content
+// rectangle; behind -1 in front of its layer, null at its back. Definitions 0 (documents 0, 4, 8,
+// 12; modal 1; plain 2, 3; movable modal 5) and 66 (floating: variant 0x2 resizable, 0x4 and 0x8
+// zoom) are known; any other gives a document window without boxes. Not emulated: storage
+// (ignored), the definitions' own drawing.
+WindowRef NewCWindow(void* wStorage, const Rect* boundsRect, ConstStr255Param title, Boolean visible, short procID,
+                     WindowRef behind, Boolean goAwayFlag, SRefCon refCon);
 void DisposeWindow(WindowRef window);
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
@@ -65,11 +91,24 @@ void SizeWindow(WindowRef window, short width, short height, Boolean fUpdate);
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
 // Structure or content bounds; any other code is refused.
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* globalBounds);
+enum : UInt32 {
+  kWindowConstrainMayResize = 1, kWindowConstrainMoveRegardlessOfFit = 2, kWindowConstrainAllowPartial = 4,
+};
+// Moves the window's structure into the screen rectangle (null: the visible area of the screen
+// holding most of it) and, with kWindowConstrainMayResize, shrinks a structure larger than the
+// area. The new structure goes to outStructure. Not emulated: partial fits (the whole structure
+// is brought inside) and region codes other than the structure.
+OSStatus ConstrainWindowToScreen(WindowRef inWindowRef, WindowRegionCode inRegionCode, UInt32 inOptions,
+                                 const Rect* inScreenRect, Rect* outStructure);
 OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 Boolean IsWindowCollapsed(WindowRef window);
 // Toggles the standard state (the screen's visible area) and the user state.
 void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front);
 Boolean IsWindowInStandardState(WindowRef window, Point* idealSize, Rect* idealStandardState);
+// Zooms out to the ideal content size (v height, h width) at the top-left of the standard state,
+// the size cut to it; zooms in to the user state. Not emulated: the standard state's own size
+// and position rules beyond the screen's visible area.
+OSStatus ZoomWindowIdeal(WindowRef inWindow, WindowPartCode inPartCode, Point* ioIdealSize);
 
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
 OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);

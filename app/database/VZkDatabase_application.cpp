@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "app/database/DatabaseLog.h"
+#include "app/queries/ApplicationQueries.h"
+#include "app/utilities/StructureSecurity.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
@@ -260,6 +262,10 @@ void VZkDatabase_application_impl::FireDatabaseSignal(int32_t code, const mosa::
   for (const DatabaseListener& l : listeners) l(this, code, time);
 }
 
+void VZkDatabase_application_impl::SetSecurityManager(std::unique_ptr<VSecurityManager> security) {
+  fSecurity = std::move(security);
+}
+
 void VZkDatabase_application_impl::SetCurrentUserNumber(int32_t user) { gCurrentUser = user; }
 int32_t VZkDatabase_application_impl::GetCurrentUserNumber() { return gCurrentUser; }
 
@@ -318,12 +324,14 @@ void InstallApplicationDatabaseServices() {
   oldmosa::SetStructureProvider(&gProvider);
   oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
+  InstallApplicationAnswers();
 }
 
 void UninstallApplicationDatabaseServices() {
   if (oldmosa::GetDisplayFormatServices() == &gDisplayFormats) oldmosa::SetDisplayFormatServices(nullptr);
   oldmosa::UninstallDatabaseServices();
   SetLanguageRuntimeHost(nullptr);
+  RemoveApplicationAnswers();
 }
 
 VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters* startupOwner, bool justConverted) {

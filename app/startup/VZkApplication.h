@@ -60,6 +60,24 @@ public:
   // Whether window and toolbox calls of other tasks are marshalled to the main task.
   static bool GetMarshalsToMainTask();
 
+  // ---- Application queries (app/queries): answers from the current process, the process
+  // table and the open database.
+  void NoteUserActivity() override;
+  mosa::IRefCountable* GetDragContext() override;
+  void SetDragContext(mosa::IRefCountable* context) override;
+  oldmosa::VZkDatabase* GetDatabaseByName(const mosa::VString& name) override;
+  int32_t GetCurrentUserNumber() override;
+  void GetCurrentUserName(mosa::VString& name) override;
+  const oldmosa::VZkUser* GetCurrentUser() override;
+  bool IsCurrentUserDesigner() override;
+  bool IsCurrentUserDesignerOrAdministrator() override;
+  bool IsUserInGroup(int16_t group, const oldmosa::VZkUser* token) override;
+  using VZkCoreApplication::IsUserInGroup;
+  bool IsUserInDesignGroup(int32_t process) override;
+  int32_t GetBuildNumber() const { return 0; }
+  // Called when the application goes to the background or comes to the front.
+  void DoInBackgroundChanged(bool background);
+
   // The program's own steps.
   bool InitApplicationName();
   bool InitPlatformOptions();

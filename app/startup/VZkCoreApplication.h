@@ -29,6 +29,8 @@ class CDBZkManager;
 }
 namespace oldmosa {
 class IntlResourceFile;
+class VZkDatabase;
+class VZkUser;
 }
 class VKeyboardMappingStore;
 
@@ -129,6 +131,25 @@ public:
   // The types RegisterInternalComponents registers from the program itself ('dbmg' and 'SQLS').
   static void SetInternalComponentTypes(const std::vector<mosa::OsType>& types);
 
+  // ---- Application queries: the core's neutral answers (VZkApplication's own are in
+  // app/queries). A token is a process's security token as the toolbox sees it.
+  virtual void NoteUserActivity() {}
+  // The application's drag context (retained; null: none).
+  virtual mosa::IRefCountable* GetDragContext() { return fDragContext.Get(); }
+  virtual void SetDragContext(mosa::IRefCountable* context) { fDragContext = mosa::VRefPtr<mosa::IRefCountable>::Retained(context); }
+  // The dialog database for "/dialZk", else null.
+  virtual oldmosa::VZkDatabase* GetDatabaseByName(const mosa::VString& name);
+  virtual int32_t GetCurrentUserNumber() { return 1; }
+  virtual void GetCurrentUserName(mosa::VString& name);
+  virtual const oldmosa::VZkUser* GetCurrentUser() { return nullptr; }
+  virtual bool IsCurrentUserDesigner() { return true; }
+  virtual bool IsCurrentUserDesignerOrAdministrator() { return true; }
+  virtual bool IsUserInGroup(int16_t group, const oldmosa::VZkUser* token) { return true; }
+  bool IsUserInGroup(int16_t group) { return IsUserInGroup(group, nullptr); }
+  virtual bool IsUserInDesignGroup(int32_t process) { return false; }
+  // Whether process 1 may leave application mode for the design environment.
+  virtual bool MayReturnToDesignEnvironment() { return false; }
+
   // Steps of the chain (public for the application's own chain and tests).
   bool InitLocalization();
   bool RegisterErrorLocalizers();
@@ -161,4 +182,5 @@ private:
   std::unique_ptr<VKeyboardMappingStore> fKeyboardStore;
   bool fLibraryStarted = false;
   bool fLocalizersRegistered = false;
+  mosa::VRefPtr<mosa::IRefCountable> fDragContext;
 };

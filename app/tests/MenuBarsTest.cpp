@@ -5,18 +5,22 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
+#include "app/commands/ApplicationCommands.h"
 #include "app/menubars/MenuCommands.h"
 #include "app/menubars/TreeMenus.h"
 #include "app/menubars/VZkMenuBar.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
+#include "core/views/VZkEvent.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessMenuBars.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mac/menus/MacMenus.h"
+#include "platform/mosa/core/VErrorCode.h"
 #include "platform/task/TickClock.h"
 #include "platform/wm/WindowServer.h"
 
@@ -82,7 +86,9 @@ class MenuBarsTest : public ::testing::Test {
   // Runs body in language process `number` (processes 1 to number-1 do nothing).
   void RunInProcess(int32_t number, Body body) {
     bool done = false;
-    Body idle = [] {};
+    Body idle = [&] {
+      for (int i = 0; i < 100000 && !done; ++i) SchedulerYield();
+    };
     Body wrapped = [&] {
       body();
       done = true;
@@ -97,6 +103,12 @@ class MenuBarsTest : public ::testing::Test {
     ASSERT_TRUE(done);
   }
 
+  // A fresh scheduler between runs of processes (the numbers start at 1 again).
+  static void ResetScheduler() {
+    RemoveProcessScheduler();
+    ReleaseProcessTable();
+    InstallProcessScheduler();
+  }
   // A platform menu with `count` items.
   static MenuRef Menu(MenuID id, int count) {
     MenuRef menu = nullptr;
@@ -235,13 +247,8 @@ TEST_F(MenuBarsTest, WithoutAQuitItemOnlyTheDesignProcessGetsTheDefaultChoice) {
   gDesignProcessNumber = 3;
   uint32_t designChoice = 0, otherChoice = 1, prefsChoice = 0;
   bool quitEnabled = true, prefsEnabled = false;
-  RunInProcess(3, [&] {
-    // Process 2 runs first: its bar is installed for it by InstallProcessMenuBar below.
-    designChoice = QuitMenuChoice(false);
-  });
-  RemoveProcessScheduler();
-  ReleaseProcessTable();
-  InstallProcessScheduler();
+  RunInProcess(3, [&] { designChoice = QuitMenuChoice(false); });
+  ResetScheduler();
   RunInProcess(2, [&] {
     SetProcessMenuBar(GetCurrentProcessNumber(), nullptr);
     otherChoice = QuitMenuChoice(false);
@@ -403,6 +410,180 @@ TEST_F(MenuBarsTest, ApplicationItemsAreReachedByMenuCode) {
   EXPECT_EQ(modifiers, kMenuNoCommandModifier);
   EXPECT_EQ(ApplicationCommandCode(23), 0x434C4950u);  // 'CLIP'
   EXPECT_EQ(ApplicationCommandCode(24), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application command dispatcher.
+
+using mosa::FourCC;
+
+class CommandDispatcherTest : public MenuBarsTest {
+ protected:
+  void TearDown() override {
+    GetApplicationCommandHooks() = ApplicationCommandHooks();
+    gLeaveFlag = 0;
+    MenuBarsTest::TearDown();
+  }
+  // The message events waiting for process n: (code, value, target).
+  static std::vector<std::tuple<uint32_t, int16_t, intptr_t>> Messages(int32_t n) {
+    std::vector<std::tuple<uint32_t, int16_t, intptr_t>> out;
+    while (oldmosa::VZkEvent* e = TakeProcessEvent(n, 0xFFFF, true)) {
+      const EventRecord& r = e->GetRecord();
+      if (r.what == kProcessMessageEventKind)
+        out.emplace_back(r.message, int16_t(r.modifiers),
+                         intptr_t((uint32_t(uint16_t(r.where.v)) << 16) | uint16_t(r.where.h)));
+      oldmosa::VZkEvent::Release(e);
+    }
+    return out;
+  }
+};
+
+TEST_F(CommandDispatcherTest, MainProcessCommandsRunOnlyThroughProcess1) {
+  bool executing = false;
+  GetApplicationCommandHooks().isExecutingMethod = [&] { return executing; };
+  bool answer = true;
+  size_t posted = 99;
+  RunInProcess(2, [&] {
+    answer = fApplication.DoApplicationCommand(FourCC("QURY"), 0, 0);
+    posted = Messages(1).size() + Messages(2).size();
+  });
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(posted, 0u);
+  EXPECT_EQ(gLeaveFlag, 0);
+
+  std::vector<std::tuple<uint32_t, int16_t, intptr_t>> messages;
+  bool whileExecuting = false, applicationMode = true;
+  ResetScheduler();
+  RunInProcess(1, [&] {
+    executing = true;
+    whileExecuting = fApplication.DoApplicationCommand(FourCC("QURY"), 0, 0);
+    EXPECT_TRUE(Messages(1).empty());
+    EXPECT_EQ(gLeaveFlag, 0);
+    executing = false;
+    answer = fApplication.DoApplicationCommand(FourCC("QURY"), 3, 0);
+    messages = Messages(1);
+    gApplicationModeFlag = 1;
+    applicationMode = fApplication.DoApplicationCommand(FourCC("QURY"), 0, 0);
+  });
+  EXPECT_TRUE(whileExecuting);
+  EXPECT_TRUE(answer);
+  EXPECT_EQ(gLeaveFlag, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(std::get<0>(messages[0]), FourCC("QURY"));
+  EXPECT_EQ(std::get<1>(messages[0]), 3);
+  EXPECT_FALSE(applicationMode);
+}
+
+TEST_F(CommandDispatcherTest, TsapAlwaysAnswersFalseAndWaifCascadesAndAnswersFalse) {
+  int tableForms = 0, cascades = 0;
+  GetApplicationCommandHooks().chooseDefaultTableForms = [&] { ++tableForms; };
+  GetApplicationCommandHooks().cascadeDesignWindows = [&] { ++cascades; };
+  gDesignProcessNumber = 3;
+  std::vector<bool> answers;
+  for (int32_t process : {1, 2, 3}) {
+    RunInProcess(process, [&] {
+      answers.push_back(fApplication.DoApplicationCommand(FourCC("TSAP"), 0, 0));
+      answers.push_back(fApplication.DoApplicationCommand(FourCC("WAIF"), 0, 0));
+    });
+    ResetScheduler();
+  }
+  EXPECT_EQ(answers, std::vector<bool>(6, false));
+  EXPECT_EQ(tableForms, 1);  // only in the design process
+  EXPECT_EQ(cascades, 3);
+}
+
+TEST_F(CommandDispatcherTest, EditCommandsMapToMenu1500OrTheEditMenu1704) {
+  struct Case {
+    std::vector<MenuID> menus;
+    uint32_t command;
+    uint32_t menuCode;
+  };
+  const Case cases[] = {
+      {{1704}, FourCC("DUPL"), 0},
+      {{1704}, FourCC("CLIP"), MakeMenuCode(1704, 10)},
+      {{1704}, FourCC("CUT "), MakeMenuCode(1704, 4)},
+      {{1500, 1704}, FourCC("CLIP"), MakeMenuCode(1500, 16)},
+      {{1500}, FourCC("DUPL"), MakeMenuCode(1500, 9)},
+      {{}, FourCC("COPY"), 0},
+      {{1500}, FourCC("QUIT"), 0},  // not in the design process nor in application mode
+      {{1500}, FourCC("TSAP"), 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<MenuRef> menus;
+    for (MenuID id : c.menus) menus.push_back(Menu(id, 20));
+    BarWith(menus);
+    EXPECT_EQ(fApplication.GetMenuCodeForCommand(c.command), c.menuCode)
+        << std::hex << c.command << " with " << c.menus.size() << " menus";
+  }
+  gDesignProcessNumber = 0;  // the main task stands for the design process
+  BarWith({});
+  EXPECT_EQ(fApplication.GetMenuCodeForCommand(FourCC("QUIT")), kDefaultQuitChoice);
+  EXPECT_EQ(fApplication.GetMenuCodeForCommand(FourCC("DUPL")), MakeMenuCode(1500, 9));
+}
+
+TEST_F(CommandDispatcherTest, AMenuSelectionWithoutCommandPostsOtbrWithTheMenuCode) {
+  std::vector<std::tuple<uint32_t, int16_t, intptr_t>> messages;
+  RunInProcess(2, [&] {
+    fApplication.DoCommandTriggered(mosa::VString("CMD_MENU_SELECT"), int32_t(MakeMenuCode(2000, 3)));
+    fApplication.DoCommandTriggered(mosa::VString("CMD_MENU_SELECT"), int32_t(MakeMenuCode(1502, 6)));
+    messages = Messages(1);  // the process of the front window: the first one without windows
+  });
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], std::make_tuple(FourCC("oTBR"), int16_t(0), intptr_t(MakeMenuCode(2000, 3))));
+  EXPECT_EQ(messages[1], std::make_tuple(FourCC("WEBS"), int16_t(0), intptr_t(0)));
+  // A process with custom menus runs every menu item itself.
+  fManager.own[1] = VTaskTreeMenuBar{1, mosa::VString("Main")};
+  ResetScheduler();
+  RunInProcess(2, [&] {
+    fApplication.DoCommandTriggered(mosa::VString("CMD_MENU_SELECT"), int32_t(MakeMenuCode(1502, 6)));
+    messages = Messages(1);
+  });
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], std::make_tuple(FourCC("oTBR"), int16_t(0), intptr_t(MakeMenuCode(1502, 6))));
+}
+
+TEST_F(CommandDispatcherTest, CommandsOfTheFrontWindowAndTheDesignProcessGoToTheirProcess) {
+  int32_t owner = 1;
+  GetApplicationCommandHooks().activatedWindowOwner = [&] { return owner; };
+  std::vector<bool> answers;
+  std::vector<std::tuple<uint32_t, int16_t, intptr_t>> toOne, toTwo;
+  int ran = 0;
+  GetApplicationCommandHooks().runCommand = [&](uint32_t, int16_t) { ++ran; };
+  RunInProcess(2, [&] {
+    answers.push_back(fApplication.DoApplicationCommand(FourCC("COPY"), 0, 0));  // posted to 1
+    owner = -1;
+    answers.push_back(fApplication.DoApplicationCommand(FourCC("COPY"), 0, 0));  // nothing
+    owner = 2;
+    answers.push_back(fApplication.DoApplicationCommand(FourCC("COPY"), 0, 0));  // the core runs it
+    gDesignProcessNumber = 1;
+    answers.push_back(fApplication.DoApplicationCommand(FourCC("NWFM"), 0, 0));  // posted to 1
+    answers.push_back(fApplication.DoApplicationCommand(FourCC("QUIT"), -2, 0));  // posted to 1
+    gDesignProcessNumber = 2;
+    answers.push_back(fApplication.DoApplicationCommand(FourCC("NWFM"), 0, 0));  // its own handler
+    toOne = Messages(1);
+    toTwo = Messages(2);
+  });
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, true, false}));
+  EXPECT_EQ(ran, 1);
+  ASSERT_EQ(toOne.size(), 3u);
+  EXPECT_EQ(std::get<0>(toOne[0]), FourCC("COPY"));
+  EXPECT_EQ(std::get<0>(toOne[1]), FourCC("NWFM"));
+  EXPECT_EQ(toOne[2], std::make_tuple(FourCC("QUIT"), int16_t(-2), intptr_t(0)));
+  EXPECT_TRUE(toTwo.empty());
+  EXPECT_FALSE(fApplication.IsQuitting());
+}
+
+TEST_F(CommandDispatcherTest, EnableCommandGoesToQuitPreferencesOrTheCommandsItem) {
+  MenuRef edit = Menu(1704, 10);
+  BarWith({edit});
+  bool changed = false;
+  EXPECT_TRUE(fApplication.EnableCommand(FourCC("COPY"), false, &changed));
+  EXPECT_FALSE(IsMenuItemEnabled(edit, 5));
+  EXPECT_FALSE(fApplication.EnableCommand(FourCC("DUPL"), true, &changed));  // no item
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(fApplication.EnableCommand(FourCC("QUIT"), false, &changed));
+  EXPECT_TRUE(changed);
+  EXPECT_FALSE(IsQuitCommandEnabled());
 }
 
 }  // namespace

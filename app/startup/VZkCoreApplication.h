@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/menus/MacMenus.h"
 #include "platform/mosa/app/VProcess.h"
+#include "platform/mosa/core/VString.h"
 
 class VResourceChain;
 class VZkLocalizationManager;
@@ -102,6 +104,19 @@ public:
   // 'ZkEX': the extensions folder beside the package's Contents ("Zk Extensions", or item 5 of
   // list 10135); other kinds from the framework.
   mosa::VFolder* RetainFolder(mosa::OsType kind) const override;
+
+  // ---- Commands (app/commands): four-character command codes and menu codes (menu id << 16 |
+  // item). True when the command was handled (run here or posted to its process).
+  virtual bool DoApplicationCommand(uint32_t command, int16_t value, intptr_t target);
+  // A named command of the framework ("CMD_QUIT", "CMD_MENU_SELECT"...) with its context value.
+  virtual void DoCommandTriggered(const mosa::VString& name, int32_t contextValue);
+  virtual uint32_t GetMenuCodeForCommand(uint32_t command);
+  // The command of a menu code (0: none), with its value and target.
+  virtual uint32_t GetCommandForMenuCode(uint32_t menuCode, int16_t* value, intptr_t* target);
+  // The menu and item of a menu code; null (item 0) when there is none.
+  virtual MenuRef GetMenuHandleForCode(uint32_t menuCode, MenuItemIndex* item);
+  // Enables or disables the command's menu item; answers the previous state.
+  virtual bool EnableCommand(uint32_t command, bool enable, bool* changed);
 
   // The core's answer is false (only an application that makes preferences gets further).
   virtual bool InitPreferences() { return false; }

@@ -1,6 +1,7 @@
 // The main process loop of application mode and the run of custom menu choices.
 #include "app/mainloop/MainProcessLoop.h"
 
+#include "app/commands/ApplicationCommands.h"
 #include "app/database/VZkDatabase_application.h"
 #include "app/mainloop/MainWindow.h"
 #include "app/menubars/MenuCommands.h"
@@ -23,7 +24,6 @@
 #include "platform/wm/WindowServer.h"
 
 uint8_t gMainLoopRunningFlag = 0;
-uint8_t gLeaveFlag = 0;
 
 namespace {
 
@@ -301,6 +301,7 @@ void RunMainProcessLoop(bool testMode) {
     // Process 1 shows its form in the main window.
     window = MakeMainWindow();
     if (record != nullptr) record->processWindow = window;
+    RegisterWindowInfo(window, process, kWindowLevelDocument);
   }
   WindowUpdateHandler oldUpdate = nullptr;
   void* oldUpdateData = nullptr;

@@ -13,10 +13,9 @@
 
 #include "platform/mac/events/MacEvents.h"
 
-// Program-wide flags of the loop (bytes, main thread and its processes): the loop runs; the
-// user asked to return to the design environment.
+// Program-wide flag of the loop (byte, main thread and its processes): the loop runs. It ends
+// on the leave flag (app/commands/ApplicationCommands.h).
 extern uint8_t gMainLoopRunningFlag;
-extern uint8_t gLeaveFlag;
 
 // The loop of the current process; testMode: the menu bar is under test, choices only refresh
 // it. Ends on the leave flag, the quit flag or when the process is told to stop.

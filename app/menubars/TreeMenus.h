@@ -17,6 +17,10 @@ struct VTreeMenuItem {
   int16_t standardAction = 0;  // "Zk_standard_action", 0 for none
   bool enabled = true;
   std::shared_ptr<VTreeMenu> subMenu;
+  bool separator = false;
+  mosa::VString method;           // "Zk_proc_name", empty for none
+  bool startsNewProcess = false;  // the method runs in a new process
+  int16_t accessGroup = 0;        // 0: every user
 };
 
 struct VTreeMenu {

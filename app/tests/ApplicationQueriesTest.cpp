@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/database/DatabaseOpen.h"
+#include "app/tests/TestDatabase.h"
 #include "app/database/VZkDatabase_application.h"
 #include "app/queries/ApplicationQueries.h"
 #include "app/startup/VZkApplication.h"
@@ -91,38 +92,7 @@ class ApplicationQueriesTest : public ::testing::Test {
   // A structure with one table and the users of a new structure (the Designer, no password),
   // opened with a new data file.
   VZkDatabase_application_impl* OpenDatabase() {
-    fs::create_directories(fRoot / "Sales.zkbase");
-    const std::string path = (fRoot / "Sales.zkbase" / "Sales.ZkB").string();
-    std::vector<uint8_t> description = dbtest::Description(oldmosa::kStructureSignature, 18, 94 + 24);
-    int16_t count = 1;
-    std::memcpy(description.data() + 2, &count, 2);
-    std::vector<uint8_t> methods = dbtest::MethodTable({});
-    {
-      Ref<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
-      dbmg::VError err = mosa::VE_OK;
-      Ref<dbmg::CDBZkBase> base(mgr->CreateBase(path, 0, nullptr, &err));
-      EXPECT_TRUE(base);
-      Ref<dbmg::CDBZkTable> t(base->CreateTable(u"Orders", &err));
-      CPseudoResManager manager;
-      CPseudoResContainer* c = manager.OpenDBZk(nullptr, base.Get(), false);
-      EXPECT_NE(c, nullptr);
-      EXPECT_EQ(c->AddResourceData(description.data(), int32_t(description.size()), oldmosa::kStructureDescriptionType,
-                                   0, nullptr, nullptr, 0), 0);
-      EXPECT_EQ(c->AddResourceData(methods.data(), int32_t(methods.size()), oldmosa::kMethodListType, 0, nullptr,
-                                   nullptr, 0), 0);
-      VSecurityManager users(c);
-      users.SetDefaults();
-      EXPECT_EQ(users.SaveModifiedParts(), 0);
-      c->Close(true);
-      base->CloseBase(true);
-    }
-    Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
-    Ref<mosa::VFile> file(new mosa::VFile(mosa::VFilePath(path)));
-    p->SetStructureFile(file.Get());
-    Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath((fRoot / "Sales.zkbase" / "Sales.ZkD").string())));
-    p->SetDataFile(data.Get());
-    p->fCreateDataFile = true;
-    fDatabase = OpenApplicationDatabase(p.Get(), false);
+    fDatabase = zkapp::test::OpenTestDatabase(fRoot, {});
     return fDatabase;
   }
 

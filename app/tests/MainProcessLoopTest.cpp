@@ -275,3 +275,39 @@ TEST_F(MainProcessLoopTest, InTestModeAChoiceOnlyRefreshesTheMenuBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cycle whose start-up asks for a quit at once: the 'QUIT' reaches whatever loop process 1
+// runs after its start-up.
+struct QuittingHost : IRunCycleHost {
+  void RunStartup(taskuser*) override { PostProcessMessageEvent(1, FourCC("QUIT"), -1, 0); }
+  bool IsDatabaseOpen() override { return true; }
+  void LogMilestone(const std::string&) override {}
+};
+
+TEST_F(MainProcessLoopTest, TheStartUpProcessRunsTheLoopOnlyForADatabaseWithMenuBars) {
+  QuittingHost host;
+  SetRunCycleHost(&host);
+  struct Case {
+    const char* what;
+    bool withBars;
+    bool loopRan;
+  };
+  for (const Case& c : {Case{"menu bars", true, true}, Case{"none: the start-up wait", false, false}}) {
+    if (!c.withBars) fManager.bars.clear();
+    fManager.updates = 0;
+    gQuitFlag = 0;
+    RunCycles();
+    EXPECT_EQ(fManager.updates > 0, c.loopRan) << c.what;
+    EXPECT_EQ(gQuitFlag, 1) << c.what;
+    EXPECT_EQ(CountLiveProcesses(), 0) << c.what;
+    DisposeMainWindow();
+    RemoveProcessScheduler();
+    ReleaseProcessTable();
+    InstallProcessScheduler();
+  }
+  SetRunCycleHost(nullptr);
+}
+
+}  // namespace

@@ -33,7 +33,7 @@ int32_t gMenuProcesses = 0;
 
 // Ticks the loop sleeps waiting for an event.
 constexpr int32_t kEventSleepTicks = 10;
-// Ticks a window stays the front one when its close box asks to quit.
+// Commands of the loop's messages.
 constexpr uint32_t kQuitCommand = FourCC("QUIT");
 constexpr uint32_t kPreferencesCommand = FourCC("PREF");
 constexpr uint32_t kToolBarItemCommand = FourCC("oTBR");
@@ -146,7 +146,11 @@ void PerformStandardAction(int16_t action) {
   }
 }
 
-void RunMenuMethod(const mosa::VString& method, uint32_t choice, bool byKey, bool newProcess) {
+// The method of a menu item: in a new process "ML_n" when the item says so and the method
+// exists, else in the current process's language context, with the choice in the last menu
+// choice while it runs; then the menu bar is brought up to date and the windows the method
+// opened are closed.
+void RunMenuMethod(const mosa::VString& method, uint32_t choice, bool newProcess) {
   VZkDatabase_application* database = GetCurrentApplicationDatabase();
   if (newProcess) {
     if (database == nullptr || database->FindMethodNumber(method) <= 0) return;
@@ -161,7 +165,6 @@ void RunMenuMethod(const mosa::VString& method, uint32_t choice, bool byKey, boo
   if (context == nullptr) return;
   gLastMenuChoiceMenu = int16_t(choice >> 16);
   gLastMenuChoiceItem = int16_t(choice & 0xFFFF);
-  (void)byKey;
   ExecuteProjectMethodByName(context, method, 0, nullptr, nullptr, nullptr, 0, 0);
   ClearLastMenuChoice();
   GetTreeMenuManager().UpdateProcessMenuBar(GetCurrentProcessNumber());
@@ -197,7 +200,7 @@ void HandleCustomMenuChoice(uint32_t choice, bool ignore, bool byKey) {
     // environment.
     if ((action == 0 || action == kActionReturnToDesign) && !MayReturnToDesign()) SetQuitFlag();
   } else if (allowed) {
-    RunMenuMethod(method, choice, byKey, item->startsNewProcess);
+    RunMenuMethod(method, choice, item->startsNewProcess);
   } else {
     oldmosa::AlertAccessDenied();
   }

@@ -205,10 +205,15 @@ TEST_F(MainProcessLoopTest, ClosingTheMainWindowAsksSureToQuitAndQuitsOnlyWhenAc
   Pump(20);
   EXPECT_EQ(gQuitFlag, 0);
   EXPECT_FALSE(fEnded);
+  // Quit chosen by its key: the menu's Quit item asks the same question.
+  ASSERT_TRUE(PostProcessMessageEvent(1, FourCC("QUIT"), -2, 0));
+  EXPECT_TRUE(PumpUntil([this] { return CountAlerts("SureToQuit") == 2; }));
+  Pump(20);
+  EXPECT_EQ(gQuitFlag, 0);
   // Accepted: 'QUIT' reaches the front process, which ends the loop.
   CloseMainWindow(wm::InputScript().key(0x0D, wm::kVK_Return));
   EXPECT_TRUE(PumpUntil([this] { return fEnded; }));
-  EXPECT_EQ(CountAlerts("SureToQuit"), 2);
+  EXPECT_EQ(CountAlerts("SureToQuit"), 3);
   EXPECT_EQ(gQuitFlag, 1);
   EXPECT_EQ(gMainLoopRunningFlag, 0);
   EXPECT_FALSE(IsWindowVisible(GetMainWindow())) << "a quit hides the form window";

@@ -379,6 +379,35 @@ void ReadEditStateFromMenus(const EditCommandState& requested, EditCommandState&
       if (menu != nullptr) ReadFromItems(*menu, requested, state, 0);
 }
 
+void UpdateEditCommandsForMainWindow(const MainWindowEditContext& context) {
+  EditCommandState state = NewEditCommandState();
+  HiliteMenu(0);
+  auto setItems = [&](std::initializer_list<MenuItemIndex> items, bool enabled) {
+    if (context.editMenu == nullptr) return;
+    for (MenuItemIndex item : items) {
+      if (enabled)
+        EnableMenuItem(context.editMenu, item);
+      else
+        DisableMenuItem(context.editMenu, item);
+    }
+  };
+  auto setActions = [&](std::initializer_list<int> actions, uint8_t value) {
+    for (int a : actions) state[size_t(a)] = value;
+  };
+  const uint8_t textActions = context.mainWindowInFront ? 0 : 1;
+  setItems({3, 4, 5, 6}, !context.mainWindowInFront);
+  for (int a = 1; a <= 16; ++a) state[size_t(a)] = textActions;
+  setActions({18, 19, 20, 21, 31}, textActions);
+  setItems({1, 7}, false);
+  setActions({17, 22, 31}, 0);
+  setItems({9}, true);
+  setActions({23, 24, 35}, 1);
+  state[25] = context.mayReturnToDesign ? 1 : 0;
+  state[26] = 1;
+  state[36] = context.remoteDatabaseOpen ? 0 : 1;
+  if (std::any_of(state.begin(), state.end(), [](uint8_t v) { return v != 255; })) UpdateEditCommands(state);
+}
+
 bool HasMenuBars() {
   ITreeMenuManager& manager = GetTreeMenuManager();
   if (manager.CountMenuBars() < 1) return false;

@@ -67,6 +67,14 @@ uint32_t PreferencesMenuChoice(bool checkEnabled);
 void UpdateEditCommands(const EditCommandState& state);
 void ApplyEditStateToMenu(VTreeMenu& menu, const EditCommandState& state);
 void ReadEditStateFromMenus(const EditCommandState& requested, EditCommandState& state);
+// Edit state of the application-mode main window, applied when any action changes.
+struct MainWindowEditContext {
+  bool mainWindowInFront = false;    // the front non-floating window is the main window
+  MenuRef editMenu = nullptr;        // the Edit menu (null: none)
+  bool mayReturnToDesign = false;    // the main process loop runs and the user may go back
+  bool remoteDatabaseOpen = false;
+};
+void UpdateEditCommandsForMainWindow(const MainWindowEditContext& context);
 bool HasMenuBars();
 void ActivateMenuBarOfProcess(int32_t number, const mosa::VString& name, bool keep, bool force, int32_t process = -1);
 void RemoveInstalledMenuBar(int32_t number, int32_t process = -1);

@@ -385,6 +385,29 @@ TEST_F(MenuBarsTest, UpdateEditCommandsEnablesApplicationItemsAndCustomItems) {
   EXPECT_FALSE(items[2].enabled);  // no standard action: entry 0
 }
 
+TEST_F(MenuBarsTest, TheMainWindowInFrontDisablesTextEditing) {
+  VTreeMenuBar custom;
+  custom.name = "Main";
+  custom.menus = {TreeMenu(2, {{18, true}, {23, false}, {25, true}, {36, true}, {40, false}})};
+  fManager.bars.push_back(custom);
+  fManager.own[2] = VTaskTreeMenuBar{1, mosa::VString("Main")};
+  std::vector<bool> items;
+  RunInProcess(2, [&] {
+    MenuRef edit = Menu(3, 10);
+    MainWindowEditContext context;
+    context.mainWindowInFront = true;
+    context.editMenu = edit;
+    context.remoteDatabaseOpen = true;
+    UpdateEditCommandsForMainWindow(context);
+    for (MenuItemIndex i = 1; i <= 10; ++i) items.push_back(IsMenuItemEnabled(edit, i));
+  });
+  EXPECT_EQ(items, (std::vector<bool>{false, true, false, false, false, false, false, true, true, true}));
+  std::vector<bool> custom_;
+  for (auto& item : fManager.bars[0].menus[0]->items) custom_.push_back(item.enabled);
+  // cut off, clipboard on, return to design off, 36 off with a remote database, 40 unchanged.
+  EXPECT_EQ(custom_, (std::vector<bool>{false, true, false, false, false}));
+}
+
 TEST_F(MenuBarsTest, ApplicationItemsAreReachedByMenuCode) {
   MenuRef app = Menu(1500, 18), edit = Menu(1704, 10);
   BarWith({app, edit});

@@ -30,6 +30,7 @@
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/ValueStorage.h"
+#include "platform/mac/menus/MacMenus.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/task/TickClock.h"
@@ -205,7 +206,14 @@ TEST_F(MainProcessLoopTest, ClosingTheMainWindowAsksSureToQuitAndQuitsOnlyWhenAc
   Pump(20);
   EXPECT_EQ(gQuitFlag, 0);
   EXPECT_FALSE(fEnded);
-  // Quit chosen by its key: the menu's Quit item asks the same question.
+  // Quit chosen by its key (the platform's Quit command enabled): the menu's Quit item asks the
+  // same question.
+  MenuRef file = nullptr;
+  ASSERT_EQ(CreateNewMenu(1400, 0, &file), noErr);
+  AppendMenu(file, reinterpret_cast<const unsigned char*>("\x04Quit"));
+  SetMenuItemCommandID(file, 1, kQuitMenuCommand);
+  InsertMenu(file, 0);
+  ASSERT_TRUE(IsMenuCommandEnabled(nullptr, kQuitMenuCommand));
   ASSERT_TRUE(PostProcessMessageEvent(1, FourCC("QUIT"), -2, 0));
   EXPECT_TRUE(PumpUntil([this] { return CountAlerts("SureToQuit") == 2; }));
   Pump(20);

@@ -76,6 +76,16 @@ bool SplashScreen() {
   return settings == nullptr || settings->GetValue(zkprefs::zk::interface::user::splash_screen);
 }
 
+// The standard edit commands while the main window may be in front.
+void UpdateMainWindowEditCommands() {
+  MainWindowEditContext context;
+  context.mainWindowInFront = GetMainWindow() != nullptr && FrontNonFloatingWindow() == GetMainWindow();
+  context.mayReturnToDesign = gMainLoopRunningFlag != 0 && MayReturnToDesign();
+  VZkDatabase_application* database = GetCurrentApplicationDatabase();
+  context.remoteDatabaseOpen = database != nullptr && database->IsRemoteDatabase();
+  UpdateEditCommandsForMainWindow(context);
+}
+
 void InvalidateWindow(WindowRef window) {
   if (window == nullptr) return;
   Rect r;
@@ -327,6 +337,7 @@ void RunMainProcessLoop(bool testMode) {
   const int32_t barNumber = own != nullptr ? own->number : 0;
   VZkDatabase_application_impl* database = CurrentDatabase();
   if (process != 1 && database != nullptr) database->SetMenuBarValue(intptr_t(record), barNumber);
+  UpdateMainWindowEditCommands();
   gLeaveFlag = 0;
   InvalidateWindow(window);
 
@@ -347,8 +358,10 @@ void RunMainProcessLoop(bool testMode) {
     EventRecord event{};
     if (GetNextProcessEvent(0xFFFF, &event, kEventSleepTicks))
       HandleMainLoopEvent(event, testMode);
-    else
+    else {
+      UpdateMainWindowEditCommands();
       RunWindowIdle();
+    }
     if (gLeaveFlag != 0 || gQuitFlag != 0 || oldmosa::GetToolboxHost().IsCurrentProcessAborting()) break;
   }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/database/VZkDatabase_application.h"
+#include "app/utilities/StructureSecurity.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettings.h"
 #include "app/database/ServerCredentials.h"
@@ -131,7 +132,12 @@ bool VZkDatabase_application_impl::InitLegacyPreferences() {
 }
 
 bool VZkDatabase_application_impl::LogIn() {
-  // Users and groups are not built yet: there is no password system, so the designer logs in.
+  // The structure's users, when it has some. The login dialog is not built yet: the designer
+  // logs in.
+  if (fOwnContainer != nullptr) {
+    auto security = std::make_unique<VSecurityManager>(fOwnContainer);
+    if (security->Load()) fSecurity = std::move(security);
+  }
   SetCurrentUserNumber(1);
   return true;
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/database/DatabaseLog.h"
+#include "app/queries/ApplicationQueries.h"
+#include "app/utilities/StructureSecurity.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
@@ -261,6 +263,10 @@ void VZkDatabase_application_impl::FireDatabaseSignal(int32_t code, const mosa::
   for (const DatabaseListener& l : listeners) l(this, code, time);
 }
 
+void VZkDatabase_application_impl::SetSecurityManager(std::unique_ptr<VSecurityManager> security) {
+  fSecurity = std::move(security);
+}
+
 void VZkDatabase_application_impl::SetCurrentUserNumber(int32_t user) { gCurrentUser = user; }
 int32_t VZkDatabase_application_impl::GetCurrentUserNumber() { return gCurrentUser; }
 
@@ -320,6 +326,7 @@ void InstallApplicationDatabaseServices() {
   oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
   InstallStructureElementsCreator();
+  InstallApplicationAnswers();
 }
 
 void UninstallApplicationDatabaseServices() {
@@ -327,6 +334,7 @@ void UninstallApplicationDatabaseServices() {
   oldmosa::UninstallDatabaseServices();
   SetLanguageRuntimeHost(nullptr);
   SetStructureElementsCreator(nullptr);
+  RemoveApplicationAnswers();
 }
 
 VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters* startupOwner, bool justConverted) {

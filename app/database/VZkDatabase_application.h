@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "platform/mosa/core/VUUID.h"
 
 class VZkTokens;
+class VSecurityManager;
 namespace oldmosa {
 class VVirtualStructure;
 class VZkControllerTask;
@@ -105,6 +107,8 @@ class VZkDatabase_application : public oldmosa::VZkDatabase {
   virtual std::vector<int32_t> CopyRecentTables() = 0;
   virtual int32_t GetRecentTable(int32_t n) = 0;
   virtual VZkDatabase_application* AsApplicationDatabase() = 0;
+  // The users and groups of the structure (null: none loaded).
+  virtual VSecurityManager* GetSecurityManager() { return nullptr; }
 };
 
 class VZkDatabase_application_impl : public VZkDatabase_application, public IZkSettingsDatabase {
@@ -293,6 +297,10 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
 
   VZkDatabase_application* AsApplicationDatabase() override { return this; }
 
+  VSecurityManager* GetSecurityManager() override { return fSecurity.get(); }
+  // Takes the manager (null: none).
+  void SetSecurityManager(std::unique_ptr<VSecurityManager> security);
+
   // The user number used for per-user resources (0 without a logged-in user).
   static void SetCurrentUserNumber(int32_t user);
   static int32_t GetCurrentUserNumber();
@@ -380,6 +388,7 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
   int32_t fPreferencesApplied = 0;
   int64_t fAppliedStamp = -1;
   class VDatabaseLog* fLog = nullptr;
+  std::unique_ptr<VSecurityManager> fSecurity;
 };
 
 // The connection layer's address filter (installed by it): the strings of the allow/deny table,

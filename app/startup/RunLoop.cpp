@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/mainloop/MainProcessLoop.h"
 #include "app/quit/QuitSequence.h"
 #include "app/startup/VZkApplication.h"
 #include "app/startup/VZkCoreApplication.h"
@@ -62,6 +63,11 @@ void StartupProcessMain(taskuser* record, void*) {
     gStartupDoneFlag = 0;
     host.RunStartup(record);
     host.LogMilestone("start-up process ready");
+    // A database with custom menu bars runs the main process loop in application mode.
+    if (gQuitFlag == 0 && host.IsDatabaseOpen() && DatabaseHasMenuBars()) {
+      gApplicationModeFlag = 1;
+      RunMainProcessLoop(false);
+    }
     // Without menu bars there is no event loop of the main process: the process stays until a
     // quit is asked for or another database is pending, and passes its command messages (the
     // quit of a signal comes as 'QUIT' -1) to the application.

@@ -6,8 +6,9 @@
 // The database side of a cycle (choice of the database, its opening and start-up code, its
 // exit method and closing) is asked of the run cycle host, which the database layer installs.
 // Not built yet: menu bars (no default menu bar is restored between cycles) and the tool bar
-// signals. Until menu bars and the main process loop exist, the start-up process waits for a
-// quit or pending start-up parameters after its start-up work, with or without a database.
+// signals. After its start-up work, the start-up process of a database with custom menu bars
+// runs the main process loop; otherwise (and after the loop when it returns without a quit) it
+// waits for a quit or pending start-up parameters.
 #pragma once
 
 #include <cstdint>

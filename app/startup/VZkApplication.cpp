@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/menubars/VZkMenuBar.h"
 #include "app/services/ApplicationMenus.h"
 #include "app/services/VZkFavoritesManager.h"
 #include "app/services/VZkToolbar.h"
@@ -134,6 +135,7 @@ bool VZkApplication::InitNetworkAndServices() {
 }
 
 bool VZkApplication::InitMenus() {
+  InstallProcessMenuBarServices();
   BuildApplicationMenus();
   RebuildRecentDatabasesMenu();
   return true;
@@ -154,14 +156,6 @@ void VZkApplication::DoQuit() {
     GetRunCycleHost().LogMilestone("exit " + std::to_string(status));
     std::_Exit(status);
   }
-}
-
-bool VZkApplication::DoApplicationCommand(uint32_t command, int16_t value, intptr_t) {
-  if (command == mosa::FourCC("QUIT") && value == -1) {
-    QuitAsynchronously(nullptr);
-    return true;
-  }
-  return false;
 }
 
 mosa::VFile* VZkApplication::RetainUserPreferencesFile() const {

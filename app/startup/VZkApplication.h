@@ -4,8 +4,7 @@
 //
 // Not built yet (later subsystems): printing, the SSL bundle's options, the system proxy and
 // web server defaults, the help list, the open-URL event handler, the
-// compiler bundle, database choice and opening, and the command dispatcher, of which only the
-// asynchronous quit of 'QUIT' -1 exists.
+// compiler bundle, database choice and opening.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +41,13 @@ public:
   // Waits a bounded time for the tasks still running; when some do not end, they are logged
   // and the program exits with status 1.
   void DoQuit() override;
-  // A command for the application: 'QUIT' with the value -1 quits asynchronously. True when
-  // handled.
-  bool DoApplicationCommand(uint32_t command, int16_t value, intptr_t target);
+  // The command dispatcher and the link between commands and menu items (app/commands).
+  bool DoApplicationCommand(uint32_t command, int16_t value, intptr_t target) override;
+  void DoCommandTriggered(const mosa::VString& name, int32_t contextValue) override;
+  uint32_t GetMenuCodeForCommand(uint32_t command) override;
+  uint32_t GetCommandForMenuCode(uint32_t menuCode, int16_t* value, intptr_t* target) override;
+  MenuRef GetMenuHandleForCode(uint32_t menuCode, MenuItemIndex* item) override;
+  bool EnableCommand(uint32_t command, bool enable, bool* changed) override;
 
   bool InitPreferences() override;
   // The user preferences file: item 1 of list 2 or "Zk Preferences.ZkPreferences", in the
@@ -59,6 +62,24 @@ public:
   const std::string& GetShortVersion() const { return fShortVersion; }
   // Whether window and toolbox calls of other tasks are marshalled to the main task.
   static bool GetMarshalsToMainTask();
+
+  // ---- Application queries (app/queries): answers from the current process, the process
+  // table and the open database.
+  void NoteUserActivity() override;
+  mosa::IRefCountable* GetDragContext() override;
+  void SetDragContext(mosa::IRefCountable* context) override;
+  oldmosa::VZkDatabase* GetDatabaseByName(const mosa::VString& name) override;
+  int32_t GetCurrentUserNumber() override;
+  void GetCurrentUserName(mosa::VString& name) override;
+  const oldmosa::VZkUser* GetCurrentUser() override;
+  bool IsCurrentUserDesigner() override;
+  bool IsCurrentUserDesignerOrAdministrator() override;
+  bool IsUserInGroup(int16_t group, const oldmosa::VZkUser* token) override;
+  using VZkCoreApplication::IsUserInGroup;
+  bool IsUserInDesignGroup(int32_t process) override;
+  int32_t GetBuildNumber() const { return 0; }
+  // Called when the application goes to the background or comes to the front.
+  void DoInBackgroundChanged(bool background);
 
   // The program's own steps.
   bool InitApplicationName();

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/menus/MacMenus.h"
 #include "platform/mosa/app/VProcess.h"
+#include "platform/mosa/core/VString.h"
 
 class VResourceChain;
 class VZkLocalizationManager;
@@ -29,6 +31,8 @@ class CDBZkManager;
 }
 namespace oldmosa {
 class IntlResourceFile;
+class VZkDatabase;
+class VZkUser;
 }
 class VKeyboardMappingStore;
 
@@ -101,6 +105,19 @@ public:
   // list 10135); other kinds from the framework.
   mosa::VFolder* RetainFolder(mosa::OsType kind) const override;
 
+  // ---- Commands (app/commands): four-character command codes and menu codes (menu id << 16 |
+  // item). True when the command was handled (run here or posted to its process).
+  virtual bool DoApplicationCommand(uint32_t command, int16_t value, intptr_t target);
+  // A named command of the framework ("CMD_QUIT", "CMD_MENU_SELECT"...) with its context value.
+  virtual void DoCommandTriggered(const mosa::VString& name, int32_t contextValue);
+  virtual uint32_t GetMenuCodeForCommand(uint32_t command);
+  // The command of a menu code (0: none), with its value and target.
+  virtual uint32_t GetCommandForMenuCode(uint32_t menuCode, int16_t* value, intptr_t* target);
+  // The menu and item of a menu code; null (item 0) when there is none.
+  virtual MenuRef GetMenuHandleForCode(uint32_t menuCode, MenuItemIndex* item);
+  // Enables or disables the command's menu item; answers the previous state.
+  virtual bool EnableCommand(uint32_t command, bool enable, bool* changed);
+
   // The core's answer is false (only an application that makes preferences gets further).
   virtual bool InitPreferences() { return false; }
   void SetPreferences(mosa::VPreferences* preferences);
@@ -128,6 +145,25 @@ public:
 
   // The types RegisterInternalComponents registers from the program itself ('dbmg' and 'SQLS').
   static void SetInternalComponentTypes(const std::vector<mosa::OsType>& types);
+
+  // ---- Application queries: the core's neutral answers (VZkApplication's own are in
+  // app/queries). A token is a process's security token as the toolbox sees it.
+  virtual void NoteUserActivity() {}
+  // The application's drag context (retained; null: none).
+  virtual mosa::IRefCountable* GetDragContext() { return fDragContext.Get(); }
+  virtual void SetDragContext(mosa::IRefCountable* context) { fDragContext = mosa::VRefPtr<mosa::IRefCountable>::Retained(context); }
+  // The dialog database for "/dialZk", else null.
+  virtual oldmosa::VZkDatabase* GetDatabaseByName(const mosa::VString& name);
+  virtual int32_t GetCurrentUserNumber() { return 1; }
+  virtual void GetCurrentUserName(mosa::VString& name);
+  virtual const oldmosa::VZkUser* GetCurrentUser() { return nullptr; }
+  virtual bool IsCurrentUserDesigner() { return true; }
+  virtual bool IsCurrentUserDesignerOrAdministrator() { return true; }
+  virtual bool IsUserInGroup(int16_t group, const oldmosa::VZkUser* token) { return true; }
+  bool IsUserInGroup(int16_t group) { return IsUserInGroup(group, nullptr); }
+  virtual bool IsUserInDesignGroup(int32_t process) { return false; }
+  // Whether process 1 may leave application mode for the design environment.
+  virtual bool MayReturnToDesignEnvironment() { return false; }
 
   // Steps of the chain (public for the application's own chain and tests).
   bool InitLocalization();
@@ -161,4 +197,5 @@ private:
   std::unique_ptr<VKeyboardMappingStore> fKeyboardStore;
   bool fLibraryStarted = false;
   bool fLocalizersRegistered = false;
+  mosa::VRefPtr<mosa::IRefCountable> fDragContext;
 };

@@ -367,13 +367,14 @@ TEST_F(StartupTest, SignalDuringABlockedWaitSetsTheQuitFlagsWithinOneStep) {
   }
 }
 
-TEST_F(StartupTest, QuitCommandWithValueMinusOneQuitsAsynchronously) {
-  VZkApplication application;
-  EXPECT_FALSE(application.DoApplicationCommand(FourCC("QUIT"), 0, 0));
-  EXPECT_FALSE(application.IsQuitting());
-  EXPECT_TRUE(application.DoApplicationCommand(FourCC("QUIT"), -1, 0));
-  EXPECT_TRUE(application.IsQuitting());
-  gQuitFlag = gStartupDoneFlag = gLanguageInterruptFlag = 0;
+TEST_F(StartupTest, QuitCommandQuitsWhateverItsValue) {
+  for (int16_t value : {-1, -2, 0}) {
+    VZkApplication application;
+    EXPECT_FALSE(application.IsQuitting());
+    EXPECT_TRUE(application.DoApplicationCommand(FourCC("QUIT"), value, 0));
+    EXPECT_TRUE(application.IsQuitting()) << value;
+    gQuitFlag = gStartupDoneFlag = gLanguageInterruptFlag = 0;
+  }
 }
 
 TEST(CacheSizeTest, Table) {

@@ -62,3 +62,59 @@ bool VSecurityManager::Load() {
   }
   return !fUsers.empty();
 }
+
+bool VSecurityManager::IsPasswordSystemOff() const {
+  if (fUsers.empty()) return true;
+  for (const User& u : fUsers)
+    if (u.number == 1) return !u.hasPassword;
+  return true;
+}
+
+bool VSecurityManager::GetUserName(int32_t number, std::string& name) const {
+  for (const User& u : fUsers)
+    if (u.number == number) {
+      name = u.name;
+      return true;
+    }
+  name.clear();
+  return false;
+}
+
+void VSecurityManager::AddUser(int32_t number, const std::string& name, bool hasPassword) {
+  fUsers.push_back({number, name, hasPassword});
+  fModified = true;
+}
+
+void VSecurityManager::AddGroup(int16_t number, const std::string& name) { fGroups.push_back({number, name}); }
+
+void VSecurityManager::RemoveGroup(int16_t number) {
+  for (auto it = fGroups.begin(); it != fGroups.end(); ++it)
+    if (it->number == number) {
+      fGroups.erase(it);
+      return;
+    }
+}
+
+bool VSecurityManager::HasGroup(int16_t number) const {
+  for (const Group& g : fGroups)
+    if (g.number == number) return true;
+  return false;
+}
+
+int16_t VSecurityManager::GetDesignAccessGroup() {
+  if (fDesignAccessGroup != 0 && !HasGroup(fDesignAccessGroup)) fDesignAccessGroup = 0;
+  return fDesignAccessGroup;
+}
+
+// The toolbox sees a token as the user of a process: the pointer to its reference-counted part.
+const VSecurityToken* VSecurityToken::FromContext(const mosa::IRefCountable* context) {
+  return dynamic_cast<const VSecurityToken*>(context);
+}
+
+const VSecurityToken* VSecurityToken::FromUser(const oldmosa::VZkUser* user) {
+  return FromContext(reinterpret_cast<const mosa::IRefCountable*>(user));
+}
+
+const oldmosa::VZkUser* VSecurityToken::AsUser() const {
+  return reinterpret_cast<const oldmosa::VZkUser*>(static_cast<const mosa::IRefCountable*>(this));
+}

@@ -139,6 +139,7 @@ void ProcessMain(void* arg) {
 taskuser::~taskuser() {
   if (options != nullptr) options->Release();
   if (inherited != nullptr) inherited->Release();
+  if (dragContext != nullptr) dragContext->Release();
   if (parameters != nullptr) parameters->Release();
 }
 

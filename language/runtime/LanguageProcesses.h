@@ -81,6 +81,7 @@ class taskuser : public TaskUserBasic {
   WindowRef processWindow = nullptr;
   std::vector<WindowRef> windows;             // registered by the process, closed at its end
   mosa::IRefCountable* inherited = nullptr;   // retained
+  mosa::IRefCountable* dragContext = nullptr; // retained
   void* databaseContext = nullptr;            // made by the database layer
   VDBLanguageContext* languageContext = nullptr;
   int16_t errorDialogCount = 0;

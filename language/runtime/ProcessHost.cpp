@@ -2,6 +2,7 @@
 #include "language/runtime/ProcessHost.h"
 
 #include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessMenuBars.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mosa/ipc/VMessage.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -119,6 +120,15 @@ void VProcessToolboxHost::SetWindowTitleString(WindowRef window, const mosa::VSt
 
 void VProcessToolboxHost::SetNextWindowLevel(int16_t level) {
   if (IProcessWindowTable* table = GetProcessWindowTable()) table->SetNextWindowLevel(level);
+}
+
+void VProcessToolboxHost::InsertDefaultMenuBar() { GetProcessMenuServices().InsertDefaultMenuBar(); }
+void VProcessToolboxHost::InstallMenuBarFromTable(int32_t number) {
+  GetProcessMenuServices().InstallMenuBarFromTable(number);
+}
+// The bar travels as an opaque handle; the caller only tests it and passes it back.
+Handle VProcessToolboxHost::GetMenuBarToInstall() {
+  return reinterpret_cast<Handle>(GetProcessMenuServices().GetMenuBarToInstall());
 }
 
 void InstallProcessHostServices() {

@@ -24,6 +24,10 @@ class VProcessToolboxHost : public oldmosa::IToolboxHost {
   void GetWindowTitleString(WindowRef window, mosa::VString& title) override;
   void SetWindowTitleString(WindowRef window, const mosa::VString& title) override;
   void SetNextWindowLevel(int16_t level) override;
+  // The application shell's menu services (ProcessMenuBars.h).
+  void InsertDefaultMenuBar() override;
+  void InstallMenuBarFromTable(int32_t number) override;
+  Handle GetMenuBarToInstall() override;
 };
 
 void InstallProcessHostServices();

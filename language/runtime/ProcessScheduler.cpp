@@ -1,5 +1,6 @@
 // The process scheduler, the events of processes and the main task's step.
 #include "language/runtime/ProcessScheduler.h"
+#include "language/runtime/ProcessMenuBars.h"
 
 #include "language/runtime/LanguageProcesses.h"
 #include "language/values/notices/ResourceNotices.h"
@@ -380,6 +381,7 @@ processinfo::~processinfo() {
   oldmosa::VZkEvent::Release(currentEvent);
   delete queue;
   if (task != nullptr) task->Release();
+  if (menuBar != nullptr) menuBar->Release();
 }
 
 VZkScheduler::VZkScheduler() {

@@ -14,6 +14,8 @@
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/ipc/VTask.h"
 
+class IProcessMenuBar;
+
 namespace oldmosa {
 struct VWindowInfo;
 class VZkEvent;
@@ -90,6 +92,7 @@ struct processinfo {
   oldmosa::VZkEvent* currentEvent = nullptr;  // retained
   uint16_t waitMask = 0;
   bool lastReturnedUpdate = false;
+  IProcessMenuBar* menuBar = nullptr;  // retained (ProcessMenuBars.h)
   ProcessContext saved;
 };
 

@@ -29,6 +29,9 @@ struct MenuItem {
   uint8_t modifiers = kMenuNoModifiers;
   uint32_t attributes = 0;
   int16_t style = 0;
+  MenuRefId subMenu = 0;   // sub-menu linked by reference (the root menu's items hold the bar's menus)
+  uint32_t commandId = 0;  // command bound to the item, 0 for none
+  int16_t keyGlyph = 0;    // glyph shown for the key equivalent, 0 for none
   std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> properties;  // (creator, tag)
   bool isSeparator() const { return (attributes & kMenuItemAttrSeparator) || (text.size() >= 1 && text[0] == u'-'); }
   bool isHierarchical() const { return command == kHierarchicalMenuCmd; }

@@ -59,6 +59,7 @@ MenuRefId WindowServer::newMenu(int16_t id, const std::u16string& title, std::sh
 void WindowServer::disposeMenu(MenuRefId ref) {
   std::erase(fMenuBar, ref);
   std::erase(fHierMenus, ref);
+  if (fRootMenu == ref) fRootMenu = 0;
   fMenus.erase(ref);
 }
 

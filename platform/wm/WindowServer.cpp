@@ -49,6 +49,7 @@ void WindowServer::reset() {
   fMenuBar.clear();
   fHierMenus.clear();
   fHilitedMenu = 0;
+  fRootMenu = 0;
   fLastMenuWindows.clear();
   fMenuShown = nullptr;
   fTextWidth = nullptr;

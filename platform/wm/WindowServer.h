@@ -133,6 +133,9 @@ public:
   void deleteMenu(int16_t id);
   void clearMenuBar();
   const std::vector<MenuRefId>& menuBar() const { return fMenuBar; }
+  // The installed root menu (0: none); the menus layer keeps it and the menu bar in step.
+  MenuRefId rootMenu() const { return fRootMenu; }
+  void setRootMenu(MenuRefId ref) { fRootMenu = ref; }
   Rect menuTitleRect(MenuRefId ref) const;
   void calcMenuSize(MenuRefId ref);
   int16_t hilitedMenu() const { return fHilitedMenu; }
@@ -218,6 +221,7 @@ private:
   std::vector<MenuRefId> fMenuBar;
   std::vector<MenuRefId> fHierMenus;
   int16_t fHilitedMenu = 0;
+  MenuRefId fRootMenu = 0;
   std::vector<WindowId> fLastMenuWindows;
   std::function<void(MenuRefId, WindowId)> fMenuShown;
   std::function<int32_t(const std::u16string&)> fTextWidth;

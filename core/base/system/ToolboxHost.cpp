@@ -15,6 +15,23 @@ void IToolboxHost::CopyValueCellFields(const uint8_t* source, uint8_t* destinati
 }
 
 namespace {
+IApplicationAnswers* gAnswers = nullptr;
+}  // namespace
+
+void SetApplicationAnswers(IApplicationAnswers* answers) { gAnswers = answers; }
+IApplicationAnswers* GetApplicationAnswers() { return gAnswers; }
+
+bool IToolboxHost::UserBelongsToGroup(const VZkUser* user, int16_t group) {
+  return gAnswers != nullptr && gAnswers->UserBelongsToGroup(user, group);
+}
+
+bool IToolboxHost::GetDesignAccessGroup(int16_t& group) {
+  return gAnswers != nullptr && gAnswers->GetDesignAccessGroup(group);
+}
+
+bool IToolboxHost::IsTrackingDrag() { return gAnswers != nullptr && gAnswers->IsTrackingDrag(); }
+
+namespace {
 IToolboxHost gDefaultHost;
 IToolboxHost* gHost = nullptr;
 }  // namespace

@@ -26,6 +26,20 @@ struct VWindowInfo {
   bool recordSelectable = false;       // the window record's own flag, without form context
 };
 
+// The application's answers to the host's security and drag entries, installed by the
+// application shell. Without them no user belongs to a group, no database has a design access
+// group and no drag is tracked.
+class IApplicationAnswers {
+ public:
+  virtual ~IApplicationAnswers() = default;
+  virtual bool UserBelongsToGroup(const VZkUser* user, int16_t group) = 0;
+  virtual bool GetDesignAccessGroup(int16_t& group) = 0;
+  virtual bool IsTrackingDrag() = 0;
+};
+// Installs the answers (null: none); the caller keeps ownership.
+void SetApplicationAnswers(IApplicationAnswers* answers);
+IApplicationAnswers* GetApplicationAnswers();
+
 class IToolboxHost {
  public:
   virtual ~IToolboxHost() = default;
@@ -54,15 +68,17 @@ class IToolboxHost {
   virtual void ProcessPendingDebugRequest() {}
 
   // ---- Application
-  virtual bool UserBelongsToGroup(const VZkUser* user, int16_t group) { return false; }
-  // The design access group of the open database's security settings; false without settings.
-  virtual bool GetDesignAccessGroup(int16_t& group) { return false; }
+  // Whether the user (a process's security token) belongs to the group: the application's answer.
+  virtual bool UserBelongsToGroup(const VZkUser* user, int16_t group);
+  // The design access group of the open database's security settings; false without settings
+  // or without a group. The application's answer.
+  virtual bool GetDesignAccessGroup(int16_t& group);
   // Sends (1, 0, 206) to the auxiliary notification object; false when there is none.
   virtual bool NotifyApplicationHelper() { return false; }
   virtual bool IsApplicationInBackground() { return false; }
   virtual int32_t GetActiveProcess() { return 0; }
-  // The framework application tracks a drag in a window.
-  virtual bool IsTrackingDrag() { return false; }
+  // A drag is tracked (the application's drag context is set).
+  virtual bool IsTrackingDrag();
   virtual int16_t GetWindowTitleBarHeight() { return 22; }
   virtual int16_t GetToolBarHeight() { return 0; }
   // Window table (the application's table answers through the process layer's host).

@@ -8,6 +8,7 @@
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/ProcessMenuBars.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/RuntimeHost.h"
 #include "platform/mac/events/MacEvents.h"
@@ -471,6 +472,11 @@ bool RunModalDialogStep(DialogContext* context, uint8_t* hitNameOut, bool* accep
   oldmosa::VZkFormContext* form = context->formContext;
   // The dialog menu bar is wanted while the dialog's window is in front.
   if (form->window != FrontWindow()) context->wantsDialogMenuBar = 0;
+  // On the first activation the process's menus are disabled for the dialog.
+  if (context->wantsDialogMenuBar && !context->dialogMenuBarInstalled) {
+    context->modalMenus = GetProcessMenuServices().BeginModalMenus();
+    context->dialogMenuBarInstalled = 1;
+  }
   form->done = false;
   form->accepted = false;
   EventRecord event{};
@@ -522,6 +528,9 @@ bool RunModalDialogStep(DialogContext* context, uint8_t* hitNameOut, bool* accep
 void RestoreDialogMenuBar(DialogContext* context) {
   if (context == nullptr || !context->dialogMenuBarInstalled) return;
   context->dialogMenuBarInstalled = 0;
+  void* saved = context->modalMenus;
+  context->modalMenus = nullptr;
+  GetProcessMenuServices().EndModalMenus(saved);
 }
 
 const EventRecord& GetLastDialogEvent() { return gLastEvent; }

@@ -49,6 +49,7 @@ struct DialogContext : public oldmosa::VDialogContext {
   uint8_t pendingLayout = 0;
   uint8_t wantsDialogMenuBar = 1;
   uint8_t dialogMenuBarInstalled = 0;
+  void* modalMenus = nullptr;  // what the modal menu services undo when the dialog ends
   uint16_t updateNesting = 0;
   mosa::VString formName;  // at most 31 characters
   WindowRef parentWindow = nullptr;

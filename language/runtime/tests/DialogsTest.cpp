@@ -17,6 +17,7 @@
 #include "language/runtime/dialogs/DialogContexts.h"
 #include "language/runtime/dialogs/DialogVariables.h"
 #include "language/runtime/dialogs/ZkDialogs.h"
+#include "language/runtime/ProcessMenuBars.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/ArrayValues.h"
 #include "platform/mac/files/FileManager.h"
@@ -404,6 +405,32 @@ TEST_F(DialogsTest, ResizingDuringAModalStepEndsItWithPlusPlusPlus) {
   // The script is over: the front modal window gets a cancel.
   EXPECT_TRUE(RunModalDialogStep(context, hit, &accepted, nullptr));
   EXPECT_FALSE(accepted);
+  DisposeDialogContext(context, false);
+}
+
+TEST_F(DialogsTest, AModalDialogDisablesTheMenusOnceAndRestoresThemWhenDone) {
+  struct Services : IProcessMenuServices {
+    int begun = 0;
+    std::vector<void*> ended;
+    void* BeginModalMenus() override { return ++begun, this; }
+    void EndModalMenus(void* saved) override { ended.push_back(saved); }
+  } services;
+  SetProcessMenuServices(&services);
+  DialogContext* context = NewDialogContext(Db(&fDb), fContext);
+  OpenDialogWindowEx("Form", mosa::VString(), Rect{}, 1, 5, 0, context, false);
+  Keys("h\r");
+  uint8_t hit[32];
+  bool accepted = false;
+  EXPECT_FALSE(RunModalDialogStep(context, hit, &accepted, nullptr));
+  EXPECT_EQ(services.begun, 1);
+  EXPECT_TRUE(services.ended.empty());
+  EXPECT_TRUE(RunModalDialogStep(context, hit, &accepted, nullptr));
+  EXPECT_EQ(services.begun, 1);
+  ASSERT_EQ(services.ended.size(), 1u);
+  EXPECT_EQ(services.ended[0], &services);
+  CloseDialogForm(context);  // already restored: nothing more
+  EXPECT_EQ(services.ended.size(), 1u);
+  SetProcessMenuServices(nullptr);
   DisposeDialogContext(context, false);
 }
 

@@ -155,16 +155,196 @@ OSStatus CreateCustomMenu(const MenuDefSpec* defSpec, MenuID menuID, MenuAttribu
 void DisposeMenu(MenuRef theMenu) { Server().disposeMenu(MenuRefToID(theMenu)); }
 void InsertMenu(MenuRef theMenu, MenuID beforeID) {
   MacTrace("InsertMenu(%u, %d)", MenuRefToID(theMenu), beforeID);
-  Server().insertMenu(MenuRefToID(theMenu), beforeID);
+  const wm::MenuRefId ref = MenuRefToID(theMenu);
+  const bool wasInBar = std::ranges::find(Server().menuBar(), ref) != Server().menuBar().end();
+  Server().insertMenu(ref, beforeID);
+  const auto& bar = Server().menuBar();
+  auto at = std::ranges::find(bar, ref);
+  wm::Menu* root = Server().menu(Server().rootMenu());
+  if (root == nullptr || wasInBar || at == bar.end()) return;
+  // The root's item goes before the item of the bar menu that now follows the new one.
+  size_t index = root->items.size();
+  if (at + 1 != bar.end())
+    for (size_t i = 0; i < root->items.size(); ++i)
+      if (root->items[i].subMenu == *(at + 1)) {
+        index = i;
+        break;
+      }
+  wm::MenuItem item;
+  item.text = Server().menu(ref)->title;
+  item.subMenu = ref;
+  root->items.insert(root->items.begin() + long(index), item);
 }
 void DeleteMenu(MenuID menuID) {
   MacTrace("DeleteMenu(%d)", menuID);
+  const wm::MenuRefId ref = Server().menuWithId(menuID);
   Server().deleteMenu(menuID);
+  if (wm::Menu* root = Server().menu(Server().rootMenu()); root != nullptr && ref != 0)
+    std::erase_if(root->items, [&](const wm::MenuItem& item) { return item.subMenu == ref; });
 }
-void ClearMenuBar() { Server().clearMenuBar(); }
+void ClearMenuBar() {
+  Server().clearMenuBar();
+  if (wm::Menu* root = Server().menu(Server().rootMenu())) root->items.clear();
+}
+
+MenuRef AcquireRootMenu() {
+  if (Server().menu(Server().rootMenu()) != nullptr) return MenuRefFromID(Server().rootMenu());
+  const wm::MenuRefId ref = Server().newMenu(0, u"");
+  wm::Menu* root = Server().menu(ref);
+  for (wm::MenuRefId sub : Server().menuBar()) {
+    wm::MenuItem item;
+    item.text = Server().menu(sub)->title;
+    item.subMenu = sub;
+    root->items.push_back(item);
+  }
+  Server().setRootMenu(ref);
+  return MenuRefFromID(ref);
+}
+
+OSStatus SetRootMenu(MenuRef inMenu) {
+  wm::Menu* root = Get(inMenu);
+  if (root == nullptr) return paramErr;
+  Server().setRootMenu(root->ref);
+  Server().clearMenuBar();
+  for (const wm::MenuItem& item : root->items)
+    if (item.subMenu != 0 && Server().menu(item.subMenu) != nullptr) Server().insertMenu(item.subMenu, 0);
+  return noErr;
+}
+
+void InvalMenuBar() {}
+
+OSStatus DuplicateMenu(MenuRef inSourceMenu, MenuRef* outMenu) {
+  if (outMenu == nullptr) return paramErr;
+  *outMenu = nullptr;
+  wm::Menu* source = Get(inSourceMenu);
+  if (source == nullptr) return menuNotFoundErr;
+  if (source->def) return menuUsesSystemDefErr;
+  const wm::MenuRefId ref = Server().newMenu(source->id, source->title);
+  wm::Menu* copy = Server().menu(ref);
+  source = Get(inSourceMenu);
+  copy->enabled = source->enabled;
+  copy->attributes = source->attributes;
+  copy->font = source->font;
+  copy->fontSize = source->fontSize;
+  copy->items = source->items;
+  copy->properties = source->properties;
+  *outMenu = MenuRefFromID(ref);
+  return noErr;
+}
+
+OSStatus SetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef inHierMenu) {
+  wm::MenuItem* item = Item(inMenu, inItem);
+  if (item == nullptr) return menuItemNotFoundErr;
+  item->subMenu = MenuRefToID(inHierMenu);
+  return noErr;
+}
+
+OSStatus GetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef* outHierMenu) {
+  if (outHierMenu == nullptr) return paramErr;
+  *outHierMenu = nullptr;
+  wm::MenuItem* item = Item(inMenu, inItem);
+  if (item == nullptr) return menuItemNotFoundErr;
+  if (Server().menu(item->subMenu) != nullptr) *outHierMenu = MenuRefFromID(item->subMenu);
+  return noErr;
+}
+
+OSStatus SetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand inCommandID) {
+  wm::MenuItem* item = Item(inMenu, inItem);
+  if (item == nullptr) return menuItemNotFoundErr;
+  item->commandId = inCommandID;
+  return noErr;
+}
+
+OSStatus GetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand* outCommandID) {
+  if (outCommandID == nullptr) return paramErr;
+  *outCommandID = 0;
+  wm::MenuItem* item = Item(inMenu, inItem);
+  if (item == nullptr) return menuItemNotFoundErr;
+  *outCommandID = item->commandId;
+  return noErr;
+}
+
+namespace {
+// Depth-first search for the n-th item bound to a command; each menu is visited once.
+bool FindCommand(wm::MenuRefId ref, MenuCommand command, UInt32& remaining, std::vector<wm::MenuRefId>& seen,
+                 wm::MenuRefId& outMenu, MenuItemIndex& outItem) {
+  if (std::ranges::find(seen, ref) != seen.end()) return false;
+  seen.push_back(ref);
+  wm::Menu* menu = Server().menu(ref);
+  if (menu == nullptr) return false;
+  for (size_t i = 0; i < menu->items.size(); ++i) {
+    if (menu->items[i].commandId == command && --remaining == 0) {
+      outMenu = ref;
+      outItem = MenuItemIndex(i + 1);
+      return true;
+    }
+    const wm::MenuRefId sub = menu->items[i].subMenu;
+    if (sub != 0 && FindCommand(sub, command, remaining, seen, outMenu, outItem)) return true;
+    menu = Server().menu(ref);
+  }
+  return false;
+}
+}  // namespace
+
+OSStatus GetIndMenuItemWithCommandID(MenuRef inMenu, MenuCommand inCommandID, UInt32 inItemIndex, MenuRef* outMenu,
+                                     MenuItemIndex* outIndex) {
+  if (outMenu != nullptr) *outMenu = nullptr;
+  if (outIndex != nullptr) *outIndex = 0;
+  if (inItemIndex == 0 || inCommandID == 0) return menuItemNotFoundErr;
+  const wm::MenuRefId start = inMenu != nullptr ? MenuRefToID(inMenu) : MenuRefToID(AcquireRootMenu());
+  std::vector<wm::MenuRefId> seen;
+  wm::MenuRefId found = 0;
+  MenuItemIndex item = 0;
+  UInt32 remaining = inItemIndex;
+  if (!FindCommand(start, inCommandID, remaining, seen, found, item)) return menuItemNotFoundErr;
+  if (outMenu != nullptr) *outMenu = MenuRefFromID(found);
+  if (outIndex != nullptr) *outIndex = item;
+  return noErr;
+}
+
+OSStatus SetMenuItemKeyGlyph(MenuRef inMenu, MenuItemIndex inItem, SInt16 inGlyph) {
+  wm::MenuItem* item = Item(inMenu, inItem);
+  if (item == nullptr) return menuItemNotFoundErr;
+  item->keyGlyph = inGlyph;
+  return noErr;
+}
+
+OSStatus GetMenuItemKeyGlyph(MenuRef inMenu, MenuItemIndex inItem, SInt16* outGlyph) {
+  if (outGlyph == nullptr) return paramErr;
+  *outGlyph = 0;
+  wm::MenuItem* item = Item(inMenu, inItem);
+  if (item == nullptr) return menuItemNotFoundErr;
+  *outGlyph = item->keyGlyph;
+  return noErr;
+}
+
+void EnableMenuCommand(MenuRef inMenu, MenuCommand inCommandID) {
+  MenuRef menu = nullptr;
+  MenuItemIndex item = 0;
+  if (GetIndMenuItemWithCommandID(inMenu, inCommandID, 1, &menu, &item) == noErr) EnableMenuItem(menu, item);
+}
+
+void DisableMenuCommand(MenuRef inMenu, MenuCommand inCommandID) {
+  MenuRef menu = nullptr;
+  MenuItemIndex item = 0;
+  if (GetIndMenuItemWithCommandID(inMenu, inCommandID, 1, &menu, &item) == noErr) DisableMenuItem(menu, item);
+}
+
+Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID) {
+  MenuRef menu = nullptr;
+  MenuItemIndex item = 0;
+  if (GetIndMenuItemWithCommandID(inMenu, inCommandID, 1, &menu, &item) != noErr) return false;
+  return IsMenuItemEnabled(menu, item);
+}
 void DrawMenuBar() {}
 MenuRef GetMenuHandle(MenuID menuID) { return MenuRefFromID(Server().menuWithId(menuID)); }
 MenuID GetMenuID(MenuRef menu) { wm::Menu* m = Get(menu); return m ? m->id : 0; }
+
+void GetMenuTitle(MenuRef theMenu, Str255 title) {
+  if (!title) return;
+  title[0] = 0;
+  if (wm::Menu* m = Get(theMenu)) mac::ToPascal(m->title, title);
+}
 
 void SetMenuTitle(MenuRef theMenu, ConstStr255Param title) {
   if (wm::Menu* m = Get(theMenu)) m->title = mac::FromPascal(title);

@@ -80,6 +80,7 @@ void DrawMenuBar();
 MenuRef GetMenuHandle(MenuID menuID);
 MenuID GetMenuID(MenuRef menu);
 void SetMenuTitle(MenuRef theMenu, ConstStr255Param title);
+void GetMenuTitle(MenuRef theMenu, Str255 title);
 void CalcMenuSize(MenuRef theMenu);
 SInt16 GetMenuWidth(MenuRef menu);
 SInt16 GetMenuHeight(MenuRef menu);
@@ -122,6 +123,31 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, PropertyCreat
                                  PropertyTag propertyTag, UInt32* size);
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator propertyCreator,
                                 PropertyTag propertyTag);
+
+// Root menu: its items hold the menus of the menu bar as sub-menus. SetRootMenu makes the root's
+// sub-menus the menu bar; InsertMenu (not -1), DeleteMenu and ClearMenuBar keep the installed
+// root's items in step with the bar. AcquireRootMenu answers the installed root, made from the
+// current menu bar when none is installed. Menus are not reference counted here.
+MenuRef AcquireRootMenu();
+OSStatus SetRootMenu(MenuRef inMenu);
+// The menu bar is redrawn later (nothing to do headless).
+void InvalMenuBar();
+// A new menu with the same id, title, attributes and items (sub-menu links are shared).
+OSStatus DuplicateMenu(MenuRef inSourceMenu, MenuRef* outMenu);
+OSStatus SetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef inHierMenu);
+OSStatus GetMenuItemHierarchicalMenu(MenuRef inMenu, MenuItemIndex inItem, MenuRef* outHierMenu);
+// Commands bound to items. A null menu searches the root menu; the search is depth-first
+// through the sub-menu links, items in order; inItemIndex is 1-based.
+OSStatus SetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand inCommandID);
+OSStatus GetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand* outCommandID);
+OSStatus GetIndMenuItemWithCommandID(MenuRef inMenu, MenuCommand inCommandID, UInt32 inItemIndex, MenuRef* outMenu,
+                                     MenuItemIndex* outIndex);
+OSStatus SetMenuItemKeyGlyph(MenuRef inMenu, MenuItemIndex inItem, SInt16 inGlyph);
+OSStatus GetMenuItemKeyGlyph(MenuRef inMenu, MenuItemIndex inItem, SInt16* outGlyph);
+// The first item bound to the command; nothing (false) without one.
+void EnableMenuCommand(MenuRef inMenu, MenuCommand inCommandID);
+void DisableMenuCommand(MenuRef inMenu, MenuCommand inCommandID);
+Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID);
 
 // Tracking, fed by the scripted user: (menu id << 16) | item, 0 when nothing was chosen.
 SInt32 MenuSelect(Point startPt);

@@ -193,3 +193,84 @@ TEST_F(MenuManagerTest, ItemsMarksKeysAndProperties) {
 }
 
 }  // namespace
+
+namespace {
+
+MenuRef Titled(MenuID id, const char* pascal) {
+  MenuRef m = NewMenu(id, reinterpret_cast<const unsigned char*>(pascal));
+  AppendMenu(m, reinterpret_cast<const unsigned char*>("\x0bOne;Two/T;Q"));
+  return m;
+}
+
+TEST_F(MenuManagerTest, TheRootMenuAndTheMenuBarStayInStep) {
+  MenuRef file = Titled(200, "\x04" "File"), edit = Titled(300, "\x04" "Edit");
+  InsertMenu(file, 0);
+  // Made from the current bar, then kept in step with InsertMenu and DeleteMenu.
+  MenuRef root = AcquireRootMenu();
+  EXPECT_EQ(AcquireRootMenu(), root);
+  ASSERT_EQ(CountMenuItems(root), 1);
+  InsertMenu(edit, 200);
+  ASSERT_EQ(CountMenuItems(root), 2);
+  MenuRef first = nullptr;
+  GetMenuItemHierarchicalMenu(root, 1, &first);
+  EXPECT_EQ(first, edit);
+  InsertMenu(Titled(400, "\x03" "Sub"), -1);  // hierarchical: not a root item
+  EXPECT_EQ(CountMenuItems(root), 2);
+  DeleteMenu(300);
+  ASSERT_EQ(CountMenuItems(root), 1);
+
+  // Another root makes its sub-menus the bar; its key equivalents answer.
+  MenuRef other = nullptr;
+  ASSERT_EQ(CreateNewMenu(0, 0, &other), noErr);
+  AppendMenu(other, reinterpret_cast<const unsigned char*>("\x01x"));
+  SetMenuItemHierarchicalMenu(other, 1, edit);
+  ASSERT_EQ(SetRootMenu(other), noErr);
+  EXPECT_EQ(AcquireRootMenu(), other);
+  ASSERT_EQ(wm::WindowServer::shared().menuBar().size(), 1u);
+  EXPECT_EQ(GetMenuHandle(300), edit);
+  EXPECT_EQ(GetMenuHandle(200), nullptr);
+  EXPECT_EQ(MenuKey('t'), 300 << 16 | 2);
+  ClearMenuBar();
+  EXPECT_EQ(CountMenuItems(other), 0);
+  // A disposed root is no longer the root; a new one is made from the (empty) bar.
+  DisposeMenu(other);
+  EXPECT_NE(AcquireRootMenu(), other);
+}
+
+TEST_F(MenuManagerTest, CommandsBoundToItemsAreFoundDepthFirstFromTheRoot) {
+  MenuRef app = Titled(1500, "\x03" "App"), sub = Titled(1501, "\x03" "Sub");
+  InsertMenu(app, 0);
+  SetMenuItemHierarchicalMenu(app, 1, sub);
+  SetMenuItemHierarchicalMenu(sub, 1, app);  // a cycle ends the search, it does not loop
+  SetMenuItemCommandID(sub, 3, 'quit');
+  SetMenuItemCommandID(app, 3, 'quit');
+  MenuRef found = nullptr;
+  MenuItemIndex item = 0;
+  ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, 'quit', 1, &found, &item), noErr);
+  EXPECT_EQ(found, sub);  // the sub-menu of item 1 comes before item 3
+  EXPECT_EQ(item, 3);
+  ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, 'quit', 2, &found, &item), noErr);
+  EXPECT_EQ(found, app);
+  EXPECT_EQ(GetIndMenuItemWithCommandID(nullptr, 'quit', 3, &found, &item), menuItemNotFoundErr);
+  EXPECT_EQ(found, nullptr);
+  DisableMenuCommand(nullptr, 'quit');
+  EXPECT_FALSE(IsMenuCommandEnabled(nullptr, 'quit'));
+  EXPECT_FALSE(IsMenuItemEnabled(sub, 3));
+  EXPECT_TRUE(IsMenuItemEnabled(app, 3));
+  EnableMenuCommand(nullptr, 'quit');
+  EXPECT_TRUE(IsMenuCommandEnabled(nullptr, 'quit'));
+  EXPECT_FALSE(IsMenuCommandEnabled(nullptr, 'pref'));  // no item
+
+  // A duplicate has its own items and shares the sub-menu links.
+  MenuRef copy = nullptr;
+  ASSERT_EQ(DuplicateMenu(app, &copy), noErr);
+  EXPECT_NE(copy, app);
+  EXPECT_EQ(GetMenuID(copy), 1500);
+  DeleteMenuItem(copy, 2);
+  EXPECT_EQ(CountMenuItems(app), 3);
+  MenuRef link = nullptr;
+  GetMenuItemHierarchicalMenu(copy, 1, &link);
+  EXPECT_EQ(link, sub);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The application's queries: the current user without a database, under a password system with
+// and without processes and their tokens, the design access group, databases by name, the drag
+// context and the toolbox host's entries that answer through them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/database/DatabaseOpen.h"
+#include "app/tests/TestDatabase.h"
+#include "app/database/VZkDatabase_application.h"
+#include "app/queries/ApplicationQueries.h"
+#include "app/startup/VZkApplication.h"
+#include "app/utilities/StructureSecurity.h"
+#include "app/windows/WindowTable.h"
+#include "core/base/system/ToolboxHost.h"
+#include "core/base/system/ToolboxServices.h"
+#include "core/text/intl/VIntlMgr.h"
+#include "core/text/tests/IntlTestSupport.h"
+#include "database/VMethodList.h"
+#include "database/VZkDatabase.h"
+#include "database/tests/DatabaseTestSupport.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessScheduler.h"
+#include "language/runtime/RuntimeHost.h"
+#include "language/values/LanguageErrorHost.h"
+#include "language/values/ValueStorage.h"
+#include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/task/TickClock.h"
+#include "resources/pseudo/CPseudoResManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+template <class T>
+using Ref = mosa::VRefPtr<T>;
+using zk::task::TickClock;
+
+class QuietErrors : public ILanguageErrorHost {
+ public:
+  bool CurrentProcessSuppressesErrors() override { return true; }
+};
+
+using Body = std::function<void()>;
+void RunBody(taskuser*, void* parameters) { (*static_cast<Body*>(parameters))(); }
+
+// A process running the body with the token as its inherited context.
+int32_t StartWithToken(Body* body, VSecurityToken* token) {
+  auto* options = new VTaskStartupOptions(0, nullptr);
+  const int32_t index =
+      StartLanguageProcess(&RunBody, 64 * 1024, mosa::VString("P"), 4, options, token, nullptr, body, nullptr);
+  options->Release();
+  return index;
+}
+
+void WaitTick() {
+  DelayProcess(GetCurrentProcessNumber(), 1);
+  SchedulerYield();
+}
+
+class ApplicationQueriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(oldmosa::IntlInit(1033), nullptr);
+    InstallValueCellServices();
+    InstallLanguageRuntimeServices();
+    ASSERT_TRUE(CreatePseudoResManager());
+    SetLanguageErrorHost(&fQuiet);
+    char pattern[] = "/tmp/zk-queries-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fRoot = pattern;
+    fApp = std::make_unique<VZkApplication>();
+    fDialogs = new oldmosa::VZkDatabase_dialzk(nullptr, nullptr, false);
+    oldmosa::SetDialogDatabase(fDialogs);
+  }
+  void TearDown() override {
+    if (fDatabase != nullptr) fDatabase->Release();
+    fDatabase = nullptr;
+    UninstallApplicationDatabaseServices();
+    RemoveProcessScheduler();
+    ReleaseProcessTable();
+    TickClock::UseReal();
+    oldmosa::SetDialogDatabase(nullptr);
+    fDialogs->Release();
+    fApp.reset();
+    SetLanguageErrorHost(nullptr);
+    mosa::VErrorTaskContext::GetCurrent()->Flush();
+    std::error_code ec;
+    fs::remove_all(fRoot, ec);
+  }
+
+  // A structure with one table and the users of a new structure (the Designer, no password),
+  // opened with a new data file.
+  VZkDatabase_application_impl* OpenDatabase() {
+    fDatabase = zkapp::test::OpenTestDatabase(fRoot, {});
+    return fDatabase;
+  }
+
+  // Users 1 (Designer, with a password), 3 and 5; groups 7 and 9; the design access group 7.
+  void TurnPasswordsOn() {
+    auto security = std::make_unique<VSecurityManager>(nullptr);
+    security->AddUser(1, "Designer", true);
+    security->AddUser(3, "Clerk", false);
+    security->AddUser(5, "Manager", false);
+    security->AddGroup(7, "Builders");
+    security->AddGroup(9, "Sales");
+    security->SetDesignAccessGroup(7);
+    fSecurity = security.get();
+    fDatabase->SetSecurityManager(std::move(security));
+  }
+
+  oldmosa::test::IntlEnvironmentScope fScope;
+  QuietErrors fQuiet;
+  fs::path fRoot;
+  std::unique_ptr<VZkApplication> fApp;
+  oldmosa::VZkDatabase_dialzk* fDialogs = nullptr;
+  VZkDatabase_application_impl* fDatabase = nullptr;
+  VSecurityManager* fSecurity = nullptr;
+};
+
+TEST_F(ApplicationQueriesTest, WithoutADatabaseTheUserIsTheDesignerOutsideTheDesignGroup) {
+  VZkApplication& app = *fApp;
+  EXPECT_EQ(app.GetCurrentUserNumber(), 1);
+  EXPECT_FALSE(app.IsUserInDesignGroup(0));
+  EXPECT_FALSE(app.IsUserInDesignGroup(1));
+  EXPECT_TRUE(app.IsCurrentUserDesigner());
+  EXPECT_TRUE(app.IsCurrentUserDesignerOrAdministrator());
+  EXPECT_TRUE(app.IsUserInGroup(0));
+  EXPECT_EQ(app.GetCurrentUser(), nullptr);
+  mosa::VString name("x");
+  app.GetCurrentUserName(name);
+  EXPECT_TRUE(name.IsEmpty());
+  EXPECT_FALSE(app.MayReturnToDesignEnvironment());
+  // "/dialZk" names the dialog database for the application and for the core; nothing else
+  // names a database without one open.
+  EXPECT_EQ(app.GetDatabaseByName(mosa::VString(kDialogDatabaseName)), fDialogs);
+  EXPECT_EQ(app.VZkCoreApplication::GetDatabaseByName(mosa::VString("/dialZk")), fDialogs);
+  EXPECT_EQ(app.GetDatabaseByName(mosa::VString()), nullptr);
+  EXPECT_EQ(app.GetDatabaseByName(mosa::VString("Lib")), nullptr);
+  EXPECT_EQ(app.VZkCoreApplication::GetCurrentUserNumber(), 1);
+}
+
+TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAndFailsClosedWithout) {
+  ASSERT_NE(OpenDatabase(), nullptr);
+  VZkApplication& app = *fApp;
+  // The structure's users were loaded at the open; the Designer has no password.
+  ASSERT_NE(fDatabase->GetSecurityManager(), nullptr);
+  EXPECT_TRUE(fDatabase->GetSecurityManager()->IsPasswordSystemOff());
+  EXPECT_EQ(app.GetCurrentUserNumber(), 1);
+  EXPECT_EQ(app.GetDatabaseByName(mosa::VString()), fDatabase);
+  EXPECT_FALSE(app.IsUserInDesignGroup(0)) << "no design access group";
+
+  // Passwords on, the process table empty: nobody is logged in.
+  TurnPasswordsOn();
+  EXPECT_EQ(app.GetCurrentUserNumber(), 0);
+  EXPECT_FALSE(app.IsCurrentUserDesignerOrAdministrator());
+  EXPECT_TRUE(app.IsUserInGroup(0));
+  EXPECT_FALSE(app.IsUserInGroup(7)) << "no token under passwords";
+  EXPECT_FALSE(app.IsUserInDesignGroup(0));
+  EXPECT_FALSE(oldmosa::IsCurrentUserInDesignGroup());
+
+  // Process 1 runs as user 5 of group 7, process 2 as user 3 of group 9.
+  TickClock::UseVirtual(1000000);
+  InstallProcessScheduler();
+  Ref<VSecurityToken> manager(new VSecurityToken(5, {7}));
+  Ref<VSecurityToken> clerk(new VSecurityToken(3, {9}));
+  bool done = false;
+  struct Seen {
+    int32_t user = -1;
+    bool designGroup = true, toolboxDesignGroup = true, inNine = false, designer = true;
+    mosa::VString name;
+  } seen;
+  Body mainBody = [&] {
+    while (!done) WaitTick();
+  };
+  Body clerkBody = [&] {
+    seen.user = app.GetCurrentUserNumber();
+    seen.designGroup = app.IsUserInDesignGroup(0);
+    seen.toolboxDesignGroup = oldmosa::IsCurrentUserInDesignGroup();
+    seen.inNine = app.IsUserInGroup(9);
+    seen.designer = app.IsCurrentUserDesignerOrAdministrator();
+    app.GetCurrentUserName(seen.name);
+  };
+  ASSERT_EQ(StartWithToken(&mainBody, manager.Get()), 1);
+  ASSERT_EQ(StartWithToken(&clerkBody, clerk.Get()), 2);
+  for (int i = 0; i < 20 && seen.user < 0; ++i) MainLoopStep(0);
+  EXPECT_EQ(seen.user, 3);
+  EXPECT_FALSE(seen.designGroup);
+  EXPECT_FALSE(seen.toolboxDesignGroup);
+  EXPECT_TRUE(seen.inNine);
+  EXPECT_FALSE(seen.designer);
+  EXPECT_EQ(seen.name.ToUTF8(), "Clerk");
+  // Outside processes the main process's token answers.
+  EXPECT_EQ(app.GetCurrentUserNumber(), 5);
+  EXPECT_TRUE(app.IsUserInDesignGroup(0));
+  EXPECT_TRUE(oldmosa::IsCurrentUserInDesignGroup());
+  EXPECT_TRUE(app.IsUserInDesignGroup(1));
+  EXPECT_FALSE(app.IsUserInDesignGroup(2)) << "process 2 has ended";
+  EXPECT_FALSE(app.IsUserInDesignGroup(40)) << "no such process";
+  EXPECT_TRUE(oldmosa::GetToolboxHost().UserBelongsToGroup(manager->AsUser(), 7));
+  EXPECT_FALSE(oldmosa::GetToolboxHost().UserBelongsToGroup(clerk->AsUser(), 7));
+  // A design access group that no longer exists counts as none and is forgotten.
+  fSecurity->RemoveGroup(7);
+  EXPECT_FALSE(app.IsUserInDesignGroup(0));
+  fSecurity->AddGroup(7, "Builders");
+  EXPECT_FALSE(app.IsUserInDesignGroup(0));
+  EXPECT_EQ(fSecurity->GetDesignAccessGroup(), 0);
+  done = true;
+  for (int i = 0; i < 20 && CountLiveProcesses() > 0; ++i) MainLoopStep(0);
+  EXPECT_EQ(CountLiveProcesses(), 0);
+}
+
+TEST_F(ApplicationQueriesTest, TheDragContextIsTheCurrentProcessesElseTheApplicationsAndIsWhatTheToolboxTracks) {
+  ASSERT_NE(OpenDatabase(), nullptr);
+  VZkApplication& app = *fApp;
+  EXPECT_FALSE(oldmosa::GetToolboxHost().IsTrackingDrag());
+  Ref<VSecurityToken> outside(new VSecurityToken(1, {}));
+  app.SetDragContext(outside.Get());
+  EXPECT_EQ(app.GetDragContext(), outside.Get());
+  EXPECT_TRUE(oldmosa::GetToolboxHost().IsTrackingDrag());
+
+  TickClock::UseVirtual(1000000);
+  InstallProcessScheduler();
+  Ref<VSecurityToken> inside(new VSecurityToken(1, {}));
+  mosa::IRefCountable* before = outside.Get();
+  mosa::IRefCountable* after = nullptr;
+  Body body = [&] {
+    before = app.GetDragContext();
+    app.SetDragContext(inside.Get());
+    after = app.GetDragContext();
+  };
+  ASSERT_GT(StartWithToken(&body, nullptr), 0);
+  for (int i = 0; i < 20 && CountLiveProcesses() > 0; ++i) MainLoopStep(0);
+  EXPECT_EQ(before, nullptr);
+  EXPECT_EQ(after, inside.Get());
+  EXPECT_EQ(app.GetDragContext(), outside.Get());
+  app.SetDragContext(nullptr);
+  EXPECT_FALSE(oldmosa::GetToolboxHost().IsTrackingDrag());
+}
+
+TEST_F(ApplicationQueriesTest, NotificationsReachTheirListenersInOrder) {
+  std::vector<std::string> seen;
+  ConnectDatabaseOpenedSignal([&](VZkDatabase_application*) { seen.push_back("opened"); });
+  ConnectDatabaseClosingSignal([&](VZkDatabase_application*) { seen.push_back("closing"); });
+  NotifyDatabaseOpened(nullptr);
+  NotifyDatabaseClosing(nullptr);
+  DisconnectDatabaseSignals();
+  NotifyDatabaseOpened(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"opened", "closing"}));
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The main window's rectangle: the saved "main" position brought back onto the screen, the
+// default without one, the screen's rectangle for a window too small or off every screen, and
+// parking and showing the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/mainloop/MainWindow.h"
+#include "app/prefs/ZkSettingsWriter.h"
+#include "app/windows/WindowTable.h"
+#include "platform/mosa/app/VPreferences.h"
+#include "platform/wm/WindowServer.h"
+
+namespace {
+
+struct Box {
+  int16_t top, left, bottom, right;
+};
+
+// Rectangles compare as text "{top, left, bottom, right}".
+std::string Text(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  return "{" + std::to_string(top) + ", " + std::to_string(left) + ", " + std::to_string(bottom) + ", " +
+         std::to_string(right) + "}";
+}
+std::string Text(const Rect& r) { return Text(r.top, r.left, r.bottom, r.right); }
+std::string Text(const Box& b) { return Text(b.top, b.left, b.bottom, b.right); }
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wm::WindowServer::shared().reset();  // 1024 x 768, a 22-pixel menu bar
+    fSettings = mosa::VPreferences::Create();
+  }
+  void TearDown() override {
+    DisposeMainWindow();
+    fSettings->Release();
+    wm::WindowServer::shared().reset();
+  }
+  void Save(const Box& b) {
+    SaveWindowPosition(fSettings, mosa::VString("main"), ZkWindowRect{b.left, b.top, b.right, b.bottom}, false, 0, 0,
+                       nullptr);
+  }
+  mosa::VPreferences* fSettings = nullptr;
+};
+
+// A rectangle that misses the screen (22..768 by 0..1024) moves back by the smallest shift
+// along each axis: to the edge it lies beyond, not further; an axis that is already on the
+// screen does not move.
+TEST_F(MainWindowTest, ASavedRectangleOffTheScreenMovesBackByTheSmallestShiftAlongEachAxis) {
+  struct Case {
+    const char* what;
+    Box saved, expected;
+  };
+  const std::vector<Case> cases = {
+      {"below and right", {900, 1200, 1000, 1400}, {668, 824, 768, 1024}},
+      {"above and left", {-500, -800, -400, -600}, {22, 0, 122, 200}},
+      {"only below", {800, 100, 900, 500}, {668, 100, 768, 500}},
+      {"right and partly above", {10, 1100, 300, 1300}, {22, 824, 312, 1024}},
+      {"under the menu bar only", {-100, 50, 10, 250}, {22, 50, 132, 250}},
+      {"on the screen", {100, 100, 400, 500}, {100, 100, 400, 500}},
+  };
+  for (const Case& c : cases) {
+    Save(c.saved);
+    EXPECT_EQ(Text(GetSavedMainWindowRect(fSettings)), Text(c.expected)) << c.what;
+  }
+}
+
+TEST_F(MainWindowTest, WithoutASavedRectangleTheWindowIs600By450FortyPixelsFromTheScreensCorner) {
+  EXPECT_EQ(Text(GetSavedMainWindowRect(fSettings)), Text(Box{62, 40, 512, 640}));
+  EXPECT_EQ(Text(GetSavedMainWindowRect(nullptr)), Text(Box{62, 40, 512, 640}));
+  Save({0, 0, 0, 0});
+  EXPECT_EQ(Text(GetSavedMainWindowRect(fSettings)), Text(Box{62, 40, 512, 640}));
+}
+
+TEST_F(MainWindowTest, TheScreenRectangleLeavesRoomForTheMenuBarAndTheEdges) {
+  Rect r;
+  ComputeMainWindowRect(&r, 0);
+  EXPECT_EQ(Text(r), Text(Box{22 + 22 + 2, 3, 768 - 4, 1024 - 5}));
+  ComputeMainWindowRect(&r, 2);
+  EXPECT_EQ(Text(r), Text(Box{-1, -1, 1, 1}));
+  // The title bar counts: a rectangle just below the menu bar's top is on the screen.
+  EXPECT_TRUE(IsRectOnScreen({-10, 10, 5, 100}));
+  EXPECT_FALSE(IsRectOnScreen({-100, 10, -19, 100}));
+  EXPECT_FALSE(IsRectOnScreen({10, 1024, 100, 1100}));
+}
+
+TEST_F(MainWindowTest, ParkingKeepsTheBoundsAndShowingPutsThemBack) {
+  CreateWindowTable();
+  WindowRef window = MakeMainWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetMainWindow(), window);
+  InitMainWindowRect();  // no database: the default rectangle
+  EXPECT_EQ(Text(GetKeptMainWindowRect()), Text(Box{62, 40, 512, 640}));
+  ShowMainWindow(window, true);
+  Rect bounds;
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  EXPECT_EQ(Text(bounds), Text(Box{62, 40, 512, 640}));
+  EXPECT_TRUE(IsWindowVisible(window));
+  MoveWindow(window, 100, 80, false);
+  ParkMainWindow(window);
+  EXPECT_TRUE(IsMainWindowParked());
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  EXPECT_EQ(Text(bounds), Text(Box{-1, -1, 1, 1}));
+  EXPECT_EQ(Text(GetKeptMainWindowRect()), Text(Box{80, 100, 530, 700}));
+  ShowMainWindow(window, false);
+  EXPECT_FALSE(IsMainWindowParked());
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  EXPECT_EQ(Text(bounds), Text(Box{80, 100, 530, 700}));
+  DisposeMainWindow();
+  DisposeWindowTable();
+}
+
+}  // namespace

@@ -249,6 +249,21 @@ bool IsPreferencesCommandEnabled() {
   return bar != nullptr && bar->IsPrefsEnabled();
 }
 
+// ---- At quit
+
+namespace {
+MenuBarForQuitHooks gQuitHooks;
+}  // namespace
+
+void SetMenuBarForQuitHooks(const MenuBarForQuitHooks& hooks) { gQuitHooks = hooks; }
+
+void ShowMenuBarForQuit() {
+  if (IsMenuBarVisible()) return;
+  if (gQuitHooks.beforeShowing != nullptr) gQuitHooks.beforeShowing();
+  ShowMenuBar();
+  if (gQuitHooks.afterShowing != nullptr) gQuitHooks.afterShowing();
+}
+
 // ---- StMenuBarSaver
 
 StMenuBarSaver::StMenuBarSaver() : fProcess(GetCurrentProcessNumber()) {

@@ -95,6 +95,15 @@ bool EnablePreferencesCommand(bool enabled, int32_t process = -1);
 bool IsQuitCommandEnabled();
 bool IsPreferencesCommandEnabled();
 
+// At quit: a hidden menu bar is shown again; the tool bar (when installed) is told before and
+// after through the hooks.
+struct MenuBarForQuitHooks {
+  void (*beforeShowing)() = nullptr;
+  void (*afterShowing)() = nullptr;
+};
+void SetMenuBarForQuitHooks(const MenuBarForQuitHooks& hooks);
+void ShowMenuBarForQuit();
+
 // Puts the current process's custom menu bar reference (number and name) back when it ends.
 class StMenuBarSaver {
  public:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/menubars/VZkMenuBar.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "language/runtime/LanguageContexts.h"
@@ -159,8 +160,9 @@ bool RunQuitSequence() {
   } else {
     RunExitMethod();
   }
-  // 5: the engine's running work ends first; bounded, so a busy count that nothing lowers
-  // any more cannot hold the program.
+  // 5: the menu bar is shown; the engine's running work ends first, bounded, so a busy count
+  // that nothing lowers any more cannot hold the program.
+  ShowMenuBarForQuit();
   if (host.IsDatabaseOpen()) {
     const uint32_t start = Now();
     while (host.IsDatabaseBusy() && Since(start) <= uint32_t(kQuitWaitTicks)) SleepHundredMilliseconds();

@@ -4,9 +4,9 @@
 // the framework's tasks at the program's end. Times are ticks (1/60 s) of the tick clock.
 //
 // Not built yet (their subsystems come later; each step does nothing meanwhile): the tool bar
-// and menu bar steps, the client's notice listener, the form windows' close, the web server,
-// the component bridge, the compiler, the picture cache, the object library and mover, the
-// plug-ins, printing and the backup settings.
+// and application menu steps, the client's notice listener, the form windows' close, the web
+// server, the component bridge, the compiler, the picture cache, the object library and mover,
+// the plug-ins, printing and the backup settings.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/commands/ApplicationCommands.h"
@@ -406,6 +407,20 @@ TEST_F(MenuBarsTest, TheMainWindowInFrontDisablesTextEditing) {
   for (auto& item : fManager.bars[0].menus[0]->items) custom_.push_back(item.enabled);
   // cut off, clipboard on, return to design off, 36 off with a remote database, 40 unchanged.
   EXPECT_EQ(custom_, (std::vector<bool>{false, true, false, false, false}));
+}
+
+TEST_F(MenuBarsTest, AtQuitAHiddenMenuBarIsShownBetweenTheToolBarsHooks) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  SetMenuBarForQuitHooks({[] { calls.push_back(IsMenuBarVisible() ? "before shown" : "before hidden"); },
+                          [] { calls.push_back(IsMenuBarVisible() ? "after shown" : "after hidden"); }});
+  ShowMenuBarForQuit();  // already shown: nothing
+  EXPECT_TRUE(calls.empty());
+  HideMenuBar();
+  ShowMenuBarForQuit();
+  EXPECT_TRUE(IsMenuBarVisible());
+  EXPECT_EQ(calls, (std::vector<std::string>{"before hidden", "after shown"}));
+  SetMenuBarForQuitHooks({});
 }
 
 TEST_F(MenuBarsTest, ApplicationItemsAreReachedByMenuCode) {

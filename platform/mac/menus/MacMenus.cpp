@@ -337,6 +337,9 @@ Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID) {
   return IsMenuItemEnabled(menu, item);
 }
 void DrawMenuBar() {}
+void ShowMenuBar() { Server().setMenuBarVisible(true); }
+void HideMenuBar() { Server().setMenuBarVisible(false); }
+Boolean IsMenuBarVisible() { return Server().menuBarHeight() > 0; }
 MenuRef GetMenuHandle(MenuID menuID) { return MenuRefFromID(Server().menuWithId(menuID)); }
 MenuID GetMenuID(MenuRef menu) { wm::Menu* m = Get(menu); return m ? m->id : 0; }
 

@@ -232,6 +232,10 @@ TEST_F(MenuManagerTest, TheRootMenuAndTheMenuBarStayInStep) {
   EXPECT_EQ(MenuKey('t'), 300 << 16 | 2);
   ClearMenuBar();
   EXPECT_EQ(CountMenuItems(other), 0);
+  HideMenuBar();
+  EXPECT_FALSE(IsMenuBarVisible());
+  ShowMenuBar();
+  EXPECT_TRUE(IsMenuBarVisible());
   // A disposed root is no longer the root; a new one is made from the (empty) bar.
   DisposeMenu(other);
   EXPECT_NE(AcquireRootMenu(), other);

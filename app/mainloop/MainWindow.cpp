@@ -107,7 +107,7 @@ Rect GetMainScreenArea() {
   return r;
 }
 
-bool IsRectOnScreen(const Rect& rect) {
+bool IsMainWindowRectOnScreen(const Rect& rect) {
   Rect withTitle = rect;
   withTitle.top = Clamp16(rect.top - kTitleBarHeight);
   for (const wm::Screen& s : wm::WindowServer::shared().screens()) {
@@ -156,7 +156,7 @@ Rect GetSavedMainWindowRect() { return GetSavedMainWindowRect(CurrentSettings())
 
 void InitMainWindowRect() {
   Rect r = GetSavedMainWindowRect();
-  if (!IsRectOnScreen(r) || r.right - r.left < kSmallestMainWindow || r.bottom - r.top < kSmallestMainWindow)
+  if (!IsMainWindowRectOnScreen(r) || r.right - r.left < kSmallestMainWindow || r.bottom - r.top < kSmallestMainWindow)
     ComputeMainWindowRect(&r, 0);
   mosa::VPreferences* settings = CurrentSettings();
   const int32_t environment =
@@ -185,7 +185,7 @@ void ParkMainWindow(WindowRef window) {
   }
   gParked = true;
   const Rect bounds = GlobalBounds(window);
-  if (IsRectOnScreen(bounds)) {
+  if (IsMainWindowRectOnScreen(bounds)) {
     gKeptRect = bounds;
     SaveMainWindowRect(window);
   }

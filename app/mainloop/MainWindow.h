@@ -56,7 +56,7 @@ void PositionMainWindow(WindowRef window);
 bool IsMainWindowParked();
 const Rect& GetKeptMainWindowRect();
 // True when the rectangle, with the 18-pixel title bar above it, meets a screen.
-bool IsRectOnScreen(const Rect& rect);
+bool IsMainWindowRectOnScreen(const Rect& rect);
 
 void DrawMainWindow(WindowRef window);
 void MainWindowUpdateHandler(WindowRef window, void* data);

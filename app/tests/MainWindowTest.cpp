@@ -80,9 +80,9 @@ TEST_F(MainWindowTest, TheScreenRectangleLeavesRoomForTheMenuBarAndTheEdges) {
   ComputeMainWindowRect(&r, 2);
   EXPECT_EQ(Text(r), Text(Box{-1, -1, 1, 1}));
   // The title bar counts: a rectangle just below the menu bar's top is on the screen.
-  EXPECT_TRUE(IsRectOnScreen({-10, 10, 5, 100}));
-  EXPECT_FALSE(IsRectOnScreen({-100, 10, -19, 100}));
-  EXPECT_FALSE(IsRectOnScreen({10, 1024, 100, 1100}));
+  EXPECT_TRUE(IsMainWindowRectOnScreen({-10, 10, 5, 100}));
+  EXPECT_FALSE(IsMainWindowRectOnScreen({-100, 10, -19, 100}));
+  EXPECT_FALSE(IsMainWindowRectOnScreen({10, 1024, 100, 1100}));
 }
 
 TEST_F(MainWindowTest, ParkingKeepsTheBoundsAndShowingPutsThemBack) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/database/DatabaseLog.h"
+#include "app/database/ProcessContexts.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
@@ -18,6 +19,7 @@
 #include "database/engine/VDBZkArrays.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/RuntimeHost.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -318,12 +320,14 @@ void InstallApplicationDatabaseServices() {
   oldmosa::SetStructureProvider(&gProvider);
   oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
+  InstallProcessContextServices();
 }
 
 void UninstallApplicationDatabaseServices() {
   if (oldmosa::GetDisplayFormatServices() == &gDisplayFormats) oldmosa::SetDisplayFormatServices(nullptr);
   oldmosa::UninstallDatabaseServices();
   SetLanguageRuntimeHost(nullptr);
+  SetLanguageProcessServices(LanguageProcessServices());
 }
 
 VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters* startupOwner, bool justConverted) {

@@ -62,7 +62,8 @@ class IDatabaseStartup {
   // "startup.js" of the structure's folder, when the process has a script context.
   virtual void EvaluateStartupScript() {}
   virtual bool HasDatabaseMethod(int16_t method) { return false; }
-  virtual void ExecuteDatabaseMethod(int16_t method) {}
+  // The run's error code (0 when it ran without error).
+  virtual int16_t ExecuteDatabaseMethod(int16_t method) { return 0; }
   // The users' start-up methods: 1 (none, or the designer's ran) or 2 (another user's ran).
   virtual int32_t RunUserStartupMethods() { return 1; }
   virtual void MarkStarted() {}

@@ -310,6 +310,8 @@ void VStartupRunHost::ReleaseDatabase() {
   database->Release();
 }
 
+std::string VStartupRunHost::GetLogPath() const { return fLog != nullptr ? fLog->GetPath() : std::string(); }
+
 void VStartupRunHost::LogMilestone(const std::string& line) {
   IRunCycleHost::LogMilestone(line);
   if (fLog != nullptr) fLog->Log(kLogLevelInfo, "zkapp", line);

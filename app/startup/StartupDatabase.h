@@ -83,6 +83,8 @@ class VStartupRunHost : public IRunCycleHost {
   // The checks (tests install fakes); null restores the engine's.
   void SetOpenChecks(IOpenChecks* checks) { fChecks = checks; }
   VZkDatabase_application_impl* GetDatabase() const { return fDatabase; }
+  // The log the milestones go to (empty before a database opened).
+  std::string GetLogPath() const;
   // 0 before any start-up, else 1 or 2.
   int32_t GetStartupResult() const { return fStartupResult; }
 

@@ -105,12 +105,20 @@ class ObservedHost : public VStartupRunHost {
     gStartupDoneFlag = gQuitFlag = 1;
     LogMilestone("quit requested (test)");
   }
+  // Before the release: the exit method has run in a process of its own.
+  void NotifyDatabaseClosing() override {
+    if (GetDatabase() == nullptr) return;
+    VDBLanguageContext* context = GetDatabase()->NewLanguageContext(nullptr, nullptr);
+    exitValue = InterprocessLong(context, "ExitRan");
+    if (context != nullptr) context->Release();
+  }
   void LogMilestone(const std::string& line) override {
     lines.push_back(line);
     VStartupRunHost::LogMilestone(line);
   }
   std::vector<std::string> lines;
   int32_t result = 0;
+  int32_t exitValue = 0;
   VDBLanguageContext* language = nullptr;
   VDBLanguageContext* carried = nullptr;
 };
@@ -178,6 +186,13 @@ class StartupRunTest : public ::testing::Test {
     ASSERT_TRUE(database);
     Ref<VZkTokens> code(SumOneToHundred());
     ASSERT_NE(database->CreateDatabaseMethod(1, code.Get(), nullptr), 0);
+    // The exit method (3): <>ExitRan := 7.
+    TokenItem exitRan = DemoResult();
+    exitRan.SetName("ExitRan", 7);
+    std::vector<TokenizedCode> lines;
+    lines.push_back(Line().Add(exitRan).Assign().Long(7).Take());
+    Ref<VZkTokens> exitCode(new VZkTokens(std::move(lines), 0));
+    ASSERT_NE(database->CreateDatabaseMethod(3, exitCode.Get(), nullptr), 0);
   }
 
   // Runs the cycles on the virtual clock with the command line "zkapp <package> -d <data>".
@@ -228,6 +243,8 @@ TEST_F(StartupRunTest, TheStartupProcessOpensTheDemoRunsItsMethodAndQuits) {
   EXPECT_NE(host.language, nullptr);
   EXPECT_EQ(host.carried, host.language);
   EXPECT_EQ(host.GetStartupResult(), 1);
+  // The quit ran the exit method in its own process, with contexts of its own.
+  EXPECT_EQ(host.exitValue, 7);
   // Released by the quit sequence.
   EXPECT_EQ(host.GetDatabase(), nullptr);
   EXPECT_EQ(GetCurrentApplicationDatabase(), nullptr);

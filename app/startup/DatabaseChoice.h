@@ -2,9 +2,8 @@
 // package folder, the version checks of the structure and data files against the storage
 // engine before they are opened, and the start-up code of an opened database.
 //
-// Not built yet: the start-up parameters themselves and their link files (the application
-// database's), the built-application and built-client sources, the open-URL event and drops;
-// the checks below take the fields they read and write as plain values.
+// The checks below take the fields of the start-up parameters they read and write as plain
+// values; the run host (StartupDatabase.h) hands them over.
 #pragma once
 
 #include <cstdint>

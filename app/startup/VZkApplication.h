@@ -2,10 +2,11 @@
 // options, the package's Info.plist, printing, network and services, menus, tool bar), the
 // user preferences, the build information, and the run loop (app/startup/RunLoop.h).
 //
+// The database choice and opening of each cycle are the run host's (app/startup/StartupDatabase.h).
+//
 // Not built yet (later subsystems): printing, the SSL bundle's options, the system proxy and
-// web server defaults, the help list, the open-URL event handler, the
-// compiler bundle, database choice and opening, and the command dispatcher, of which only the
-// asynchronous quit of 'QUIT' -1 exists.
+// web server defaults, the help list, the open-URL event handler, the compiler bundle, and the
+// command dispatcher, of which only the asynchronous quit of 'QUIT' -1 exists.
 #pragma once
 
 #include <cstdint>

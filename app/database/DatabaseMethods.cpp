@@ -61,13 +61,15 @@ bool VZkDatabase_application_impl::LoadDatabaseMethods() {
   return true;
 }
 
+bool WriteDatabaseMethodIDs(CPseudoResContainer* container, const std::vector<int32_t>& ids) {
+  if (container == nullptr) return false;
+  std::vector<uint8_t> data(ids.size() * 4);
+  for (size_t i = 0; i < ids.size(); ++i) std::memcpy(data.data() + 4 * i, &ids[i], 4);
+  return container->AddResourceData(data.data(), int32_t(data.size()), kDatabaseMethodListType, 0, nullptr, nullptr, 0) == 0;
+}
+
 bool VZkDatabase_application_impl::SaveDatabaseMethods() {
-  CPseudoResContainer* main = GetMainContainer();
-  if (main == nullptr) return false;
-  std::vector<uint8_t> data(fDatabaseMethods.size() * 4);
-  for (size_t i = 0; i < fDatabaseMethods.size(); ++i) std::memcpy(data.data() + 4 * i, &fDatabaseMethods[i], 4);
-  if (main->AddResourceData(data.data(), int32_t(data.size()), kDatabaseMethodListType, 0, nullptr, nullptr, 0) != 0)
-    return false;
+  if (!WriteDatabaseMethodIDs(GetMainContainer(), fDatabaseMethods)) return false;
   IncrementStructureStamp();
   return true;
 }
@@ -92,9 +94,8 @@ bool VZkDatabase_application_impl::SetDatabaseMethodID(int16_t n, int32_t id) {
   return SaveDatabaseMethods();
 }
 
-int32_t VZkDatabase_application_impl::StoreMethodCode(VZkTokens* tokens) {
-  CPseudoResContainer* main = GetMainContainer();
-  if (main == nullptr || tokens == nullptr) return 0;
+int32_t StoreMethodCodeIn(CPseudoResContainer* container, VZkTokens* tokens) {
+  if (container == nullptr || tokens == nullptr) return 0;
   std::vector<uint8_t> block;
   if (tokens->GetLineCount() > 0 || tokens->GetSize() == 0) {
     if (!WriteTokenLines(tokens->GetLines(), tokens->GetLineCount(), tokens->GetVersion(), block)) return 0;
@@ -102,11 +103,16 @@ int32_t VZkDatabase_application_impl::StoreMethodCode(VZkTokens* tokens) {
     block.assign(tokens->GetData(), tokens->GetData() + tokens->GetSize());
   }
   int16_t err = 0;
-  int32_t id = main->UniqueID(kMethodCodeResourceType, &err);
+  int32_t id = container->UniqueID(kMethodCodeResourceType, &err);
   if (err != 0 || id == 0) return 0;
-  if (main->AddResourceData(block.data(), int32_t(block.size()), kMethodCodeResourceType, id, nullptr, nullptr, 0) != 0)
+  if (container->AddResourceData(block.data(), int32_t(block.size()), kMethodCodeResourceType, id, nullptr, nullptr,
+                                 0) != 0)
     return 0;
   return id;
+}
+
+int32_t VZkDatabase_application_impl::StoreMethodCode(VZkTokens* tokens) {
+  return StoreMethodCodeIn(GetMainContainer(), tokens);
 }
 
 int32_t VZkDatabase_application_impl::CreateDatabaseMethod(int16_t n, VZkTokens* tokens, const void* user) {

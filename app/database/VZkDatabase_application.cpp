@@ -1,6 +1,7 @@
 // The application database object: construction, the local open, names, state and release;
 // the current database and the services that answer it to the lower layers.
 #include "app/database/VZkDatabase_application.h"
+#include "app/utilities/StructureDefinition.h"
 
 #include <algorithm>
 #include <cstring>
@@ -321,6 +322,7 @@ void InstallApplicationDatabaseServices() {
   oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
   InstallProcessContextServices();
+  InstallStructureElementsCreator();
 }
 
 void UninstallApplicationDatabaseServices() {
@@ -328,6 +330,7 @@ void UninstallApplicationDatabaseServices() {
   oldmosa::UninstallDatabaseServices();
   SetLanguageRuntimeHost(nullptr);
   SetLanguageProcessServices(LanguageProcessServices());
+  SetStructureElementsCreator(nullptr);
 }
 
 VZkDatabase_application_impl* OpenApplicationDatabase(VDatabaseStartupParameters* startupOwner, bool justConverted) {

@@ -401,6 +401,14 @@ class IResourceFolderCheck {
 };
 void SetResourceFolderCheck(IResourceFolderCheck* check);
 
+// ---- Method code and the database method list in a structure's container (the database object
+// uses them; so does whoever writes a structure before it is opened)
+class CPseudoResContainer;
+// Stores tokens as new method code ('CCZk' under a fresh id): the id, 0 on failure.
+int32_t StoreMethodCodeIn(CPseudoResContainer* container, VZkTokens* tokens);
+// Writes the code ids of database methods 1, 2... as 'DBPR' 0.
+bool WriteDatabaseMethodIDs(CPseudoResContainer* container, const std::vector<int32_t>& ids);
+
 // ---- Creation and the current database
 // Makes the object (remote when the parameters name a server database), makes it the current
 // database and runs its open; the object (the caller releases it), or null with the current

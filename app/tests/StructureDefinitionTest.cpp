@@ -108,4 +108,83 @@ TEST_F(StructureDefinitionTest, EmptyStructureAndRefusedImport) {
   EXPECT_EQ(CountAlerts("XmlStruct_CannotImportResources") + CountAlerts("not available"), 1);
 }
 
+// With the engine's creator (installed with the application's database services), a
+// definition's tables and fields are made; a refused element makes none of them and alerts.
+class EngineStructureDefinitionTest : public StructureDefinitionTest {
+ protected:
+  void SetUp() override {
+    StructureDefinitionTest::SetUp();
+    InstallStructureElementsCreator();
+  }
+};
+
+TEST_F(EngineStructureDefinitionTest, TablesAndFieldsOfTheDefinitionAreMade) {
+  ASSERT_TRUE(Create("d.ZkB",
+                     "<base><table name=\"People\" id=\"1\">"
+                     "<field name=\"Name\" type=\"10\" limiting_length=\"60\" id=\"1\"/>"
+                     "<field name=\"Born\" type=\"8\" id=\"2\"/>"
+                     "<field name=\"Height\" type=\"6\" id=\"3\"/>"
+                     "<field name=\"Code\" type=\"4\" id=\"4\" unique=\"true\"><field_extra enumeration_id=\"3\"/></field>"
+                     "</table><table name=\"Notes\" id=\"2\">"
+                     "<field name=\"Text\" type=\"14\"/><field name=\"Done\" type=\"1\"/><field name=\"Scan\" type=\"12\"/>"
+                     "</table></base>"));
+  EXPECT_EQ(CountAlerts("XmlStruct_FailedToCreateElements") + CountAlerts("could not be created"), 0);
+  dbmg::CDBZkManager* engine = dbmg::CDBZkManager::New();
+  dbmg::VError err = mosa::VE_OK;
+  dbmg::CDBZkBase* base = engine->OpenBase((fRoot / "d.ZkB").string(), 0, &err, false);
+  ASSERT_NE(base, nullptr) << err;
+  ASSERT_EQ(base->CountTables(), 2);
+  struct Field {
+    int32_t table, number;
+    std::u16string name;
+    mosa::ValueKind kind;
+  } expected[] = {{1, 1, u"Name", mosa::VK_STRING}, {1, 2, u"Born", mosa::VK_TIME},  {1, 3, u"Height", mosa::VK_REAL},
+                  {1, 4, u"Code", mosa::VK_LONG},   {2, 1, u"Text", mosa::VK_TEXT},  {2, 2, u"Done", mosa::VK_BOOLEAN},
+                  {2, 3, u"Scan", mosa::VK_IMAGE}};
+  for (const Field& x : expected) {
+    mosa::VRefPtr<dbmg::CDBZkTable> table(base->RetainNthTable(x.table));
+    mosa::VRefPtr<dbmg::CDBZkField> field(table->RetainField(x.number));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->GetName(), x.name);
+    EXPECT_EQ(field->GetValueKind(), x.kind);
+  }
+  mosa::VRefPtr<dbmg::CDBZkTable> people(base->RetainNthTable(1));
+  EXPECT_EQ(people->GetName(), u"People");
+  mosa::VRefPtr<dbmg::CDBZkField> code(people->RetainField(4));
+  EXPECT_TRUE(code->IsUnique());
+  // The field's extra properties come from "field_extra", its enumeration cleared.
+  mosa::VRefPtr<mosa::VValueBag> extra(code->RetainExtraProperties());
+  int32_t enumeration = 0;
+  ASSERT_TRUE(extra && extra->GetLong("enumeration_id", enumeration));
+  EXPECT_EQ(enumeration, -1);
+  base->CloseBase(true);
+  base->Release();
+  engine->Release();
+}
+
+TEST_F(EngineStructureDefinitionTest, ARefusedElementMakesNoneAndAlerts) {
+  const char* bad[] = {
+      "<base><table name=\"T\"><field name=\"a\" type=\"4\"/><field name=\"b\" type=\"77\"/></table></base>",
+      "<base><table name=\"T\"><field name=\"a\" type=\"4\"/><field name=\"a\" type=\"6\"/></table></base>",
+      "<base><table name=\"T\"/><table name=\"T\"/></base>",
+  };
+  int n = 0;
+  for (const char* xml : bad) {
+    SCOPED_TRACE(xml);
+    const std::string name = "bad" + std::to_string(++n) + ".ZkB";
+    const int before = CountAlerts("XmlStruct_FailedToCreateElements") + CountAlerts("could not be created");
+    // The structure is still made (with the new structure's resources), without the elements.
+    EXPECT_TRUE(Create(name, xml));
+    EXPECT_EQ(CountAlerts("XmlStruct_FailedToCreateElements") + CountAlerts("could not be created"), before + 1);
+    dbmg::CDBZkManager* engine = dbmg::CDBZkManager::New();
+    dbmg::VError err = mosa::VE_OK;
+    dbmg::CDBZkBase* base = engine->OpenBase((fRoot / name).string(), 0, &err, false);
+    ASSERT_NE(base, nullptr) << err;
+    EXPECT_EQ(base->CountTables(), 0);
+    base->CloseBase(true);
+    base->Release();
+    engine->Release();
+  }
+}
+
 }  // namespace

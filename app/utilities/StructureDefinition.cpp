@@ -57,6 +57,13 @@ void SetStructureElementsCreator(StructureElementsCreator creator) {
   sCreator = std::move(creator);
 }
 
+void InstallStructureElementsCreator() {
+  SetStructureElementsCreator([](dbmg::CDBZkBase* base, const mosa::VValueBag& definition) {
+    mosa::StErrorContextInstaller errors(false);
+    return base != nullptr && base->CreateElementsFromBag(definition, nullptr, nullptr) == mosa::VE_OK;
+  });
+}
+
 bool CreateStructureFile(const mosa::VFile& structureFile, const mosa::VFile* definitionFile,
                          const mosa::VFile* resourceExportFile, bool flag) {
   if (resourceExportFile != nullptr) {

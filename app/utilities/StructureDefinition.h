@@ -23,6 +23,9 @@ using StructureElementsCreator = std::function<bool(dbmg::CDBZkBase* base, const
 // Installs the creator (the engine's; tests record). Without one, a definition's elements cannot
 // be created and the structure is made without them.
 void SetStructureElementsCreator(StructureElementsCreator creator);
+// Installs the storage engine's creator (CDBZkBase::CreateElementsFromBag); done with the
+// application's database services.
+void InstallStructureElementsCreator();
 
 // Creates the structure file, from the definition when one is given; the pseudo-resources are
 // imported from the export file or are those of a new structure. flag set: creation flags 2.

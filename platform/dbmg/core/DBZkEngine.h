@@ -19,7 +19,7 @@
 #include "platform/dbmg/core/DBZkTypes.h"
 #include "platform/mosa/core/VValueBag.h"
 
-namespace mosa { class VStream; }
+namespace mosa { class VStream; class VBagLoader; }
 
 namespace dbmg {
 
@@ -181,6 +181,11 @@ public:
   CDBZkTable* RetainTableByName(const std::u16string& name);
   CDBZkTable* CreateTable(const std::u16string& name, VError* err);
   CDBZkRelation* CreateRelation(const std::u16string& name, CDBZkField* source, CDBZkField* dest, VError* err);
+  // Adds the tables, fields, indexes and relations of a structure definition bag (root "base", as
+  // read from "StructureDefinition.xml") to a structure without data file: all of them, or none
+  // when one is refused (1001 unknown type, bad id or reference; 1095/1227, 1022/1053 names; 1091
+  // with a data file open). The loader and context are not used.
+  VError CreateElementsFromBag(const mosa::VValueBag& definition, mosa::VBagLoader* loader, void* context);
   int32_t CountRelations() const;
   CDBZkRelation* RetainNthRelation(int32_t n);
 

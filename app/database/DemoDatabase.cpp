@@ -1,0 +1,213 @@
+// The demo database package, put together in a temporary folder and renamed into place.
+#include "app/database/DemoDatabase.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <filesystem>
+
+#include "app/database/DatabaseOpen.h"
+#include "app/database/VZkDatabase_application.h"
+#include "app/utilities/StructureDefinition.h"
+#include "core/base/strings/VSharedUniText.h"
+#include "language/editor/CParser.h"
+#include "language/editor/CodeTextLines.h"
+#include "language/values/VZkTokens.h"
+#include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VErrorBase.h"
+#include "platform/mosa/core/VFile.h"
+#include "resources/pseudo/CPseudoResContainer.h"
+#include "resources/pseudo/CPseudoResManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kMaxMethodTextBytes = 1024 * 1024;
+constexpr int32_t kDataFileMode = 2;  // as the open chain creates a new data file
+
+// Removes the temporary folder unless kept.
+class StTemporaryFolder {
+ public:
+  explicit StTemporaryFolder(const fs::path& parent) {
+    std::string pattern = (parent / ".Demo.zkbase-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    fPath = pattern;
+    std::error_code ec;
+    fs::permissions(fPath, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec, ec);
+  }
+  ~StTemporaryFolder() {
+    std::error_code ec;
+    if (!fPath.empty()) fs::remove_all(fPath, ec);
+  }
+  const fs::path& Path() const { return fPath; }
+  void Keep() { fPath.clear(); }
+
+ private:
+  fs::path fPath;
+};
+
+// The editor's check of each line of the text (a line ending with a backslash goes on in the
+// next): false with the line's number and message for the first line that fails.
+bool CheckLines(const std::string& text, std::string* error) {
+  std::string logical;
+  int32_t number = 0, first = 1;
+  size_t begin = 0;
+  while (begin <= text.size()) {
+    size_t end = text.find('\r', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    ++number;
+    begin = end + 1;
+    if (!line.empty() && line.back() == '\\' && begin <= text.size()) {
+      line.pop_back();
+      logical += line;
+      continue;
+    }
+    logical += line;
+    mosa::VString source;
+    source.FromUTF8(logical);
+    oldmosa::VSharedUniText shared;
+    shared.FromUniChars(source.GetCPointer(), source.GetLength());
+    CParser parser(true, nullptr, false);
+    parser.Parse(nullptr, shared, true, nullptr, false);
+    mosa::VString message;
+    bool syntaxGiven = false;
+    if (!parser.CheckLine(message, 0, syntaxGiven, false)) {
+      *error = "line " + std::to_string(first) + ": " + message.ToUTF8();
+      return false;
+    }
+    logical.clear();
+    first = number + 1;
+  }
+  return true;
+}
+
+// The structure's tables against the definition's; the definition's elements were refused when
+// they differ (the structure is made anyway).
+bool HasDefinitionTables(dbmg::CDBZkBase* base, const mosa::VFile& definitionFile) {
+  mosa::VValueBag* definition = ReadStructureDefinition(&definitionFile);
+  if (definition == nullptr) return false;
+  const int32_t wanted = definition->GetElementsCount("table");
+  definition->Release();
+  return wanted > 0 && base->CountTables() == wanted;
+}
+
+// Database method 1 into the structure's container: its code, then the list.
+bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, std::string* error) {
+  CPseudoResManager* manager = GetPseudoResManager();
+  if (manager == nullptr) {
+    *error = "no pseudo-resource manager";
+    return false;
+  }
+  CPseudoResContainer* store = manager->OpenDBZk(nullptr, base, false);
+  if (store == nullptr) {
+    *error = "the structure's resources cannot be opened";
+    return false;
+  }
+  const int32_t id = StoreMethodCodeIn(store, tokens);
+  const bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
+  manager->UnlinkContainer(store);
+  store->Close(true);
+  if (!ok) *error = "the on-startup method cannot be stored";
+  return ok;
+}
+
+}  // namespace
+
+VZkTokens* CompileMethodTextFile(const std::string& path, std::string* error) {
+  mosa::VFile file{mosa::VFilePath(path)};
+  std::string bytes;
+  if (!file.Exists() || file.GetContent(bytes, kMaxMethodTextBytes) != mosa::VE_OK) {
+    *error = "cannot read the method text " + path;
+    return nullptr;
+  }
+  // Lines end at carriage returns in method text.
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text.push_back(bytes[i] == '\n' ? '\r' : bytes[i]);
+  }
+  while (!text.empty() && text.back() == '\r') text.pop_back();
+  if (!CheckLines(text, error)) {
+    *error = path + ", " + *error;
+    return nullptr;
+  }
+  mosa::VString source;
+  source.FromUTF8(text);
+  VZkTokens* tokens = NewTokensFromText(nullptr, source);
+  if (tokens == nullptr) *error = "the method text " + path + " cannot be made into code";
+  return tokens;
+}
+
+bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sources, std::string* packagePath,
+                      bool* made, std::string* error) {
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
+  if (made != nullptr) *made = false;
+  std::error_code ec;
+  const fs::path parent = fs::absolute(folder, ec);
+  const fs::path package = parent / kDemoPackageName;
+  if (packagePath != nullptr) *packagePath = package.string();
+  if (fs::exists(fs::symlink_status(package, ec))) {
+    if (fs::is_directory(package, ec)) return true;
+    *error = package.string() + " exists and is not a folder";
+    return false;
+  }
+  if (!fs::is_directory(parent, ec) && !fs::create_directories(parent, ec)) {
+    *error = "cannot make the folder " + parent.string();
+    return false;
+  }
+  mosa::VFile definition{mosa::VFilePath(sources.definitionFile)};
+  if (!definition.Exists()) {
+    *error = "cannot read the structure definition " + sources.definitionFile;
+    return false;
+  }
+  mosa::VRefPtr<VZkTokens> tokens(CompileMethodTextFile(sources.onStartupMethod, error));
+  if (!tokens) return false;
+
+  StTemporaryFolder work(parent);
+  if (work.Path().empty()) {
+    *error = "cannot make a temporary folder in " + parent.string();
+    return false;
+  }
+  const fs::path structurePath = work.Path() / kDemoStructureName;
+  const fs::path dataPath = work.Path() / kDemoDataName;
+  mosa::VFile structure{mosa::VFilePath(structurePath.string())};
+  InstallStructureElementsCreator();
+  if (!CreateStructureFile(structure, &definition, nullptr, false)) {
+    *error = "cannot make the structure file";
+    return false;
+  }
+  dbmg::CDBZkManager* engine = dbmg::CDBZkManager::New();
+  dbmg::VError err = mosa::VE_OK;
+  dbmg::CDBZkBase* base = engine->OpenBase(structurePath.string(), 0, &err, true);
+  bool ok = base != nullptr;
+  if (!ok) *error = "cannot open the new structure file";
+  if (ok && !(ok = HasDefinitionTables(base, definition)))
+    *error = "the structure definition's tables could not be made";
+  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), error);
+  if (ok && !(ok = GetDataFileEngine().CreateData(base, dataPath.string(), kDataFileMode, std::string()) == mosa::VE_OK))
+    *error = "cannot make the data file";
+  if (base != nullptr) {
+    base->CloseBase(true);
+    base->Release();
+  }
+  engine->FlushCache(true);
+  engine->Release();
+  if (!ok) return false;
+  // Never over a package made meanwhile: that one is left as it is.
+  if (renameat2(AT_FDCWD, work.Path().c_str(), AT_FDCWD, package.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST || errno == ENOTEMPTY) return true;
+    *error = "cannot move the package into place: " + std::string(strerror(errno));
+    return false;
+  }
+  work.Keep();
+  if (made != nullptr) *made = true;
+  return true;
+}

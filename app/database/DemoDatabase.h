@@ -1,0 +1,28 @@
+// The demo database package "Demo.zkbase": the structure "Demo.ZkB" made from a structure
+// definition, an empty data file "Demo.ZkD", and database method 1 (on start-up) made from a
+// method's text. Made by the zkdemo tool and by the tests, with the same code.
+#pragma once
+
+#include <string>
+
+class VZkTokens;
+
+constexpr const char* kDemoPackageName = "Demo.zkbase";
+constexpr const char* kDemoStructureName = "Demo.ZkB";
+constexpr const char* kDemoDataName = "Demo.ZkD";
+
+struct DemoDatabaseSources {
+  std::string definitionFile;   // "StructureDefinition.xml"
+  std::string onStartupMethod;  // the method's text, UTF-8, lines ended by CR, LF or CR LF
+};
+
+// The method text as token lines (a new object, the caller releases it), or null with the reason
+// in error: a text that cannot be read, or a line the parser does not understand.
+VZkTokens* CompileMethodTextFile(const std::string& path, std::string* error);
+
+// Makes <folder>/Demo.zkbase when it is missing (made true), or leaves an existing one as it is
+// (made false); packagePath is its path either way. The package is put together in a temporary
+// folder beside it, then renamed into place: on failure (false, the reason in error) nothing is
+// left. Needs the application's language tables and pseudo-resource manager.
+bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sources, std::string* packagePath,
+                      bool* made, std::string* error);

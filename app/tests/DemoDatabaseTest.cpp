@@ -1,0 +1,219 @@
+// The demo database: made from the checked-in definition and method text as zkdemo makes it,
+// opened end to end through the open chain with its data file, its on-startup method run
+// interpreted, and released; the tool's own exits; failures leave nothing behind.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/database/DemoDatabase.h"
+#include "app/database/VZkDatabase_application.h"
+#include "app/startup/VZkApplication.h"
+#include "app/tests/AppTestSupport.h"
+#include "language/runtime/LanguageContexts.h"
+#include "language/values/ValueStorage.h"
+#include "language/values/VZkTokens.h"
+#include "platform/dbmg/core/DBZkEngine.h"
+
+namespace zkapp::test {
+namespace {
+
+template <class T>
+using Ref = mosa::VRefPtr<T>;
+
+const std::string kSources = ZK_DEMO_SOURCES;
+
+DemoDatabaseSources CheckedInSources() {
+  return {kSources + "/StructureDefinition.xml", kSources + "/OnStartup.txt"};
+}
+
+// Folder entries (names), to see that nothing is left behind.
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class DemoDatabaseTest : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    fApplication = std::make_unique<VZkApplication>();
+    ASSERT_TRUE(fApplication->Init(5));
+  }
+  void TearDown() override {
+    fApplication.reset();
+    PackageTest::TearDown();
+  }
+  std::unique_ptr<VZkApplication> fApplication;
+};
+
+TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything) {
+  const fs::path out = fRoot / "out";
+  std::string package, error;
+  bool made = false;
+  ASSERT_TRUE(MakeDemoDatabase(out.string(), CheckedInSources(), &package, &made, &error)) << error;
+  EXPECT_TRUE(made);
+  EXPECT_EQ(package, (out / "Demo.zkbase").string());
+  EXPECT_EQ(Entries(out), std::vector<std::string>{"Demo.zkbase"});
+  ASSERT_TRUE(fs::exists(out / "Demo.zkbase" / "Demo.ZkB"));
+  ASSERT_TRUE(fs::exists(out / "Demo.zkbase" / "Demo.ZkD"));
+
+  {
+    Ref<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+    Ref<mosa::VFile> structure(new mosa::VFile(mosa::VFilePath((out / "Demo.zkbase" / "Demo.ZkB").string())));
+    Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath((out / "Demo.zkbase" / "Demo.ZkD").string())));
+    parameters->SetStructureFile(structure.Get());
+    parameters->SetDataFile(data.Get());
+    VZkDatabase_application_impl* database = OpenApplicationDatabase(parameters.Get(), false);
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(GetCurrentApplicationDatabase(), database);
+    // The definition's catalogue, on the data file made with the package.
+    dbmg::CDBZkBase* base = database->GetEngineBase();
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->HasData());
+    EXPECT_TRUE(database->IsDataWritable());
+    ASSERT_EQ(base->CountTables(), 2);
+    Ref<dbmg::CDBZkTable> customers(base->RetainTableByName(u"Customers"));
+    Ref<dbmg::CDBZkTable> invoices(base->RetainTableByName(u"Invoices"));
+    ASSERT_TRUE(customers && invoices);
+    EXPECT_EQ(customers->CountFields(), 6);
+    EXPECT_EQ(invoices->CountFields(), 5);
+    Ref<dbmg::CDBZkField> total(invoices->RetainFieldByName(u"Total"));
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->GetValueKind(), mosa::VK_REAL);
+    Ref<dbmg::CDBZkField> id(customers->RetainFieldByName(u"ID"));
+    EXPECT_TRUE(id->IsUnique());
+    EXPECT_EQ(base->CountRelations(), 1);
+    EXPECT_EQ(database->CountTables(), 2);
+    // Logged in as the designer.
+    EXPECT_EQ(VZkDatabase_application_impl::GetCurrentUserNumber(), 1);
+    // Method 1 runs interpreted and leaves the sum of 1..100 in <>DemoResult.
+    ASSERT_TRUE(database->HasDatabaseMethod(1));
+    VDBLanguageContext* context = database->NewLanguageContext(nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(database->ExecuteDatabaseMethod(context, 1, 0, 0), 0);
+    const uint8_t name[] = "\x0A" "DemoResult";
+    ValueCell v;
+    ASSERT_TRUE(context->LookupVariable(kScopeInterprocess, name, 0, &v, nullptr, nullptr, nullptr));
+    EXPECT_EQ(v.Kind(), kValueLong);
+    EXPECT_EQ(v.Kind() == kValueLong ? double(v.longint.value) : v.real.value, 5050.0);
+    ClearValueCell(v);
+    context->Release();
+    database->Release();
+    EXPECT_EQ(GetCurrentApplicationDatabase(), nullptr);
+    UninstallApplicationDatabaseServices();
+  }
+  {
+    // Released: the structure and data files are free again (a file still held opens as in use).
+    Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkBase> base(engine->OpenBase((out / "Demo.zkbase" / "Demo.ZkB").string(), 0, &err, true));
+    ASSERT_TRUE(base) << err;
+    EXPECT_EQ(base->OpenData((out / "Demo.zkbase" / "Demo.ZkD").string(), true), mosa::VE_OK);
+    EXPECT_EQ(base->CountTables(), 2);
+    base->CloseBase(true);
+  }
+
+  // A package that exists is left as it is.
+  const auto stamp = fs::last_write_time(out / "Demo.zkbase" / "Demo.ZkB");
+  ASSERT_TRUE(MakeDemoDatabase(out.string(), CheckedInSources(), &package, &made, &error)) << error;
+  EXPECT_FALSE(made);
+  EXPECT_EQ(fs::last_write_time(out / "Demo.zkbase" / "Demo.ZkB"), stamp);
+}
+
+TEST_F(DemoDatabaseTest, AFailureLeavesNothingBehind) {
+  WriteFile(fRoot / "src" / "BadType.xml", "<base><table name=\"T\"><field name=\"a\" type=\"99\"/></table></base>");
+  WriteFile(fRoot / "src" / "Duplicate.xml",
+            "<base><table name=\"T\"><field name=\"a\" type=\"4\"/><field name=\"A\" type=\"4\"/></table></base>");
+  WriteFile(fRoot / "src" / "Empty.xml", "<base/>");
+  WriteFile(fRoot / "src" / "Broken.txt", "$a:=(1+\n");
+  struct Case {
+    const char* what;
+    std::string definition, method, message;
+  } cases[] = {
+      {"unknown field type", (fRoot / "src" / "BadType.xml").string(), kSources + "/OnStartup.txt", "tables"},
+      {"duplicate field", (fRoot / "src" / "Duplicate.xml").string(), kSources + "/OnStartup.txt", "tables"},
+      {"no tables", (fRoot / "src" / "Empty.xml").string(), kSources + "/OnStartup.txt", "tables"},
+      {"missing definition", (fRoot / "src" / "None.xml").string(), kSources + "/OnStartup.txt", "definition"},
+      {"missing method", kSources + "/StructureDefinition.xml", (fRoot / "src" / "None.txt").string(), "method text"},
+      {"method not understood", kSources + "/StructureDefinition.xml", (fRoot / "src" / "Broken.txt").string(), "line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path out = fRoot / "out";
+    std::string error;
+    bool made = true;
+    EXPECT_FALSE(MakeDemoDatabase(out.string(), {c.definition, c.method}, nullptr, &made, &error));
+    EXPECT_FALSE(made);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(Entries(out), std::vector<std::string>{});
+  }
+  // The elements refused by the engine were alerted.
+  EXPECT_GE(CountAlerts("XmlStruct_FailedToCreateElements") + CountAlerts("could not be created"), 2);
+  // Where a file stands in the package's place, nothing is made.
+  WriteFile(fRoot / "file" / "Demo.zkbase", "x");
+  std::string error;
+  EXPECT_FALSE(MakeDemoDatabase((fRoot / "file").string(), CheckedInSources(), nullptr, nullptr, &error));
+  EXPECT_NE(error.find("not a folder"), std::string::npos);
+}
+
+// The tool: the package's path on standard output, exit 0 when made or present; 1 with a message.
+// Run with its own home folder, so that the program's user preferences stay in the test's folder.
+int RunTool(const fs::path& home, const std::vector<std::string>& args, std::string* out, std::string* err) {
+  const fs::path o = home / "stdout", e = home / "stderr";
+  std::vector<std::string> argStrings{ZK_ZKDEMO};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string homeVar = "HOME=" + home.string();
+  std::vector<char*> envp{homeVar.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, ZK_ZKDEMO, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream f(p);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  *out = slurp(o);
+  *err = slurp(e);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ZkDemoTool, MakesThePackageOnceAndFailsCleanly) {
+  char pattern[] = "/tmp/zkdemo-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  std::string out, err;
+  EXPECT_EQ(RunTool(root, {(root / "demo").string()}, &out, &err), 0) << err;
+  EXPECT_EQ(out, (root / "demo" / "Demo.zkbase").string() + "\n");
+  EXPECT_TRUE(fs::exists(root / "demo" / "Demo.zkbase" / "Demo.ZkB"));
+  EXPECT_TRUE(fs::exists(root / "demo" / "Demo.zkbase" / "Demo.ZkD"));
+  EXPECT_EQ(RunTool(root, {(root / "demo").string()}, &out, &err), 0) << err;
+  EXPECT_EQ(out, (root / "demo" / "Demo.zkbase").string() + "\n");
+  EXPECT_EQ(RunTool(root, {}, &out, &err), 1);
+  EXPECT_NE(err.find("usage"), std::string::npos);
+  std::ofstream(root / "plain") << "x";
+  EXPECT_EQ(RunTool(root, {(root / "plain").string()}, &out, &err), 1);
+  EXPECT_NE(err.find("zkdemo: "), std::string::npos);
+  EXPECT_EQ(out, "");
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
+}  // namespace zkapp::test

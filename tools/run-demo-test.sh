@@ -123,7 +123,7 @@ undo=$(sqlite3 "$package/Demo.ZkD" 'SELECT count(*) FROM d_undo' 2>/dev/null || 
 tables=$(sqlite3 "$package/Demo.ZkB" 'SELECT name FROM zk_table ORDER BY name') || fail "no catalogue"
 [ -n "$tables" ] || fail "the catalogue of Demo.ZkB holds no table"
 if [ -n "$definition" ]; then
-  expected=$(grep -o '<table[^>]* name="[^"]*"' "$definition" | sed 's/.* name="\([^"]*\)"/\1/' | sort)
+  expected=$(grep -o '<table [^>]*name="[^"]*"' "$definition" | sed 's/.* name="\([^"]*\)"/\1/' | sort)
   [ -n "$expected" ] || fail "no table in $definition"
   for table in $expected; do
     grep -qxF -- "$table" <<<"$tables" || fail "table $table of the definition is not in the catalogue [$tables]"

@@ -8,16 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/database/DemoDatabase.h"
 #include "app/database/ProcessContexts.h"
 #include "app/database/VZkDatabase_application.h"
 #include "app/quit/QuitSequence.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/StartupDatabase.h"
+#include "app/startup/VZkApplication.h"
+#include "app/tests/AppTestSupport.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "app/windows/WindowTable.h"
 #include "core/text/intl/VIntlMgr.h"
@@ -75,6 +79,18 @@ VZkTokens* SumOneToHundred() {
   return new VZkTokens(std::move(lines), 0);
 }
 
+// The number in the interprocess variable (long or real), NaN when there is none.
+double InterprocessNumber(VDBLanguageContext* context, const std::string& name) {
+  uint8_t pname[64] = {uint8_t(name.size())};
+  std::memcpy(pname + 1, name.data(), name.size());
+  ValueCell v;
+  if (context == nullptr || !context->LookupVariable(kScopeInterprocess, pname, 0, &v, nullptr, nullptr, nullptr))
+    return std::nan("");
+  const double n = v.Kind() == kValueLong ? double(v.longint.value) : v.Kind() == kValueReal ? v.real.value : -1;
+  ClearValueCell(v);
+  return n;
+}
+
 int32_t InterprocessLong(VDBLanguageContext* context, const std::string& name) {
   uint8_t pname[64] = {uint8_t(name.size())};
   std::memcpy(pname + 1, name.data(), name.size());
@@ -99,6 +115,7 @@ class ObservedHost : public VStartupRunHost {
   void RunStartup(taskuser* record) override {
     VStartupRunHost::RunStartup(record);
     result = InterprocessLong(record->languageContext, "DemoResult");
+    number = InterprocessNumber(record->languageContext, "DemoResult");
     language = record->languageContext;
     if (auto* base = static_cast<VDBBaseContext*>(record->databaseContext))
       carried = LanguageContextOfEngineContext(base->GetEngineContext());
@@ -119,6 +136,7 @@ class ObservedHost : public VStartupRunHost {
   std::vector<std::string> lines;
   int32_t result = 0;
   int32_t exitValue = 0;
+  double number = 0;
   VDBLanguageContext* language = nullptr;
   VDBLanguageContext* carried = nullptr;
 };
@@ -349,6 +367,55 @@ TEST(LaunchDocumentsTest, OptionValuesAndTheDatabaseAreNoDocuments) {
     argv.push_back(nullptr);
     EXPECT_EQ(GetLaunchDocumentPaths(int(c.words.size()), argv.data()), c.documents) << c.words.size();
   }
+}
+
+// The demo as zkdemo makes it (checked-in definition and method text), started by an initialised
+// application's start-up process on the virtual clock.
+class CheckedInDemoRunTest : public zkapp::test::PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    fApplication = std::make_unique<VZkApplication>();
+    ASSERT_TRUE(fApplication->Init(5));
+  }
+  void TearDown() override {
+    SetDatabaseToOpenNext(nullptr);
+    fApplication.reset();
+    UninstallApplicationDatabaseServices();
+    PackageTest::TearDown();
+  }
+  std::unique_ptr<VZkApplication> fApplication;
+};
+
+TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVariable) {
+  const std::string sources = ZK_DEMO_SOURCES;
+  std::string package, error;
+  bool made = false;
+  ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(),
+                               {sources + "/StructureDefinition.xml", sources + "/OnStartup.txt"}, &package, &made,
+                               &error))
+      << error;
+  std::string data = package + "/" + kDemoDataName;
+  char program[] = "zkapp", dash[] = "-d";
+  char* argv[] = {program, package.data(), dash, data.data(), nullptr};
+  kzCmdLine line(4, argv);
+  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
+  ASSERT_TRUE(ParseCommandLineDatabase(line, *p));
+  SetDatabaseToOpenNext(p.Get());
+  ObservedHost host;
+  TickClock::UseVirtual(1000000);
+  SetRunCycleHost(&host);
+  RunCycles();
+  SetRunCycleHost(nullptr);
+  gQuitFlag = gStartupDoneFlag = 0;
+  TickClock::UseReal();
+  EXPECT_EQ(host.number, 5050.0);
+  EXPECT_EQ(host.carried, host.language);
+  EXPECT_EQ(host.GetDatabase(), nullptr);
+  ASSERT_GE(host.lines.size(), 3u);
+  EXPECT_EQ(host.lines[1], "on-startup method begun");
+  EXPECT_EQ(host.lines[2], "on-startup method ended, status 0");
+  EXPECT_EQ(host.lines.back(), "quit: every process ended");
 }
 
 }  // namespace

@@ -32,13 +32,10 @@ build-release: deps
 	@cmake -S . -B $(REL_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(REL_BUILD) -j $(JOBS)
 
+# The demo database (made by zkdemo in the release tree when missing), opened by zkapp in the
+# foreground until Ctrl-C (SIGINT) or SIGTERM.
 run: build-release
-	@if [ -x $(REL_BUILD)/zkapp.app/Contents/MacOS/zkapp ]; then \
-	  echo "zkapp runs headless until Ctrl-C (SIGINT) or SIGTERM."; \
-	  $(REL_BUILD)/zkapp.app/Contents/MacOS/zkapp; \
-	else \
-	  echo "Built every library and benchmark in $(REL_BUILD). The application program itself is not built yet: run 'make test' to exercise what exists."; \
-	fi
+	@bash tools/run-demo.sh $(REL_BUILD) $(REL_BUILD)
 
 clean:
 	rm -rf build

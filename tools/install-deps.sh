@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   g++ make cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libsqlite3-dev
+  libicu-dev libsqlite3-dev sqlite3
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libssl-dev zlib1g-dev libboost-context-dev libxerces-c-dev libxalan-c-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev

@@ -5,6 +5,9 @@
 
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkSettingsWriter.h"
+#include "database/VDBBaseContext.h"
+#include "database/engine/VDBLanguageExpression.h"
+#include "language/runtime/LanguageProcesses.h"
 #include "database/VMethodList.h"
 #include "design/structure/MethodInfo.h"
 #include "language/runtime/LanguageContexts.h"
@@ -263,6 +266,24 @@ namespace {
 
 class ApplicationRuntimeHost : public ILanguageRuntimeHost {
  public:
+  VDBLanguageContext* GetCurrentProcessContext() override {
+    taskuser* record = GetCurrentProcessRecord();
+    return record != nullptr ? record->languageContext : nullptr;
+  }
+  VDBBaseContext* GetCurrentProcessBaseContext() override {
+    taskuser* record = GetCurrentProcessRecord();
+    return record != nullptr ? static_cast<VDBBaseContext*>(record->databaseContext) : nullptr;
+  }
+  void RetainBaseContext(VDBBaseContext* base) override {
+    if (base != nullptr) base->Retain();
+  }
+  void ReleaseBaseContext(VDBBaseContext* base) override {
+    if (base != nullptr) base->Release();
+  }
+  // The engine context of the base context no longer carries a language context that goes.
+  void LanguageContextEnds(VDBLanguageContext* context, VDBBaseContext* base) override {
+    if (base != nullptr) DetachLanguageContext(base->GetEngineContext(), context);
+  }
   bool IsDatabaseOpen() override {
     VZkDatabase_application* database = GetCurrentApplicationDatabase();
     return database != nullptr && database->GetOpenState() == kDatabaseOpened;

@@ -9,6 +9,7 @@
 #include "app/database/DatabaseLog.h"
 #include "app/queries/ApplicationQueries.h"
 #include "app/utilities/StructureSecurity.h"
+#include "app/database/ProcessContexts.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxHost.h"
@@ -21,6 +22,7 @@
 #include "database/engine/VDBZkArrays.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/RuntimeHost.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -325,6 +327,7 @@ void InstallApplicationDatabaseServices() {
   oldmosa::SetStructureProvider(&gProvider);
   oldmosa::SetDisplayFormatServices(&gDisplayFormats);
   InstallApplicationRuntimeHost();
+  InstallProcessContextServices();
   InstallStructureElementsCreator();
   InstallApplicationAnswers();
 }
@@ -333,6 +336,7 @@ void UninstallApplicationDatabaseServices() {
   if (oldmosa::GetDisplayFormatServices() == &gDisplayFormats) oldmosa::SetDisplayFormatServices(nullptr);
   oldmosa::UninstallDatabaseServices();
   SetLanguageRuntimeHost(nullptr);
+  SetLanguageProcessServices(LanguageProcessServices());
   SetStructureElementsCreator(nullptr);
   RemoveApplicationAnswers();
 }

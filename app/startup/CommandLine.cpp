@@ -11,6 +11,7 @@
 
 #include "app/startup/RunLoop.h"
 #include "app/startup/SignalRequests.h"
+#include "app/startup/StartupDatabase.h"
 #include "app/startup/VZkApplication.h"
 
 int gArgc = 0;
@@ -128,6 +129,8 @@ bool RunApplication() {
     }
   }
   application.Run();
+  // A database the quit sequence kept (a failed quit) goes before the application does.
+  if (auto* host = dynamic_cast<VStartupRunHost*>(&GetRunCycleHost())) host->ReleaseDatabase();
   return true;
 }
 
@@ -141,8 +144,14 @@ int ZkMain(int argc, char** argv) {
     help = line.GetHelp();
     if (help) PrintUsage(argc > 0 && argv != nullptr ? argv[0] : nullptr, stdout);
   }
+  // The database side of the run's cycles, which keeps the database's log for the last milestone.
+  // A host installed already (tests) is kept.
+  VStartupRunHost host;
+  const bool own = GetInstalledRunCycleHost() == nullptr;
+  if (own) SetRunCycleHost(&host);
   const bool ok = help || RunApplication();
   RemoveSignalHandlers();
   if (!help) GetRunCycleHost().LogMilestone(ok ? "exit 0" : "exit 1");
+  if (own) SetRunCycleHost(nullptr);
   return ok ? 0 : 1;
 }

@@ -134,8 +134,8 @@ int32_t RunDatabaseStartup(IDatabaseStartup& database) {
   if (database.HasDatabaseMethod(1)) {
     gStartupMethodRanFlag = 1;
     database.LogMilestone("on-startup method begun");
-    database.ExecuteDatabaseMethod(1);
-    database.LogMilestone("on-startup method ended");
+    const int16_t status = database.ExecuteDatabaseMethod(1);
+    database.LogMilestone("on-startup method ended, status " + std::to_string(status));
   }
   const int32_t result = database.RunUserStartupMethods();
   database.MarkStarted();

@@ -2,9 +2,8 @@
 // package folder, the version checks of the structure and data files against the storage
 // engine before they are opened, and the start-up code of an opened database.
 //
-// Not built yet: the start-up parameters themselves and their link files (the application
-// database's), the built-application and built-client sources, the open-URL event and drops;
-// the checks below take the fields they read and write as plain values.
+// The checks below take the fields of the start-up parameters they read and write as plain
+// values; the run host (StartupDatabase.h) hands them over.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +61,8 @@ class IDatabaseStartup {
   // "startup.js" of the structure's folder, when the process has a script context.
   virtual void EvaluateStartupScript() {}
   virtual bool HasDatabaseMethod(int16_t method) { return false; }
-  virtual void ExecuteDatabaseMethod(int16_t method) {}
+  // The run's error code (0 when it ran without error).
+  virtual int16_t ExecuteDatabaseMethod(int16_t method) { return 0; }
   // The users' start-up methods: 1 (none, or the designer's ran) or 2 (another user's ran).
   virtual int32_t RunUserStartupMethods() { return 1; }
   virtual void MarkStarted() {}

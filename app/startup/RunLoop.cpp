@@ -44,6 +44,7 @@ void IRunCycleHost::LogMilestone(const std::string& line) { std::fprintf(stderr,
 
 void SetRunCycleHost(IRunCycleHost* host) { gHost = host; }
 IRunCycleHost& GetRunCycleHost() { return gHost != nullptr ? *gHost : gDefaultHost; }
+IRunCycleHost* GetInstalledRunCycleHost() { return gHost; }
 int32_t CountRunCycles() { return gCycles; }
 
 mosa::VString GetStartupProcessName() {

@@ -65,6 +65,8 @@ class IRunCycleHost {
 // Installs the host (null: the default one); the caller keeps ownership.
 void SetRunCycleHost(IRunCycleHost* host);
 IRunCycleHost& GetRunCycleHost();
+// The installed host, null when none is.
+IRunCycleHost* GetInstalledRunCycleHost();
 
 // The cycles of VZkApplication::DoRun.
 void RunCycles();

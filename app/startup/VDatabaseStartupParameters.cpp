@@ -321,11 +321,30 @@ mosa::VFile* FileFromURLText(const mosa::VString& text) {
 
 // ---- Link files
 
-bool WriteDatabaseLinkFile(const VDatabaseStartupParameters& parameters, mosa::VFile* file) {
+namespace {
+
+// A link never keeps a password nor a digest, not even one an older link held.
+bool WriteLinkBag(mosa::VValueBag& bag, mosa::VFile* file) {
+  bag.RemoveAttribute("password");
+  bag.RemoveAttribute("md5_password");
+  return WriteWhole(file->GetPath().GetPosixPath(), BagToXML(bag, kDatabaseShortcutElement), 0644);
+}
+
+}  // namespace
+
+bool WriteDatabaseLinkFile(const VDatabaseStartupParameters& parameters, mosa::VFile* file, bool remember) {
   if (file == nullptr) return false;
+  if (remember && !parameters.RememberLogin()) return false;
   mosa::VValueBag bag;
   parameters.SaveToBag(bag);
-  return WriteWhole(file->GetPath().GetPosixPath(), BagToXML(bag, kDatabaseShortcutElement), 0644);
+  return WriteLinkBag(bag, file);
+}
+
+bool UpdateDatabaseLinkFile(const VDatabaseStartupParameters& parameters, mosa::VFile* file) {
+  if (file == nullptr) return false;
+  mosa::VRefPtr<mosa::VValueBag> bag(ReadDatabaseLinkBag(file));
+  parameters.SaveToBag(*bag);
+  return WriteLinkBag(*bag, file);
 }
 
 mosa::VValueBag* ReadDatabaseLinkBag(mosa::VFile* file) {

@@ -144,7 +144,15 @@ class VDatabaseStartupParameters : public mosa::VObject, public mosa::IRefCounta
 // ---- Link files: the bag as XML with the root element "database_shortcut".
 constexpr const char* kDatabaseShortcutElement = "database_shortcut";
 // Writes the parameters' bag to the file (created or replaced); false when it cannot be written.
-bool WriteDatabaseLinkFile(const VDatabaseStartupParameters& parameters, mosa::VFile* file);
+// The file never holds "password" nor "md5_password": with remember, the login (user name and
+// password) goes to the per-user file of VRememberedLogins instead, and the link keeps the user
+// name only.
+bool WriteDatabaseLinkFile(const VDatabaseStartupParameters& parameters, mosa::VFile* file, bool remember = false);
+// Writes the parameters into the bag the file holds (an empty one when it is missing or does not
+// parse), keeping its other keys but any "password" or "md5_password", and writes it back.
+bool UpdateDatabaseLinkFile(const VDatabaseStartupParameters& parameters, mosa::VFile* file);
+// The name of the start-up link of a built application whose database lies outside its package.
+constexpr const char* kStartupLinkFileName = "startup.zklink";
 // Reads the file's "database_shortcut" element into the parameters; false (parameters
 // untouched) when the file is missing, too large or not such a document.
 bool ReadDatabaseLinkFile(mosa::VFile* file, VDatabaseStartupParameters& parameters);

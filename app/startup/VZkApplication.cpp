@@ -4,7 +4,9 @@
 #include <strings.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/menubars/VZkMenuBar.h"
@@ -13,6 +15,8 @@
 #include "app/services/VZkToolbar.h"
 #include "app/startup/HelperTool.h"
 #include "app/startup/InfoPlist.h"
+#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/folders/FolderLocator.h"
 #include "app/quit/QuitSequence.h"
 #include "app/startup/RunLoop.h"
 #include "app/windows/WindowKinds.h"
@@ -198,4 +202,93 @@ bool VZkApplication::ReadBuildInfoFromInfoPlist() {
   if (auto n = plist.GetInteger("BuildRangeVersMax")) fBuildInfo.rangeMax = *n;
   if (auto n = plist.GetInteger("BuildCurrentVers")) fBuildInfo.currentVersion = *n;
   return true;
+}
+
+// ---- The start-up link of a database outside the package
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first file of the folder (name order) with one of the extensions; empty when none.
+std::string FirstFileWithExtension(const fs::path& folder, std::initializer_list<const char*> extensions) {
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files)
+    for (const char* extension : extensions)
+      if (file.extension() == std::string(".") + extension) return file.string();
+  return {};
+}
+
+}  // namespace
+
+bool VZkApplication::ReadStartupLink() {
+  if (!fDatabaseOutsidePackage) return true;
+  VInfoPlist plist;
+  std::string bundleName;
+  if (plist.Load(GetInfoPlistPath())) bundleName = plist.GetString("CFBundleName").value_or("");
+  if (bundleName.empty()) bundleName = GetName().ToUTF8();
+  mosa::VFolder* data = RetainKnownFolder(47, true, nullptr);
+  if (data == nullptr || bundleName.empty() || bundleName.find('/') != std::string::npos ||
+      fShortVersion.find('/') != std::string::npos) {
+    if (data != nullptr) data->Release();
+    return true;
+  }
+  const fs::path application = fs::path(data->GetPath().GetPosixPath()) / bundleName;
+  data->Release();
+  const fs::path version = application / (fShortVersion.empty() ? "0" : fShortVersion);
+  const fs::path link = application / kStartupLinkFileName;
+  fStartupLinkPath = link.string();
+  std::error_code ec;
+  if (fs::is_directory(version, ec)) {
+    mosa::VRefPtr<mosa::VFile> file(new mosa::VFile(mosa::VFilePath(fStartupLinkPath)));
+    mosa::VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+    if (ReadDatabaseLinkFile(file.Get(), *parameters)) {
+      if (parameters->GetStructureFile() != nullptr)
+        fStartupStructurePath = parameters->GetStructureFile()->GetPath().GetPosixPath();
+      if (parameters->GetDataFile() != nullptr) fStartupDataPath = parameters->GetDataFile()->GetPath().GetPosixPath();
+    }
+    return true;
+  }
+  // The first start of this version: the package's database and user data are copied out.
+  const fs::path contents = fs::path(GetInfoPlistPath()).parent_path();
+  const bool linkExisted = fs::exists(link, ec);
+  fs::create_directories(version, ec);
+  fs::copy(contents / "Database", version / "Database", fs::copy_options::recursive, ec);
+  bool userData = false;
+  if (fs::is_directory(contents / "UserData", ec) && (!linkExisted || !fs::exists(application / "UserData", ec))) {
+    fs::copy(contents / "UserData", application / "UserData",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    userData = !ec;
+  }
+  const std::string structure = FirstFileWithExtension(version / "Database", {"ZkB", "ZkC"});
+  if (!structure.empty()) UpdateStartupLink(mosa::VFilePath(structure), true);
+  if (userData) {
+    const std::string dataFile = FirstFileWithExtension(application / "UserData", {"ZkD"});
+    if (!dataFile.empty()) UpdateStartupLink(mosa::VFilePath(dataFile), false);
+  }
+  return true;
+}
+
+void VZkApplication::UpdateStartupLink(const mosa::VFilePath& path, bool isStructure) {
+  if (!fDatabaseOutsidePackage || fStartupLinkPath.empty()) return;
+  mosa::VRefPtr<mosa::VFile> link(new mosa::VFile(mosa::VFilePath(fStartupLinkPath)));
+  mosa::VRefPtr<mosa::VValueBag> bag(ReadDatabaseLinkBag(link.Get()));
+  mosa::VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+  parameters->LoadFromBag(*bag);
+  mosa::VRefPtr<mosa::VFile> file(new mosa::VFile(path));
+  if (isStructure) {
+    parameters->SetStructureFile(file.Get());
+    parameters->fCreateStructureFile = false;
+  } else {
+    parameters->SetDataFile(file.Get());
+    parameters->fCreateDataFile = false;
+  }
+  UpdateDatabaseLinkFile(*parameters, link.Get());
+  if (parameters->GetDataFile() != nullptr) fStartupDataPath = parameters->GetDataFile()->GetPath().GetPosixPath();
+  if (parameters->GetStructureFile() != nullptr)
+    fStartupStructurePath = parameters->GetStructureFile()->GetPath().GetPosixPath();
 }

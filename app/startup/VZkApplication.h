@@ -2,9 +2,10 @@
 // options, the package's Info.plist, printing, network and services, menus, tool bar), the
 // user preferences, the build information, and the run loop (app/startup/RunLoop.h).
 //
+// The database choice and opening of each cycle are the run host's (app/startup/StartupDatabase.h).
+//
 // Not built yet (later subsystems): printing, the SSL bundle's options, the system proxy and
-// web server defaults, the help list, the open-URL event handler, the
-// compiler bundle, database choice and opening.
+// web server defaults, the help list, the open-URL event handler and the compiler bundle.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,24 @@ public:
 
   // Reads the build keys of Info.plist (absent keys leave the fields); true.
   bool ReadBuildInfoFromInfoPlist();
+  // With "DatabaseOutsidePackage": the start-up link "startup.zklink" in the application's
+  // folder ("CFBundleName") of the per-user application data folder gives the structure and
+  // data paths; at the first start of a version (no folder named by the short version yet) the
+  // package's "Database" folder is copied into that version folder and "UserData" into the
+  // application's folder, and the link is written with the first structure and data files
+  // found there. True.
+  bool ReadStartupLink();
+  // With "DatabaseOutsidePackage": the file becomes the start-up link's structure (or data) file
+  // and the paths kept by the application follow.
+  void UpdateStartupLink(const mosa::VFilePath& file, bool isStructure);
+  const std::string& GetStartupLinkPath() const { return fStartupLinkPath; }
+  const std::string& GetStartupStructurePath() const { return fStartupStructurePath; }
+  const std::string& GetStartupDataPath() const { return fStartupDataPath; }
+  // Tests: "DatabaseOutsidePackage" and the short version without an Info.plist.
+  void SetDatabaseOutsidePackage(bool outside, const std::string& shortVersion) {
+    fDatabaseOutsidePackage = outside ? 1 : 0;
+    fShortVersion = shortVersion;
+  }
   const VZkBuildInfo& GetBuildInfo() const { return fBuildInfo; }
   bool IsBuiltClient() const { return fBuiltClient != 0; }
   bool IsDatabaseOutsidePackage() const { return fDatabaseOutsidePackage != 0; }
@@ -96,6 +115,9 @@ private:
   uint8_t fDatabaseOutsidePackage = 0;
   std::string fShortVersion;
   VZkBuildInfo fBuildInfo;
+  std::string fStartupLinkPath;
+  std::string fStartupStructurePath;
+  std::string fStartupDataPath;
 };
 
 // The open-file limit wanted at start-up.

@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
+#include <fstream>
 
 #include "app/startup/CommandLine.h"
 #include "app/startup/HelperTool.h"
@@ -134,6 +136,65 @@ TEST(PrivilegesTest, RootTakesOnTheUserAndGroupOrTheProgramEnds) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace zkapp::test
+
+namespace zkapp::test {
+namespace {
+
+// A built application whose database lies outside its package: the first start of a version
+// copies the package's database and user data out and writes the start-up link; later starts
+// read it; updating the link never keeps a password an older link held.
+TEST_F(ApplicationTest, StartupLinkOfADatabaseOutsideThePackage) {
+  const fs::path appData = fRoot / "appdata";
+  mosa::VProcess::SetProductSystemFolderPath(6, appData.string() + "/");
+  WritePlist(
+      "<key>CFBundleName</key><string>Shop</string><key>DatabaseOutsidePackage</key><true/>"
+      "<key>CFBundleShortVersionString</key><string>2.1</string>");
+  WriteFile(fContents / "Database" / "Shop.ZkB", "structure");
+  WriteFile(fContents / "UserData" / "Shop.ZkD", "data");
+  const fs::path application = appData / "Shop";
+  const std::string structure = (application / "2.1" / "Database" / "Shop.ZkB").string();
+  const std::string data = (application / "UserData" / "Shop.ZkD").string();
+  {
+    VZkApplication first;
+    ASSERT_TRUE(first.ReadDatabaseOutsidePackage());
+    ASSERT_TRUE(first.IsDatabaseOutsidePackage());
+    EXPECT_TRUE(first.ReadStartupLink());
+    EXPECT_EQ(first.GetStartupLinkPath(), (application / "startup.zklink").string());
+    EXPECT_EQ(first.GetStartupStructurePath(), structure);
+    EXPECT_EQ(first.GetStartupDataPath(), data);
+    EXPECT_TRUE(fs::exists(structure));
+    EXPECT_TRUE(fs::exists(data));
+  }
+  // An older link that held a password and a digest.
+  {
+    std::ifstream in(application / "startup.zklink");
+    std::string xml((std::istreambuf_iterator<char>(in)), {});
+    const size_t root = xml.find("<database_shortcut");
+    ASSERT_NE(root, std::string::npos);
+    xml.insert(root + std::strlen("<database_shortcut"), " password=\"s3cret\" md5_password=\"0123abcd\"");
+    std::ofstream(application / "startup.zklink") << xml;
+  }
+  {
+    VZkApplication again;
+    ASSERT_TRUE(again.ReadDatabaseOutsidePackage());
+    EXPECT_TRUE(again.ReadStartupLink());
+    EXPECT_EQ(again.GetStartupStructurePath(), structure);
+    EXPECT_EQ(again.GetStartupDataPath(), data);
+    const std::string moved = (fRoot / "Moved.ZkD").string();
+    again.UpdateStartupLink(mosa::VFilePath(moved), false);
+    EXPECT_EQ(again.GetStartupDataPath(), moved);
+    EXPECT_EQ(again.GetStartupStructurePath(), structure);
+  }
+  std::ifstream in(application / "startup.zklink");
+  const std::string xml((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(xml.find("Moved.ZkD"), std::string::npos);
+  EXPECT_EQ(xml.find("password"), std::string::npos);
+  EXPECT_EQ(xml.find("s3cret"), std::string::npos);
+  mosa::VProcess::SetProductSystemFolderPath(6, "");
 }
 
 }  // namespace

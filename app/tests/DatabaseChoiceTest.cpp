@@ -198,8 +198,9 @@ struct FakeStartup : IDatabaseStartup {
   void AdjustBusy(int32_t delta) override { busy += delta; }
   void EvaluateStartupScript() override { calls.push_back("script"); }
   bool HasDatabaseMethod(int16_t method) override { return method == 1; }
-  void ExecuteDatabaseMethod(int16_t method) override {
+  int16_t ExecuteDatabaseMethod(int16_t method) override {
     calls.push_back("method " + std::to_string(method) + " busy " + std::to_string(busy));
+    return 0;
   }
   int32_t RunUserStartupMethods() override {
     calls.push_back("users");

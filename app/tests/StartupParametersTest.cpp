@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/startup/StartupDatabase.h"
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "platform/mosa/xml/VBagXML.h"
 
@@ -251,6 +252,63 @@ TEST_F(StartupParametersTest, CloneForReopen) {
   EXPECT_FALSE(copy->fCreateStructureFile);
   EXPECT_FALSE(copy->fOpenTools);
   EXPECT_EQ(copy->GetStructureOpeningMode(), kOpeningModeCompiled);
+}
+
+// Link documents: a login written with "remember" leaves the link without any password or
+// digest and goes to the per-user file; a link that held them loses them when it is updated; a
+// link holding only a digest, read as a document, logs no one in.
+TEST_F(StartupParametersTest, LinkFilesNeverHoldAPasswordOrADigest) {
+  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
+  Ref<mosa::VFile> structure(File("Sales.ZkB"));
+  p->SetStructureFile(structure.Get());
+  p->SetCredentials(mosa::VString("Ann"), mosa::VString("s3cret"), mosa::VString("0123456789abcdef"));
+  Ref<mosa::VFile> link(File("Sales.ZkLink"));
+  ASSERT_TRUE(WriteDatabaseLinkFile(*p, link.Get(), true));
+  const std::string xml = ReadAll(fRoot / "Sales.ZkLink");
+  EXPECT_NE(xml.find("Ann"), std::string::npos);
+  for (const char* secret : {"password", "md5_password", "s3cret", "0123456789abcdef"})
+    EXPECT_EQ(xml.find(secret), std::string::npos) << secret;
+  struct stat st {};
+  ASSERT_EQ(stat(VRememberedLogins::GetFilePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadAll(VRememberedLogins::GetFilePath()).find("0123456789abcdef"), std::string::npos);
+  // Read back as a document, the login comes from the per-user file only.
+  Ref<VDatabaseStartupParameters> read(new VDatabaseStartupParameters());
+  ASSERT_TRUE(ReadDatabasePath(link->GetPath(), *read));
+  mosa::VString user, password, md5;
+  read->GetCredentials(user, password, md5);
+  EXPECT_EQ(user.ToUTF8(), "Ann");
+  EXPECT_TRUE(password.IsEmpty());
+  ASSERT_TRUE(read->LoadRememberedLogin());
+  read->GetCredentials(user, password, md5);
+  EXPECT_EQ(password.ToUTF8(), "s3cret");
+  EXPECT_TRUE(md5.IsEmpty());
+
+  // An older link with both secrets and a key of its own: updating keeps the key, not the secrets.
+  std::ofstream(fRoot / "old.zklink") << "<?xml version=\"1.0\"?><database_shortcut user_name=\"Bob\" "
+                                         "password=\"pw\" md5_password=\"feed\" custom_key=\"kept\"/>";
+  Ref<mosa::VFile> old(File("old.zklink"));
+  Ref<VDatabaseStartupParameters> q(new VDatabaseStartupParameters());
+  ASSERT_TRUE(ReadDatabaseLinkFile(old.Get(), *q));
+  q->SetStructureFile(structure.Get());
+  ASSERT_TRUE(UpdateDatabaseLinkFile(*q, old.Get()));
+  const std::string updated = ReadAll(fRoot / "old.zklink");
+  EXPECT_NE(updated.find("custom_key"), std::string::npos);
+  EXPECT_NE(updated.find("Sales.ZkB"), std::string::npos);
+  EXPECT_EQ(updated.find("password"), std::string::npos);
+  EXPECT_EQ(updated.find("feed"), std::string::npos);
+
+  // A link document holding only a digest opens its database with no login at all.
+  std::ofstream(fRoot / "digest.ZkLink") << "<?xml version=\"1.0\"?><database_shortcut md5_password=\"feed\" "
+                                            "structure_file=\"file://" + (fRoot / "Digest.ZkB").string() + "\"/>";
+  Ref<VDatabaseStartupParameters> digest(new VDatabaseStartupParameters());
+  ASSERT_TRUE(ReadDatabasePath(mosa::VFilePath((fRoot / "digest.ZkLink").string()), *digest));
+  ASSERT_NE(digest->GetStructureFile(), nullptr);
+  digest->GetCredentials(user, password, md5);
+  EXPECT_TRUE(user.IsEmpty());
+  EXPECT_TRUE(password.IsEmpty());
+  EXPECT_TRUE(md5.IsEmpty());
+  EXPECT_FALSE(digest->LoadRememberedLogin());
 }
 
 }  // namespace

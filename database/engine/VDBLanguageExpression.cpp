@@ -88,6 +88,11 @@ void AttachLanguageContext(dbmg::CDBZkBaseContext* ctx, VDBLanguageContext* lang
   if (ctx != nullptr) ctx->GetExtraData()->SetLanguageContext(language);
 }
 
+void DetachLanguageContext(dbmg::CDBZkBaseContext* ctx, VDBLanguageContext* language) {
+  if (ctx != nullptr && language != nullptr && ctx->GetExtraData()->GetLanguageContext() == language)
+    ctx->GetExtraData()->SetLanguageContext(nullptr);
+}
+
 // ---- VDBLanguageExpression
 
 VDBLanguageExpression::VDBLanguageExpression(const mosa::VString& database, TokenizedCode code, int32_t count,

@@ -74,6 +74,8 @@ int16_t RunCodeForEngine(VDBLanguageContext* language, TokenizedCode code, oldmo
 
 // Makes the engine context carry the language context (the process check's key).
 void AttachLanguageContext(dbmg::CDBZkBaseContext* ctx, VDBLanguageContext* language);
+// Forgets the language context when the engine context carries that one (a context that goes).
+void DetachLanguageContext(dbmg::CDBZkBaseContext* ctx, VDBLanguageContext* language);
 
 // The creator registered with the engine: database name, code and parameters from the stream;
 // null on any failure (nothing half-made is returned).

@@ -142,7 +142,10 @@ VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBBaseContext* ba
 VDBLanguageContext::~VDBLanguageContext() {
   VDBLanguageRoot::UnregisterContext(fRoot, this);
   mosa::ReleaseRefCountable(&fGraphs);
-  if (fBaseContext != nullptr) GetLanguageRuntimeHost().ReleaseBaseContext(fBaseContext);
+  if (fBaseContext != nullptr) {
+    GetLanguageRuntimeHost().LanguageContextEnds(this, fBaseContext);
+    GetLanguageRuntimeHost().ReleaseBaseContext(fBaseContext);
+  }
   mosa::ReleaseRefCountable(&fSets);
   mosa::ReleaseRefCountable(&fSelections);
   mosa::ReleaseRefCountable(&fKeptErrors);

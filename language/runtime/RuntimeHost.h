@@ -51,6 +51,9 @@ class ILanguageRuntimeHost {
   // Base contexts are reference counted by the database bridge.
   virtual void RetainBaseContext(VDBBaseContext* base) {}
   virtual void ReleaseBaseContext(VDBBaseContext* base) {}
+  // A language context made over the base context is being destroyed: whatever still refers to
+  // it through the base context forgets it.
+  virtual void LanguageContextEnds(VDBLanguageContext* context, VDBBaseContext* base) {}
   // Tells the base context how many windows the language context left open.
   virtual void CloseBaseContextWindowsAbove(VDBBaseContext* base, int32_t n) {}
   // The database's on-error service: runs the process's on-error method for the error.

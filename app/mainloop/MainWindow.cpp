@@ -7,6 +7,7 @@
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettingsWriter.h"
 #include "app/windows/WindowTable.h"
+#include "core/controls/ScreenPlacement.h"
 #include "core/base/system/ToolboxServices.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -67,6 +68,13 @@ void Invalidate(WindowRef window) {
   InvalWindowRect(window, &local);
 }
 
+// The screen placement's test on the rectangle with the title bar above it.
+bool IsOnScreenWithTitleBar(const Rect& rect) {
+  Rect withTitle = rect;
+  withTitle.top = Clamp16(rect.top - kTitleBarHeight);
+  return oldmosa::IsRectOnScreen(withTitle);
+}
+
 }  // namespace
 
 WindowRef GetMainWindow() { return gMainWindow; }
@@ -107,16 +115,6 @@ Rect GetMainScreenArea() {
   return r;
 }
 
-bool IsMainWindowRectOnScreen(const Rect& rect) {
-  Rect withTitle = rect;
-  withTitle.top = Clamp16(rect.top - kTitleBarHeight);
-  for (const wm::Screen& s : wm::WindowServer::shared().screens()) {
-    const Rect frame = {Clamp16(s.frame.top), Clamp16(s.frame.left), Clamp16(s.frame.bottom), Clamp16(s.frame.right)};
-    if (Intersects(withTitle, frame)) return true;
-  }
-  return false;
-}
-
 void ComputeMainWindowRect(Rect* rect, int32_t mode) {
   if (rect == nullptr) return;
   if (mode == 2) {
@@ -124,8 +122,8 @@ void ComputeMainWindowRect(Rect* rect, int32_t mode) {
     return;
   }
   Rect r = GetMainScreenArea();
-  // A floating tool bar and the design tool bar are not built: their heights are 0.
-  r.top = Clamp16(r.top + oldmosa::GetMenuBarHeight() + 2);
+  // A floating tool bar is not built: its height is 0.
+  r.top = Clamp16(r.top + oldmosa::GetMenuBarHeight() + oldmosa::GetDesignToolbarHeight() + 2);
   r.bottom = Clamp16(r.bottom - 4);
   r.right = Clamp16(r.right - 5);
   r.left = Clamp16(r.left + 3);
@@ -156,7 +154,7 @@ Rect GetSavedMainWindowRect() { return GetSavedMainWindowRect(CurrentSettings())
 
 void InitMainWindowRect() {
   Rect r = GetSavedMainWindowRect();
-  if (!IsMainWindowRectOnScreen(r) || r.right - r.left < kSmallestMainWindow || r.bottom - r.top < kSmallestMainWindow)
+  if (!IsOnScreenWithTitleBar(r) || r.right - r.left < kSmallestMainWindow || r.bottom - r.top < kSmallestMainWindow)
     ComputeMainWindowRect(&r, 0);
   mosa::VPreferences* settings = CurrentSettings();
   const int32_t environment =
@@ -185,7 +183,7 @@ void ParkMainWindow(WindowRef window) {
   }
   gParked = true;
   const Rect bounds = GlobalBounds(window);
-  if (IsMainWindowRectOnScreen(bounds)) {
+  if (IsOnScreenWithTitleBar(bounds)) {
     gKeptRect = bounds;
     SaveMainWindowRect(window);
   }

@@ -45,8 +45,8 @@ void ComputeMainWindowRect(Rect* rect, int32_t mode);
 Rect GetSavedMainWindowRect(mosa::VPreferences* settings);
 // The same from the current database's settings.
 Rect GetSavedMainWindowRect();
-// Takes the saved rectangle (the screen's rectangle when it is off-screen with its title bar
-// or smaller than 30 pixels) as the kept rectangle; parks when "startup_environnement" is 1.
+// Takes the saved rectangle (the screen's rectangle when, with its 18-pixel title bar, it is
+// not on the screen as the screen placement sees it, or smaller than 30 pixels) as the kept rectangle; parks when "startup_environnement" is 1.
 void InitMainWindowRect();
 // Writes the kept rectangle (parked) or the window's bounds as "main" and flushes.
 void SaveMainWindowRect(WindowRef window);
@@ -55,8 +55,6 @@ void ShowMainWindow(WindowRef window, bool installHandlers);
 void PositionMainWindow(WindowRef window);
 bool IsMainWindowParked();
 const Rect& GetKeptMainWindowRect();
-// True when the rectangle, with the 18-pixel title bar above it, meets a screen.
-bool IsMainWindowRectOnScreen(const Rect& rect);
 
 void DrawMainWindow(WindowRef window);
 void MainWindowUpdateHandler(WindowRef window, void* data);

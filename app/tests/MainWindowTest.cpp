@@ -79,10 +79,37 @@ TEST_F(MainWindowTest, TheScreenRectangleLeavesRoomForTheMenuBarAndTheEdges) {
   EXPECT_EQ(Text(r), Text(Box{22 + 22 + 2, 3, 768 - 4, 1024 - 5}));
   ComputeMainWindowRect(&r, 2);
   EXPECT_EQ(Text(r), Text(Box{-1, -1, 1, 1}));
-  // The title bar counts: a rectangle just below the menu bar's top is on the screen.
-  EXPECT_TRUE(IsMainWindowRectOnScreen({-10, 10, 5, 100}));
-  EXPECT_FALSE(IsMainWindowRectOnScreen({-100, 10, -19, 100}));
-  EXPECT_FALSE(IsMainWindowRectOnScreen({10, 1024, 100, 1100}));
+}
+
+// Parking keeps the window's bounds only when the window, with its 18-pixel title bar, is on the
+// screen as the screen placement sees it: its title bar below the menu bar (22), and more than
+// 70 pixels of its title strip on a screen.
+TEST_F(MainWindowTest, ParkingKeepsOnlyBoundsThatAreOnTheScreenWithTheirTitleBar) {
+  CreateWindowTable();
+  WindowRef window = MakeMainWindow();
+  ASSERT_NE(window, nullptr);
+  InitMainWindowRect();
+  struct Case {
+    int16_t left, top;
+    bool kept;
+  } cases[] = {
+      {100, 41, true},     // title bar from 23
+      {100, 40, false},    // title bar from 22: under the menu bar
+      {100, -10, false},   // title bar above the screen
+      {953, 100, true},    // 71 pixels of title strip on the screen
+      {954, 100, false},   // 70 pixels
+  };
+  for (const Case& c : cases) {
+    ShowMainWindow(window, false);
+    SizeWindow(window, 600, 450, false);
+    MoveWindow(window, c.left, c.top, false);
+    const std::string before = Text(GetKeptMainWindowRect());
+    ParkMainWindow(window);
+    const std::string expected = c.kept ? Text(c.top, c.left, c.top + 450, c.left + 600) : before;
+    EXPECT_EQ(Text(GetKeptMainWindowRect()), expected) << c.left << "," << c.top;
+  }
+  DisposeMainWindow();
+  DisposeWindowTable();
 }
 
 TEST_F(MainWindowTest, ParkingKeepsTheBoundsAndShowingPutsThemBack) {

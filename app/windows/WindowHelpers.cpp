@@ -6,6 +6,7 @@
 #include "app/services/VZkToolbar.h"
 #include "app/windows/WindowCreation.h"
 #include "app/windows/WindowTable.h"
+#include "core/controls/ScreenPlacement.h"
 #include "core/views/VWindow.h"
 #include "core/views/VZkEvent.h"
 #include "language/runtime/ProcessScheduler.h"
@@ -27,11 +28,6 @@ constexpr ControlPartCode kSimulatedPart = 10;
 int16_t Clamp16(int64_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 wm::Rect ToWm(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-bool Contains(const wm::Rect& outer, const wm::Rect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
 
 bool Meets(const wm::Rect& a, const wm::Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -138,35 +134,6 @@ void ZoomProcessWindow(WindowRef window, int16_t part, int16_t width, int16_t he
   MarkGeometryIfMain(window);
   ZoomWindowIdeal(window, part, width, height);
   if (window != nullptr) InvalidateWhole(window);
-}
-
-bool IsRectOnScreen(const Rect& rect) {
-  const wm::Rect r = ToWm(rect);
-  if (r.width() <= 0 || r.height() <= 0) return false;
-  const wm::WindowServer& server = wm::WindowServer::shared();
-  for (size_t i = 0; i < server.screens().size(); ++i) {
-    wm::Rect area = server.screens()[i].visible;
-    if (i == 0) area.top += ToolbarHeight();
-    if (Contains(area, r)) return true;
-  }
-  return false;
-}
-
-void PlaceWindowRect(Rect& rect) {
-  if (IsRectOnScreen(rect)) return;
-  const wm::Rect area = AreaBelowToolbar();
-  int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width < 0) width = 20;
-  if (height < 0) height = 20;
-  int32_t left, top;
-  if (width <= area.width() && height <= area.height()) {
-    left = area.left + (area.width() - width) / 2;
-    top = area.top + (area.height() - height) / 2;
-  } else {
-    left = area.left + 10;
-    top = area.top + 10;
-  }
-  rect = {Clamp16(top), Clamp16(left), Clamp16(int64_t(top) + height), Clamp16(int64_t(left) + width)};
 }
 
 void NewWindowRect(Rect& rect, int16_t width, int16_t height, bool centred) {

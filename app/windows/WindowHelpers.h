@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/controls/ScreenPlacement.h"
 #include "platform/mac/controls/MacControls.h"
 #include "platform/mac/events/MacEvents.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -30,12 +31,10 @@ void ZoomProcessWindow(WindowRef window, int16_t part, int16_t width, int16_t he
 // loop; default nothing).
 void SetMainWindowGeometryChangedHook(void (*hook)());
 
-// Whether a window rectangle lies on a screen, below the menu bar and the design tool bar.
-bool IsRectOnScreen(const Rect& rect);
-// Leaves a rectangle on a screen alone; else keeps its size (a negative side counts as 20) and
-// centres it in the first screen's visible area below the tool bar when it fits, else puts it
-// 10 pixels right of and below that area's top-left corner.
-void PlaceWindowRect(Rect& rect);
+// Screen placement of the core library (whether a rectangle is reachable on the screens, and
+// placing one that is not).
+using oldmosa::IsRectOnScreen;
+using oldmosa::PlaceWindowRect;
 // Keeps a rectangle on the screen; else centres or staggers a new one of that size.
 void NewWindowRect(Rect& rect, int16_t width, int16_t height, bool centred);
 

@@ -9,6 +9,7 @@
 #include "app/menubars/VZkMenuBar.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/startup/VZkApplication.h"
+#include "app/windows/WindowHelpers.h"
 #include "app/windows/WindowTable.h"
 #include "core/base/system/Alerts.h"
 #include "core/base/system/ToolboxHost.h"
@@ -249,7 +250,7 @@ void HandleMainLoopEvent(const EventRecord& event, bool testMode) {
           break;
         case inZoomIn:
         case inZoomOut:
-          if (TrackBox(window, event.where, part)) ZoomWindow(window, part, false);
+          if (TrackBox(window, event.where, part)) ZoomProcessWindow(window, part, 0, 0);
           break;
         default:
           break;

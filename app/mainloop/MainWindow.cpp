@@ -6,6 +6,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettingsWriter.h"
+#include "app/windows/WindowCreation.h"
+#include "app/windows/WindowHelpers.h"
 #include "app/windows/WindowTable.h"
 #include "core/controls/ScreenPlacement.h"
 #include "core/base/system/ToolboxServices.h"
@@ -18,6 +20,9 @@ namespace {
 WindowRef gMainWindow = nullptr;
 bool gMadeMainWindow = false;
 bool gParked = false;
+// Set when a resize or zoom changed the main window's geometry: its bounds, not the kept
+// rectangle, are then what showing keeps.
+bool gGeometryChanged = false;
 Rect gKeptRect = {0, 0, 0, 0};
 
 // Height of a title bar above a window's content.
@@ -68,6 +73,8 @@ void Invalidate(WindowRef window) {
   InvalWindowRect(window, &local);
 }
 
+void NoteGeometryChanged() { gGeometryChanged = true; }
+
 // The screen placement's test on the rectangle with the title bar above it.
 bool IsOnScreenWithTitleBar(const Rect& rect) {
   Rect withTitle = rect;
@@ -82,15 +89,19 @@ WindowRef GetMainWindow() { return gMainWindow; }
 void SetMainWindow(WindowRef window) {
   gMainWindow = window;
   gMadeMainWindow = false;
+  gGeometryChanged = false;
   SetApplicationMainWindow(window);
+  SetMainWindowGeometryChangedHook(window != nullptr ? &NoteGeometryChanged : nullptr);
 }
 
 WindowRef MakeMainWindow() {
   if (gMainWindow != nullptr) return gMainWindow;
   const Rect start = {kMainWindowStartupTop, kMainWindowStartupLeft, int16_t(kMainWindowStartupTop + 1),
                       int16_t(kMainWindowStartupLeft + 1)};
-  WindowRef window = nullptr;
-  if (CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &start, &window) != noErr) return nullptr;
+  // A document window with collapse box, grow box, zoom box and close box; hidden.
+  WindowRef window = CreateWindowOfType(start, mosa::VString(), kMainWindowType, 0, nullptr, WindowInFront(),
+                                        kWindowOptionCloseBox, 0);
+  if (window == nullptr) return nullptr;
   SetMainWindow(window);
   gMadeMainWindow = true;
   return window;
@@ -161,6 +172,7 @@ void InitMainWindowRect() {
       settings != nullptr ? settings->GetValue(zkprefs::zk::general::startup_environnement) : 0;
   if (environment == 1) gParked = true;
   gKeptRect = r;
+  gGeometryChanged = false;
 }
 
 void SaveMainWindowRect(WindowRef window) {
@@ -200,6 +212,9 @@ void ShowMainWindow(WindowRef window, bool installHandlers) {
       const Rect bounds = GlobalBounds(window);
       if (bounds.left == kMainWindowStartupLeft && bounds.top == kMainWindowStartupTop) HideWindow(window);
     }
+    // A window resized or zoomed while shown keeps its new bounds.
+    if (!gParked && gGeometryChanged) gKeptRect = GlobalBounds(window);
+    gGeometryChanged = false;
     if (gKeptRect.right > gKeptRect.left && gKeptRect.bottom > gKeptRect.top) SizeAndMove(window, gKeptRect);
     gParked = false;
     if (installHandlers) {
@@ -240,9 +255,8 @@ void MainWindowResizeHandler(const EventRecord* event, void* data) {
   auto window = static_cast<WindowRef>(data);
   if (window == nullptr) return;
   if (event != nullptr) {
-    const Rect limits = {kMinimumHeight, kMinimumWidth, INT16_MAX, INT16_MAX};
-    Rect content;
-    ResizeWindow(window, event->where, &limits, &content);
+    if (GrowWindowFromEvent(window, Rect{kMinimumHeight, kMinimumWidth, 0, 0}, *event) && window == gMainWindow)
+      NoteGeometryChanged();
     return;
   }
   Invalidate(window);

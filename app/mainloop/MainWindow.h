@@ -2,8 +2,8 @@
 // the database settings, brought back onto the screen, parked off-screen while the design
 // environment runs), showing and positioning it, and its update and resize handlers.
 //
-// The window is a document window of the window server, made by MakeMainWindow until window
-// creation by type exists. Not drawn yet: the background picture (the menu bar's, or
+// The window is a document window of the window server made by type (MakeMainWindow); its
+// resizes and zooms are noted, and showing it then keeps its new bounds. Not drawn yet: the background picture (the menu bar's, or
 // "Images/Application.png" of the database's resources) and the beta version line; the window
 // is only erased. The window server keeps no separate user state for zooming, so positioning
 // never copies the standard state into it.
@@ -25,6 +25,8 @@ constexpr int16_t kMainWindowDefaultHeight = 450;
 // The global top-left corner of a main window still at its start-up position.
 constexpr int16_t kMainWindowStartupLeft = -218;
 constexpr int16_t kMainWindowStartupTop = -1;
+// The window type of the main window: a document window with zoom and grow boxes.
+constexpr int32_t kMainWindowType = 8;
 
 // The main window (null: none) and its designation; the window table keeps it with its
 // process's windows.
@@ -58,5 +60,6 @@ const Rect& GetKeptMainWindowRect();
 
 void DrawMainWindow(WindowRef window);
 void MainWindowUpdateHandler(WindowRef window, void* data);
-// With an event: grows the window (at least 100 by 70); without: invalidates and redraws it.
+// With an event: grows the window (at least 100 by 70; the main window's growth is noted like a
+// resize); without: invalidates and redraws it.
 void MainWindowResizeHandler(const EventRecord* event, void* data);

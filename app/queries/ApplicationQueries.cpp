@@ -9,6 +9,7 @@
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
 #include "app/utilities/StructureSecurity.h"
+#include "app/windows/WindowCreation.h"
 #include "core/base/system/ToolboxHost.h"
 #include "database/VZkDatabase.h"
 #include "language/runtime/LanguageProcesses.h"
@@ -222,8 +223,16 @@ void NotifyDatabaseClosing(VZkDatabase_application* database) {
   for (const DatabaseNotificationListener& l : listeners) l(database);
 }
 
-void InstallApplicationAnswers() { oldmosa::SetApplicationAnswers(&gAnswers); }
+void InstallApplicationAnswers() {
+  oldmosa::SetApplicationAnswers(&gAnswers);
+  // Remembered window positions are kept under the current user of the queries.
+  SetWindowPositionUserSource([] {
+    VZkApplication* app = VZkApplication::Get();
+    return app != nullptr ? app->GetCurrentUserNumber() : VZkDatabase_application_impl::GetCurrentUserNumber();
+  });
+}
 
 void RemoveApplicationAnswers() {
   if (oldmosa::GetApplicationAnswers() == &gAnswers) oldmosa::SetApplicationAnswers(nullptr);
+  SetWindowPositionUserSource(nullptr);
 }

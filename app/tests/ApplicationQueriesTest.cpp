@@ -12,6 +12,7 @@
 #include "app/queries/ApplicationQueries.h"
 #include "app/startup/VZkApplication.h"
 #include "app/utilities/StructureSecurity.h"
+#include "app/windows/WindowCreation.h"
 #include "app/windows/WindowTable.h"
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/system/ToolboxServices.h"
@@ -153,6 +154,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   // Passwords on, the process table empty: nobody is logged in.
   TurnPasswordsOn();
   EXPECT_EQ(app.GetCurrentUserNumber(), 0);
+  EXPECT_EQ(GetWindowPositionUser(), 0) << "window positions follow the queries' user";
   EXPECT_FALSE(app.IsCurrentUserDesignerOrAdministrator());
   EXPECT_TRUE(app.IsUserInGroup(0));
   EXPECT_FALSE(app.IsUserInGroup(7)) << "no token under passwords";
@@ -166,7 +168,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   Ref<VSecurityToken> clerk(new VSecurityToken(3, {9}));
   bool done = false;
   struct Seen {
-    int32_t user = -1;
+    int32_t user = -1, positionUser = -1;
     bool designGroup = true, toolboxDesignGroup = true, inNine = false, designer = true;
     mosa::VString name;
   } seen;
@@ -175,6 +177,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   };
   Body clerkBody = [&] {
     seen.user = app.GetCurrentUserNumber();
+    seen.positionUser = GetWindowPositionUser();
     seen.designGroup = app.IsUserInDesignGroup(0);
     seen.toolboxDesignGroup = oldmosa::IsCurrentUserInDesignGroup();
     seen.inNine = app.IsUserInGroup(9);
@@ -185,6 +188,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   ASSERT_EQ(StartWithToken(&clerkBody, clerk.Get()), 2);
   for (int i = 0; i < 20 && seen.user < 0; ++i) MainLoopStep(0);
   EXPECT_EQ(seen.user, 3);
+  EXPECT_EQ(seen.positionUser, 3);
   EXPECT_FALSE(seen.designGroup);
   EXPECT_FALSE(seen.toolboxDesignGroup);
   EXPECT_TRUE(seen.inNine);

@@ -8,6 +8,7 @@
 
 #include "app/mainloop/MainWindow.h"
 #include "app/prefs/ZkSettingsWriter.h"
+#include "app/windows/WindowHelpers.h"
 #include "app/windows/WindowTable.h"
 #include "platform/mosa/app/VPreferences.h"
 #include "platform/wm/WindowServer.h"
@@ -134,6 +135,45 @@ TEST_F(MainWindowTest, ParkingKeepsTheBoundsAndShowingPutsThemBack) {
   EXPECT_FALSE(IsMainWindowParked());
   GetWindowBounds(window, kWindowContentRgn, &bounds);
   EXPECT_EQ(Text(bounds), Text(Box{80, 100, 530, 700}));
+  DisposeMainWindow();
+  DisposeWindowTable();
+}
+
+// The main window is a document window with close, zoom and grow boxes; a resize or zoom while
+// it is shown is noted, and showing it again (as the process loop does at its end) keeps the new
+// bounds instead of the rectangle kept at start-up.
+TEST_F(MainWindowTest, AResizedOrZoomedMainWindowKeepsItsNewBoundsWhenShownAgain) {
+  CreateWindowTable();
+  WindowRef window = MakeMainWindow();
+  ASSERT_NE(window, nullptr);
+  WindowAttributes attributes = 0;
+  GetWindowAttributes(window, &attributes);
+  EXPECT_TRUE(attributes & kWindowCloseBoxAttribute);
+  EXPECT_TRUE(attributes & kWindowResizableAttribute);
+  EXPECT_TRUE(attributes & kWindowFullZoomAttribute);
+  EXPECT_FALSE(IsWindowVisible(window));
+  InitMainWindowRect();
+  ShowMainWindow(window, true);
+  Rect bounds;
+  // Shown again without a change: the kept rectangle.
+  ShowMainWindow(window, false);
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  EXPECT_EQ(Text(bounds), Text(Box{62, 40, 512, 640}));
+  ASSERT_TRUE(ResizeWindowTo(window, Rect{0, 0, 0, 0}, 300, 200, 100, 120));
+  ShowMainWindow(window, false);
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  EXPECT_EQ(Text(bounds), Text(Box{120, 100, 320, 400}));
+  EXPECT_EQ(Text(GetKeptMainWindowRect()), Text(Box{120, 100, 320, 400}));
+  // Another window's resize changes nothing for the main window.
+  WindowRef other = nullptr;
+  const Rect start = {100, 100, 200, 200};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &start, &other), noErr);
+  MoveWindow(window, 150, 130, false);
+  ASSERT_TRUE(ResizeWindowTo(other, Rect{0, 0, 0, 0}, 50, 50, 10, 40));
+  ShowMainWindow(window, false);
+  GetWindowBounds(window, kWindowContentRgn, &bounds);
+  EXPECT_EQ(Text(bounds), Text(Box{120, 100, 320, 400}));
+  DisposeWindow(other);
   DisposeMainWindow();
   DisposeWindowTable();
 }

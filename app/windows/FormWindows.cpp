@@ -51,6 +51,7 @@ int32_t CurrentUser() {
 void SetFormWindowLoader(FormWindowLoader loader) { gFormLoader = std::move(loader); }
 void SetFormPositionStore(FormPositionStore store) { gPositionStore = std::move(store); }
 void SetWindowPositionUserSource(std::function<int32_t()> source) { gUserSource = std::move(source); }
+int32_t GetWindowPositionUser() { return CurrentUser(); }
 
 bool FindRememberedWindowRect(const std::vector<uint8_t>& bytes, bool needsSwap, int32_t user, Rect& rect) {
   zk::BoundedReader reader(bytes);

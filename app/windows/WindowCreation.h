@@ -118,8 +118,9 @@ struct FormPositionStore {
 };
 void SetFormPositionStore(FormPositionStore store);
 // The user number the remembered positions are kept under (default: the application
-// database's current user).
+// database's current user; the application's queries install theirs).
 void SetWindowPositionUserSource(std::function<int32_t()> source);
+int32_t GetWindowPositionUser();
 
 // The rectangle of the user's 10-byte entry (user, unused, top, left, bottom, right; signed 16-bit
 // in host order, swapped when needsSwap); false when no whole entry of that user is there.

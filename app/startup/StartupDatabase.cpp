@@ -11,6 +11,7 @@
 #include "app/database/DatabaseOpen.h"
 #include "app/database/ProcessContexts.h"
 #include "app/database/VZkDatabase_application.h"
+#include "app/queries/ApplicationQueries.h"
 #include "app/quit/QuitSequence.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/VZkApplication.h"
@@ -278,6 +279,8 @@ void VStartupRunHost::RunStartup(taskuser* record) {
   }
   LogMilestone("database opened: structure " + PathOf(fDatabase->GetStructureFile()) + ", data " +
                PathOf(fDatabase->GetDataFile()) + (fLog != nullptr ? ", log " + fLog->GetPath() : std::string()));
+  fClosingTold = false;
+  ::NotifyDatabaseOpened(fDatabase);
   if (!MakeProcessContexts(record, fDatabase)) LogMilestone("the start-up process has no language context");
   DatabaseStartup startup(*this, fDatabase, record, fBusy);
   fStartupResult = RunStartupCodeOf(startup, parameters->fSkipOnStartupMethod);
@@ -302,9 +305,19 @@ int32_t VStartupRunHost::StartDatabaseMethodProcess(const mosa::VString& name, i
                             reinterpret_cast<void*>(intptr_t(method)), uniqueId);
 }
 
+void VStartupRunHost::TellDatabaseClosing() {
+  if (fDatabase == nullptr || fClosingTold) return;
+  fClosingTold = true;
+  // The listeners still see the database, which stays the host's until they are done.
+  ::NotifyDatabaseClosing(fDatabase);
+}
+
+void VStartupRunHost::NotifyDatabaseClosing() { TellDatabaseClosing(); }
+
 void VStartupRunHost::ReleaseDatabase() {
   if (fDatabase == nullptr) return;
   VZkDatabase_application_impl* database = fDatabase;
+  TellDatabaseClosing();
   fDatabase = nullptr;
   fStarted = false;
   database->Release();

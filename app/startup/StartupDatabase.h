@@ -75,6 +75,9 @@ class VStartupRunHost : public IRunCycleHost {
   bool IsDatabaseBusy() override { return fBusy > 0; }
   bool HasDatabaseMethod(int16_t method) override;
   int32_t StartDatabaseMethodProcess(const mosa::VString& name, int16_t method, int32_t* uniqueId) override;
+  // The application's listeners hear of the database opened by RunStartup once, and of its
+  // closing once: when the quit sequence tells it, else before the release.
+  void NotifyDatabaseClosing() override;
   void ReleaseDatabase() override;
   // "zkapp: " and the line on standard error, and an event of the log of the last database
   // opened (kept after its release for the quit's and the exit's milestones).
@@ -98,4 +101,7 @@ class VStartupRunHost : public IRunCycleHost {
   int32_t fBusy = 0;
   int32_t fStartupResult = 0;
   bool fStarted = false;
+  bool fClosingTold = false;
+
+  void TellDatabaseClosing();
 };

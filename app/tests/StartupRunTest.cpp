@@ -16,6 +16,7 @@
 #include "app/database/DemoDatabase.h"
 #include "app/database/ProcessContexts.h"
 #include "app/database/VZkDatabase_application.h"
+#include "app/queries/ApplicationQueries.h"
 #include "app/quit/QuitSequence.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/RunLoop.h"
@@ -124,6 +125,7 @@ class ObservedHost : public VStartupRunHost {
   }
   // Before the release: the exit method has run in a process of its own.
   void NotifyDatabaseClosing() override {
+    VStartupRunHost::NotifyDatabaseClosing();
     if (GetDatabase() == nullptr) return;
     VDBLanguageContext* context = GetDatabase()->NewLanguageContext(nullptr, nullptr);
     exitValue = InterprocessLong(context, "ExitRan");
@@ -255,7 +257,18 @@ class StartupRunTest : public ::testing::Test {
 TEST_F(StartupRunTest, TheStartupProcessOpensTheDemoRunsItsMethodAndQuits) {
   MakeDemo();
   ObservedHost host;
+  // The application's listeners hear of the open and of the closing, once each, with the
+  // database still held at the closing.
+  std::vector<std::string> told;
+  ConnectDatabaseOpenedSignal([&](VZkDatabase_application* database) {
+    told.push_back(database != nullptr && database == host.GetDatabase() ? "opened" : "opened?");
+  });
+  ConnectDatabaseClosingSignal([&](VZkDatabase_application* database) {
+    told.push_back(database != nullptr && database == host.GetDatabase() ? "closing" : "closing?");
+  });
   Run(host, false);
+  DisconnectDatabaseSignals();
+  EXPECT_EQ(told, (std::vector<std::string>{"opened", "closing"}));
   // The method ran in the start-up process's language context, which its engine context carries.
   EXPECT_EQ(host.result, 5050);
   EXPECT_NE(host.language, nullptr);

@@ -56,6 +56,8 @@ struct PendingCreation {
 VZkScheduler* gScheduler = nullptr;
 mosa::IFiberScheduler* gPreviousScheduler = nullptr;
 int32_t gCurrent = 0;
+// Entries whose pauseRequested is set (at least): none lets CheckPauseRequest return at once.
+int32_t gPauseRequests = 0;
 int32_t gActive = -1;
 int32_t gCapture = -1;
 int64_t gSliceDeadline = 0;  // microseconds of the tick clock
@@ -621,13 +623,17 @@ void PauseProcess(int32_t n) {
 }
 
 void RequestProcessPause(int32_t n) {
-  if (processinfo* e = GetProcessEntry(n)) e->pauseRequested = true;
+  if (processinfo* e = GetProcessEntry(n)) {
+    if (!e->pauseRequested) ++gPauseRequests;
+    e->pauseRequested = true;
+  }
 }
 
 void ResumeProcess(int32_t n) {
   processinfo* e = GetProcessEntry(std::abs(n));
   if (e == nullptr) return;
   e->paused = false;
+  if (e->pauseRequested) --gPauseRequests;
   e->pauseRequested = false;
   if (n >= 0 && e->waitFlag == nullptr) e->delayTicks = 0;
 }
@@ -778,8 +784,12 @@ int32_t GetFrontmostProcessNumber(bool recompute) {
 }
 
 void CheckPauseRequest() {
+  // Most lines: no request pending anywhere (a removed entry may leave the count high: the
+  // lookup then simply runs).
+  if (gPauseRequests <= 0) return;
   processinfo* e = gCurrent != 0 ? GetProcessEntry(gCurrent) : nullptr;
   if (e == nullptr || !e->pauseRequested) return;
+  --gPauseRequests;
   e->pauseRequested = false;
   e->paused = true;
   YieldToMainTask();

@@ -62,8 +62,17 @@ oldmosa::VTreeCommands* ProcessTreeCommands(oldmosa::VZkDatabase* database) {
 ILanguageRuntimeHost& GetLanguageRuntimeHost() { return gHost != nullptr ? *gHost : gDefaultHost; }
 void SetLanguageRuntimeHost(ILanguageRuntimeHost* host) { gHost = host; }
 
+namespace {
+// The slice's clock is asked once every kLinesPerClockRead lines: a process overruns its slice
+// by at most that many lines. Main thread only, like the scheduler.
+constexpr int32_t kLinesPerClockRead = 8;
+int32_t gLinesBeforeClockRead = 0;
+}  // namespace
+
 void ILanguageRuntimeHost::YieldBeforeStatement() {
   CheckPauseRequest();
+  if (--gLinesBeforeClockRead > 0) return;
+  gLinesBeforeClockRead = kLinesPerClockRead;
   SchedulerYieldIfDue();
 }
 

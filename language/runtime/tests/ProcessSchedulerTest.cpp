@@ -15,6 +15,7 @@
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/tests/FakeWindowTable.h"
 #include "language/runtime/ProcessScheduler.h"
+#include "language/runtime/RuntimeHost.h"
 #include "language/runtime/Semaphores.h"
 #include "language/values/notices/ResourceNotices.h"
 #include "platform/mac/files/FileManager.h"
@@ -187,6 +188,44 @@ TEST_F(ProcessTest, YieldIfDueBeforeTheDeadlineReadsTheClockOnceAndSwitchesNothi
   EXPECT_EQ(otherRunsSeen, 0);
   EXPECT_TRUE(sameFiber);
   EXPECT_GE(otherRunsAfterDeadline, 1);
+}
+
+// The hook run before each line: past the slice's deadline the process gives way within eight
+// lines; a pause request is taken at the very next line.
+TEST_F(ProcessTest, LineHookYieldsWithinEightLinesAndPausesAtTheNextLine) {
+  int32_t otherRuns = 0;
+  int32_t linesBeforeYield = -1;
+  bool pausedAtOnce = false;
+  Body first([&](taskuser*) {
+    ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
+    for (int i = 0; i < 8; ++i) host.YieldBeforeStatement();  // the countdown in a known state
+    TickClock::AdvanceTicks(1);
+    const int32_t runs = otherRuns;
+    for (int32_t line = 1; line <= 8 && linesBeforeYield < 0; ++line) {
+      host.YieldBeforeStatement();
+      if (otherRuns != runs) linesBeforeYield = line;
+    }
+    RequestProcessPause(GetCurrentProcessNumber());
+    host.YieldBeforeStatement();
+    pausedAtOnce = true;
+  });
+  Body second([&](taskuser*) {
+    for (int i = 0; i < 4; ++i) {
+      ++otherRuns;
+      SchedulerYield();
+    }
+  });
+  const int32_t index = Start(&first);
+  ASSERT_GT(index, 0);
+  ASSERT_GT(Start(&second), 0);
+  const int32_t n = NumberOf(index);
+  EXPECT_TRUE(StepUntil([&] { return GetProcessState(n) == kProcessStatePaused; }));
+  EXPECT_GE(linesBeforeYield, 1);
+  EXPECT_LE(linesBeforeYield, 8);
+  EXPECT_FALSE(pausedAtOnce);
+  ResumeProcess(n);
+  EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
+  EXPECT_TRUE(pausedAtOnce);
 }
 
 TEST_F(ProcessTest, ProcessStatesOfNumbers) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/tests/LanguageTestServices.h"
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkSettingsWriter.h"
 #include "core/base/system/ToolboxHost.h"
@@ -33,10 +34,7 @@ namespace fs = std::filesystem;
 template <class T>
 using Ref = mosa::VRefPtr<T>;
 
-class QuietErrors : public ILanguageErrorHost {
- public:
-  bool CurrentProcessSuppressesErrors() override { return true; }
-};
+using zkapp::test::QuietErrors;
 
 int64_t PlentyOfStack() { return 1 << 20; }
 

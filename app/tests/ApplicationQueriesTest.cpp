@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/tests/LanguageTestServices.h"
 #include "app/database/DatabaseOpen.h"
 #include "app/tests/TestDatabase.h"
 #include "app/database/VZkDatabase_application.h"
@@ -37,10 +38,7 @@ template <class T>
 using Ref = mosa::VRefPtr<T>;
 using zk::task::TickClock;
 
-class QuietErrors : public ILanguageErrorHost {
- public:
-  bool CurrentProcessSuppressesErrors() override { return true; }
-};
+using zkapp::test::QuietErrors;
 
 using Body = std::function<void()>;
 void RunBody(taskuser*, void* parameters) { (*static_cast<Body*>(parameters))(); }
@@ -62,11 +60,7 @@ void WaitTick() {
 class ApplicationQueriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(oldmosa::IntlInit(1033), nullptr);
-    InstallValueCellServices();
-    InstallLanguageRuntimeServices();
-    ASSERT_TRUE(CreatePseudoResManager());
-    SetLanguageErrorHost(&fQuiet);
+    ASSERT_NO_FATAL_FAILURE(zkapp::test::InstallLanguageTestServices(&fQuiet));
     char pattern[] = "/tmp/zk-queries-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     fRoot = pattern;

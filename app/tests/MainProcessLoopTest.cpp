@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/LanguageTestServices.h"
 #include "app/commands/ApplicationCommands.h"
 #include "app/database/VZkDatabase_application.h"
 #include "app/mainloop/MainProcessLoop.h"
@@ -42,10 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using mosa::FourCC;
 
-class QuietErrors : public ILanguageErrorHost {
- public:
-  bool CurrentProcessSuppressesErrors() override { return true; }
-};
+using zkapp::test::QuietErrors;
 
 // The tests' custom menu bars and the references of each process.
 class FakeTreeMenuManager : public ITreeMenuManager {
@@ -95,11 +93,7 @@ uint32_t Choice(int16_t item) { return (uint32_t(kMenu) << 16) | uint16_t(item);
 class MainProcessLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(oldmosa::IntlInit(1033), nullptr);
-    InstallValueCellServices();
-    InstallLanguageRuntimeServices();
-    ASSERT_TRUE(CreatePseudoResManager());
-    SetLanguageErrorHost(&fQuiet);
+    ASSERT_NO_FATAL_FAILURE(zkapp::test::InstallLanguageTestServices(&fQuiet));
     wm::WindowServer::shared().reset();
     zk::task::TickClock::UseVirtual(1000000);
     InstallProcessScheduler();

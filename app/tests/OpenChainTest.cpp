@@ -2,6 +2,7 @@
 // opening (read-only data, journal), open flags, settings and the allow/deny table, release.
 #include <gtest/gtest.h>
 
+#include "app/tests/LanguageTestServices.h"
 #include "app/prefs/ZkSettingsWriter.h"
 
 #include <filesystem>
@@ -28,10 +29,7 @@ namespace fs = std::filesystem;
 template <class T>
 using Ref = mosa::VRefPtr<T>;
 
-class QuietErrors : public ILanguageErrorHost {
- public:
-  bool CurrentProcessSuppressesErrors() override { return true; }
-};
+using zkapp::test::QuietErrors;
 
 class RecordingUI : public IDatabaseOpenUI {
  public:
@@ -93,12 +91,8 @@ class RecordingFilter : public IAddressFilter {
 class OpenChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(oldmosa::IntlInit(1033), nullptr);
-    InstallValueCellServices();
-    InstallLanguageRuntimeServices();
     // The settings are written into the structure's store before any database opens.
-    ASSERT_TRUE(CreatePseudoResManager());
-    SetLanguageErrorHost(&fQuiet);
+    ASSERT_NO_FATAL_FAILURE(zkapp::test::InstallLanguageTestServices(&fQuiet));
     SetDatabaseOpenUI(&fUI);
     SetAddressFilter(&fFilter);
     char pattern[] = "/tmp/zk-open-XXXXXX";

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/tests/LanguageTestServices.h"
 #include "app/database/DemoDatabase.h"
 #include "app/database/ProcessContexts.h"
 #include "app/database/VZkDatabase_application.h"
@@ -55,10 +56,7 @@ using Ref = mosa::VRefPtr<T>;
 using token_lines::Line;
 using zk::task::TickClock;
 
-class QuietErrors : public ILanguageErrorHost {
- public:
-  bool CurrentProcessSuppressesErrors() override { return true; }
-};
+using zkapp::test::QuietErrors;
 
 int64_t PlentyOfStack() { return 1 << 20; }
 
@@ -146,11 +144,7 @@ class ObservedHost : public VStartupRunHost {
 class StartupRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(oldmosa::IntlInit(1033), nullptr);
-    InstallValueCellServices();
-    InstallLanguageRuntimeServices();
-    ASSERT_TRUE(CreatePseudoResManager());
-    SetLanguageErrorHost(&fQuiet);
+    ASSERT_NO_FATAL_FAILURE(zkapp::test::InstallLanguageTestServices(&fQuiet));
     SetFreeStackProbe(&PlentyOfStack);
     char pattern[] = "/tmp/zk-run-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

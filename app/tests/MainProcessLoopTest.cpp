@@ -18,6 +18,7 @@
 #include "app/mainloop/MainWindow.h"
 #include "app/menubars/MenuCommands.h"
 #include "app/menubars/TreeMenus.h"
+#include "app/tests/FakeTreeMenus.h"
 #include "app/menubars/VZkMenuBar.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
@@ -45,26 +46,7 @@ using mosa::FourCC;
 
 using zkapp::test::QuietErrors;
 
-// The tests' custom menu bars and the references of each process.
-class FakeTreeMenuManager : public ITreeMenuManager {
- public:
-  VTaskTreeMenuBar* GetProcessMenuBarReference(int32_t process) override { return &own[process]; }
-  VTaskTreeMenuBar* GetInstalledMenuBarReference(int32_t process) override { return &installed[process]; }
-  VTreeMenuBar* FindMenuBarByName(const mosa::VString& name) override {
-    for (auto& bar : bars)
-      if (bar.name == name) return &bar;
-    return nullptr;
-  }
-  VTreeMenuBar* GetMenuBar(int32_t number) override {
-    return number >= 1 && size_t(number) <= bars.size() ? &bars[size_t(number - 1)] : nullptr;
-  }
-  int32_t CountMenuBars() override { return int32_t(bars.size()); }
-  void UpdateProcessMenuBar(int32_t) override { ++updates; }
-
-  std::vector<VTreeMenuBar> bars;
-  std::map<int32_t, VTaskTreeMenuBar> own, installed;
-  int updates = 0;
-};
+using zkapp::test::FakeTreeMenuManager;
 
 VTreeMenuItem Item(int16_t action, const char* method = "", bool newProcess = false, int16_t group = 0) {
   VTreeMenuItem item;

@@ -13,6 +13,7 @@
 #include "app/commands/ApplicationCommands.h"
 #include "app/menubars/MenuCommands.h"
 #include "app/menubars/TreeMenus.h"
+#include "app/tests/FakeTreeMenus.h"
 #include "app/menubars/VZkMenuBar.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
@@ -27,28 +28,7 @@
 
 namespace {
 
-// Custom menu bars of the tests, by name and number, and the references of each process.
-class FakeTreeMenuManager : public ITreeMenuManager {
- public:
-  VTaskTreeMenuBar* GetProcessMenuBarReference(int32_t process) override { return &own[process]; }
-  VTaskTreeMenuBar* GetInstalledMenuBarReference(int32_t process) override { return &installed[process]; }
-  VTreeMenuBar* FindMenuBarByName(const mosa::VString& name) override {
-    for (auto& bar : bars)
-      if (bar.name == name) return &bar;
-    return nullptr;
-  }
-  VTreeMenuBar* GetMenuBar(int32_t number) override {
-    return number >= 1 && size_t(number) <= bars.size() ? &bars[size_t(number - 1)] : nullptr;
-  }
-  int32_t CountMenuBars() override { return int32_t(bars.size()); }
-  void InstallMenuBar(int32_t number, int32_t process) override { installs.push_back(number); }
-  void UpdateProcessMenuBar(int32_t process) override { ++updates; }
-
-  std::vector<VTreeMenuBar> bars;
-  std::map<int32_t, VTaskTreeMenuBar> own, installed;
-  std::vector<int32_t> installs;
-  int updates = 0;
-};
+using zkapp::test::FakeTreeMenuManager;
 
 std::shared_ptr<VTreeMenu> TreeMenu(int16_t id, std::vector<std::pair<int16_t, bool>> items) {
   auto menu = std::make_shared<VTreeMenu>();

@@ -181,6 +181,17 @@ void ForSetUp(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>
       [](uint8_t t) { return t == kTokenEndFor; }, true);
 }
 
+// After a loop step: leaves the loop past its end, else goes back to its first line.
+void NextLoopLine(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops, double d) {
+  const LoopRecord& loop = loops.back();
+  if (loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance) {
+    loops.pop_back();
+    frame.currentLine = line + 1;
+  } else {
+    frame.currentLine = loop.line;
+  }
+}
+
 // End for over a long integer or real variable held in an entry: the variable moved in place.
 bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops) {
   LoopRecord& loop = loops.back();
@@ -199,13 +210,7 @@ bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRe
   }
   loop.started = 1;
   const double d = value.Kind() == kValueLong ? double(value.longint.value) : value.real.value;
-  bool ends = loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance;
-  if (ends) {
-    loops.pop_back();
-    frame.currentLine = line + 1;
-  } else {
-    frame.currentLine = loop.line;
-  }
+  NextLoopLine(frame, line, loops, d);
   return true;
 }
 
@@ -246,13 +251,7 @@ void EndFor(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& 
   }
   double d = 0;
   if (!LoopNumber(value, d)) d = 0;
-  bool ends = loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance;
-  if (ends) {
-    loops.pop_back();
-    frame.currentLine = line + 1;
-  } else {
-    frame.currentLine = loop.line;
-  }
+  NextLoopLine(frame, line, loops, d);
 }
 
 // Appends an item to the SQL code being gathered (false when memory is short).

@@ -63,7 +63,7 @@ class RuntimeEvaluatorHost : public IEvaluatorHost {
     VDBLanguageRoot* root = target->GetRoot();
     GetLanguageRuntimeHost().RunOnErrorMethod(root != nullptr ? root->GetDatabase() : nullptr, target, error);
   }
-  void YieldBeforeLine(VDBLanguageContext* context) override { GetLanguageRuntimeHost().YieldBeforeStatement(); }
+  bool YieldBeforeLine(VDBLanguageContext* context) override { return GetLanguageRuntimeHost().YieldBeforeStatement(); }
   void ServeDebuggerRequest(VDBLanguageContext* context) override {
     GetLanguageRuntimeHost().ProcessPendingDebugRequest();
   }

@@ -783,16 +783,17 @@ int32_t GetFrontmostProcessNumber(bool recompute) {
   return gActive;
 }
 
-void CheckPauseRequest() {
+bool CheckPauseRequest() {
   // Most lines: no request pending anywhere (a removed entry may leave the count high: the
   // lookup then simply runs).
-  if (gPauseRequests <= 0) return;
+  if (gPauseRequests <= 0) return false;
   processinfo* e = gCurrent != 0 ? GetProcessEntry(gCurrent) : nullptr;
-  if (e == nullptr || !e->pauseRequested) return;
+  if (e == nullptr || !e->pauseRequested) return false;
   --gPauseRequests;
   e->pauseRequested = false;
   e->paused = true;
   YieldToMainTask();
+  return true;
 }
 
 bool CanDrawProcessNow(int32_t n, bool requireEmptyQueue) {

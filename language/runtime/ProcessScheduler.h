@@ -176,7 +176,8 @@ void RemoveProcess(int32_t n);
 void SetCaptureProcess(int32_t n);
 int32_t GetCaptureProcess();
 int32_t GetFrontmostProcessNumber(bool recompute);
-void CheckPauseRequest();
+// true when the process was paused (other processes ran).
+bool CheckPauseRequest();
 bool CanDrawProcessNow(int32_t n, bool requireEmptyQueue);
 
 // Makes process n running entry(record) on a stack of stackSize bytes (plus half and 128 KiB)

@@ -69,11 +69,12 @@ constexpr int32_t kLinesPerClockRead = 8;
 int32_t gLinesBeforeClockRead = 0;
 }  // namespace
 
-void ILanguageRuntimeHost::YieldBeforeStatement() {
-  CheckPauseRequest();
-  if (--gLinesBeforeClockRead > 0) return;
+bool ILanguageRuntimeHost::YieldBeforeStatement() {
+  const bool paused = CheckPauseRequest();
+  if (--gLinesBeforeClockRead > 0) return paused;
   gLinesBeforeClockRead = kLinesPerClockRead;
   SchedulerYieldIfDue();
+  return true;
 }
 
 void SetInterpretedCodeRunner(InterpretedCodeRunner runner) { gRunner = runner; }

@@ -83,7 +83,8 @@ class ILanguageRuntimeHost {
 
   // ---- Processes and the server
   // Before each line of a method: the scheduler takes the processor when the slice is over.
-  virtual void YieldBeforeStatement();
+  // true when other code may have run meanwhile (the scheduler was asked, a pause was taken).
+  virtual bool YieldBeforeStatement();
   // Lets the current process start its pending debugger request.
   virtual void ProcessPendingDebugRequest() {}
   // Sends a request to the server and waits for its reply: the request layer's error (0 when

@@ -362,7 +362,7 @@ class Harness : public ILanguageRuntimeHost {
     }
     return tokens;
   }
-  void YieldBeforeStatement() override {}
+  bool YieldBeforeStatement() override { return false; }  // no other process
 
  private:
   oldmosa::test::IntlEnvironmentScope fScope;

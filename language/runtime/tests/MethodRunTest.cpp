@@ -122,9 +122,10 @@ class MethodHost : public FakeDatabaseHost {
         if (Db(c) == database) name.FromUTF8(c->name);
   }
   bool IsRemote(oldmosa::VZkDatabase* database) override { return database != nullptr && Fake(database)->name == "client"; }
-  void YieldBeforeStatement() override {
+  bool YieldBeforeStatement() override {
     ++fYields;
     if (fOnYield) fOnYield();
+    return true;
   }
   int16_t SendServerRequest(int32_t code, mosa::VStream& request, mosa::VStream& reply) override {
     fRequestCode = code;

@@ -65,8 +65,9 @@ class IEvaluatorHost {
   // The database's on-error service for the context (its enclosing context when it has one).
   virtual void RunOnErrorMethod(VDBLanguageContext* context, int16_t error) {}
   // Before each line: the scheduler takes the processor when the slice is over and makes its
-  // per-statement check.
-  virtual void YieldBeforeLine(VDBLanguageContext* context) {}
+  // per-statement check. true when other code may have run meanwhile (another process, a
+  // pause): only then can the context have been aborted or a variable have gone.
+  virtual bool YieldBeforeLine(VDBLanguageContext* context) { return false; }
   // Serves the pending debugger request of the process.
   virtual void ServeDebuggerRequest(VDBLanguageContext* context) {}
 };

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "language/values/ArrayValues.h"
+#include "language/values/ExecutionBlock.h"
+#include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
 #include "language/values/VariableTables.h"
+#include "language/values/eval/Evaluator.h"
 #include "language/values/eval/EvaluatorHost.h"
 #include "language/values/eval/LineInterpreter.h"
 #include "language/values/eval/SmallOperators.h"
@@ -32,13 +35,16 @@ bool IsTerminator(uint8_t t) {
          t == kTokenCloseBracket;
 }
 
+// A variable of the lines, its entry found on first use and forgotten when the entries epoch
+// moves (see CheckEpoch).
 struct Variable {
   uint8_t scope = kScopeProcess;
   uint8_t name[32] = {};
   int32_t owner = 0;
-  FastVariableSlot slot;
+  VariableEntry* entry = nullptr;
 };
 
+// An expression as read: its operands left to right, each with the operator before it.
 enum : uint8_t { kNodeLiteral, kNodeVariable, kNodeElement, kNodeGroup };
 
 struct Node {
@@ -54,15 +60,58 @@ struct Expression {
   std::vector<Node> nodes;
 };
 
+// An expression as run: instructions over registers of small values. Each binary instruction
+// applies its operator to its register and a right operand: a literal (K), a variable (V) or
+// the next register (R).
+enum : uint8_t {
+  kInsEnd,
+  kInsLoadK,
+  kInsLoadV,
+  kInsLoadElement,  // the element of the variable at the index in the register
+  kInsNegate,
+  kInsBinary,  // + form × kOperatorCodes + operator code
+};
+enum : uint8_t { kFormK, kFormV, kFormR };
+constexpr uint8_t kOperatorCodes = 25;
+
+struct Instruction {
+  uint8_t what = kInsEnd;
+  uint8_t reg = 0;
+  Variable* variable = nullptr;
+  SmallValue literal;
+};
+using Code = std::vector<Instruction>;
+
+constexpr uint8_t Binary(uint8_t form, uint8_t code) { return uint8_t(kInsBinary + form * kOperatorCodes + code); }
+
 enum : uint8_t { kLineOther, kLineAssign, kLineAssignElement, kLineCondition, kLineAppend };
+
+// What RunFastLines does with a line.
+enum : uint8_t {
+  kStepOther,  // left to the line interpreter's switch
+  kStepNothing,
+  kStepAssign,
+  kStepAssignElement,
+  kStepAppend,
+  kStepIf,
+  kStepElse,
+  kStepWhile,
+  kStepEndWhile,
+  kStepRepeat,
+  kStepUntil,
+  kStepEndFor,
+};
 
 struct Line {
   bool prepared = false;
   uint8_t kind = kLineOther;
+  uint8_t step = kStepOther;
   Variable* target = nullptr;
   const Expression* index = nullptr;       // the element's index expression
   const Expression* expression = nullptr;  // the value or the condition
-  mosa::VString appended;   // the text a kLineAppend line appends
+  Code indexCode;
+  Code code;
+  mosa::VString appended;  // the text a kLineAppend line appends
 };
 
 constexpr int32_t kScanKinds = 5;
@@ -77,8 +126,13 @@ class FastLineSet {
   std::vector<std::unique_ptr<Variable>> variables;
   std::vector<std::unique_ptr<Expression>> expressions;
   std::vector<Line> lines;
+  std::vector<SmallValue> registers;
   bool unicode = false;
   bool compiled = false;  // locals may not be read (a compiled database)
+  uint64_t epoch = 0;     // of the entries the variables hold
+  // The real comparison precision, asked once until other code may have run.
+  bool precisionKnown = false;
+  double precision = 0;
 };
 
 void FastLinesDeleter::operator()(FastLineSet* lines) const { delete lines; }
@@ -231,11 +285,74 @@ class Compiler {
   const std::vector<TokenItem>& fItems;
 };
 
+
+// ---- Assembling
+
+class Assembler {
+ public:
+  explicit Assembler(Code& code) : fCode(code) {}
+
+  // Instructions leaving the expression's value in register reg.
+  void Value(const Expression& e, uint8_t reg) {
+    fTop = std::max(fTop, reg);
+    Operand(e.nodes.front(), reg);
+    for (size_t i = 1; i < e.nodes.size(); ++i) {
+      const Node& n = e.nodes[i];
+      const uint8_t code = n.op < kOperatorCodes ? n.op : uint8_t(kOperatorCodes - 1);
+      if (n.what == kNodeLiteral) {
+        SmallValue k = n.literal;
+        if (n.negate) NegateSmallValue(k);
+        Emit(Binary(kFormK, code), reg).literal = k;
+      } else if (n.what == kNodeVariable && !n.negate) {
+        Emit(Binary(kFormV, code), reg).variable = n.variable;
+      } else {
+        Operand(n, uint8_t(reg + 1));
+        Emit(Binary(kFormR, code), reg);
+      }
+      if (n.op >= kOperatorCodes) fUnknownOperator = true;
+    }
+  }
+  void End() { Emit(kInsEnd, 0); }
+  uint8_t Top() const { return fTop; }
+  // An operator code out of the table: the compact form does not take the expression.
+  bool Usable() const { return !fUnknownOperator; }
+
+ private:
+  Instruction& Emit(uint8_t what, uint8_t reg) {
+    Instruction& i = fCode.emplace_back();
+    i.what = what;
+    i.reg = reg;
+    return i;
+  }
+  void Operand(const Node& n, uint8_t reg) {
+    fTop = std::max(fTop, reg);
+    switch (n.what) {
+      case kNodeLiteral: {
+        SmallValue k = n.literal;
+        if (n.negate) NegateSmallValue(k);
+        Emit(kInsLoadK, reg).literal = k;
+        return;
+      }
+      case kNodeVariable:
+        Emit(kInsLoadV, reg).variable = n.variable;
+        break;
+      case kNodeElement:
+        Value(*n.sub, reg);
+        Emit(kInsLoadElement, reg).variable = n.variable;
+        break;
+      default:
+        Value(*n.sub, reg);
+        break;
+    }
+    if (n.negate) Emit(kInsNegate, reg);
+  }
+
+  Code& fCode;
+  uint8_t fTop = 0;
+  bool fUnknownOperator = false;
+};
+
 // ---- Running
-
-VDBLanguageContext* ContextOf(LineInterpreterFrame& frame) { return frame.context; }
-
-bool EvaluateExpression(const Expression& e, LineInterpreterFrame& frame, SmallValue& out);
 
 // The element of a long integer or real array (laid out from byte 0 of its block, 4 and 8
 // bytes each); null for any other kind, an index out of range or no block.
@@ -247,105 +364,186 @@ inline uint8_t* ElementAddress(const ValueCell& array, int32_t i) {
   return reinterpret_cast<uint8_t*>(*array.array.block) + size_t(i) * (kind == kValueLongArray ? 4u : 8u);
 }
 
-bool ReadElement(const ValueCell& array, int32_t i, SmallValue& out) {
-  const uint8_t* e = ElementAddress(array, i);
-  if (e == nullptr) return false;
-  switch (array.Kind()) {
-    case kValueLongArray: {
-      int32_t v;
-      std::memcpy(&v, e, 4);
-      out.kind = kValueLong;
-      out.longValue = v;
-      return true;
-    }
-    case kValueRealArray: {
-      double v;
-      std::memcpy(&v, e, 8);
-      out.kind = kValueReal;
-      out.realValue = v;
-      return true;
-    }
-    default:
-      return false;
-  }
+// The entries found stay valid while the epoch does not move: checked again whenever other
+// code may have run.
+inline void CheckEpoch(FastLineSet& set) {
+  const uint64_t epoch = VariableEntriesEpoch();
+  if (epoch == set.epoch) return;
+  set.epoch = epoch;
+  for (const auto& v : set.variables) v->entry = nullptr;
 }
 
-// Any other pair of operands, out of the evaluator's loop.
-[[gnu::noinline]] bool Combine(SmallValue& left, SmallValue right, uint8_t code, bool negate, VDBLanguageContext* cx) {
-  return ApplySmallOperator(left, right, code, negate, cx);
+[[gnu::noinline]] VariableEntry* FindEntry(Variable& v, LineInterpreterFrame& frame) {
+  v.entry = Host().FindVariableEntry(frame.context, v.scope, v.name, v.owner);
+  return v.entry;
 }
 
-inline bool ReadEntry(const VariableEntry& entry, SmallValue& out) {
-  const ValueCell& v = entry.value;
-  switch (v.Kind()) {
-    case kValueLong: out.kind = kValueLong; out.longValue = v.longint.value; return true;
-    case kValueReal: out.kind = kValueReal; out.realValue = v.real.value; return true;
-    case kValueBoolean: out.kind = kValueBoolean; out.boolean = v.boolean.value; return true;
+inline VariableEntry* EntryOf(Variable& v, LineInterpreterFrame& frame) {
+  return v.entry != nullptr ? v.entry : FindEntry(v, frame);
+}
+
+// A variable holding a long integer, a real or a boolean.
+inline bool ReadVariable(Variable& v, LineInterpreterFrame& frame, SmallValue& out) {
+  const VariableEntry* entry = EntryOf(v, frame);
+  if (entry == nullptr) return false;
+  const ValueCell& c = entry->value;
+  switch (c.Kind()) {
+    case kValueLong: out.kind = kValueLong; out.longValue = c.longint.value; return true;
+    case kValueReal: out.kind = kValueReal; out.realValue = c.real.value; return true;
+    case kValueBoolean: out.kind = kValueBoolean; out.boolean = c.boolean.value; return true;
     default: return false;
   }
 }
 
-// The index of an element as the evaluator takes it: a long integer other than -1.
-inline bool IndexOf(const Expression& e, LineInterpreterFrame& frame, int32_t& index) {
-  SmallValue v;
-  if (!EvaluateExpression(e, frame, v) || v.kind != kValueLong || v.longValue == -1) return false;
-  index = v.longValue;
+// An element of a long integer or real array, the index as the evaluator takes it: a long
+// integer other than -1.
+inline bool ReadElement(Variable& v, LineInterpreterFrame& frame, SmallValue& inOut) {
+  if (inOut.kind != kValueLong || inOut.longValue == -1) return false;
+  const VariableEntry* entry = EntryOf(v, frame);
+  if (entry == nullptr) return false;
+  const uint8_t* e = ElementAddress(entry->value, inOut.longValue);
+  if (e == nullptr) return false;
+  if (entry->value.Kind() == kValueLongArray) {
+    inOut.kind = kValueLong;
+    std::memcpy(&inOut.longValue, e, 4);
+  } else {
+    inOut.kind = kValueReal;
+    std::memcpy(&inOut.realValue, e, 8);
+  }
   return true;
 }
 
-inline VariableEntry* EntryOf(Variable& v, LineInterpreterFrame& frame) {
-  return ResolveFastVariable(v.slot, frame, v.scope, v.name, v.owner);
-}
+struct RunState {
+  FastLineSet& set;
+  LineInterpreterFrame& frame;
+  double Precision() {
+    if (!set.precisionKnown) {
+      set.precision = Host().GetRealComparisonPrecision(frame.context);
+      set.precisionKnown = true;
+    }
+    return set.precision;
+  }
+};
 
-inline bool OperandOf(const Node& node, LineInterpreterFrame& frame, SmallValue& out) {
-  switch (node.what) {
-    case kNodeVariable: {
-      VariableEntry* entry = EntryOf(*node.variable, frame);
-      return entry != nullptr && ReadEntry(*entry, out);
-    }
-    case kNodeLiteral:
-      out = node.literal;
-      return true;
-    case kNodeElement: {
-      int32_t index = 0;
-      if (!IndexOf(*node.sub, frame, index)) return false;
-      VariableEntry* entry = EntryOf(*node.variable, frame);
-      return entry != nullptr && ReadElement(entry->value, index, out);
-    }
-    case kNodeGroup:
-      return EvaluateExpression(*node.sub, frame, out);
-    default:
+// Any other pair of operands or operator, out of the loop.
+[[gnu::noinline]] bool Combine(SmallValue& left, const SmallValue& right, uint8_t code, RunState& run) {
+  if (left.kind == kValueReal && right.kind == kValueReal && !small_operators::IsBitCode(code)) {
+    SmallValue out;
+    if (small_operators::RealWithRealAt(left.realValue, right.realValue, code, out, [&run] { return run.Precision(); }) != 0)
       return false;
+    left = out;
+    return true;
   }
+  return ApplySmallOperator(left, right, code, false, run.frame.context);
 }
 
-bool EvaluateMany(const Expression& e, LineInterpreterFrame& frame, SmallValue& out);
-
-// An expression of one operand is that operand (negated when a minus came before it).
-inline bool EvaluateExpression(const Expression& e, LineInterpreterFrame& frame, SmallValue& out) {
-  if (e.nodes.size() != 1) return EvaluateMany(e, frame, out);
-  const Node& node = e.nodes.front();
-  if (!OperandOf(node, frame, out)) return false;
-  if (node.negate) NegateSmallValue(out);
-  return true;
-}
-
-bool EvaluateMany(const Expression& e, LineInterpreterFrame& frame, SmallValue& out) {
-  const Node* node = e.nodes.data();
-  const Node* end = node + e.nodes.size();
-  if (!OperandOf(*node, frame, out)) return false;
-  if (node->negate) NegateSmallValue(out);
-  for (++node; node != end; ++node) {
-    SmallValue operand;
-    if (!OperandOf(*node, frame, operand)) return false;
-    if (!node->negate && out.kind == operand.kind) {
-      if (out.kind == kValueLong && small_operators::FrequentLongOperator(out, operand.longValue, node->op)) continue;
-      if (out.kind == kValueReal && small_operators::FrequentRealOperator(out, operand.realValue, node->op)) continue;
+// The operator on two long integers or two reals as LongWithLong and RealWithReal do it; any
+// other pair through Combine.
+template <uint8_t kCode>
+inline bool Apply(SmallValue& l, const SmallValue& r, RunState& run) {
+  using namespace small_operators;
+  if (l.kind == kValueLong && r.kind == kValueLong) {
+    const int32_t a = l.longValue, b = r.longValue;
+    switch (kCode) {
+      case kOpAdd: l.longValue = Add32(a, b); return true;
+      case kOpSubtract: l.longValue = Sub32(a, b); return true;
+      case kOpMultiply: l.longValue = Mul32(a, b); return true;
+      case kOpDivide: SmallReal(l, double(a) / double(b)); return true;
+      case kOpIntegerDivide: l.longValue = Quotient<int32_t>(a, b); return true;
+      case kOpModulo: l.longValue = Remainder<int32_t>(a, b); return true;
+      case kOpLess: SmallBool(l, a < b); return true;
+      case kOpGreater: SmallBool(l, a > b); return true;
+      case kOpEqual: SmallBool(l, a == b); return true;
+      case kOpNotEqual: SmallBool(l, a != b); return true;
+      case kOpLessOrEqual: SmallBool(l, a <= b); return true;
+      case kOpGreaterOrEqual: SmallBool(l, a >= b); return true;
+      default: break;
     }
-    if (!Combine(out, operand, node->op, node->negate, ContextOf(frame))) return false;
+  } else if (l.kind == kValueReal && r.kind == kValueReal) {
+    const double a = l.realValue, b = r.realValue;
+    switch (kCode) {
+      case kOpAdd: l.realValue = a + b; return true;
+      case kOpSubtract: l.realValue = a - b; return true;
+      case kOpMultiply: l.realValue = a * b; return true;
+      case kOpDivide: l.realValue = a / b; return true;
+      case kOpLess: SmallBool(l, run.Precision() < b - a); return true;
+      case kOpGreater: SmallBool(l, run.Precision() < a - b); return true;
+      default: break;
+    }
   }
-  return true;
+  return Combine(l, r, kCode, run);
 }
+
+// The right operand of a binary instruction.
+template <uint8_t kForm>
+inline const SmallValue* RightOperand(const Instruction& in, SmallValue* regs, RunState& run, SmallValue& scratch) {
+  if (kForm == kFormK) return &in.literal;
+  if (kForm == kFormR) return &regs[in.reg + 1];
+  return ReadVariable(*in.variable, run.frame, scratch) ? &scratch : nullptr;
+}
+
+template <uint8_t kForm, uint8_t kCode>
+inline bool RunBinary(const Instruction& in, SmallValue* regs, RunState& run) {
+  SmallValue scratch;
+  const SmallValue* r = RightOperand<kForm>(in, regs, run, scratch);
+  return r != nullptr && Apply<kCode>(regs[in.reg], *r, run);
+}
+
+[[gnu::noinline]] bool RunOtherBinary(const Instruction& in, SmallValue* regs, RunState& run) {
+  const uint8_t form = uint8_t((in.what - kInsBinary) / kOperatorCodes);
+  const uint8_t code = uint8_t((in.what - kInsBinary) % kOperatorCodes);
+  SmallValue scratch;
+  const SmallValue* r = form == kFormK   ? RightOperand<kFormK>(in, regs, run, scratch)
+                        : form == kFormR ? RightOperand<kFormR>(in, regs, run, scratch)
+                                         : RightOperand<kFormV>(in, regs, run, scratch);
+  return r != nullptr && Combine(regs[in.reg], *r, code, run);
+}
+
+#define ZK_BINARY_CASES(form)                                                                            \
+  case Binary(form, kOpAdd): if (!RunBinary<form, kOpAdd>(*in, regs, run)) return false; break;                   \
+  case Binary(form, kOpSubtract): if (!RunBinary<form, kOpSubtract>(*in, regs, run)) return false; break;         \
+  case Binary(form, kOpMultiply): if (!RunBinary<form, kOpMultiply>(*in, regs, run)) return false; break;         \
+  case Binary(form, kOpDivide): if (!RunBinary<form, kOpDivide>(*in, regs, run)) return false; break;             \
+  case Binary(form, kOpIntegerDivide): if (!RunBinary<form, kOpIntegerDivide>(*in, regs, run)) return false; break; \
+  case Binary(form, kOpModulo): if (!RunBinary<form, kOpModulo>(*in, regs, run)) return false; break;             \
+  case Binary(form, kOpLess): if (!RunBinary<form, kOpLess>(*in, regs, run)) return false; break;                 \
+  case Binary(form, kOpGreater): if (!RunBinary<form, kOpGreater>(*in, regs, run)) return false; break;           \
+  case Binary(form, kOpEqual): if (!RunBinary<form, kOpEqual>(*in, regs, run)) return false; break;               \
+  case Binary(form, kOpNotEqual): if (!RunBinary<form, kOpNotEqual>(*in, regs, run)) return false; break;         \
+  case Binary(form, kOpLessOrEqual): if (!RunBinary<form, kOpLessOrEqual>(*in, regs, run)) return false; break;   \
+  case Binary(form, kOpGreaterOrEqual): if (!RunBinary<form, kOpGreaterOrEqual>(*in, regs, run)) return false; break;
+
+// Runs code: its value in register 0, or false (nothing done) when an operand or an operator is
+// not one the compact form takes or would raise an error.
+bool RunCode(const Instruction* in, RunState& run) {
+  SmallValue* const regs = run.set.registers.data();
+  for (;; ++in) {
+    switch (in->what) {
+      case kInsEnd:
+        return true;
+      case kInsLoadK:
+        regs[in->reg] = in->literal;
+        break;
+      case kInsLoadV:
+        if (!ReadVariable(*in->variable, run.frame, regs[in->reg])) return false;
+        break;
+      case kInsLoadElement:
+        if (!ReadElement(*in->variable, run.frame, regs[in->reg])) return false;
+        break;
+      case kInsNegate:
+        NegateSmallValue(regs[in->reg]);
+        break;
+      ZK_BINARY_CASES(kFormK)
+      ZK_BINARY_CASES(kFormV)
+      ZK_BINARY_CASES(kFormR)
+      default:
+        if (!RunOtherBinary(*in, regs, run)) return false;
+        break;
+    }
+  }
+}
+
+#undef ZK_BINARY_CASES
 
 bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value) {
   uint8_t* e = ElementAddress(array, i);
@@ -394,12 +592,91 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
     items.push_back(item);
   }
   Compiler(set, items).CompileLine(l);
+  if (l.expression != nullptr) {
+    Assembler value(l.code), index(l.indexCode);
+    value.Value(*l.expression, 0);
+    value.End();
+    if (l.index != nullptr) {
+      index.Value(*l.index, 0);
+      index.End();
+    }
+    if (!value.Usable() || !index.Usable()) l.kind = kLineOther;
+    const size_t top = size_t(std::max(value.Top(), index.Top())) + 2;
+    if (set.registers.size() < top) set.registers.resize(top);
+  }
+  switch (set.types[size_t(line - 1)]) {
+    case kTokenEnd: case kTokenEndIf: case kTokenEndCase: case kTokenComment: l.step = kStepNothing; break;
+    case kTokenIf: l.step = l.kind == kLineCondition ? kStepIf : kStepOther; break;
+    case kTokenWhile: l.step = l.kind == kLineCondition ? kStepWhile : kStepOther; break;
+    case kTokenUntil: l.step = l.kind == kLineCondition ? kStepUntil : kStepOther; break;
+    case kTokenElse: l.step = kStepElse; break;
+    case kTokenEndWhile: l.step = kStepEndWhile; break;
+    case kTokenRepeat: l.step = kStepRepeat; break;
+    case kTokenEndFor: l.step = kStepEndFor; break;
+    default:
+      l.step = l.kind == kLineAssign ? kStepAssign
+               : l.kind == kLineAssignElement ? kStepAssignElement
+               : l.kind == kLineAppend ? kStepAppend
+                                        : kStepOther;
+      break;
+  }
 }
 
-inline const Line& PreparedLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
+
+inline Line& PreparedLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   Line& l = set.lines[size_t(line - 1)];
   if (!l.prepared) PrepareLine(set, frame, line, l);
   return l;
+}
+
+// A statement line: true when it ran, false when nothing was done.
+inline bool RunStatement(const Line& l, RunState& run) {
+  const SmallValue& value = run.set.registers[0];
+  switch (l.kind) {
+    case kLineAssign: {
+      if (!RunCode(l.code.data(), run)) return false;
+      VariableEntry* entry = EntryOf(*l.target, run.frame);
+      return entry != nullptr &&
+             StoreSmallIntoEntry(*entry, value.kind, value.longValue, value.realValue, value.boolean);
+    }
+    case kLineAssignElement: {
+      if (!RunCode(l.indexCode.data(), run)) return false;
+      const SmallValue index = value;
+      if (index.kind != kValueLong || index.longValue == -1 || !RunCode(l.code.data(), run)) return false;
+      VariableEntry* entry = EntryOf(*l.target, run.frame);
+      return entry != nullptr && StoreElement(entry->value, index.longValue, value);
+    }
+    case kLineAppend: {
+      VariableEntry* entry = EntryOf(*l.target, run.frame);
+      return entry != nullptr && AppendToEntry(*entry, l.appended);
+    }
+    default:
+      return false;
+  }
+}
+
+// A condition line: 1 true, 0 false, -1 not handled.
+inline int32_t RunCondition(const Line& l, RunState& run) {
+  if (l.kind != kLineCondition || !RunCode(l.code.data(), run)) return -1;
+  const SmallValue& value = run.set.registers[0];
+  if (value.kind != kValueBoolean) return -1;
+  return value.boolean != 0 ? 1 : 0;
+}
+
+// The frame's result after a condition, as evaluating it leaves it.
+inline void SetBooleanResult(LineInterpreterFrame& frame, bool holds) {
+  if (frame.result.Kind() != kValueBoolean) {
+    ClearValueCell(frame.result);
+    frame.result = ValueCell();
+    frame.result.SetKind(kValueBoolean);
+  }
+  frame.result.boolean.value = holds ? 1 : 0;
+}
+
+// Other code may have run: entries may have gone, the precision may have changed.
+inline void AfterOtherCode(FastLineSet& set) {
+  CheckEpoch(set);
+  set.precisionKnown = false;
 }
 
 }  // namespace
@@ -422,10 +699,12 @@ FastLines PrepareFastLines(LineInterpreterFrame& frame) {
   FastLines set(new FastLineSet());
   set->unicode = Host().IsUnicodeMode(frame.context);
   set->compiled = Host().IsCompiledDatabase(frame.context);
+  set->epoch = VariableEntriesEpoch();
   const int32_t count = std::max<int32_t>(frame.lineCount, 0);
   set->types.assign(size_t(count), kTokenEnd);
   set->jumps.assign(size_t(count) * kScanKinds, 0);
   set->lines.resize(size_t(count));
+  set->registers.resize(1);
   for (int32_t l = 0; l < count; ++l) {
     const TokenItem* first = nullptr;
     int16_t at = 0;
@@ -445,36 +724,155 @@ int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind) {
 
 bool RunFastStatement(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > int32_t(set.lines.size())) return false;
-  const Line& l = PreparedLine(set, frame, line);
-  switch (l.kind) {
-    case kLineAssign: {
-      SmallValue value;
-      if (!EvaluateExpression(*l.expression, frame, value)) return false;
-      VariableEntry* entry = EntryOf(*l.target, frame);
-      return entry != nullptr &&
-             StoreSmallIntoEntry(*entry, value.kind, value.longValue, value.realValue, value.boolean);
-    }
-    case kLineAssignElement: {
-      int32_t index = 0;
-      SmallValue value;
-      if (!IndexOf(*l.index, frame, index) || !EvaluateExpression(*l.expression, frame, value)) return false;
-      VariableEntry* entry = EntryOf(*l.target, frame);
-      return entry != nullptr && StoreElement(entry->value, index, value);
-    }
-    case kLineAppend: {
-      VariableEntry* entry = EntryOf(*l.target, frame);
-      return entry != nullptr && AppendToEntry(*entry, l.appended);
-    }
-    default:
-      return false;
-  }
+  AfterOtherCode(set);
+  RunState run{set, frame};
+  return RunStatement(PreparedLine(set, frame, line), run);
 }
 
 int32_t RunFastCondition(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > int32_t(set.lines.size())) return -1;
-  const Line& l = PreparedLine(set, frame, line);
-  if (l.kind != kLineCondition) return -1;
-  SmallValue value;
-  if (!EvaluateExpression(*l.expression, frame, value) || value.kind != kValueBoolean) return -1;
-  return value.boolean != 0 ? 1 : 0;
+  AfterOtherCode(set);
+  RunState run{set, frame};
+  return RunCondition(PreparedLine(set, frame, line), run);
+}
+
+bool StoreSmallChangingKind(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue, uint8_t boolean) {
+  ValueCell& cell = entry.value;
+  const uint8_t held = cell.Kind();
+  if (held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
+  if (kind != kValueLong && kind != kValueReal && kind != kValueBoolean) return false;
+  if ((entry.flags & kVariableDeclared) != 0) return false;
+  cell = ValueCell();
+  cell.SetKind(kind);
+  switch (kind) {
+    case kValueLong: cell.longint.value = longValue; break;
+    case kValueReal: cell.real.value = realValue; break;
+    default: cell.boolean.value = boolean; break;
+  }
+  cell.raw[1] = 0;
+  if (entry.counter < INT32_MAX) ++entry.counter;
+  return true;
+}
+
+bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops) {
+  LoopRecord& loop = loops.back();
+  VariableEntry* entry = ResolveFastVariable(loop.slot, frame, loop.scope, loop.name, 0);
+  if (entry == nullptr) return false;
+  const ValueCell& value = entry->value;
+  double d = 0;
+  if (value.Kind() == kValueLong) {
+    if (loop.started != 0) {
+      int64_t sum = int64_t(value.longint.value) + loop.roundedStep;
+      StoreSmallIntoEntry(*entry, kValueLong, int32_t(uint32_t(uint64_t(sum))), 0, 0);
+    }
+    d = double(value.longint.value);
+  } else if (value.Kind() == kValueReal) {
+    if (loop.started != 0) StoreSmallIntoEntry(*entry, kValueReal, 0, value.real.value + loop.step, 0);
+    d = value.real.value;
+  } else {
+    return false;
+  }
+  loop.started = 1;
+  NextLoopLine(frame, line, loops, d);
+  return true;
+}
+
+bool RunFastLines(FastLineSet& set, LineInterpreterFrame& frame, std::vector<LoopRecord>& loops, int32_t& line) {
+  IEvaluatorHost& host = Host();
+  VDBLanguageContext* const cx = frame.context;
+  uint8_t noBlock = 0;
+  uint8_t& debuggerRequest = frame.block != nullptr ? frame.block->fDebuggerRequest : noBlock;
+  const uint32_t count = uint32_t(set.lines.size());
+  RunState run{set, frame};
+  int32_t l = frame.currentLine;
+  // Only other code (lines run the usual way before, other processes during a yield) aborts the
+  // context, makes variables go or changes the precision: all are looked at again only after it
+  // may have run.
+  AfterOtherCode(set);
+  bool aborted = host.IsAborted(cx);
+  for (bool first = true;; first = false) {
+    if (!first) {
+      if (host.YieldBeforeLine(cx)) {
+        AfterOtherCode(set);
+        aborted = host.IsAborted(cx);
+        if (LanguageErrorNumber != 0) {
+          debuggerRequest = 0;
+          return false;
+        }
+      }
+      debuggerRequest = 0;
+    }
+    const Line& ln = PreparedLine(set, frame, l);
+    int32_t next = l + 1;
+    bool evaluated = true;  // a statement or a condition ran: the abort check follows
+    switch (ln.step) {
+      case kStepNothing:
+        evaluated = false;
+        break;
+      case kStepAssign: case kStepAssignElement: case kStepAppend:
+        if (!RunStatement(ln, run)) return false;
+        break;
+      case kStepIf: case kStepWhile: {
+        const int32_t holds = RunCondition(ln, run);
+        if (holds < 0) return false;
+        if (holds == 1) {
+          if (ln.step == kStepWhile) loops.emplace_back().line = int16_t(l);
+        } else {
+          const int32_t target = FastJumpTarget(set, l, ln.step == kStepIf ? kScanIfFalse : kScanWhileFalse);
+          if (target == 0) return false;  // the switch scans once
+          next = target - 1;
+        }
+        SetBooleanResult(frame, holds == 1);
+        break;
+      }
+      case kStepUntil: {
+        if (loops.empty()) return false;
+        const int32_t holds = RunCondition(ln, run);
+        if (holds < 0) return false;
+        if (holds == 0) next = loops.back().line + 1;
+        else loops.pop_back();
+        SetBooleanResult(frame, holds == 1);
+        break;
+      }
+      case kStepElse: {
+        const int32_t target = FastJumpTarget(set, l, kScanElse);
+        if (target == 0) return false;
+        next = target - 1;
+        evaluated = false;
+        break;
+      }
+      case kStepEndWhile:
+        if (loops.empty()) return false;
+        next = loops.back().line;
+        loops.pop_back();
+        evaluated = false;
+        break;
+      case kStepRepeat:
+        loops.emplace_back().line = int16_t(l);
+        evaluated = false;
+        break;
+      case kStepEndFor:
+        if (loops.empty() || !EndForInPlace(frame, l, loops)) return false;
+        next = frame.currentLine;
+        evaluated = false;
+        break;
+      default:
+        return false;
+    }
+    frame.currentLine = next;
+    if (evaluated && (aborted || debuggerRequest != 0)) {
+      frame.currentCode = frame.lines[l - 1];
+      frame.position = 0;
+      CheckAfterStatement(frame);
+      if (LanguageErrorNumber != 0) {
+        line = l;
+        return true;
+      }
+    }
+    if (uint32_t(next - 1) >= count) {
+      line = l;
+      return true;
+    }
+    l = next;
+  }
 }

@@ -13,11 +13,13 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "language/values/ValueCell.h"
 #include "language/values/VariableTables.h"
 
 struct LineInterpreterFrame;
+struct LoopRecord;
 struct VariableEntry;
 class FastLineSet;
 
@@ -34,8 +36,18 @@ void SetFastLinesEnabled(bool enabled);
 
 // The first item type of each line (line 1 first), as long as the set lives.
 const uint8_t* FastLineTypes(const FastLineSet& lines);
-// The remembered line a control-flow scan of the kind found from line (0: none yet).
+// The scans the line interpreter makes from a control-flow line.
+enum : uint8_t { kScanIfFalse, kScanElse, kScanWhileFalse, kScanCaseBranch, kScanFor };
+// The remembered result of a scan of the kind from line: the line it went to + 1 (0: none yet).
 int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind);
+
+// Runs the current line (its yield before the line taken) and then, each after its own yield,
+// the lines it leads to, as long as the compact form takes them: plain lines, conditions of If,
+// While and Until, Else, the ends of blocks and loops, End for over a variable held in place.
+// false: it stopped at frame.currentLine, which it does not take: nothing was done for it but
+// its yield. true: line, the last line it ran, left an error pending or moved the current line
+// out of the method.
+bool RunFastLines(FastLineSet& lines, LineInterpreterFrame& frame, std::vector<LoopRecord>& loops, int32_t& line);
 
 // Runs line as a statement: true when it ran, false when nothing was done.
 bool RunFastStatement(FastLineSet& lines, LineInterpreterFrame& frame, int32_t line);
@@ -54,33 +66,35 @@ inline VariableEntry* ResolveFastVariable(FastVariableSlot& slot, LineInterprete
   if (slot.entry != nullptr && slot.epoch == VariableEntriesEpoch()) return slot.entry;
   return FindFastVariable(slot, frame, scope, name, owner);
 }
+// End for over a long integer or real variable held in an entry: the variable moves in place and
+// the current line becomes the loop's first line or the line after End for. false, nothing done,
+// for any other variable.
+bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops);
+
 // Stores a long integer, real or boolean into an entry holding one, as assigning it does
 // (declared kinds kept, counter raised when the value changes): false, nothing done, when the
 // kinds do not allow it.
+[[gnu::noinline]] bool StoreSmallChangingKind(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue,
+                                              uint8_t boolean);
 inline bool StoreSmallIntoEntry(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue, uint8_t boolean) {
   ValueCell& cell = entry.value;
-  const uint8_t held = cell.Kind();
-  if (held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
-  if (kind != kValueLong && kind != kValueReal && kind != kValueBoolean) return false;
-  if (held != kind && (entry.flags & kVariableDeclared) != 0) return false;
-  bool changed = held != kind;
-  if (held != kind) {
-    cell = ValueCell();
-    cell.SetKind(kind);
-  }
+  bool changed;
+  if (cell.Kind() != kind) return StoreSmallChangingKind(entry, kind, longValue, realValue, boolean);
   switch (kind) {
     case kValueLong:
-      changed = changed || cell.longint.value != longValue;
+      changed = cell.longint.value != longValue;
       cell.longint.value = longValue;
       break;
     case kValueReal:
-      changed = changed || !(cell.real.value == realValue);
+      changed = !(cell.real.value == realValue);
       cell.real.value = realValue;
       break;
-    default:
-      changed = changed || cell.boolean.value != boolean;
+    case kValueBoolean:
+      changed = cell.boolean.value != boolean;
       cell.boolean.value = boolean;
       break;
+    default:
+      return false;
   }
   cell.raw[1] = 0;
   if (changed && entry.counter < INT32_MAX) ++entry.counter;

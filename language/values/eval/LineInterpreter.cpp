@@ -18,7 +18,6 @@ constexpr int16_t kCommandSQLText = 947;
 constexpr int16_t kCommandSQLOpen = 948;
 constexpr int16_t kCommandSQLClose = 949;
 constexpr uint8_t kOperatorConcatenate = 0;
-constexpr double kLoopTolerance = 0.000001;
 
 IEvaluatorHost& Host() { return GetEvaluatorHost(); }
 
@@ -78,9 +77,7 @@ bool LoopNumber(const ValueCell& c, double& out) {
 // of the given type at depth 0 ends the scan (the current line becomes the line after it, or
 // the line itself with onLine). Without a match the current line becomes 0.
 // The scan's answer depends on the line types only: each kind of scan from a line is made once
-// per run.
-enum : uint8_t { kScanIfFalse, kScanElse, kScanWhileFalse, kScanCaseBranch, kScanFor };
-
+// per run (see FastJumpTarget).
 template <typename Raises, typename Lowers, typename Ends>
 void Scan(LineInterpreterFrame& frame, uint8_t kind, int32_t from, Raises raises, Lowers lowers, Ends ends,
           bool onLine = false) {
@@ -181,39 +178,6 @@ void ForSetUp(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>
       [](uint8_t t) { return t == kTokenEndFor; }, true);
 }
 
-// After a loop step: leaves the loop past its end, else goes back to its first line.
-void NextLoopLine(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops, double d) {
-  const LoopRecord& loop = loops.back();
-  if (loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance) {
-    loops.pop_back();
-    frame.currentLine = line + 1;
-  } else {
-    frame.currentLine = loop.line;
-  }
-}
-
-// End for over a long integer or real variable held in an entry: the variable moved in place.
-bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops) {
-  LoopRecord& loop = loops.back();
-  VariableEntry* entry = ResolveFastVariable(loop.slot, frame, loop.scope, loop.name, 0);
-  if (entry == nullptr) return false;
-  const ValueCell& value = entry->value;
-  if (value.Kind() == kValueLong) {
-    if (loop.started != 0) {
-      int64_t sum = int64_t(value.longint.value) + loop.roundedStep;
-      StoreSmallIntoEntry(*entry, kValueLong, int32_t(uint32_t(uint64_t(sum))), 0, 0);
-    }
-  } else if (value.Kind() == kValueReal) {
-    if (loop.started != 0) StoreSmallIntoEntry(*entry, kValueReal, 0, value.real.value + loop.step, 0);
-  } else {
-    return false;
-  }
-  loop.started = 1;
-  const double d = value.Kind() == kValueLong ? double(value.longint.value) : value.real.value;
-  NextLoopLine(frame, line, loops, d);
-  return true;
-}
-
 void EndFor(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops) {
   if (loops.empty()) {
     frame.currentLine = 0;
@@ -269,6 +233,18 @@ TokenItem Operator(uint8_t code) {
   TokenItem item = TokenItem::Make(kTokenOperator);
   item.bytes[2] = code;
   return item;
+}
+
+// The error step after a line that left an error pending.
+void HandleLineError(LineInterpreterFrame& frame, int32_t line) {
+  int16_t error = LanguageErrorNumber;
+  if (error != kErrorAborted && Host().IsOnErrorEnabled(frame.context)) {
+    int32_t next = frame.currentLine;
+    frame.currentLine = line;
+    Host().RunOnErrorMethod(frame.context, error);
+    frame.currentLine = next;
+  }
+  CheckAfterStatement(frame);
 }
 
 void RunStatementCode(LineInterpreterFrame& frame, TokenizedCode code) {
@@ -354,7 +330,16 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
   do {
     host.YieldBeforeLine(frame.context);
     if (frame.block != nullptr) frame.block->fDebuggerRequest = 0;
-    const int32_t line = frame.currentLine;
+    int32_t line = frame.currentLine;
+    if (frame.fast != nullptr && LanguageErrorNumber == 0) {
+      // The compact form runs this line and those after it that it takes; it stops either after
+      // a line that ended the run or at a line it leaves to the switch (its yield taken).
+      if (RunFastLines(*frame.fast, frame, loops, line)) {
+        if (LanguageErrorNumber != 0) HandleLineError(frame, line);
+        continue;
+      }
+      line = frame.currentLine;
+    }
     frame.currentCode = frame.lines[line - 1];
     frame.position = 0;
     const uint8_t type = FirstType(frame, line);
@@ -500,23 +485,13 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
           }
           break;
         default:
-          if (frame.fast == nullptr || !RunFastStatement(*frame.fast, frame, line))
-            RunStatementCode(frame, frame.currentCode);
+          RunStatementCode(frame, frame.currentCode);  // the compact form has tried it
           if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
             CheckAfterStatement(frame);
           break;
       }
     }
-    if (LanguageErrorNumber != 0) {
-      int16_t error = LanguageErrorNumber;
-      if (error != kErrorAborted && Host().IsOnErrorEnabled(frame.context)) {
-        int32_t next = frame.currentLine;
-        frame.currentLine = line;
-        Host().RunOnErrorMethod(frame.context, error);
-        frame.currentLine = next;
-      }
-      CheckAfterStatement(frame);
-    }
+    if (LanguageErrorNumber != 0) HandleLineError(frame, line);
   } while (frame.currentLine != 0 && frame.currentLine <= frame.lineCount && LanguageErrorNumber == 0);
   if (sql != nullptr) DisposeHandle(sql);
   delete frame.literalCache;

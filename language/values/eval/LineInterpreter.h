@@ -36,6 +36,11 @@ struct LoopRecord {
   FastVariableSlot slot;    // the loop variable, found once
 };
 
+// After a loop step that left the variable at d: leaves the loop past its end, else goes back to
+// its first line.
+constexpr double kLoopTolerance = 0.000001;
+inline void NextLoopLine(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops, double d);
+
 // A string literal of the run (its length-prefixed bytes) and its Unicode text.
 struct CachedLiteral {
   std::string bytes;
@@ -70,6 +75,16 @@ struct LineInterpreterFrame {
 };
 
 constexpr int32_t kLiteralCacheSize = 255;
+
+inline void NextLoopLine(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops, double d) {
+  const LoopRecord& loop = loops.back();
+  if (loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance) {
+    loops.pop_back();
+    frame.currentLine = line + 1;
+  } else {
+    frame.currentLine = loop.line;
+  }
+}
 
 // Runs the lines: the error number of the run (0, -1000 aborted, 2001 stopped by the debugger,
 // or the number of the error that stopped it).

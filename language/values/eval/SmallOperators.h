@@ -44,8 +44,9 @@ inline void SmallReal(SmallValue& c, double v) { c.kind = kValueReal; c.realValu
 inline void SmallLong(SmallValue& c, int32_t v) { c.kind = kValueLong; c.longValue = v; }
 inline void SmallBool(SmallValue& c, bool v) { c.kind = kValueBoolean; c.boolean = v ? 1 : 0; }
 
-inline int16_t RealWithReal(double l, double r, uint8_t code, SmallValue& result, VDBLanguageContext* cx) {
-  auto precision = [&] { return GetEvaluatorHost().GetRealComparisonPrecision(cx); };
+// precision() gives the real comparison precision; it is asked only by comparisons.
+template <typename Precision>
+inline int16_t RealWithRealAt(double l, double r, uint8_t code, SmallValue& result, Precision precision) {
   switch (code) {
     case kOpAdd: SmallReal(result, l + r); return 0;
     case kOpSubtract: SmallReal(result, l - r); return 0;
@@ -62,6 +63,9 @@ inline int16_t RealWithReal(double l, double r, uint8_t code, SmallValue& result
     case kOpModulo: SmallReal(result, RealRemainder(l, r)); return 0;
     default: return kErrNumberOperator;
   }
+}
+inline int16_t RealWithReal(double l, double r, uint8_t code, SmallValue& result, VDBLanguageContext* cx) {
+  return RealWithRealAt(l, r, code, result, [cx] { return GetEvaluatorHost().GetRealComparisonPrecision(cx); });
 }
 inline int16_t LongWithLong(int32_t l, int32_t r, uint8_t code, SmallValue& result) {
   uint32_t s = uint32_t(r) & 31;
@@ -92,38 +96,6 @@ inline int16_t LongWithLong(int32_t l, int32_t r, uint8_t code, SmallValue& resu
 }
 inline bool IsBitCode(uint8_t code) {
   return code == kOpAnd || code == kOpOr || code == kOpXor || (code >= kOpShiftRight && code <= kOpTestBit);
-}
-
-// The real operators that need no comparison precision, as RealWithReal does them: false,
-// nothing done, for the others.
-inline bool FrequentRealOperator(SmallValue& left, double r, uint8_t code) {
-  switch (code) {
-    case kOpAdd: left.realValue = left.realValue + r; return true;
-    case kOpSubtract: left.realValue = left.realValue - r; return true;
-    case kOpMultiply: left.realValue = left.realValue * r; return true;
-    case kOpDivide: left.realValue = left.realValue / r; return true;
-    default: return false;
-  }
-}
-
-// The most frequent long integer operators, as LongWithLong does them: false, nothing done,
-// for the others.
-inline bool FrequentLongOperator(SmallValue& left, int32_t r, uint8_t code) {
-  const int32_t l = left.longValue;
-  switch (code) {
-    case kOpAdd: left.longValue = Add32(l, r); return true;
-    case kOpSubtract: left.longValue = Sub32(l, r); return true;
-    case kOpMultiply: left.longValue = Mul32(l, r); return true;
-    case kOpLess: SmallBool(left, l < r); return true;
-    case kOpGreater: SmallBool(left, l > r); return true;
-    case kOpEqual: SmallBool(left, l == r); return true;
-    case kOpNotEqual: SmallBool(left, l != r); return true;
-    case kOpLessOrEqual: SmallBool(left, l <= r); return true;
-    case kOpGreaterOrEqual: SmallBool(left, l >= r); return true;
-    case kOpIntegerDivide: left.longValue = Quotient<int32_t>(l, r); return true;
-    case kOpModulo: left.longValue = Remainder<int32_t>(l, r); return true;
-    default: return false;
-  }
 }
 
 }  // namespace small_operators

@@ -60,25 +60,47 @@ struct Expression {
   std::vector<Node> nodes;
 };
 
-// An expression as run: instructions over registers of small values. Each binary instruction
-// applies its operator to its register and a right operand: a literal (K), a variable (V) or
-// the next register (R).
+
+// A line as run: instructions over an accumulator (A) and a stack of small values, ending with
+// the line's step, which answers the next line. Binary instructions apply their operator to A
+// and a right operand: a literal (K), a variable (V), a variable loaded into A first (VK) or A
+// itself after the left operand is popped (P).
 enum : uint8_t {
-  kInsEnd,
+  kInsDecline,       // the line is not one the compact form takes
   kInsLoadK,
   kInsLoadV,
-  kInsLoadElement,  // the element of the variable at the index in the register
+  kInsLoadElement,   // A := the element of variable at index A
+  kInsLoadElementV,  // A := the element of variable at the index held by variable index
+  kInsPush,
   kInsNegate,
+  kInsStore,         // variable := A
+  kInsStoreElement,  // the element of variable at the popped index := A
+  kInsAppend,        // appends text to variable
+  // Steps
+  kInsNext,
+  kInsIf,
+  kInsWhile,
+  kInsUntil,
+  kInsValue,  // a condition only evaluated (a Case of branch)
+  kInsElse,
+  kInsEndWhile,
+  kInsRepeat,
+  kInsEndFor,
   kInsBinary,  // + form × kOperatorCodes + operator code
 };
-enum : uint8_t { kFormK, kFormV, kFormR };
+enum : uint8_t { kFormK, kFormV, kFormVK, kFormP, kForms };
 constexpr uint8_t kOperatorCodes = 25;
+constexpr int32_t kInstructionKinds = kInsBinary + kForms * kOperatorCodes;
 
 struct Instruction {
-  uint8_t what = kInsEnd;
-  uint8_t reg = 0;
+  uint8_t what = kInsDecline;
   Variable* variable = nullptr;
+  Variable* index = nullptr;
+  // The variables' entries, found at first use; forgotten with those of the variables.
+  mutable VariableEntry* entry = nullptr;
+  mutable VariableEntry* indexEntry = nullptr;
   SmallValue literal;
+  const mosa::VString* text = nullptr;
 };
 using Code = std::vector<Instruction>;
 
@@ -86,30 +108,13 @@ constexpr uint8_t Binary(uint8_t form, uint8_t code) { return uint8_t(kInsBinary
 
 enum : uint8_t { kLineOther, kLineAssign, kLineAssignElement, kLineCondition, kLineAppend };
 
-// What RunFastLines does with a line.
-enum : uint8_t {
-  kStepOther,  // left to the line interpreter's switch
-  kStepNothing,
-  kStepAssign,
-  kStepAssignElement,
-  kStepAppend,
-  kStepIf,
-  kStepElse,
-  kStepWhile,
-  kStepEndWhile,
-  kStepRepeat,
-  kStepUntil,
-  kStepEndFor,
-};
-
 struct Line {
   bool prepared = false;
+  bool evaluated = false;  // a statement or condition: the abort check follows it
   uint8_t kind = kLineOther;
-  uint8_t step = kStepOther;
   Variable* target = nullptr;
   const Expression* index = nullptr;       // the element's index expression
   const Expression* expression = nullptr;  // the value or the condition
-  Code indexCode;
   Code code;
   mosa::VString appended;  // the text a kLineAppend line appends
 };
@@ -126,7 +131,7 @@ class FastLineSet {
   std::vector<std::unique_ptr<Variable>> variables;
   std::vector<std::unique_ptr<Expression>> expressions;
   std::vector<Line> lines;
-  std::vector<SmallValue> registers;
+  std::vector<SmallValue> stack;
   bool unicode = false;
   bool compiled = false;  // locals may not be read (a compiled database)
   uint64_t epoch = 0;     // of the entries the variables hold
@@ -292,63 +297,86 @@ class Assembler {
  public:
   explicit Assembler(Code& code) : fCode(code) {}
 
-  // Instructions leaving the expression's value in register reg.
-  void Value(const Expression& e, uint8_t reg) {
-    fTop = std::max(fTop, reg);
-    Operand(e.nodes.front(), reg);
-    for (size_t i = 1; i < e.nodes.size(); ++i) {
+  // Instructions leaving the expression's value in A.
+  void Value(const Expression& e) {
+    size_t i = 1;
+    const Node& first = e.nodes.front();
+    if (first.what == kNodeVariable && !first.negate && e.nodes.size() > 1 && e.nodes[1].what == kNodeLiteral) {
+      Instruction& in = EmitBinary(kFormVK, e.nodes[1]);
+      in.variable = first.variable;
+      in.literal = Literal(e.nodes[1]);
+      i = 2;
+    } else {
+      Operand(first);
+    }
+    for (; i < e.nodes.size(); ++i) {
       const Node& n = e.nodes[i];
-      const uint8_t code = n.op < kOperatorCodes ? n.op : uint8_t(kOperatorCodes - 1);
       if (n.what == kNodeLiteral) {
-        SmallValue k = n.literal;
-        if (n.negate) NegateSmallValue(k);
-        Emit(Binary(kFormK, code), reg).literal = k;
+        EmitBinary(kFormK, n).literal = Literal(n);
       } else if (n.what == kNodeVariable && !n.negate) {
-        Emit(Binary(kFormV, code), reg).variable = n.variable;
+        EmitBinary(kFormV, n).variable = n.variable;
       } else {
-        Operand(n, uint8_t(reg + 1));
-        Emit(Binary(kFormR, code), reg);
+        Push();
+        Operand(n);
+        EmitBinary(kFormP, n);
+        --fDepth;
       }
-      if (n.op >= kOperatorCodes) fUnknownOperator = true;
     }
   }
-  void End() { Emit(kInsEnd, 0); }
-  uint8_t Top() const { return fTop; }
+  void Push() {
+    Emit(kInsPush);
+    fTop = std::max(fTop, ++fDepth);
+  }
+  void Pop() { --fDepth; }
+  Instruction& Emit(uint8_t what) {
+    Instruction& i = fCode.emplace_back();
+    i.what = what;
+    return i;
+  }
+  int32_t Top() const { return fTop; }
   // An operator code out of the table: the compact form does not take the expression.
   bool Usable() const { return !fUnknownOperator; }
 
  private:
-  Instruction& Emit(uint8_t what, uint8_t reg) {
-    Instruction& i = fCode.emplace_back();
-    i.what = what;
-    i.reg = reg;
-    return i;
+  static SmallValue Literal(const Node& n) {
+    SmallValue k = n.literal;
+    if (n.negate) NegateSmallValue(k);
+    return k;
   }
-  void Operand(const Node& n, uint8_t reg) {
-    fTop = std::max(fTop, reg);
+  Instruction& EmitBinary(uint8_t form, const Node& n) {
+    if (n.op >= kOperatorCodes) fUnknownOperator = true;
+    return Emit(Binary(form, n.op < kOperatorCodes ? n.op : 0));
+  }
+  void Operand(const Node& n) {
     switch (n.what) {
-      case kNodeLiteral: {
-        SmallValue k = n.literal;
-        if (n.negate) NegateSmallValue(k);
-        Emit(kInsLoadK, reg).literal = k;
+      case kNodeLiteral:
+        Emit(kInsLoadK).literal = Literal(n);
         return;
-      }
       case kNodeVariable:
-        Emit(kInsLoadV, reg).variable = n.variable;
+        Emit(kInsLoadV).variable = n.variable;
         break;
-      case kNodeElement:
-        Value(*n.sub, reg);
-        Emit(kInsLoadElement, reg).variable = n.variable;
+      case kNodeElement: {
+        const Node& index = n.sub->nodes.front();
+        if (n.sub->nodes.size() == 1 && index.what == kNodeVariable && !index.negate) {
+          Instruction& in = Emit(kInsLoadElementV);
+          in.variable = n.variable;
+          in.index = index.variable;
+        } else {
+          Value(*n.sub);
+          Emit(kInsLoadElement).variable = n.variable;
+        }
         break;
+      }
       default:
-        Value(*n.sub, reg);
+        Value(*n.sub);
         break;
     }
-    if (n.negate) Emit(kInsNegate, reg);
+    if (n.negate) Emit(kInsNegate);
   }
 
   Code& fCode;
-  uint8_t fTop = 0;
+  int32_t fDepth = 0;
+  int32_t fTop = 0;
   bool fUnknownOperator = false;
 };
 
@@ -366,25 +394,33 @@ inline uint8_t* ElementAddress(const ValueCell& array, int32_t i) {
 
 // The entries found stay valid while the epoch does not move: checked again whenever other
 // code may have run.
+void ForgetEntries(FastLineSet& set) {
+  for (const auto& v : set.variables) v->entry = nullptr;
+  for (const Line& l : set.lines)
+    for (const Instruction& in : l.code) in.entry = in.indexEntry = nullptr;
+}
 inline void CheckEpoch(FastLineSet& set) {
   const uint64_t epoch = VariableEntriesEpoch();
   if (epoch == set.epoch) return;
   set.epoch = epoch;
-  for (const auto& v : set.variables) v->entry = nullptr;
+  ForgetEntries(set);
 }
 
 [[gnu::noinline]] VariableEntry* FindEntry(Variable& v, LineInterpreterFrame& frame) {
-  v.entry = Host().FindVariableEntry(frame.context, v.scope, v.name, v.owner);
+  if (v.entry == nullptr) v.entry = Host().FindVariableEntry(frame.context, v.scope, v.name, v.owner);
   return v.entry;
 }
 
 inline VariableEntry* EntryOf(Variable& v, LineInterpreterFrame& frame) {
   return v.entry != nullptr ? v.entry : FindEntry(v, frame);
 }
+inline VariableEntry* EntryAt(const Instruction& in, LineInterpreterFrame& frame) {
+  if (in.entry == nullptr) in.entry = FindEntry(*in.variable, frame);
+  return in.entry;
+}
 
-// A variable holding a long integer, a real or a boolean.
-inline bool ReadVariable(Variable& v, LineInterpreterFrame& frame, SmallValue& out) {
-  const VariableEntry* entry = EntryOf(v, frame);
+// A long integer, a real or a boolean.
+inline bool ReadCell(const VariableEntry* entry, SmallValue& out) {
   if (entry == nullptr) return false;
   const ValueCell& c = entry->value;
   switch (c.Kind()) {
@@ -395,20 +431,22 @@ inline bool ReadVariable(Variable& v, LineInterpreterFrame& frame, SmallValue& o
   }
 }
 
-// An element of a long integer or real array, the index as the evaluator takes it: a long
-// integer other than -1.
-inline bool ReadElement(Variable& v, LineInterpreterFrame& frame, SmallValue& inOut) {
-  if (inOut.kind != kValueLong || inOut.longValue == -1) return false;
-  const VariableEntry* entry = EntryOf(v, frame);
-  if (entry == nullptr) return false;
-  const uint8_t* e = ElementAddress(entry->value, inOut.longValue);
+// The element of a long integer or real array at index, the index as the evaluator takes it: a
+// long integer other than -1.
+inline bool ReadElement(const VariableEntry* entry, const SmallValue& index, SmallValue& out) {
+  if (entry == nullptr || index.kind != kValueLong || index.longValue == -1) return false;
+  const uint8_t* e = ElementAddress(entry->value, index.longValue);
   if (e == nullptr) return false;
   if (entry->value.Kind() == kValueLongArray) {
-    inOut.kind = kValueLong;
-    std::memcpy(&inOut.longValue, e, 4);
+    int32_t v;
+    std::memcpy(&v, e, 4);
+    out.kind = kValueLong;
+    out.longValue = v;
   } else {
-    inOut.kind = kValueReal;
-    std::memcpy(&inOut.realValue, e, 8);
+    double v;
+    std::memcpy(&v, e, 8);
+    out.kind = kValueReal;
+    out.realValue = v;
   }
   return true;
 }
@@ -416,6 +454,9 @@ inline bool ReadElement(Variable& v, LineInterpreterFrame& frame, SmallValue& in
 struct RunState {
   FastLineSet& set;
   LineInterpreterFrame& frame;
+  std::vector<LoopRecord>* loops = nullptr;
+  bool valueOnly = false;  // the condition's value only, into value
+  SmallValue value;
   double Precision() {
     if (!set.precisionKnown) {
       set.precision = Host().GetRealComparisonPrecision(frame.context);
@@ -426,15 +467,13 @@ struct RunState {
 };
 
 // Any other pair of operands or operator, out of the loop.
-[[gnu::noinline]] bool Combine(SmallValue& left, const SmallValue& right, uint8_t code, RunState& run) {
-  if (left.kind == kValueReal && right.kind == kValueReal && !small_operators::IsBitCode(code)) {
-    SmallValue out;
-    if (small_operators::RealWithRealAt(left.realValue, right.realValue, code, out, [&run] { return run.Precision(); }) != 0)
-      return false;
-    left = out;
-    return true;
-  }
-  return ApplySmallOperator(left, right, code, false, run.frame.context);
+[[gnu::noinline]] bool Combine(SmallValue left, SmallValue right, uint8_t code, RunState& run, SmallValue* out) {
+  if (left.kind == kValueReal && right.kind == kValueReal && !small_operators::IsBitCode(code))
+    return small_operators::RealWithRealAt(left.realValue, right.realValue, code, *out,
+                                           [&run] { return run.Precision(); }) == 0;
+  if (!ApplySmallOperator(left, right, code, false, run.frame.context)) return false;
+  *out = left;
+  return true;
 }
 
 // The operator on two long integers or two reals as LongWithLong and RealWithReal do it; any
@@ -471,79 +510,190 @@ inline bool Apply(SmallValue& l, const SmallValue& r, RunState& run) {
       default: break;
     }
   }
-  return Combine(l, r, kCode, run);
+  SmallValue out;
+  if (!Combine(l, r, kCode, run, &out)) return false;
+  l = out;
+  return true;
 }
 
-// The right operand of a binary instruction.
-template <uint8_t kForm>
-inline const SmallValue* RightOperand(const Instruction& in, SmallValue* regs, RunState& run, SmallValue& scratch) {
-  if (kForm == kFormK) return &in.literal;
-  if (kForm == kFormR) return &regs[in.reg + 1];
-  return ReadVariable(*in.variable, run.frame, scratch) ? &scratch : nullptr;
+// The frame's result after a condition, as evaluating it leaves it.
+[[gnu::noinline]] void SetBooleanResultSlow(LineInterpreterFrame& frame, bool holds) {
+  ClearValueCell(frame.result);
+  frame.result = ValueCell();
+  frame.result.SetKind(kValueBoolean);
+  frame.result.boolean.value = holds ? 1 : 0;
+}
+inline void SetBooleanResult(LineInterpreterFrame& frame, bool holds) {
+  if (frame.result.Kind() != kValueBoolean) return SetBooleanResultSlow(frame, holds);
+  frame.result.boolean.value = holds ? 1 : 0;
 }
 
-template <uint8_t kForm, uint8_t kCode>
-inline bool RunBinary(const Instruction& in, SmallValue* regs, RunState& run) {
-  SmallValue scratch;
-  const SmallValue* r = RightOperand<kForm>(in, regs, run, scratch);
-  return r != nullptr && Apply<kCode>(regs[in.reg], *r, run);
+bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value);
+bool AppendToEntry(VariableEntry& entry, const mosa::VString& text);
+
+constexpr int32_t kDecline = -1;
+
+// Runs one line's code: the next line, or kDecline when nothing was done. Each instruction
+// jumps straight to the next one's handler.
+int32_t RunLine(const Instruction* in, RunState& run, int32_t line) {
+#define ZK_FORM_LABELS(F)                                                                                \
+  &&F##_add, &&F##_subtract, &&F##_divide, &&F##_multiply, &&F##_less, &&F##_greater, &&F##_equal,        \
+      &&F##_notEqual, &&F##_other, &&F##_other, &&F##_other, &&F##_lessOrEqual, &&F##_greaterOrEqual,     \
+      &&F##_other, &&F##_other, &&F##_other, &&F##_integerDivide, &&F##_modulo, &&F##_other, &&F##_other, \
+      &&F##_other, &&F##_other, &&F##_other, &&F##_other, &&F##_other
+  static const void* const kHandlers[kInstructionKinds] = {
+      &&decline, &&loadK, &&loadV, &&loadElement, &&loadElementV, &&push, &&negate, &&store, &&storeElement,
+      &&append, &&next, &&ifStep, &&whileStep, &&untilStep, &&valueStep, &&elseStep, &&endWhile, &&repeat,
+      &&endFor, ZK_FORM_LABELS(K), ZK_FORM_LABELS(V), ZK_FORM_LABELS(VK), ZK_FORM_LABELS(P)};
+#undef ZK_FORM_LABELS
+  static_assert(kInsBinary == 19 && kOperatorCodes == 25);
+
+  LineInterpreterFrame& frame = run.frame;
+  SmallValue* const stack = run.set.stack.data();
+  int32_t depth = 0;
+  SmallValue a;
+  SmallValue right;
+  int32_t next = line + 1;
+  bool holds = false;
+
+#define ZK_NEXT() goto* kHandlers[(++in)->what]
+  goto* kHandlers[in->what];
+
+decline:
+  return kDecline;
+loadK:
+  a = in->literal;
+  ZK_NEXT();
+loadV:
+  if (!ReadCell(EntryAt(*in, frame), a)) return kDecline;
+  ZK_NEXT();
+loadElement:
+  if (!ReadElement(EntryAt(*in, frame), a, a)) return kDecline;
+  ZK_NEXT();
+loadElementV: {
+  if (in->indexEntry == nullptr) in->indexEntry = FindEntry(*in->index, frame);
+  if (!ReadCell(in->indexEntry, right) || !ReadElement(EntryAt(*in, frame), right, a)) return kDecline;
+  ZK_NEXT();
 }
-
-[[gnu::noinline]] bool RunOtherBinary(const Instruction& in, SmallValue* regs, RunState& run) {
-  const uint8_t form = uint8_t((in.what - kInsBinary) / kOperatorCodes);
-  const uint8_t code = uint8_t((in.what - kInsBinary) % kOperatorCodes);
-  SmallValue scratch;
-  const SmallValue* r = form == kFormK   ? RightOperand<kFormK>(in, regs, run, scratch)
-                        : form == kFormR ? RightOperand<kFormR>(in, regs, run, scratch)
-                                         : RightOperand<kFormV>(in, regs, run, scratch);
-  return r != nullptr && Combine(regs[in.reg], *r, code, run);
+push:
+  stack[depth++] = a;
+  ZK_NEXT();
+negate:
+  NegateSmallValue(a);
+  ZK_NEXT();
+store: {
+  VariableEntry* entry = EntryAt(*in, frame);
+  if (entry == nullptr || !StoreSmallIntoEntry(*entry, a.kind, a.longValue, a.realValue, a.boolean)) return kDecline;
+  ZK_NEXT();
 }
+storeElement: {
+  const SmallValue& index = stack[--depth];
+  if (index.kind != kValueLong || index.longValue == -1) return kDecline;
+  VariableEntry* entry = EntryAt(*in, frame);
+  if (entry == nullptr || !StoreElement(entry->value, index.longValue, a)) return kDecline;
+  ZK_NEXT();
+}
+append: {
+  VariableEntry* entry = EntryAt(*in, frame);
+  if (entry == nullptr || !AppendToEntry(*entry, *in->text)) return kDecline;
+  ZK_NEXT();
+}
+next:
+  return next;
 
-#define ZK_BINARY_CASES(form)                                                                            \
-  case Binary(form, kOpAdd): if (!RunBinary<form, kOpAdd>(*in, regs, run)) return false; break;                   \
-  case Binary(form, kOpSubtract): if (!RunBinary<form, kOpSubtract>(*in, regs, run)) return false; break;         \
-  case Binary(form, kOpMultiply): if (!RunBinary<form, kOpMultiply>(*in, regs, run)) return false; break;         \
-  case Binary(form, kOpDivide): if (!RunBinary<form, kOpDivide>(*in, regs, run)) return false; break;             \
-  case Binary(form, kOpIntegerDivide): if (!RunBinary<form, kOpIntegerDivide>(*in, regs, run)) return false; break; \
-  case Binary(form, kOpModulo): if (!RunBinary<form, kOpModulo>(*in, regs, run)) return false; break;             \
-  case Binary(form, kOpLess): if (!RunBinary<form, kOpLess>(*in, regs, run)) return false; break;                 \
-  case Binary(form, kOpGreater): if (!RunBinary<form, kOpGreater>(*in, regs, run)) return false; break;           \
-  case Binary(form, kOpEqual): if (!RunBinary<form, kOpEqual>(*in, regs, run)) return false; break;               \
-  case Binary(form, kOpNotEqual): if (!RunBinary<form, kOpNotEqual>(*in, regs, run)) return false; break;         \
-  case Binary(form, kOpLessOrEqual): if (!RunBinary<form, kOpLessOrEqual>(*in, regs, run)) return false; break;   \
-  case Binary(form, kOpGreaterOrEqual): if (!RunBinary<form, kOpGreaterOrEqual>(*in, regs, run)) return false; break;
-
-// Runs code: its value in register 0, or false (nothing done) when an operand or an operator is
-// not one the compact form takes or would raise an error.
-bool RunCode(const Instruction* in, RunState& run) {
-  SmallValue* const regs = run.set.registers.data();
-  for (;; ++in) {
-    switch (in->what) {
-      case kInsEnd:
-        return true;
-      case kInsLoadK:
-        regs[in->reg] = in->literal;
-        break;
-      case kInsLoadV:
-        if (!ReadVariable(*in->variable, run.frame, regs[in->reg])) return false;
-        break;
-      case kInsLoadElement:
-        if (!ReadElement(*in->variable, run.frame, regs[in->reg])) return false;
-        break;
-      case kInsNegate:
-        NegateSmallValue(regs[in->reg]);
-        break;
-      ZK_BINARY_CASES(kFormK)
-      ZK_BINARY_CASES(kFormV)
-      ZK_BINARY_CASES(kFormR)
-      default:
-        if (!RunOtherBinary(*in, regs, run)) return false;
-        break;
-    }
+// Conditions: a boolean, else the line is left to the switch (which raises the error).
+ifStep:
+  if (a.kind != kValueBoolean) return kDecline;
+  if (run.valueOnly) goto value;
+  holds = a.boolean != 0;
+  if (!holds) {
+    const int32_t target = FastJumpTarget(run.set, line, kScanIfFalse);
+    if (target == 0) return kDecline;  // the switch scans once
+    next = target - 1;
   }
-}
+  SetBooleanResult(frame, holds);
+  return next;
+whileStep:
+  if (a.kind != kValueBoolean) return kDecline;
+  if (run.valueOnly) goto value;
+  holds = a.boolean != 0;
+  if (holds) {
+    run.loops->emplace_back().line = int16_t(line);
+  } else {
+    const int32_t target = FastJumpTarget(run.set, line, kScanWhileFalse);
+    if (target == 0) return kDecline;
+    next = target - 1;
+  }
+  SetBooleanResult(frame, holds);
+  return next;
+untilStep:
+  if (a.kind != kValueBoolean) return kDecline;
+  if (run.valueOnly) goto value;
+  if (run.loops->empty()) return kDecline;
+  holds = a.boolean != 0;
+  if (holds) run.loops->pop_back();
+  else next = run.loops->back().line + 1;
+  SetBooleanResult(frame, holds);
+  return next;
+valueStep:  // a Case of branch reached after its branch ran: the switch scans
+  if (a.kind != kValueBoolean || !run.valueOnly) return kDecline;
+value:
+  run.value = a;
+  return 0;
 
-#undef ZK_BINARY_CASES
+// Steps without an expression.
+elseStep: {
+  const int32_t target = FastJumpTarget(run.set, line, kScanElse);
+  if (target == 0) return kDecline;
+  return target - 1;
+}
+endWhile:
+  if (run.loops->empty()) return kDecline;
+  next = run.loops->back().line;
+  run.loops->pop_back();
+  return next;
+repeat:
+  run.loops->emplace_back().line = int16_t(line);
+  return next;
+endFor:
+  if (run.loops->empty() || !EndForInPlace(frame, line, *run.loops)) return kDecline;
+  return frame.currentLine;
+
+#define ZK_BINARY(F, name, code, fetch)                     \
+  F##_##name : {                                            \
+    fetch;                                                  \
+    if (!Apply<code>(a, right, run)) return kDecline;       \
+    ZK_NEXT();                                              \
+  }
+#define ZK_FORM(F, fetch)                                                                     \
+  ZK_BINARY(F, add, kOpAdd, fetch)                                                            \
+  ZK_BINARY(F, subtract, kOpSubtract, fetch)                                                  \
+  ZK_BINARY(F, divide, kOpDivide, fetch)                                                      \
+  ZK_BINARY(F, multiply, kOpMultiply, fetch)                                                  \
+  ZK_BINARY(F, less, kOpLess, fetch)                                                          \
+  ZK_BINARY(F, greater, kOpGreater, fetch)                                                    \
+  ZK_BINARY(F, equal, kOpEqual, fetch)                                                        \
+  ZK_BINARY(F, notEqual, kOpNotEqual, fetch)                                                  \
+  ZK_BINARY(F, lessOrEqual, kOpLessOrEqual, fetch)                                            \
+  ZK_BINARY(F, greaterOrEqual, kOpGreaterOrEqual, fetch)                                      \
+  ZK_BINARY(F, integerDivide, kOpIntegerDivide, fetch)                                        \
+  ZK_BINARY(F, modulo, kOpModulo, fetch)                                                      \
+  F##_other : {                                                                               \
+    fetch;                                                                                    \
+    SmallValue out;                                                                           \
+    if (!Combine(a, right, uint8_t((in->what - kInsBinary) % kOperatorCodes), run, &out)) return kDecline; \
+    a = out;                                                                                  \
+    ZK_NEXT();                                                                                \
+  }
+
+  ZK_FORM(K, right = in->literal)
+  ZK_FORM(V, if (!ReadCell(EntryAt(*in, frame), right)) return kDecline)
+  ZK_FORM(VK, if (!ReadCell(EntryAt(*in, frame), a)) return kDecline; right = in->literal)
+  ZK_FORM(P, right = a; a = stack[--depth])
+#undef ZK_FORM
+#undef ZK_BINARY
+#undef ZK_NEXT
+}
 
 bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value) {
   uint8_t* e = ElementAddress(array, i);
@@ -580,6 +730,8 @@ bool AppendToEntry(VariableEntry& entry, const mosa::VString& text) {
 }
 
 // The line's compact form, made at its first use in the run.
+
+// The line's compact form, made at its first use in the run.
 void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Line& l) {
   l.prepared = true;
   TokenizedCode code = frame.lines != nullptr && line <= frame.lineCount ? frame.lines[line - 1] : nullptr;
@@ -592,85 +744,63 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
     items.push_back(item);
   }
   Compiler(set, items).CompileLine(l);
-  if (l.expression != nullptr) {
-    Assembler value(l.code), index(l.indexCode);
-    value.Value(*l.expression, 0);
-    value.End();
-    if (l.index != nullptr) {
-      index.Value(*l.index, 0);
-      index.End();
+  Assembler assembler(l.code);
+  uint8_t step = kInsDecline;
+  switch (l.kind) {
+    case kLineAssign:
+      assembler.Value(*l.expression);
+      assembler.Emit(kInsStore).variable = l.target;
+      step = kInsNext;
+      break;
+    case kLineAssignElement:
+      assembler.Value(*l.index);
+      assembler.Push();
+      assembler.Value(*l.expression);
+      assembler.Pop();
+      assembler.Emit(kInsStoreElement).variable = l.target;
+      step = kInsNext;
+      break;
+    case kLineAppend: {
+      Instruction& in = assembler.Emit(kInsAppend);
+      in.variable = l.target;
+      in.text = &l.appended;
+      step = kInsNext;
+      break;
     }
-    if (!value.Usable() || !index.Usable()) l.kind = kLineOther;
-    const size_t top = size_t(std::max(value.Top(), index.Top())) + 2;
-    if (set.registers.size() < top) set.registers.resize(top);
-  }
-  switch (set.types[size_t(line - 1)]) {
-    case kTokenEnd: case kTokenEndIf: case kTokenEndCase: case kTokenComment: l.step = kStepNothing; break;
-    case kTokenIf: l.step = l.kind == kLineCondition ? kStepIf : kStepOther; break;
-    case kTokenWhile: l.step = l.kind == kLineCondition ? kStepWhile : kStepOther; break;
-    case kTokenUntil: l.step = l.kind == kLineCondition ? kStepUntil : kStepOther; break;
-    case kTokenElse: l.step = kStepElse; break;
-    case kTokenEndWhile: l.step = kStepEndWhile; break;
-    case kTokenRepeat: l.step = kStepRepeat; break;
-    case kTokenEndFor: l.step = kStepEndFor; break;
+    case kLineCondition:
+      assembler.Value(*l.expression);
+      switch (set.types[size_t(line - 1)]) {
+        case kTokenIf: step = kInsIf; break;
+        case kTokenWhile: step = kInsWhile; break;
+        case kTokenUntil: step = kInsUntil; break;
+        default: step = kInsValue; break;
+      }
+      break;
     default:
-      l.step = l.kind == kLineAssign ? kStepAssign
-               : l.kind == kLineAssignElement ? kStepAssignElement
-               : l.kind == kLineAppend ? kStepAppend
-                                        : kStepOther;
+      switch (set.types[size_t(line - 1)]) {
+        case kTokenEnd: case kTokenEndIf: case kTokenEndCase: case kTokenComment: step = kInsNext; break;
+        case kTokenElse: step = kInsElse; break;
+        case kTokenEndWhile: step = kInsEndWhile; break;
+        case kTokenRepeat: step = kInsRepeat; break;
+        case kTokenEndFor: step = kInsEndFor; break;
+        default: break;
+      }
       break;
   }
+  if (!assembler.Usable()) {
+    l.code.clear();
+    l.kind = kLineOther;
+    step = kInsDecline;
+  }
+  l.evaluated = l.kind != kLineOther;
+  assembler.Emit(step);
+  if (set.stack.size() < size_t(assembler.Top()) + 1) set.stack.resize(size_t(assembler.Top()) + 1);
 }
-
 
 inline Line& PreparedLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   Line& l = set.lines[size_t(line - 1)];
   if (!l.prepared) PrepareLine(set, frame, line, l);
   return l;
-}
-
-// A statement line: true when it ran, false when nothing was done.
-inline bool RunStatement(const Line& l, RunState& run) {
-  const SmallValue& value = run.set.registers[0];
-  switch (l.kind) {
-    case kLineAssign: {
-      if (!RunCode(l.code.data(), run)) return false;
-      VariableEntry* entry = EntryOf(*l.target, run.frame);
-      return entry != nullptr &&
-             StoreSmallIntoEntry(*entry, value.kind, value.longValue, value.realValue, value.boolean);
-    }
-    case kLineAssignElement: {
-      if (!RunCode(l.indexCode.data(), run)) return false;
-      const SmallValue index = value;
-      if (index.kind != kValueLong || index.longValue == -1 || !RunCode(l.code.data(), run)) return false;
-      VariableEntry* entry = EntryOf(*l.target, run.frame);
-      return entry != nullptr && StoreElement(entry->value, index.longValue, value);
-    }
-    case kLineAppend: {
-      VariableEntry* entry = EntryOf(*l.target, run.frame);
-      return entry != nullptr && AppendToEntry(*entry, l.appended);
-    }
-    default:
-      return false;
-  }
-}
-
-// A condition line: 1 true, 0 false, -1 not handled.
-inline int32_t RunCondition(const Line& l, RunState& run) {
-  if (l.kind != kLineCondition || !RunCode(l.code.data(), run)) return -1;
-  const SmallValue& value = run.set.registers[0];
-  if (value.kind != kValueBoolean) return -1;
-  return value.boolean != 0 ? 1 : 0;
-}
-
-// The frame's result after a condition, as evaluating it leaves it.
-inline void SetBooleanResult(LineInterpreterFrame& frame, bool holds) {
-  if (frame.result.Kind() != kValueBoolean) {
-    ClearValueCell(frame.result);
-    frame.result = ValueCell();
-    frame.result.SetKind(kValueBoolean);
-  }
-  frame.result.boolean.value = holds ? 1 : 0;
 }
 
 // Other code may have run: entries may have gone, the precision may have changed.
@@ -704,7 +834,7 @@ FastLines PrepareFastLines(LineInterpreterFrame& frame) {
   set->types.assign(size_t(count), kTokenEnd);
   set->jumps.assign(size_t(count) * kScanKinds, 0);
   set->lines.resize(size_t(count));
-  set->registers.resize(1);
+  set->stack.resize(1);
   for (int32_t l = 0; l < count; ++l) {
     const TokenItem* first = nullptr;
     int16_t at = 0;
@@ -725,15 +855,21 @@ int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind) {
 bool RunFastStatement(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > int32_t(set.lines.size())) return false;
   AfterOtherCode(set);
+  const Line& l = PreparedLine(set, frame, line);
+  if (l.kind != kLineAssign && l.kind != kLineAssignElement && l.kind != kLineAppend) return false;
   RunState run{set, frame};
-  return RunStatement(PreparedLine(set, frame, line), run);
+  return RunLine(l.code.data(), run, line) != kDecline;
 }
 
 int32_t RunFastCondition(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > int32_t(set.lines.size())) return -1;
   AfterOtherCode(set);
+  const Line& l = PreparedLine(set, frame, line);
+  if (l.kind != kLineCondition) return -1;
   RunState run{set, frame};
-  return RunCondition(PreparedLine(set, frame, line), run);
+  run.valueOnly = true;
+  if (RunLine(l.code.data(), run, line) == kDecline) return -1;
+  return run.value.boolean != 0 ? 1 : 0;
 }
 
 bool StoreSmallChangingKind(VariableEntry& entry, uint8_t kind, int32_t longValue, double realValue, uint8_t boolean) {
@@ -783,7 +919,7 @@ bool RunFastLines(FastLineSet& set, LineInterpreterFrame& frame, std::vector<Loo
   uint8_t noBlock = 0;
   uint8_t& debuggerRequest = frame.block != nullptr ? frame.block->fDebuggerRequest : noBlock;
   const uint32_t count = uint32_t(set.lines.size());
-  RunState run{set, frame};
+  RunState run{set, frame, &loops};
   int32_t l = frame.currentLine;
   // Only other code (lines run the usual way before, other processes during a yield) aborts the
   // context, makes variables go or changes the precision: all are looked at again only after it
@@ -803,64 +939,10 @@ bool RunFastLines(FastLineSet& set, LineInterpreterFrame& frame, std::vector<Loo
       debuggerRequest = 0;
     }
     const Line& ln = PreparedLine(set, frame, l);
-    int32_t next = l + 1;
-    bool evaluated = true;  // a statement or a condition ran: the abort check follows
-    switch (ln.step) {
-      case kStepNothing:
-        evaluated = false;
-        break;
-      case kStepAssign: case kStepAssignElement: case kStepAppend:
-        if (!RunStatement(ln, run)) return false;
-        break;
-      case kStepIf: case kStepWhile: {
-        const int32_t holds = RunCondition(ln, run);
-        if (holds < 0) return false;
-        if (holds == 1) {
-          if (ln.step == kStepWhile) loops.emplace_back().line = int16_t(l);
-        } else {
-          const int32_t target = FastJumpTarget(set, l, ln.step == kStepIf ? kScanIfFalse : kScanWhileFalse);
-          if (target == 0) return false;  // the switch scans once
-          next = target - 1;
-        }
-        SetBooleanResult(frame, holds == 1);
-        break;
-      }
-      case kStepUntil: {
-        if (loops.empty()) return false;
-        const int32_t holds = RunCondition(ln, run);
-        if (holds < 0) return false;
-        if (holds == 0) next = loops.back().line + 1;
-        else loops.pop_back();
-        SetBooleanResult(frame, holds == 1);
-        break;
-      }
-      case kStepElse: {
-        const int32_t target = FastJumpTarget(set, l, kScanElse);
-        if (target == 0) return false;
-        next = target - 1;
-        evaluated = false;
-        break;
-      }
-      case kStepEndWhile:
-        if (loops.empty()) return false;
-        next = loops.back().line;
-        loops.pop_back();
-        evaluated = false;
-        break;
-      case kStepRepeat:
-        loops.emplace_back().line = int16_t(l);
-        evaluated = false;
-        break;
-      case kStepEndFor:
-        if (loops.empty() || !EndForInPlace(frame, l, loops)) return false;
-        next = frame.currentLine;
-        evaluated = false;
-        break;
-      default:
-        return false;
-    }
+    const int32_t next = RunLine(ln.code.data(), run, l);
+    if (next == kDecline) return false;
     frame.currentLine = next;
-    if (evaluated && (aborted || debuggerRequest != 0)) {
+    if (ln.evaluated && (aborted || debuggerRequest != 0)) {
       frame.currentCode = frame.lines[l - 1];
       frame.position = 0;
       CheckAfterStatement(frame);

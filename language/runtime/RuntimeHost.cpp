@@ -15,7 +15,6 @@
 namespace {
 
 ILanguageRuntimeHost gDefaultHost;
-ILanguageRuntimeHost* gHost = nullptr;
 InterpretedCodeRunner gRunner = nullptr;
 
 // What execution blocks ask of the runtime.
@@ -59,8 +58,12 @@ oldmosa::VTreeCommands* ProcessTreeCommands(oldmosa::VZkDatabase* database) {
 
 }  // namespace
 
-ILanguageRuntimeHost& GetLanguageRuntimeHost() { return gHost != nullptr ? *gHost : gDefaultHost; }
-void SetLanguageRuntimeHost(ILanguageRuntimeHost* host) { gHost = host; }
+namespace runtime_host_detail {
+ILanguageRuntimeHost* gInstalledHost = &gDefaultHost;
+}
+void SetLanguageRuntimeHost(ILanguageRuntimeHost* host) {
+  runtime_host_detail::gInstalledHost = host != nullptr ? host : &gDefaultHost;
+}
 
 namespace {
 // The slice's clock is asked once every kLinesPerClockRead lines: a process overruns its slice

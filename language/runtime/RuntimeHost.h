@@ -92,7 +92,10 @@ class ILanguageRuntimeHost {
   virtual int16_t SendServerRequest(int32_t code, mosa::VStream& request, mosa::VStream& reply) { return -1; }
 };
 
-ILanguageRuntimeHost& GetLanguageRuntimeHost();
+namespace runtime_host_detail {
+extern ILanguageRuntimeHost* gInstalledHost;  // never null: the default host when none is installed
+}
+inline ILanguageRuntimeHost& GetLanguageRuntimeHost() { return *runtime_host_detail::gInstalledHost; }
 // Installs a host (not owned; null restores the default).
 void SetLanguageRuntimeHost(ILanguageRuntimeHost* host);
 

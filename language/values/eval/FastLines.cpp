@@ -121,6 +121,7 @@ struct Line {
 
 constexpr int32_t kScanKinds = 5;
 constexpr int32_t kMaxNesting = 32;  // parentheses and braces within one expression
+constexpr int32_t kStackSize = kMaxNesting + 4;  // each nesting pushes at most one value
 
 }  // namespace
 
@@ -455,7 +456,7 @@ struct RunState {
   FastLineSet& set;
   LineInterpreterFrame& frame;
   std::vector<LoopRecord>* loops = nullptr;
-  bool valueOnly = false;  // the condition's value only, into value
+  bool single = false;  // one line; a condition's value only, into value
   SmallValue value;
   double Precision() {
     if (!set.precisionKnown) {
@@ -531,11 +532,26 @@ inline void SetBooleanResult(LineInterpreterFrame& frame, bool holds) {
 bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value);
 bool AppendToEntry(VariableEntry& entry, const mosa::VString& text);
 
-constexpr int32_t kDecline = -1;
+// Other code may have run: entries may have gone, the precision may have changed.
+inline void AfterOtherCode(FastLineSet& set) {
+  CheckEpoch(set);
+  set.precisionKnown = false;
+}
 
-// Runs one line's code: the next line, or kDecline when nothing was done. Each instruction
-// jumps straight to the next one's handler.
-int32_t RunLine(const Instruction* in, RunState& run, int32_t line) {
+void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Line& l);
+
+inline Line& PreparedLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
+  Line& l = set.lines[size_t(line - 1)];
+  if (!l.prepared) PrepareLine(set, frame, line, l);
+  return l;
+}
+
+// Runs lines from line (its yield taken), each after its own yield, as long as the compact form
+// takes them; with run.single, that line only. false: it stopped at frame.currentLine, nothing
+// done for it but its yield. true: last, the last line run, left an error pending or moved the
+// current line out of the method (or the single line ran; a condition's value in run.value).
+// Each instruction jumps straight to the next one's handler.
+bool RunLines(RunState& run, int32_t line, int32_t& last) {
 #define ZK_FORM_LABELS(F)                                                                                \
   &&F##_add, &&F##_subtract, &&F##_divide, &&F##_multiply, &&F##_less, &&F##_greater, &&F##_equal,        \
       &&F##_notEqual, &&F##_other, &&F##_other, &&F##_other, &&F##_lessOrEqual, &&F##_greaterOrEqual,     \
@@ -548,31 +564,77 @@ int32_t RunLine(const Instruction* in, RunState& run, int32_t line) {
 #undef ZK_FORM_LABELS
   static_assert(kInsBinary == 19 && kOperatorCodes == 25);
 
+  FastLineSet& set = run.set;
   LineInterpreterFrame& frame = run.frame;
-  SmallValue* const stack = run.set.stack.data();
+  std::vector<LoopRecord>& loops = *run.loops;
+  IEvaluatorHost& host = Host();
+  VDBLanguageContext* const cx = frame.context;
+  uint8_t noBlock = 0;
+  uint8_t& debuggerRequest = frame.block != nullptr ? frame.block->fDebuggerRequest : noBlock;
+  const uint32_t count = uint32_t(set.lines.size());
+  SmallValue* const stack = set.stack.data();
+  // Only other code (lines run the usual way before, other processes during a yield) aborts the
+  // context, makes variables go or changes the precision: all are looked at again only after it
+  // may have run.
+  AfterOtherCode(set);
+  bool aborted = run.single ? false : host.IsAborted(cx);
+  const Line* ln = &PreparedLine(set, frame, line);
+  const Instruction* in = ln->code.data();
   int32_t depth = 0;
-  SmallValue a;
-  SmallValue right;
   int32_t next = line + 1;
   bool holds = false;
+  SmallValue a;
+  SmallValue right;
 
 #define ZK_NEXT() goto* kHandlers[(++in)->what]
   goto* kHandlers[in->what];
 
+#define ZK_LINE_END() \
+    if (run.single) return true; \
+    frame.currentLine = next; \
+    if (ln->evaluated && (aborted || debuggerRequest != 0)) { \
+      frame.currentCode = frame.lines[line - 1]; \
+      frame.position = 0; \
+      CheckAfterStatement(frame); \
+      if (LanguageErrorNumber != 0) { \
+        last = line; \
+        return true; \
+      } \
+    } \
+    if (uint32_t(next - 1) >= count) { \
+      last = line; \
+      return true; \
+    } \
+    line = next; \
+    if (host.YieldBeforeLine(cx)) { \
+      AfterOtherCode(set); \
+      aborted = host.IsAborted(cx); \
+      if (LanguageErrorNumber != 0) { \
+        debuggerRequest = 0; \
+        return false; \
+      } \
+    } \
+    debuggerRequest = 0; \
+    ln = &PreparedLine(set, frame, line); \
+    in = ln->code.data(); \
+    depth = 0; \
+    next = line + 1; \
+    goto* kHandlers[in->what];
+
 decline:
-  return kDecline;
+  return false;
 loadK:
   a = in->literal;
   ZK_NEXT();
 loadV:
-  if (!ReadCell(EntryAt(*in, frame), a)) return kDecline;
+  if (!ReadCell(EntryAt(*in, frame), a)) return false;
   ZK_NEXT();
 loadElement:
-  if (!ReadElement(EntryAt(*in, frame), a, a)) return kDecline;
+  if (!ReadElement(EntryAt(*in, frame), a, a)) return false;
   ZK_NEXT();
 loadElementV: {
   if (in->indexEntry == nullptr) in->indexEntry = FindEntry(*in->index, frame);
-  if (!ReadCell(in->indexEntry, right) || !ReadElement(EntryAt(*in, frame), right, a)) return kDecline;
+  if (!ReadCell(in->indexEntry, right) || !ReadElement(EntryAt(*in, frame), right, a)) return false;
   ZK_NEXT();
 }
 push:
@@ -583,86 +645,104 @@ negate:
   ZK_NEXT();
 store: {
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !StoreSmallIntoEntry(*entry, a.kind, a.longValue, a.realValue, a.boolean)) return kDecline;
+  if (entry == nullptr || !StoreSmallIntoEntry(*entry, a.kind, a.longValue, a.realValue, a.boolean)) return false;
   ZK_NEXT();
 }
 storeElement: {
   const SmallValue& index = stack[--depth];
-  if (index.kind != kValueLong || index.longValue == -1) return kDecline;
+  if (index.kind != kValueLong || index.longValue == -1) return false;
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !StoreElement(entry->value, index.longValue, a)) return kDecline;
+  if (entry == nullptr || !StoreElement(entry->value, index.longValue, a)) return false;
   ZK_NEXT();
 }
 append: {
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !AppendToEntry(*entry, *in->text)) return kDecline;
+  if (entry == nullptr || !AppendToEntry(*entry, *in->text)) return false;
   ZK_NEXT();
 }
 next:
-  return next;
+  ZK_LINE_END();
 
 // Conditions: a boolean, else the line is left to the switch (which raises the error).
 ifStep:
-  if (a.kind != kValueBoolean) return kDecline;
-  if (run.valueOnly) goto value;
+  if (a.kind != kValueBoolean) return false;
+  if (run.single) goto value;
   holds = a.boolean != 0;
   if (!holds) {
-    const int32_t target = FastJumpTarget(run.set, line, kScanIfFalse);
-    if (target == 0) return kDecline;  // the switch scans once
+    const int32_t target = FastJumpTarget(set, line, kScanIfFalse);
+    if (target == 0) return false;  // the switch scans once
     next = target - 1;
   }
   SetBooleanResult(frame, holds);
-  return next;
+  ZK_LINE_END();
 whileStep:
-  if (a.kind != kValueBoolean) return kDecline;
-  if (run.valueOnly) goto value;
+  if (a.kind != kValueBoolean) return false;
+  if (run.single) goto value;
   holds = a.boolean != 0;
   if (holds) {
-    run.loops->emplace_back().line = int16_t(line);
+    loops.emplace_back().line = int16_t(line);
   } else {
-    const int32_t target = FastJumpTarget(run.set, line, kScanWhileFalse);
-    if (target == 0) return kDecline;
+    const int32_t target = FastJumpTarget(set, line, kScanWhileFalse);
+    if (target == 0) return false;
     next = target - 1;
   }
   SetBooleanResult(frame, holds);
-  return next;
+  ZK_LINE_END();
 untilStep:
-  if (a.kind != kValueBoolean) return kDecline;
-  if (run.valueOnly) goto value;
-  if (run.loops->empty()) return kDecline;
+  if (a.kind != kValueBoolean) return false;
+  if (run.single) goto value;
+  if (loops.empty()) return false;
   holds = a.boolean != 0;
-  if (holds) run.loops->pop_back();
-  else next = run.loops->back().line + 1;
+  if (holds) loops.pop_back();
+  else next = loops.back().line + 1;
   SetBooleanResult(frame, holds);
-  return next;
+  ZK_LINE_END();
 valueStep:  // a Case of branch reached after its branch ran: the switch scans
-  if (a.kind != kValueBoolean || !run.valueOnly) return kDecline;
+  if (a.kind != kValueBoolean || !run.single) return false;
 value:
   run.value = a;
-  return 0;
+  return true;
 
 // Steps without an expression.
 elseStep: {
-  const int32_t target = FastJumpTarget(run.set, line, kScanElse);
-  if (target == 0) return kDecline;
-  return target - 1;
+  const int32_t target = FastJumpTarget(set, line, kScanElse);
+  if (target == 0) return false;
+  next = target - 1;
+  ZK_LINE_END();
 }
 endWhile:
-  if (run.loops->empty()) return kDecline;
-  next = run.loops->back().line;
-  run.loops->pop_back();
-  return next;
+  if (loops.empty()) return false;
+  next = loops.back().line;
+  loops.pop_back();
+  ZK_LINE_END();
 repeat:
-  run.loops->emplace_back().line = int16_t(line);
-  return next;
-endFor:
-  if (run.loops->empty() || !EndForInPlace(frame, line, *run.loops)) return kDecline;
-  return frame.currentLine;
+  loops.emplace_back().line = int16_t(line);
+  ZK_LINE_END();
+endFor: {
+  if (loops.empty()) return false;
+  LoopRecord& loop = loops.back();
+  VariableEntry* entry = loop.slot.entry;
+  if (entry != nullptr && loop.slot.epoch == set.epoch && loop.started != 0 && entry->value.Kind() == kValueLong) {
+    // A long integer loop variable found before: steps in place.
+    const int32_t v = int32_t(uint32_t(uint64_t(int64_t(entry->value.longint.value) + loop.roundedStep)));
+    StoreSmallIntoEntry(*entry, kValueLong, v, 0, 0);
+    const double d = double(v);
+    if (loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance) {
+      loops.pop_back();
+    } else {
+      next = loop.line;
+    }
+    ZK_LINE_END();
+  }
+  if (!EndForInPlace(frame, line, loops)) return false;
+  next = frame.currentLine;
+  ZK_LINE_END();
+}
 
 #define ZK_BINARY(F, name, code, fetch)                     \
   F##_##name : {                                            \
     fetch;                                                  \
-    if (!Apply<code>(a, right, run)) return kDecline;       \
+    if (!Apply<code>(a, right, run)) return false;          \
     ZK_NEXT();                                              \
   }
 #define ZK_FORM(F, fetch)                                                                     \
@@ -681,18 +761,19 @@ endFor:
   F##_other : {                                                                               \
     fetch;                                                                                    \
     SmallValue out;                                                                           \
-    if (!Combine(a, right, uint8_t((in->what - kInsBinary) % kOperatorCodes), run, &out)) return kDecline; \
+    if (!Combine(a, right, uint8_t((in->what - kInsBinary) % kOperatorCodes), run, &out)) return false; \
     a = out;                                                                                  \
     ZK_NEXT();                                                                                \
   }
 
   ZK_FORM(K, right = in->literal)
-  ZK_FORM(V, if (!ReadCell(EntryAt(*in, frame), right)) return kDecline)
-  ZK_FORM(VK, if (!ReadCell(EntryAt(*in, frame), a)) return kDecline; right = in->literal)
+  ZK_FORM(V, if (!ReadCell(EntryAt(*in, frame), right)) return false)
+  ZK_FORM(VK, if (!ReadCell(EntryAt(*in, frame), a)) return false; right = in->literal)
   ZK_FORM(P, right = a; a = stack[--depth])
 #undef ZK_FORM
 #undef ZK_BINARY
 #undef ZK_NEXT
+#undef ZK_LINE_END
 }
 
 bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value) {
@@ -787,27 +868,15 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
       }
       break;
   }
-  if (!assembler.Usable()) {
+  if (!assembler.Usable() || assembler.Top() > kStackSize) {
     l.code.clear();
     l.kind = kLineOther;
     step = kInsDecline;
   }
   l.evaluated = l.kind != kLineOther;
   assembler.Emit(step);
-  if (set.stack.size() < size_t(assembler.Top()) + 1) set.stack.resize(size_t(assembler.Top()) + 1);
 }
 
-inline Line& PreparedLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
-  Line& l = set.lines[size_t(line - 1)];
-  if (!l.prepared) PrepareLine(set, frame, line, l);
-  return l;
-}
-
-// Other code may have run: entries may have gone, the precision may have changed.
-inline void AfterOtherCode(FastLineSet& set) {
-  CheckEpoch(set);
-  set.precisionKnown = false;
-}
 
 }  // namespace
 
@@ -834,7 +903,7 @@ FastLines PrepareFastLines(LineInterpreterFrame& frame) {
   set->types.assign(size_t(count), kTokenEnd);
   set->jumps.assign(size_t(count) * kScanKinds, 0);
   set->lines.resize(size_t(count));
-  set->stack.resize(1);
+  set->stack.resize(kStackSize);
   for (int32_t l = 0; l < count; ++l) {
     const TokenItem* first = nullptr;
     int16_t at = 0;
@@ -854,21 +923,24 @@ int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind) {
 
 bool RunFastStatement(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > int32_t(set.lines.size())) return false;
-  AfterOtherCode(set);
   const Line& l = PreparedLine(set, frame, line);
   if (l.kind != kLineAssign && l.kind != kLineAssignElement && l.kind != kLineAppend) return false;
-  RunState run{set, frame};
-  return RunLine(l.code.data(), run, line) != kDecline;
+  std::vector<LoopRecord> noLoops;
+  RunState run{set, frame, &noLoops};
+  run.single = true;
+  int32_t last = 0;
+  return RunLines(run, line, last);
 }
 
 int32_t RunFastCondition(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > int32_t(set.lines.size())) return -1;
-  AfterOtherCode(set);
   const Line& l = PreparedLine(set, frame, line);
   if (l.kind != kLineCondition) return -1;
-  RunState run{set, frame};
-  run.valueOnly = true;
-  if (RunLine(l.code.data(), run, line) == kDecline) return -1;
+  std::vector<LoopRecord> noLoops;
+  RunState run{set, frame, &noLoops};
+  run.single = true;
+  int32_t last = 0;
+  if (!RunLines(run, line, last)) return -1;
   return run.value.boolean != 0 ? 1 : 0;
 }
 
@@ -914,47 +986,6 @@ bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRe
 }
 
 bool RunFastLines(FastLineSet& set, LineInterpreterFrame& frame, std::vector<LoopRecord>& loops, int32_t& line) {
-  IEvaluatorHost& host = Host();
-  VDBLanguageContext* const cx = frame.context;
-  uint8_t noBlock = 0;
-  uint8_t& debuggerRequest = frame.block != nullptr ? frame.block->fDebuggerRequest : noBlock;
-  const uint32_t count = uint32_t(set.lines.size());
   RunState run{set, frame, &loops};
-  int32_t l = frame.currentLine;
-  // Only other code (lines run the usual way before, other processes during a yield) aborts the
-  // context, makes variables go or changes the precision: all are looked at again only after it
-  // may have run.
-  AfterOtherCode(set);
-  bool aborted = host.IsAborted(cx);
-  for (bool first = true;; first = false) {
-    if (!first) {
-      if (host.YieldBeforeLine(cx)) {
-        AfterOtherCode(set);
-        aborted = host.IsAborted(cx);
-        if (LanguageErrorNumber != 0) {
-          debuggerRequest = 0;
-          return false;
-        }
-      }
-      debuggerRequest = 0;
-    }
-    const Line& ln = PreparedLine(set, frame, l);
-    const int32_t next = RunLine(ln.code.data(), run, l);
-    if (next == kDecline) return false;
-    frame.currentLine = next;
-    if (ln.evaluated && (aborted || debuggerRequest != 0)) {
-      frame.currentCode = frame.lines[l - 1];
-      frame.position = 0;
-      CheckAfterStatement(frame);
-      if (LanguageErrorNumber != 0) {
-        line = l;
-        return true;
-      }
-    }
-    if (uint32_t(next - 1) >= count) {
-      line = l;
-      return true;
-    }
-    l = next;
-  }
+  return RunLines(run, frame.currentLine, line);
 }

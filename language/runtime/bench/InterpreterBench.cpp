@@ -1,10 +1,13 @@
 // The method interpreter against Lua 5.4 and CPython on the same three programs (a loop with
 // arithmetic, string building, an insertion sort): one benchmark per program and interpreter,
 // each run checked against the program's checksum. Counter "ns/iter": nanoseconds per
-// iteration of the program's inner loop; after the run, the table of times and the ratios
-// interpreter/Lua and interpreter/CPython. The peers' times include starting them (a few ms).
+// iteration of the program's inner loop in the fastest run of each (a shared machine slows some
+// runs down; the fastest is the least disturbed); after the run, the table of those times and the
+// ratios interpreter/Lua and interpreter/CPython. The peers' times include starting them (a few
+// ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -30,36 +33,37 @@ double InnerIterations(int which) {
   }
 }
 
-// Mean wall time per run in nanoseconds, by (program, peer).
+// The fastest run's wall time in nanoseconds, by (program, peer).
 std::map<std::pair<int, int>, double> gTimes;
+constexpr double kSecondsPerBenchmark = 3;
 
 Harness& OurHarness() {
   static Harness harness;
   return harness;
 }
 
-void Record(benchmark::State& state, int which, int peer, double totalNs) {
+void Record(benchmark::State& state, int which, int peer, double fastestNs) {
   if (state.iterations() == 0) return;
-  const double perRun = totalNs / double(state.iterations());
-  gTimes[{which, peer}] = perRun;
-  state.counters["ns/iter"] = perRun / InnerIterations(which);
+  gTimes[{which, peer}] = fastestNs;
+  state.counters["ns/iter"] = fastestNs / InnerIterations(which);
 }
 
 void BM_Interpreter(benchmark::State& state) {
   const int which = int(state.range(0));
   const int64_t expected = ExpectedChecksum(which, kSizes);
-  double total = 0;
+  double fastest = 1e300;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     int16_t error = 0;
     const int64_t checksum = RunOurs(OurHarness(), which, kSizes, error);
-    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    fastest = std::min(fastest,
+                       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     if (checksum != expected) {
       state.SkipWithError(("checksum " + std::to_string(checksum) + ", error " + std::to_string(error)).c_str());
       return;
     }
   }
-  Record(state, which, kOurs, total);
+  Record(state, which, kOurs, fastest);
 }
 
 void RunPeerBenchmark(benchmark::State& state, int peer) {
@@ -68,29 +72,31 @@ void RunPeerBenchmark(benchmark::State& state, int peer) {
   const std::string code = peer == kLuaPeer ? LuaProgram(which, kSizes) : PythonProgram(which, kSizes);
   const char* path = peer == kLuaPeer ? kLua : kPython;
   const char* flag = peer == kLuaPeer ? "-e" : "-c";
-  double total = 0;
+  double fastest = 1e300;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::string printed = RunPeer(path, flag, code);
-    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    fastest = std::min(fastest,
+                       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     if (printed != expected) {
       state.SkipWithError((std::string(path) + " printed \"" + printed + "\" (installed? tools/install-deps.sh --bench)")
                               .c_str());
       return;
     }
   }
-  Record(state, which, peer, total);
+  Record(state, which, peer, fastest);
 }
 
 void BM_Lua(benchmark::State& state) { RunPeerBenchmark(state, kLuaPeer); }
 void BM_Python(benchmark::State& state) { RunPeerBenchmark(state, kPythonPeer); }
 
-BENCHMARK(BM_Interpreter)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Lua)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Python)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Interpreter)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSecondsPerBenchmark);
+BENCHMARK(BM_Lua)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSecondsPerBenchmark);
+BENCHMARK(BM_Python)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSecondsPerBenchmark);
 
 void PrintTable() {
-  std::printf("\nprogram   interpreter ns/iter   Lua ns/iter   CPython ns/iter   ours/Lua   ours/CPython\n");
+  std::printf("\nfastest runs, ns per inner iteration\n");
+  std::printf("program   interpreter ns/iter   Lua ns/iter   CPython ns/iter   ours/Lua   ours/CPython\n");
   for (int which = 1; which <= 3; ++which) {
     auto at = [&](int peer) {
       const auto it = gTimes.find({which, peer});

@@ -921,17 +921,6 @@ int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind) {
   return lines.jumps[size_t(line - 1) * kScanKinds + scanKind];
 }
 
-bool RunFastStatement(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
-  if (line < 1 || line > int32_t(set.lines.size())) return false;
-  const Line& l = PreparedLine(set, frame, line);
-  if (l.kind != kLineAssign && l.kind != kLineAssignElement && l.kind != kLineAppend) return false;
-  std::vector<LoopRecord> noLoops;
-  RunState run{set, frame, &noLoops};
-  run.single = true;
-  int32_t last = 0;
-  return RunLines(run, line, last);
-}
-
 int32_t RunFastCondition(FastLineSet& set, LineInterpreterFrame& frame, int32_t line) {
   if (line < 1 || line > int32_t(set.lines.size())) return -1;
   const Line& l = PreparedLine(set, frame, line);

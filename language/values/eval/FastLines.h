@@ -1,13 +1,18 @@
 // The lines of one method run prepared once: the first item type of each line, the lines the
-// control-flow statements jump to, and a compact form of the plain lines the line interpreter
-// runs without value cells: assignments and conditions over long integers, reals and booleans
-// (variables, elements of long integer and real arrays, literals, the operators), and a text
-// appended in place to the Unicode text of a variable (t:=t+"ab").
+// control-flow statements jump to, and a compact form of the lines the line interpreter runs
+// without value cells: assignments and conditions over long integers, reals and booleans
+// (variables, elements of long integer and real arrays, literals, the operators), a text
+// appended in place to the Unicode text of a variable (t:=t+"ab"), and the control-flow lines
+// that need no scan once their target is known. Each line is turned at its first use into
+// instructions over an accumulator; consecutive such lines run in one loop, each after its
+// yield.
 //
 // The compact form only reads until its store, and answers "not handled" before changing
 // anything whenever a value, a kind or a variable is not one it takes, or an error would be
 // raised: the line then runs the usual way and does what it always did, errors included.
-// Variables are found by name once and kept while VariableEntriesEpoch() stays the same.
+// Variables are found by name once and kept while VariableEntriesEpoch() stays the same; the
+// epoch, the context's abort and the real comparison precision are looked at again only when
+// other code may have run (before the first line, after a yield that says so).
 #pragma once
 
 #include <climits>
@@ -49,8 +54,6 @@ int32_t& FastJumpTarget(FastLineSet& lines, int32_t line, uint8_t scanKind);
 // out of the method.
 bool RunFastLines(FastLineSet& lines, LineInterpreterFrame& frame, std::vector<LoopRecord>& loops, int32_t& line);
 
-// Runs line as a statement: true when it ran, false when nothing was done.
-bool RunFastStatement(FastLineSet& lines, LineInterpreterFrame& frame, int32_t line);
 // Evaluates line as a condition: 1 true, 0 false, -1 when not handled (nothing done).
 int32_t RunFastCondition(FastLineSet& lines, LineInterpreterFrame& frame, int32_t line);
 

@@ -191,22 +191,34 @@ TEST_F(ProcessTest, YieldIfDueBeforeTheDeadlineReadsTheClockOnceAndSwitchesNothi
 }
 
 // The hook run before each line: past the slice's deadline the process gives way within eight
-// lines; a pause request is taken at the very next line.
+// lines; a pause request is taken at the very next line. Whenever another process ran, the hook
+// says so (the interpreter then looks at the abort again); lines between clock reads say not.
 TEST_F(ProcessTest, LineHookYieldsWithinEightLinesAndPausesAtTheNextLine) {
   int32_t otherRuns = 0;
   int32_t linesBeforeYield = -1;
   bool pausedAtOnce = false;
+  bool unreported = false;
+  int32_t quietLines = 0;
+  bool pauseReported = false;
   Body first([&](taskuser*) {
     ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
-    for (int i = 0; i < 8; ++i) host.YieldBeforeStatement();  // the countdown in a known state
+    auto line = [&] {
+      const int32_t before = otherRuns;
+      const bool said = host.YieldBeforeStatement();
+      if (otherRuns != before && !said) unreported = true;
+      if (!said) ++quietLines;
+      return said;
+    };
+    for (int i = 0; i < 8; ++i) line();  // the countdown in a known state
+    EXPECT_EQ(quietLines, 7);
     TickClock::AdvanceTicks(1);
     const int32_t runs = otherRuns;
-    for (int32_t line = 1; line <= 8 && linesBeforeYield < 0; ++line) {
-      host.YieldBeforeStatement();
-      if (otherRuns != runs) linesBeforeYield = line;
+    for (int32_t n = 1; n <= 8 && linesBeforeYield < 0; ++n) {
+      line();
+      if (otherRuns != runs) linesBeforeYield = n;
     }
     RequestProcessPause(GetCurrentProcessNumber());
-    host.YieldBeforeStatement();
+    pauseReported = host.YieldBeforeStatement();
     pausedAtOnce = true;
   });
   Body second([&](taskuser*) {
@@ -226,6 +238,8 @@ TEST_F(ProcessTest, LineHookYieldsWithinEightLinesAndPausesAtTheNextLine) {
   ResumeProcess(n);
   EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
   EXPECT_TRUE(pausedAtOnce);
+  EXPECT_TRUE(pauseReported);
+  EXPECT_FALSE(unreported);
 }
 
 TEST_F(ProcessTest, ProcessStatesOfNumbers) {

@@ -60,7 +60,6 @@ struct Expression {
   std::vector<Node> nodes;
 };
 
-
 // A line as run: instructions over an accumulator (A) and a stack of small values, ending with
 // the line's step, which answers the next line. Binary instructions apply their operator to A
 // and a right operand: a literal (K), a variable (V), a variable loaded into A first (VK) or A
@@ -290,7 +289,6 @@ class Compiler {
   FastLineSet& fSet;
   const std::vector<TokenItem>& fItems;
 };
-
 
 // ---- Assembling
 
@@ -876,7 +874,6 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
   l.evaluated = l.kind != kLineOther;
   assembler.Emit(step);
 }
-
 
 }  // namespace
 

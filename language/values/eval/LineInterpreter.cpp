@@ -485,7 +485,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
           }
           break;
         default:
-          RunStatementCode(frame, frame.currentCode);  // the compact form has tried it
+          RunStatementCode(frame, frame.currentCode);  // the compact form, when on, has tried it
           if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
             CheckAfterStatement(frame);
           break;

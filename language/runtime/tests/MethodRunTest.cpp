@@ -409,6 +409,25 @@ TEST_F(MethodRunTest, AbortEndsTheRunAndIsClearedUnlessSticky) {
   };
   EXPECT_EQ(Run(other, loop2), -1000);
   EXPECT_FALSE(other->IsAborted());
+
+  // So does a loop of For lines alone that never ends: the inner For resets the outer variable.
+  VDBLanguageContext* third = NewDatabase("db3");
+  auto forLine = [](int32_t end) {
+    return Line().Item(kTokenFor).Open().Var("i").Semi().Long(1).Semi().Long(end).Close().Take();
+  };
+  VMethodInfo* fors = fMethods.Add(LastDatabase(), 2, "fors",
+                                   {forLine(5), forLine(3), KeyLine(kTokenEndFor), KeyLine(kTokenEndFor)});
+  for (bool compact : {false, true}) {
+    SetFastLinesEnabled(compact);
+    yields = 0;
+    fMethods.fOnYield = [&] {
+      if (++yields == 50) third->Abort(false);
+      if (yields > 1000) LanguageErrorNumber = 1;  // ends the run should the abort go unseen
+    };
+    EXPECT_EQ(Run(third, fors), -1000) << compact;
+    EXPECT_LE(yields, 52) << compact;
+  }
+  SetFastLinesEnabled(true);
 }
 
 TEST_F(MethodRunTest, CellPoolKeepsAtMost20) {

@@ -109,7 +109,7 @@ enum : uint8_t { kLineOther, kLineAssign, kLineAssignElement, kLineCondition, kL
 
 struct Line {
   bool prepared = false;
-  bool evaluated = false;  // a statement or condition: the abort check follows it
+  bool evaluated = false;  // the abort check follows the line
   uint8_t kind = kLineOther;
   Variable* target = nullptr;
   const Expression* index = nullptr;       // the element's index expression
@@ -874,7 +874,8 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
     l.kind = kLineOther;
     step = kInsDecline;
   }
-  l.evaluated = l.kind != kLineOther;
+  // Statements, conditions and End for (see the line interpreter) are followed by the abort check.
+  l.evaluated = l.kind != kLineOther || step == kInsEndFor;
   assembler.Emit(step);
 }
 

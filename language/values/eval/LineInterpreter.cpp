@@ -415,11 +415,17 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
               frame, kScanCaseBranch, line, [](uint8_t t) { return t == kTokenCaseOf; },
               [](uint8_t t) { return t == kTokenEndCase; }, [](uint8_t t) { return t == kTokenEndCase; });
           break;
+        // For and End for look at the abort like statements: a loop of such lines alone (an
+        // inner For resetting the outer one's variable) would otherwise never stop.
         case kTokenFor:
           ForSetUp(frame, line, loops);
+          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+            CheckAfterStatement(frame);
           break;
         case kTokenEndFor:
           EndFor(frame, line, loops);
+          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+            CheckAfterStatement(frame);
           break;
         case kTokenRepeat: {
           loops.emplace_back().line = int16_t(line);

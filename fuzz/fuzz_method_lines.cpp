@@ -31,8 +31,10 @@ constexpr int32_t kArrayElements = 5;
 
 // ---- The alphabet
 
+// The text t is only set, appended to and prepended to ("ab" repeated a huge number of times
+// would only measure the memory): no other variable ever holds a text.
 const char* const kVariables[] = {"x", "y", "i", "b", "t"};
-constexpr int32_t kVariableCount = 5;
+constexpr int32_t kVariableCount = 4;  // t apart
 const int32_t kLongs[] = {0, 1, 2, 3, 5, -1, 2147483647, -2147483647 - 1};
 const double kReals[] = {0.5, 1e-7, 2.5};
 const char* const kText = "ab";
@@ -51,7 +53,7 @@ const OperatorName kOperators[] = {
 };
 constexpr int32_t kOperatorCount = int32_t(sizeof kOperators / sizeof kOperators[0]);
 
-// Line templates (first byte of a line, modulo 16) and operands (modulo 12).
+// Line templates (first byte of a line, modulo 16) and operands (modulo 10).
 enum : uint8_t {
   kTplAssign = 0,  // 0 to 2
   kTplRaw = 3,
@@ -59,11 +61,12 @@ enum : uint8_t {
   kTplCaseOf, kTplBranch, kTplEndCase,
 };
 enum : uint8_t {
-  kOpdX = 0, kOpdY, kOpdI, kOpdB, kOpdT, kOpdLong, kOpdReal, kOpdText, kOpdElement, kOpdParen, kOpdMinus,
-  kOpdElementOf,
+  kOpdX = 0, kOpdY, kOpdI, kOpdB, kOpdLong, kOpdReal, kOpdElement, kOpdParen, kOpdMinus, kOpdElementOf,
 };
-// Assignment targets (modulo 7): the variables, an element a{expression}, the array a itself.
-enum : uint8_t { kTargetElement = 5, kTargetArray = 6 };
+// Assignment targets (modulo 7): x y i b as their operands, the text t, an element a{expression},
+// the array a itself. The text's forms (modulo 3): t:=t+"ab", t:="ab", t:="ab"+t.
+enum : uint8_t { kTargetText = 4, kTargetElement = 5, kTargetArray = 6 };
+enum : uint8_t { kTextAppend = 0, kTextSet, kTextPrepend };
 // After an operand: an even byte (or the input's end) ends the expression, an odd one adds the
 // operator kOperators[byte >> 1].
 inline uint8_t OpByte(int32_t index) { return uint8_t((index << 1) | 1); }
@@ -137,14 +140,13 @@ class Builder {
 void Expression(Reader& in, Builder& line);
 
 void Operand(Reader& in, Builder& line) {
-  uint8_t what = in.Next() % 12;
+  uint8_t what = in.Next() % 10;
   // a { operand }, ( operand ), - operand: without room, a variable.
   if ((what == kOpdElement || what == kOpdElementOf) && !line.Room(4)) what = kOpdI;
   if ((what == kOpdParen && !line.Room(3)) || (what == kOpdMinus && !line.Room(2))) what = kOpdI;
   switch (what) {
     case kOpdLong: line.Long(kLongs[in.Next() % 8]); break;
     case kOpdReal: line.Real(kReals[in.Next() % 3]); break;
-    case kOpdText: line.Str(kText); break;
     case kOpdElement:
     case kOpdElementOf:
       line.Var("a").Item(kTokenOpenBrace, "{").Owe(1);
@@ -191,7 +193,7 @@ void AnyItem(uint8_t b, Builder& line) {
       {kTokenCaseBranch, ":"}, {kTokenEndCase, "End case"},
   };
   constexpr int32_t kFixedCount = int32_t(sizeof kFixed / sizeof kFixed[0]);
-  int32_t n = b % (kVariableCount + 1 + 8 + 3 + 1 + kOperatorCount + kFixedCount);
+  int32_t n = b % (kVariableCount + 1 + 8 + 3 + kOperatorCount + kFixedCount);
   if (n < kVariableCount) {
     line.Var(kVariables[n]);
     return;
@@ -212,11 +214,6 @@ void AnyItem(uint8_t b, Builder& line) {
     return;
   }
   n -= 3;
-  if (n == 0) {
-    line.Str(kText);
-    return;
-  }
-  n -= 1;
   if (n < kOperatorCount) {
     line.Op(n);
     return;
@@ -259,7 +256,7 @@ Program Decode(const uint8_t* data, size_t size) {
       case kTplUntil: Condition(in, line, kTokenUntil, "Until"); break;
       case kTplFor:
         line.Item(kTokenFor, "For").Item(kTokenOpenParen, "(");
-        line.Var(kVariables[in.Next() % 3 == 0 ? 2 : in.Next() % kVariableCount]).Item(kTokenSeparator, ";");
+        line.Var(kVariables[in.Next() % 3 == 0 ? kOpdI : in.Next() % kVariableCount]).Item(kTokenSeparator, ";");
         line.Owe(3);  // ; end )
         Operand(in, line);
         line.Pay();
@@ -275,6 +272,14 @@ Program Decode(const uint8_t* data, size_t size) {
       case kTplEndCase: line.Item(kTokenEndCase, "End case"); break;
       default: {  // an assignment
         const uint8_t target = in.Next() % 7;
+        if (target == kTargetText) {
+          line.Var("t").Item(kTokenAssign, ":=");
+          const uint8_t form = in.Next() % 3;
+          if (form == kTextAppend) line.Var("t").Op(0).Str(kText);
+          else if (form == kTextSet) line.Str(kText);
+          else line.Str(kText).Op(0).Var("t");
+          break;
+        }
         if (target == kTargetElement) {
           line.Var("a").Item(kTokenOpenBrace, "{").Owe(3);  // } := value
           Expression(in, line);
@@ -431,11 +436,11 @@ zkfuzz::Seeds MakeSeeds() {
   // x:=0; For(i;1;5) x:=x+i*3; y:=x%7; t:=t+"ab" End for
   seeds.push_back({"loop-arithmetic",
                    Cat({{kTplAssign, kOpdX}, L(0), {kStop},
-                        {kTplAssign, kOpdT, kOpdText, kStop},
+                        {kTplAssign, kTargetText, kTextSet},
                         {kTplFor, 0}, L(1), L(5),
                         {kTplAssign, kOpdX, kOpdX, Op(kOpAdd), kOpdI, Op(kOpMultiply)}, L(3), {kStop},
                         {kTplAssign, kOpdY, kOpdX, Op(kOpModulo)}, L(5), {kStop},
-                        {kTplAssign, kOpdT, kOpdT, Op(kOpAdd), kOpdText, kStop},
+                        {kTplAssign, kTargetText, kTextAppend},
                         {kTplEndFor}})});
   // For(i;1;3) y:=5; While(y>i) If(a{y-1}>a{y}) x:=a{y}; a{y}:=a{y-1}; a{y-1}:=x End if;
   // y:=y-1 End while End for

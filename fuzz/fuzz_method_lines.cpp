@@ -35,7 +35,8 @@ constexpr int32_t kArrayElements = 5;
 // would only measure the memory): no other variable ever holds a text.
 const char* const kVariables[] = {"x", "y", "i", "b", "t"};
 constexpr int32_t kVariableCount = 4;  // t apart
-const int32_t kLongs[] = {0, 1, 2, 3, 5, -1, 2147483647, -2147483647 - 1};
+const int32_t kLongs[] = {0, 1, 2, 3, 5, -1, 2147483647, -2147483647 - 1, 32, 10};
+constexpr int32_t kLongCount = int32_t(sizeof kLongs / sizeof kLongs[0]);
 const double kReals[] = {0.5, 1e-7, 2.5};
 const char* const kText = "ab";
 
@@ -145,7 +146,7 @@ void Operand(Reader& in, Builder& line) {
   if ((what == kOpdElement || what == kOpdElementOf) && !line.Room(4)) what = kOpdI;
   if ((what == kOpdParen && !line.Room(3)) || (what == kOpdMinus && !line.Room(2))) what = kOpdI;
   switch (what) {
-    case kOpdLong: line.Long(kLongs[in.Next() % 8]); break;
+    case kOpdLong: line.Long(kLongs[in.Next() % kLongCount]); break;
     case kOpdReal: line.Real(kReals[in.Next() % 3]); break;
     case kOpdElement:
     case kOpdElementOf:
@@ -193,7 +194,7 @@ void AnyItem(uint8_t b, Builder& line) {
       {kTokenCaseBranch, ":"}, {kTokenEndCase, "End case"},
   };
   constexpr int32_t kFixedCount = int32_t(sizeof kFixed / sizeof kFixed[0]);
-  int32_t n = b % (kVariableCount + 1 + 8 + 3 + kOperatorCount + kFixedCount);
+  int32_t n = b % (kVariableCount + 1 + kLongCount + 3 + kOperatorCount + kFixedCount);
   if (n < kVariableCount) {
     line.Var(kVariables[n]);
     return;
@@ -204,11 +205,11 @@ void AnyItem(uint8_t b, Builder& line) {
     return;
   }
   n -= 1;
-  if (n < 8) {
+  if (n < kLongCount) {
     line.Long(kLongs[n]);
     return;
   }
-  n -= 8;
+  n -= kLongCount;
   if (n < 3) {
     line.Real(kReals[n]);
     return;
@@ -421,7 +422,7 @@ int32_t OperatorIndex(uint8_t code) {
 }
 uint8_t Op(uint8_t code) { return OpByte(OperatorIndex(code)); }
 Bytes L(int32_t v) {
-  for (uint8_t k = 0; k < 8; ++k)
+  for (uint8_t k = 0; k < kLongCount; ++k)
     if (kLongs[k] == v) return {kOpdLong, k};
   return {kOpdLong, 0};
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kMaxLines = 12;
 constexpr int32_t kMaxItems = 16;
 constexpr int32_t kLineBudget = 3000;    // lines run before the context is aborted
-constexpr int32_t kHardBudget = 4000;    // lines run before the run is ended outright
+constexpr int32_t kHardBudget = 4000;    // lines by which the abort must have ended the run
 constexpr int32_t kArrayElements = 5;
 
 // ---- The alphabet
@@ -309,10 +309,8 @@ class BoundedHarness : public interpreter_bench::Harness {
  public:
   bool YieldBeforeStatement() override {
     ++fYields;
-    if (fYields > kHardBudget) {
-      LanguageErrorNumber = kErrorAborted;
-      return true;
-    }
+    // Every loop passes a line that looks at the abort: a run going on long after it is a fault.
+    if (fYields > kHardBudget) __builtin_trap();
     if (fYields > kLineBudget) {
       Context()->Abort(false);
       return true;
@@ -502,10 +500,10 @@ ZK_FUZZ_ENTRY_POINTS(MakeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool show = std::getenv("ZK_FUZZ_SHOW_PROGRAM") != nullptr;
+  if (show) PrintProgram(data, size);
   const Outcome usual = RunOnce(data, size, false);
   const Outcome compact = RunOnce(data, size, true);
   if (show) {
-    PrintProgram(data, size);
     Print("usual", usual);
     Print("compact", compact);
   }

@@ -417,15 +417,20 @@ TEST_F(MethodRunTest, AbortEndsTheRunAndIsClearedUnlessSticky) {
   };
   VMethodInfo* fors = fMethods.Add(LastDatabase(), 2, "fors",
                                    {forLine(5), forLine(3), KeyLine(kTokenEndFor), KeyLine(kTokenEndFor)});
-  for (bool compact : {false, true}) {
-    SetFastLinesEnabled(compact);
-    yields = 0;
-    fMethods.fOnYield = [&] {
-      if (++yields == 50) third->Abort(false);
-      if (yields > 1000) LanguageErrorNumber = 1;  // ends the run should the abort go unseen
-    };
-    EXPECT_EQ(Run(third, fors), -1000) << compact;
-    EXPECT_LE(yields, 52) << compact;
+  // And a Repeat closed by a misnested End while.
+  VMethodInfo* misnested = fMethods.Add(LastDatabase(), 3, "misnested",
+                                        {KeyLine(kTokenRepeat), KeyLine(kTokenEndCase), KeyLine(kTokenEndWhile)});
+  for (VMethodInfo* method : {fors, misnested}) {
+    for (bool compact : {false, true}) {
+      SetFastLinesEnabled(compact);
+      yields = 0;
+      fMethods.fOnYield = [&] {
+        if (++yields == 50) third->Abort(false);
+        if (yields > 1000) LanguageErrorNumber = 1;  // ends the run should the abort go unseen
+      };
+      EXPECT_EQ(Run(third, method), -1000) << compact;
+      EXPECT_LE(yields, 52) << compact;
+    }
   }
   SetFastLinesEnabled(true);
 }

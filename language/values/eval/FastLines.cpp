@@ -410,9 +410,6 @@ inline void CheckEpoch(FastLineSet& set) {
   return v.entry;
 }
 
-inline VariableEntry* EntryOf(Variable& v, LineInterpreterFrame& frame) {
-  return v.entry != nullptr ? v.entry : FindEntry(v, frame);
-}
 inline VariableEntry* EntryAt(const Instruction& in, LineInterpreterFrame& frame) {
   if (in.entry == nullptr) in.entry = FindEntry(*in.variable, frame);
   return in.entry;
@@ -874,8 +871,9 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
     l.kind = kLineOther;
     step = kInsDecline;
   }
-  // Statements, conditions and End for (see the line interpreter) are followed by the abort check.
-  l.evaluated = l.kind != kLineOther || step == kInsEndFor;
+  // Statements, conditions and the lines that jump back (see the line interpreter) are followed
+  // by the abort check.
+  l.evaluated = l.kind != kLineOther || step == kInsEndFor || step == kInsEndWhile;
   assembler.Emit(step);
 }
 

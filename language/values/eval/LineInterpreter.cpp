@@ -364,6 +364,9 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
             frame.currentLine = loops.back().line;
             loops.pop_back();
           }
+          // It jumps back like End for (below): to a Repeat too when the ends are misnested.
+          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+            CheckAfterStatement(frame);
           break;
         case kTokenIf:
           if (!EvaluateCondition(frame, line) && LanguageErrorNumber == 0)
@@ -416,7 +419,8 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
               [](uint8_t t) { return t == kTokenEndCase; }, [](uint8_t t) { return t == kTokenEndCase; });
           break;
         // For and End for look at the abort like statements: a loop of such lines alone (an
-        // inner For resetting the outer one's variable) would otherwise never stop.
+        // inner For resetting the outer one's variable) would otherwise never stop. So does
+        // every line that jumps back.
         case kTokenFor:
           ForSetUp(frame, line, loops);
           if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "language/runtime/bench/InterpreterPrograms.h"
+#include "language/values/ArrayElements.h"
 #include "language/values/VariableTables.h"
 #include "language/values/eval/FastLines.h"
 #include "language/values/eval/LineInterpreter.h"
@@ -17,6 +18,47 @@ namespace {
 using namespace interpreter_bench;
 using token_lines::Line;
 
+// A value as text: its kind and value; arrays element by element from element 0.
+std::string ValueText(const ValueCell& v) {
+  std::string s = "kind " + std::to_string(v.Kind()) + " = ";
+  char buf[64];
+  switch (v.Kind()) {
+    case kValueLong: return s + std::to_string(v.longint.value);
+    case kValueReal: std::snprintf(buf, sizeof buf, "%.17g", v.real.value); return s + buf;
+    case kValueBoolean: return s + (v.boolean.value != 0 ? "true" : "false");
+    case kValueUndefined: return s + "undefined";
+    case kValueUnicode: {
+      mosa::VString text(v.uni.value);
+      for (char16_t c : text.View()) {
+        if (c >= 32 && c < 127) {
+          s += char(c);
+        } else {
+          std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+          s += buf;
+        }
+      }
+      return s;
+    }
+    case kValueLongArray: case kValueRealArray: case kValueIntegerArray: case kValueBooleanArray:
+    case kValueUnicodeArray: {
+      const int32_t count = GetArrayValueCount(v);
+      s += std::to_string(count) + " [";
+      for (int32_t i = 0; i <= count; ++i) {
+        ValueCell e;
+        bool owned = false;
+        if (GetArrayElementValue(v, i, 0, e, &owned, false) != 0) {
+          s += "? ";
+          continue;
+        }
+        s += ValueText(e) + "; ";
+        if (owned) ClearValueCell(e);
+      }
+      return s + "]";
+    }
+    default: return s + "?";
+  }
+}
+
 std::string Describe(VDBLanguageContext* cx, const std::string& name) {
   uint8_t pname[256] = {uint8_t(name.size())};
   std::memcpy(pname + 1, name.data(), name.size());
@@ -24,48 +66,108 @@ std::string Describe(VDBLanguageContext* cx, const std::string& name) {
   bool declared = false;
   int32_t counter = 0;
   if (!cx->LookupVariable(kScopeProcess, pname, 0, &v, &declared, nullptr, &counter)) return name + " absent";
-  std::string s = name + " kind " + std::to_string(v.Kind()) + " counter " + std::to_string(counter) + " = ";
-  char buf[64];
-  switch (v.Kind()) {
-    case kValueLong: return s + std::to_string(v.longint.value);
-    case kValueReal: std::snprintf(buf, sizeof buf, "%.17g", v.real.value); return s + buf;
-    case kValueBoolean: return s + (v.boolean.value != 0 ? "true" : "false");
-    case kValueUnicode: {
-      mosa::VString text(v.uni.value);
-      for (char16_t c : text.View()) s += char(c);
-      return s;
+  return name + " counter " + std::to_string(counter) + " " + ValueText(v);
+}
+
+// The bench harness with a host yield that counts its calls, can abort the run at a given call,
+// and answers that other code may have run (always, or only when it aborted). A run that yields
+// far more than any case needs is aborted, so a loop that does not end shows as a difference.
+class YieldingHarness : public Harness {
+ public:
+  bool YieldBeforeStatement() override {
+    ++yields;
+    if (yields == abortAt || yields == kMostYields) {
+      Context()->Abort(false);
+      return true;
     }
-    case kValueLongArray:
-      for (int32_t i = 0; i <= v.array.count; ++i) {
-        int32_t e = 0;
-        std::memcpy(&e, ArrayElementAddress(v, i), 4);
-        s += std::to_string(e) + " ";
-      }
-      return s;
-    default: return s + "?";
+    return answerTrue;
   }
+  static constexpr int64_t kMostYields = 200000;
+  int64_t yields = 0;
+  int64_t abortAt = 0;  // 0: never
+  bool answerTrue = false;
+};
+
+// The other arrays every case may use, beside the long integer array a of 5 elements: the
+// real array f {0.5 1.5 2.5 -3.25 4}, the integer array ia {1 2 3}, the boolean array
+// ba {true false true} and the text array ta {"p" ""}.
+void MakeOtherArrays(Harness& harness) {
+  VDBLanguageContext* cx = harness.Context();
+  auto store = [cx](const char* name, ValueCell& array) {
+    uint8_t pname[32] = {uint8_t(std::strlen(name))};
+    std::memcpy(pname + 1, name, pname[0]);
+    EXPECT_EQ(cx->StoreVariable(kScopeProcess, pname, 0, &array, 0, nullptr, nullptr), 0) << name;
+    ClearValueCell(array);
+  };
+  ValueCell reals;
+  ASSERT_EQ(NewRealArrayValue(reals, 5), 0);
+  const double realValues[] = {0.5, 1.5, 2.5, -3.25, 4};
+  for (int32_t i = 1; i <= 5; ++i) std::memcpy(ArrayElementAddress(reals, i), &realValues[i - 1], 8);
+  store("f", reals);
+  ValueCell integers;
+  ASSERT_EQ(NewIntegerArrayValue(integers, 3), 0);
+  for (int16_t i = 1; i <= 3; ++i) std::memcpy(ArrayElementAddress(integers, i), &i, 2);
+  store("ia", integers);
+  ValueCell booleans;
+  ASSERT_EQ(NewBooleanArrayValue(booleans, 3), 0);
+  SetBooleanBit(booleans.array.block, 1, true);
+  SetBooleanBit(booleans.array.block, 3, true);
+  store("ba", booleans);
+  ValueCell texts;
+  ASSERT_EQ(NewUnicodeTextArrayValue(texts, 0), 0);
+  ASSERT_EQ(AppendVStringToArrayValue(texts, mosa::VString("p")), 0);
+  ASSERT_EQ(AppendVStringToArrayValue(texts, mosa::VString("")), 0);
+  store("ta", texts);
 }
 
 struct Outcome {
   int16_t error = 0;
   std::vector<std::string> variables;
+  int64_t yields = 0;
 };
 
 using Program = std::function<std::vector<TokenizedCode>()>;
 
-Outcome RunWith(bool compact, const Program& program, const std::vector<std::string>& names) {
-  SetFastLinesEnabled(compact);
+// How a program runs: the statement executor only; the compact form with a host yield that says
+// nothing ran (variables and precision kept between lines); the compact form with a yield that
+// says other code may have run before every line.
+enum class Way { kUsual, kCompact, kCompactYieldsTell };
+
+const char* WayName(Way way) {
+  return way == Way::kUsual ? "usual" : way == Way::kCompact ? "compact" : "compact, yields tell";
+}
+
+Outcome RunWith(Way way, const Program& program, const std::vector<std::string>& names, int64_t abortAt = 0) {
+  SetFastLinesEnabled(way != Way::kUsual);
   Outcome out;
   {
-    Harness harness;
+    YieldingHarness harness;
+    harness.answerTrue = way == Way::kCompactYieldsTell;
+    harness.abortAt = abortAt;
     EXPECT_TRUE(harness.MakeSortArray(5));
+    MakeOtherArrays(harness);
     std::vector<TokenizedCode> lines = program();
     harness.SetLanguage(&lines);
     out.error = harness.Run();
+    out.yields = harness.yields;
     for (const std::string& name : names) out.variables.push_back(Describe(harness.Context(), name));
   }
   SetFastLinesEnabled(true);
   return out;
+}
+
+// Runs the program the usual way and with the compact form (both yield answers): the same error,
+// variables and number of yields. error is what the usual way must give.
+void ExpectSameRuns(const std::string& what, const Program& program, const std::vector<std::string>& names,
+                    int16_t error, int64_t abortAt = 0) {
+  const Outcome usual = RunWith(Way::kUsual, program, names, abortAt);
+  EXPECT_EQ(usual.error, error) << what;
+  for (Way way : {Way::kCompact, Way::kCompactYieldsTell}) {
+    const Outcome compact = RunWith(way, program, names, abortAt);
+    EXPECT_EQ(compact.error, usual.error) << what << " (" << WayName(way) << ")";
+    EXPECT_EQ(compact.variables, usual.variables) << what << " (" << WayName(way) << ")";
+    EXPECT_EQ(compact.yields, usual.yields) << what << " (" << WayName(way) << ")";
+  }
 }
 
 // For(i;1;3) body End for, after the lines before.
@@ -216,13 +318,7 @@ TEST(CompactLines, RunTheSameAsTheStatementExecutor) {
        {"w", "c", "i"},
        0},
   };
-  for (const Case& c : cases) {
-    const Outcome usual = RunWith(false, c.program, c.names);
-    const Outcome compact = RunWith(true, c.program, c.names);
-    EXPECT_EQ(usual.error, c.error) << c.what;
-    EXPECT_EQ(compact.error, usual.error) << c.what;
-    EXPECT_EQ(compact.variables, usual.variables) << c.what;
-  }
+  for (const Case& c : cases) ExpectSameRuns(c.what, c.program, c.names, c.error);
 }
 
 // A variable found once is found again once an entry may have gone.

@@ -162,6 +162,10 @@ void ExpectSameRuns(const std::string& what, const Program& program, const std::
                     int16_t error, int64_t abortAt = 0) {
   const Outcome usual = RunWith(Way::kUsual, program, names, abortAt);
   EXPECT_EQ(usual.error, error) << what;
+  if (std::getenv("SHOW") != nullptr) {
+    std::printf("%s: error %d yields %lld\n", what.c_str(), usual.error, (long long)usual.yields);
+    for (auto& v : usual.variables) std::printf("   %s\n", v.c_str());
+  }
   for (Way way : {Way::kCompact, Way::kCompactYieldsTell}) {
     const Outcome compact = RunWith(way, program, names, abortAt);
     EXPECT_EQ(compact.error, usual.error) << what << " (" << WayName(way) << ")";
@@ -319,6 +323,255 @@ TEST(CompactLines, RunTheSameAsTheStatementExecutor) {
        0},
   };
   for (const Case& c : cases) ExpectSameRuns(c.what, c.program, c.names, c.error);
+}
+
+// ---- One line in a loop, over variables of each kind
+
+// x:=7 y:=-3 r:=2.5 z:=0 zr:=0.0 b:=True m:=-2147483648 h:=2147483647 t:="q", then
+// For(i;1;3) the line End for.
+std::vector<TokenizedCode> LineInLoop(const std::function<void(Line&)>& build) {
+  Line line;
+  build(line);
+  return Loop(
+      {
+          Line().Var("x").Assign().Long(7).Take(),
+          Line().Var("y").Assign().Long(-3).Take(),
+          Line().Var("r").Assign().Real(2.5).Take(),
+          Line().Var("z").Assign().Long(0).Take(),
+          Line().Var("zr").Assign().Real(0).Take(),
+          Line().Var("b").Assign().Cond(1).Take(),
+          Line().Var("m").Assign().Long(INT32_MIN).Take(),
+          Line().Var("h").Assign().Long(INT32_MAX).Take(),
+          Line().Var("t").Assign().Str("q").Take(),
+      },
+      {line.Take()});
+}
+
+// v :=
+Line& V(Line& l) { return l.Var("v").Assign(); }
+
+struct LineCase {
+  const char* what;
+  std::function<void(Line&)> build;
+  int16_t error;
+};
+
+void ExpectSameLines(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    const std::function<void(Line&)> build = c.build;
+    ExpectSameRuns(c.what, [build] { return LineInLoop(build); }, {"v", "i", "a", "f", "ia", "ba", "x", "r", "t"},
+                   c.error);
+  }
+}
+
+TEST(CompactLines, OperandsInEveryPosition) {
+  ExpectSameLines({
+      {"v:=i-(x*2)", [](Line& l) { V(l).Var("i").Op(kOpSubtract).Open().Var("x").Op(kOpMultiply).Long(2).Close(); }, 0},
+      {"v:=x+a{i+1}", [](Line& l) { V(l).Var("x").Op(kOpAdd).Var("a").Brace().Var("i").Op(kOpAdd).Long(1).EndBrace(); }, 0},
+      {"v:=a{i}-a{i+1}*i", [](Line& l) {
+         V(l).Var("a").Brace().Var("i").EndBrace().Op(kOpSubtract).Var("a").Brace().Var("i").Op(kOpAdd).Long(1)
+             .EndBrace().Op(kOpMultiply).Var("i");
+       }, 0},
+      {"v:=-x+-(i+1)--a{i}", [](Line& l) {
+         V(l).Op(kOpSubtract).Var("x").Op(kOpAdd).Op(kOpSubtract).Open().Var("i").Op(kOpAdd).Long(1).Close()
+             .Op(kOpSubtract).Op(kOpSubtract).Var("a").Brace().Var("i").EndBrace();
+       }, 0},
+      {"v:=-(i)*2", [](Line& l) { V(l).Op(kOpSubtract).Open().Var("i").Close().Op(kOpMultiply).Long(2); }, 0},
+      {"v:=-a{i}", [](Line& l) { V(l).Op(kOpSubtract).Var("a").Brace().Var("i").EndBrace(); }, 0},
+      {"v:=x--3-i", [](Line& l) { V(l).Var("x").Op(kOpSubtract).Op(kOpSubtract).Long(3).Op(kOpSubtract).Var("i"); }, 0},
+      {"v:=x-y-(y-x)", [](Line& l) {
+         V(l).Var("x").Op(kOpSubtract).Var("y").Op(kOpSubtract).Open().Var("y").Op(kOpSubtract).Var("x").Close();
+       }, 0},
+      {"v:=((x-1)*(i+(2)))-((i))", [](Line& l) {
+         V(l).Open().Open().Var("x").Op(kOpSubtract).Long(1).Close().Op(kOpMultiply).Open().Var("i").Op(kOpAdd)
+             .Open().Long(2).Close().Close().Close().Op(kOpSubtract).Open().Open().Var("i").Close().Close();
+       }, 0},
+      {"v:=*x+1 (a leading * is ignored)", [](Line& l) { V(l).Op(kOpMultiply).Var("x").Op(kOpAdd).Long(1); }, 0},
+      {"v:=-b (a boolean is not negated)", [](Line& l) { V(l).Op(kOpSubtract).Var("b"); }, 0},
+      {"v:=r*-(x-i)/4", [](Line& l) {
+         V(l).Var("r").Op(kOpMultiply).Op(kOpSubtract).Open().Var("x").Op(kOpSubtract).Var("i").Close()
+             .Op(kOpDivide).Long(4);
+       }, 0},
+      {"v:=a{i*2-1}", [](Line& l) { V(l).Var("a").Brace().Var("i").Op(kOpMultiply).Long(2).Op(kOpSubtract).Long(1).EndBrace(); }, 0},
+      {"v:=a{a{i}%5+1}", [](Line& l) {
+         V(l).Var("a").Brace().Var("a").Brace().Var("i").EndBrace().Op(kOpModulo).Long(5).Op(kOpAdd).Long(1).EndBrace();
+       }, 0},
+      {"v:=a{2.5}", [](Line& l) { V(l).Var("a").Brace().Real(2.5).EndBrace(); }, 0},
+      {"v:=a{r}", [](Line& l) { V(l).Var("a").Brace().Var("r").EndBrace(); }, 0},
+      {"v:=a{i/2}", [](Line& l) { V(l).Var("a").Brace().Var("i").Op(kOpDivide).Long(2).EndBrace(); }, 0},
+      {"v:=a{0}+a{z}", [](Line& l) { V(l).Var("a").Brace().Long(0).EndBrace().Op(kOpAdd).Var("a").Brace().Var("z").EndBrace(); }, 0},
+      {"v:=a{-1}", [](Line& l) { V(l).Var("a").Brace().Long(-1).EndBrace(); }, kErrIndexOutOfRange},
+      {"v:=a{-i}", [](Line& l) { V(l).Var("a").Brace().Op(kOpSubtract).Var("i").EndBrace(); }, kErrIndexOutOfRange},
+      {"v:=a{6}", [](Line& l) { V(l).Var("a").Brace().Long(6).EndBrace(); }, kErrIndexOutOfRange},
+      {"v:=a{i+3}", [](Line& l) { V(l).Var("a").Brace().Var("i").Op(kOpAdd).Long(3).EndBrace(); }, kErrIndexOutOfRange},
+      {"v:=a{b}", [](Line& l) { V(l).Var("a").Brace().Var("b").EndBrace(); }, kErrIndexNotNumeric},
+      {"v:=f{i}+a{i}", [](Line& l) { V(l).Var("f").Brace().Var("i").EndBrace().Op(kOpAdd).Var("a").Brace().Var("i").EndBrace(); }, 0},
+      {"v:=-f{i+1}*f{0}", [](Line& l) {
+         V(l).Op(kOpSubtract).Var("f").Brace().Var("i").Op(kOpAdd).Long(1).EndBrace().Op(kOpMultiply).Var("f")
+             .Brace().Long(0).EndBrace();
+       }, 0},
+      {"v:=a{f{i}}", [](Line& l) { V(l).Var("a").Brace().Var("f").Brace().Var("i").EndBrace().EndBrace(); }, 0},
+      {"v:=ia{i}+1", [](Line& l) { V(l).Var("ia").Brace().Var("i").EndBrace().Op(kOpAdd).Long(1); }, 0},
+      {"v:=ba{i}", [](Line& l) { V(l).Var("ba").Brace().Var("i").EndBrace(); }, 0},
+      {"v:=ta{1}", [](Line& l) { V(l).Var("ta").Brace().Long(1).EndBrace(); }, 0},
+      {"v:=x{1}", [](Line& l) { V(l).Var("x").Brace().Long(1).EndBrace(); }, kErrNotAnArray},
+      {"v:=+x", [](Line& l) { V(l).Op(kOpAdd).Var("x"); }, kErrOperandExpected},
+  });
+}
+
+TEST(CompactLines, ElementAssignments) {
+  ExpectSameLines({
+      {"a{i+1}:=a{i}*2", [](Line& l) {
+         l.Var("a").Brace().Var("i").Op(kOpAdd).Long(1).EndBrace().Assign().Var("a").Brace().Var("i").EndBrace()
+             .Op(kOpMultiply).Long(2);
+       }, 0},
+      {"a{i}:=r*i (a real into a long array)", [](Line& l) {
+         l.Var("a").Brace().Var("i").EndBrace().Assign().Var("r").Op(kOpMultiply).Var("i");
+       }, 0},
+      {"a{i}:=-2.5", [](Line& l) { l.Var("a").Brace().Var("i").EndBrace().Assign().Real(-2.5); }, 0},
+      {"f{i}:=x+i (a long into a real array)", [](Line& l) {
+         l.Var("f").Brace().Var("i").EndBrace().Assign().Var("x").Op(kOpAdd).Var("i");
+       }, 0},
+      {"f{i+2}:=f{i}/3", [](Line& l) {
+         l.Var("f").Brace().Var("i").Op(kOpAdd).Long(2).EndBrace().Assign().Var("f").Brace().Var("i").EndBrace()
+             .Op(kOpDivide).Long(3);
+       }, 0},
+      {"a{0}:=-1", [](Line& l) { l.Var("a").Brace().Long(0).EndBrace().Assign().Long(-1); }, 0},
+      {"a{r}:=i", [](Line& l) { l.Var("a").Brace().Var("r").EndBrace().Assign().Var("i"); }, 0},
+      {"f{2.5}:=9.5", [](Line& l) { l.Var("f").Brace().Real(2.5).EndBrace().Assign().Real(9.5); }, 0},
+      {"a{i}:=b", [](Line& l) { l.Var("a").Brace().Var("i").EndBrace().Assign().Var("b"); }, kErrCannotConvert},
+      {"ia{i}:=x*1000", [](Line& l) { l.Var("ia").Brace().Var("i").EndBrace().Assign().Var("x").Op(kOpMultiply).Long(1000); }, 0},
+      {"ba{i}:=i>1", [](Line& l) { l.Var("ba").Brace().Var("i").EndBrace().Assign().Var("i").Op(kOpGreater).Long(1); }, 0},
+      {"ta{1}:=x", [](Line& l) { l.Var("ta").Brace().Long(1).EndBrace().Assign().Var("x"); }, kErrCannotConvert},
+      {"a{-1}:=5", [](Line& l) { l.Var("a").Brace().Long(-1).EndBrace().Assign().Long(5); }, kErrIndexOutOfRange},
+      {"a{i+3}:=1", [](Line& l) { l.Var("a").Brace().Var("i").Op(kOpAdd).Long(3).EndBrace().Assign().Long(1); },
+       kErrIndexOutOfRange},
+      {"f{6}:=1.5", [](Line& l) { l.Var("f").Brace().Long(6).EndBrace().Assign().Real(1.5); }, kErrIndexOutOfRange},
+      {"x{1}:=1", [](Line& l) { l.Var("x").Brace().Long(1).EndBrace().Assign().Long(1); }, kErrNotAnArray},
+  });
+}
+
+TEST(CompactLines, Operators) {
+  ExpectSameLines({
+      // + - * / \ % on long integers, reals and both.
+      {"v:=x*i-y/2", [](Line& l) { V(l).Var("x").Op(kOpMultiply).Var("i").Op(kOpSubtract).Var("y").Op(kOpDivide).Long(2); }, 0},
+      {"v:=x\\i+x%i", [](Line& l) {
+         V(l).Var("x").Op(kOpIntegerDivide).Var("i").Op(kOpAdd).Open().Var("x").Op(kOpModulo).Var("i").Close();
+       }, 0},
+      {"v:=y\\2", [](Line& l) { V(l).Var("y").Op(kOpIntegerDivide).Long(2); }, 0},
+      {"v:=y%2", [](Line& l) { V(l).Var("y").Op(kOpModulo).Long(2); }, 0},
+      {"v:=r+i", [](Line& l) { V(l).Var("r").Op(kOpAdd).Var("i"); }, 0},
+      {"v:=i-r", [](Line& l) { V(l).Var("i").Op(kOpSubtract).Var("r"); }, 0},
+      {"v:=r*r/i", [](Line& l) { V(l).Var("r").Op(kOpMultiply).Var("r").Op(kOpDivide).Var("i"); }, 0},
+      {"v:=r\\i", [](Line& l) { V(l).Var("r").Op(kOpIntegerDivide).Var("i"); }, 0},
+      {"v:=x\\r", [](Line& l) { V(l).Var("x").Op(kOpIntegerDivide).Var("r"); }, 0},
+      {"v:=-7.5\\2", [](Line& l) { V(l).Real(-7.5).Op(kOpIntegerDivide).Long(2); }, 0},
+      {"v:=r%i", [](Line& l) { V(l).Var("r").Op(kOpModulo).Var("i"); }, 0},
+      {"v:=x%r", [](Line& l) { V(l).Var("x").Op(kOpModulo).Var("r"); }, 0},
+      {"v:=-7.5%2.5", [](Line& l) { V(l).Real(-7.5).Op(kOpModulo).Real(2.5); }, 0},
+      // Division by zero, modulo by 0 and -1, the smallest long integer.
+      {"v:=x/z", [](Line& l) { V(l).Var("x").Op(kOpDivide).Var("z"); }, 0},
+      {"v:=z/z", [](Line& l) { V(l).Var("z").Op(kOpDivide).Var("z"); }, 0},
+      {"v:=x\\z", [](Line& l) { V(l).Var("x").Op(kOpIntegerDivide).Var("z"); }, 0},
+      {"v:=x%z", [](Line& l) { V(l).Var("x").Op(kOpModulo).Var("z"); }, 0},
+      {"v:=x%-1", [](Line& l) { V(l).Var("x").Op(kOpModulo).Long(-1); }, 0},
+      {"v:=r/zr", [](Line& l) { V(l).Var("r").Op(kOpDivide).Var("zr"); }, 0},
+      {"v:=zr/zr", [](Line& l) { V(l).Var("zr").Op(kOpDivide).Var("zr"); }, 0},
+      {"v:=r\\zr", [](Line& l) { V(l).Var("r").Op(kOpIntegerDivide).Var("zr"); }, 0},
+      {"v:=r%zr", [](Line& l) { V(l).Var("r").Op(kOpModulo).Var("zr"); }, 0},
+      {"v:=r%0.4", [](Line& l) { V(l).Var("r").Op(kOpModulo).Real(0.4); }, 0},
+      {"v:=m\\-1", [](Line& l) { V(l).Var("m").Op(kOpIntegerDivide).Long(-1); }, 0},
+      {"v:=m%-1", [](Line& l) { V(l).Var("m").Op(kOpModulo).Long(-1); }, 0},
+      {"v:=m*-1", [](Line& l) { V(l).Var("m").Op(kOpMultiply).Long(-1); }, 0},
+      {"v:=-m", [](Line& l) { V(l).Op(kOpSubtract).Var("m"); }, 0},
+      {"v:=m-i", [](Line& l) { V(l).Var("m").Op(kOpSubtract).Var("i"); }, 0},
+      {"v:=h+i", [](Line& l) { V(l).Var("h").Op(kOpAdd).Var("i"); }, 0},
+      {"v:=h*h", [](Line& l) { V(l).Var("h").Op(kOpMultiply).Var("h"); }, 0},
+      {"v:=-2147483648\\-1", [](Line& l) { V(l).Long(INT32_MIN).Op(kOpIntegerDivide).Long(-1); }, 0},
+      {"v:=m/-1", [](Line& l) { V(l).Var("m").Op(kOpDivide).Long(-1); }, 0},
+      // Power.
+      {"v:=x^i", [](Line& l) { V(l).Var("x").Op(kOpPower).Var("i"); }, 0},
+      {"v:=r^0.5", [](Line& l) { V(l).Var("r").Op(kOpPower).Real(0.5); }, 0},
+      {"v:=y^0.5", [](Line& l) { V(l).Var("y").Op(kOpPower).Real(0.5); }, 0},
+      {"v:=2^-i", [](Line& l) { V(l).Long(2).Op(kOpPower).Op(kOpSubtract).Var("i"); }, 0},
+      {"v:=z^z", [](Line& l) { V(l).Var("z").Op(kOpPower).Var("z"); }, 0},
+  });
+}
+
+TEST(CompactLines, Comparisons) {
+  ExpectSameLines({
+      {"v:=i<2", [](Line& l) { V(l).Var("i").Op(kOpLess).Long(2); }, 0},
+      {"v:=i>2", [](Line& l) { V(l).Var("i").Op(kOpGreater).Long(2); }, 0},
+      {"v:=i=2", [](Line& l) { V(l).Var("i").Op(kOpEqual).Long(2); }, 0},
+      {"v:=i#2", [](Line& l) { V(l).Var("i").Op(kOpNotEqual).Long(2); }, 0},
+      {"v:=i<=2", [](Line& l) { V(l).Var("i").Op(kOpLessOrEqual).Long(2); }, 0},
+      {"v:=i>=2", [](Line& l) { V(l).Var("i").Op(kOpGreaterOrEqual).Long(2); }, 0},
+      {"v:=m<h", [](Line& l) { V(l).Var("m").Op(kOpLess).Var("h"); }, 0},
+      // Reals closer than the precision are equal.
+      {"v:=r=2.5000001", [](Line& l) { V(l).Var("r").Op(kOpEqual).Real(2.5000001); }, 0},
+      {"v:=r#2.5000001", [](Line& l) { V(l).Var("r").Op(kOpNotEqual).Real(2.5000001); }, 0},
+      {"v:=r<2.5000001", [](Line& l) { V(l).Var("r").Op(kOpLess).Real(2.5000001); }, 0},
+      {"v:=r>2.4999999", [](Line& l) { V(l).Var("r").Op(kOpGreater).Real(2.4999999); }, 0},
+      {"v:=r<=2.4999999", [](Line& l) { V(l).Var("r").Op(kOpLessOrEqual).Real(2.4999999); }, 0},
+      {"v:=r>=2.5000001", [](Line& l) { V(l).Var("r").Op(kOpGreaterOrEqual).Real(2.5000001); }, 0},
+      {"v:=r<2.500002", [](Line& l) { V(l).Var("r").Op(kOpLess).Real(2.500002); }, 0},
+      {"v:=r=2.500002", [](Line& l) { V(l).Var("r").Op(kOpEqual).Real(2.500002); }, 0},
+      {"v:=zr/zr=zr/zr", [](Line& l) {
+         V(l).Var("zr").Op(kOpDivide).Var("zr").Op(kOpEqual).Open().Var("zr").Op(kOpDivide).Var("zr").Close();
+       }, 0},
+      // Long integers with reals.
+      {"v:=x=7.0000001", [](Line& l) { V(l).Var("x").Op(kOpEqual).Real(7.0000001); }, 0},
+      {"v:=x<7.0000001", [](Line& l) { V(l).Var("x").Op(kOpLess).Real(7.0000001); }, 0},
+      {"v:=r>i", [](Line& l) { V(l).Var("r").Op(kOpGreater).Var("i"); }, 0},
+      {"v:=i<=r", [](Line& l) { V(l).Var("i").Op(kOpLessOrEqual).Var("r"); }, 0},
+      {"v:=f{i}>=(a{i}/10000)", [](Line& l) {
+         V(l).Var("f").Brace().Var("i").EndBrace().Op(kOpGreaterOrEqual).Open().Var("a").Brace().Var("i").EndBrace()
+             .Op(kOpDivide).Long(10000).Close();
+       }, 0},
+      {"v:=f{i}>=a{i}/10000 (a boolean divided)", [](Line& l) {
+         V(l).Var("f").Brace().Var("i").EndBrace().Op(kOpGreaterOrEqual).Var("a").Brace().Var("i").EndBrace()
+             .Op(kOpDivide).Long(10000);
+       }, kErrKindsMismatch},
+      // Booleans.
+      {"v:=b=(i>1)", [](Line& l) { V(l).Var("b").Op(kOpEqual).Open().Var("i").Op(kOpGreater).Long(1).Close(); }, 0},
+      {"v:=b#b", [](Line& l) { V(l).Var("b").Op(kOpNotEqual).Var("b"); }, 0},
+      {"v:=(i=2)&b", [](Line& l) { V(l).Open().Var("i").Op(kOpEqual).Long(2).Close().Op(kOpAnd).Var("b"); }, 0},
+      {"v:=(i=2)|(i=3)", [](Line& l) {
+         V(l).Open().Var("i").Op(kOpEqual).Long(2).Close().Op(kOpOr).Open().Var("i").Op(kOpEqual).Long(3).Close();
+       }, 0},
+      {"v:=b<b", [](Line& l) { V(l).Var("b").Op(kOpLess).Var("b"); }, kErrBooleanOperator},
+      {"v:=b=1", [](Line& l) { V(l).Var("b").Op(kOpEqual).Long(1); }, kErrKindsMismatch},
+      {"v:=i=b", [](Line& l) { V(l).Var("i").Op(kOpEqual).Var("b"); }, kErrKindsMismatch},
+      {"v:=b+b", [](Line& l) { V(l).Var("b").Op(kOpAdd).Var("b"); }, kErrBooleanOperator},
+      {"v:=i<t", [](Line& l) { V(l).Var("i").Op(kOpLess).Var("t"); }, kErrKindsMismatch},
+  });
+}
+
+TEST(CompactLines, BitOperators) {
+  ExpectSameLines({
+      {"v:=x&3", [](Line& l) { V(l).Var("x").Op(kOpAnd).Long(3); }, 0},
+      {"v:=x|8", [](Line& l) { V(l).Var("x").Op(kOpOr).Long(8); }, 0},
+      {"v:=x^|i", [](Line& l) { V(l).Var("x").Op(kOpXor).Var("i"); }, 0},
+      {"v:=x<<i", [](Line& l) { V(l).Var("x").Op(kOpShiftLeft).Var("i"); }, 0},
+      {"v:=m>>i", [](Line& l) { V(l).Var("m").Op(kOpShiftRight).Var("i"); }, 0},
+      {"v:=y?+i", [](Line& l) { V(l).Var("y").Op(kOpSetBit).Var("i"); }, 0},
+      {"v:=y?-i", [](Line& l) { V(l).Var("y").Op(kOpClearBit).Var("i"); }, 0},
+      {"v:=x??i", [](Line& l) { V(l).Var("x").Op(kOpTestBit).Var("i"); }, 0},
+      {"v:=x<<32", [](Line& l) { V(l).Var("x").Op(kOpShiftLeft).Long(32); }, 0},
+      {"v:=x<<-i", [](Line& l) { V(l).Var("x").Op(kOpShiftLeft).Op(kOpSubtract).Var("i"); }, 0},
+      {"v:=x>>33", [](Line& l) { V(l).Var("x").Op(kOpShiftRight).Long(33); }, 0},
+      {"v:=x?+31", [](Line& l) { V(l).Var("x").Op(kOpSetBit).Long(31); }, 0},
+      {"v:=m??31", [](Line& l) { V(l).Var("m").Op(kOpTestBit).Long(31); }, 0},
+      // Reals are rounded first.
+      {"v:=r&3", [](Line& l) { V(l).Var("r").Op(kOpAnd).Long(3); }, 0},
+      {"v:=x|r", [](Line& l) { V(l).Var("x").Op(kOpOr).Var("r"); }, 0},
+      {"v:=r^|r", [](Line& l) { V(l).Var("r").Op(kOpXor).Var("r"); }, 0},
+      {"v:=-r<<1.5", [](Line& l) { V(l).Op(kOpSubtract).Var("r").Op(kOpShiftLeft).Real(1.5); }, 0},
+      {"v:=f{i}??1", [](Line& l) { V(l).Var("f").Brace().Var("i").EndBrace().Op(kOpTestBit).Long(1); }, 0},
+      {"v:=x&b", [](Line& l) { V(l).Var("x").Op(kOpAnd).Var("b"); }, kErrKindsMismatch},
+      // Operators over numbers that pictures take.
+      {"v:=x*+1", [](Line& l) { V(l).Var("x").Op(kOpHorizontalScale).Long(1); }, kErrNumberOperator},
+  });
 }
 
 // A variable found once is found again once an entry may have gone.

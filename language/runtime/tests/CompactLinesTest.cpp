@@ -574,6 +574,407 @@ TEST(CompactLines, BitOperators) {
   });
 }
 
+// ---- Programs of several lines
+
+TokenizedCode Key(uint8_t token) { return Line().Item(token).Take(); }
+// name := value
+TokenizedCode Set(const char* name, int32_t value) { return Line().Var(name).Assign().Long(value).Take(); }
+// name := name + value
+TokenizedCode Add(const char* name, int32_t value) {
+  return Line().Var(name).Assign().Var(name).Op(kOpAdd).Long(value).Take();
+}
+// token(name op value), for If, While, Until and ":".
+TokenizedCode Check(uint8_t token, const char* name, uint8_t op, int32_t value) {
+  return Line().Item(token).Open().Var(name).Op(op).Long(value).Close().Take();
+}
+// token(name), the variable alone as the condition.
+TokenizedCode TestVar(uint8_t token, const char* name) { return Line().Item(token).Open().Var(name).Close().Take(); }
+// A number literal: a long integer when given one, else a real.
+struct Number {
+  Number(int32_t v) : isLong(true), longValue(v) {}  // NOLINT: literals read as numbers
+  Number(double v) : realValue(v) {}                   // NOLINT
+  bool isLong = false;
+  int32_t longValue = 0;
+  double realValue = 0;
+};
+Line& Put(Line& l, const Number& n) { return n.isLong ? l.Long(n.longValue) : l.Real(n.realValue); }
+// For(name;start;end) or For(name;start;end;step).
+TokenizedCode For(const char* name, Number start, Number end) {
+  Line l;
+  l.Item(kTokenFor).Open().Var(name).Semi();
+  Put(l, start).Semi();
+  Put(l, end).Close();
+  return l.Take();
+}
+TokenizedCode For(const char* name, Number start, Number end, Number step) {
+  Line l;
+  l.Item(kTokenFor).Open().Var(name).Semi();
+  Put(l, start).Semi();
+  Put(l, end).Semi();
+  Put(l, step).Close();
+  return l.Take();
+}
+
+struct ProgramCase {
+  const char* what;
+  std::vector<std::string> names;
+  int16_t error;
+  Program program;
+};
+
+void ExpectSamePrograms(const std::vector<ProgramCase>& cases) {
+  for (const ProgramCase& c : cases) ExpectSameRuns(c.what, c.program, c.names, c.error);
+}
+
+TEST(CompactLines, LoopsAndBranches) {
+  ExpectSamePrograms({
+      {"Repeat and Until nested in For and While",
+       {"c", "n", "w", "i"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0), Set("w", 0),
+             For("i", 1, 3),
+               Set("n", 0),
+               Key(kTokenRepeat),
+                 Add("n", 1),
+                 Line().Var("c").Assign().Var("c").Op(kOpAdd).Var("i").Take(),
+               Line().Item(kTokenUntil).Open().Var("n").Op(kOpGreaterOrEqual).Var("i").Close().Take(),
+             Key(kTokenEndFor),
+             Check(kTokenWhile, "w", kOpLess, 2),
+               Add("w", 1),
+               Key(kTokenRepeat),
+                 Add("c", 100),
+                 Key(kTokenRepeat),
+                   Add("c", 1000),
+                 Check(kTokenUntil, "c", kOpGreater, 0),
+               Line().Item(kTokenUntil).Open().Var("c").Op(kOpGreaterOrEqual).Open().Long(2500).Op(kOpMultiply)
+                   .Var("w").Close().Close().Take(),
+             Key(kTokenEndWhile),
+         };
+       }},
+      {"Until over a long integer",
+       {"n"},
+       kErrNotABoolean,
+       [] {
+         return std::vector<TokenizedCode>{Set("n", 0), Key(kTokenRepeat), Add("n", 1), TestVar(kTokenUntil, "n"),
+                                           Add("n", 100)};
+       }},
+      {"Until over a variable that stops being boolean on the second pass",
+       {"n", "b"},
+       kErrNotABoolean,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("n", 0), Line().Var("b").Assign().Cond(0).Take(),
+             Key(kTokenRepeat),
+               Add("n", 1),
+               Check(kTokenIf, "n", kOpEqual, 2), Set("b", 5), Key(kTokenEndIf),
+             TestVar(kTokenUntil, "b"),
+             Add("n", 100),
+         };
+       }},
+      {"While false at first, nested While loops, a While over reals",
+       {"c", "j", "k", "x"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0), Set("j", 0),
+             Check(kTokenWhile, "c", kOpGreater, 0), Set("c", 99), Key(kTokenEndWhile),
+             Check(kTokenWhile, "j", kOpLess, 3),
+               Add("j", 1),
+               Set("k", 0),
+               Line().Item(kTokenWhile).Open().Var("k").Op(kOpLess).Var("j").Close().Take(),
+                 Add("k", 1),
+                 Line().Var("c").Assign().Var("c").Op(kOpAdd).Var("k").Op(kOpMultiply).Var("j").Take(),
+                 Check(kTokenWhile, "c", kOpLess, 0), Set("c", -1), Key(kTokenEndWhile),
+               Key(kTokenEndWhile),
+             Key(kTokenEndWhile),
+             Line().Var("x").Assign().Real(0).Take(),
+             Line().Item(kTokenWhile).Open().Var("x").Op(kOpLess).Real(1.0000001).Close().Take(),
+               Line().Var("x").Assign().Var("x").Op(kOpAdd).Real(0.1).Take(),
+             Key(kTokenEndWhile),
+         };
+       }},
+      {"a While condition that stops being boolean",
+       {"w", "n"},
+       kErrNotABoolean,
+       [] {
+         return std::vector<TokenizedCode>{
+             Line().Var("w").Assign().Cond(1).Take(), Set("n", 0),
+             TestVar(kTokenWhile, "w"),
+               Add("n", 1),
+               Check(kTokenIf, "n", kOpEqual, 3), Set("w", 0), Key(kTokenEndIf),
+             Key(kTokenEndWhile),
+         };
+       }},
+      {"If and Else chains inside loops, Else reached after its branch ran",
+       {"c", "d", "i", "j"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0), Set("d", 0),
+             For("i", 1, 4),
+               Check(kTokenIf, "i", kOpEqual, 1),
+                 Add("c", 1),
+               Key(kTokenElse),
+                 Line().Item(kTokenIf).Open().Var("i").Op(kOpModulo).Long(2).Op(kOpEqual).Long(0).Close().Take(),
+                   Add("c", 10),
+                 Key(kTokenElse),
+                   Add("c", 100),
+                 Key(kTokenEndIf),
+               Key(kTokenEndIf),
+               Check(kTokenIf, "i", kOpGreater, 2), Add("d", 1), Key(kTokenEndIf),
+               Check(kTokenIf, "i", kOpLess, 0), Key(kTokenElse), Add("d", 1000), Key(kTokenEndIf),
+               Set("j", 0),
+               Check(kTokenWhile, "j", kOpLess, 2),
+                 Add("j", 1),
+                 Check(kTokenIf, "j", kOpEqual, 1), Add("d", 10), Key(kTokenElse), Add("d", 20), Key(kTokenEndIf),
+               Key(kTokenEndWhile),
+             Key(kTokenEndFor),
+         };
+       }},
+      {"Case of: true and false branches, Else, a branch line reached after its branch ran",
+       {"c", "d", "i"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0), Set("d", 0),
+             For("i", 1, 4),
+               Key(kTokenCaseOf),
+                 Check(kTokenCaseBranch, "i", kOpEqual, 1),
+                   Add("c", 1),
+                 Check(kTokenCaseBranch, "i", kOpEqual, 2),
+                   Add("c", 10),
+                   Key(kTokenCaseOf),
+                     Check(kTokenCaseBranch, "c", kOpGreater, 5), Add("d", 5),
+                     Check(kTokenCaseBranch, "c", kOpGreater, 0), Add("d", 50),
+                   Key(kTokenEndCase),
+                 Check(kTokenCaseBranch, "i", kOpLess, 4),
+                   Add("c", 100),
+               Key(kTokenElse),
+                 Add("c", 1000),
+               Key(kTokenEndCase),
+               Key(kTokenCaseOf),
+                 Check(kTokenCaseBranch, "i", kOpEqual, 9), Add("d", 1),
+               Key(kTokenEndCase),
+             Key(kTokenEndFor),
+         };
+       }},
+      {"a Case of branch that is not boolean",
+       {"c", "i"},
+       kErrNotABoolean,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0),
+             For("i", 1, 3),
+               Key(kTokenCaseOf),
+                 Check(kTokenCaseBranch, "i", kOpEqual, 1), Add("c", 1),
+                 TestVar(kTokenCaseBranch, "i"), Add("c", 10),
+               Key(kTokenEndCase),
+             Key(kTokenEndFor),
+         };
+       }},
+      {"an If false without End if ends the method",
+       {"c"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{Set("c", 1), Check(kTokenIf, "c", kOpEqual, 2), Set("c", 2), Set("c", 3)};
+       }},
+  });
+}
+
+TEST(CompactLines, KindsChanging) {
+  ExpectSamePrograms({
+      {"a long integer that becomes a real and back",
+       {"p", "q", "w", "i"},
+       0,
+       [] {
+         return Loop({Set("p", 1), Set("q", 0)},
+                     {
+                         Line().Var("p").Assign().Var("p").Op(kOpDivide).Long(2).Take(),
+                         Line().Var("q").Assign().Var("i").Take(),
+                         Check(kTokenIf, "i", kOpEqual, 2),
+                           Line().Var("q").Assign().Var("q").Op(kOpAdd).Real(0.5).Take(),
+                         Key(kTokenEndIf),
+                         Line().Var("w").Assign().Var("q").Op(kOpMultiply).Long(2).Take(),
+                         Check(kTokenIf, "i", kOpEqual, 3), Set("p", 1), Key(kTokenEndIf),
+                     });
+       }},
+      {"a real and a boolean that become each other",
+       {"v", "i"},
+       0,
+       [] {
+         return Loop({},
+                     {
+                         Line().Var("v").Assign().Var("i").Op(kOpDivide).Long(2).Take(),
+                         Line().Var("v").Assign().Var("v").Op(kOpGreater).Real(0.6).Take(),
+                     });
+       }},
+      {"a text appended to, then given a number, then added to",
+       {"t", "u", "i"},
+       0,
+       [] {
+         return Loop({Line().Var("t").Assign().Str("").Take()},
+                     {Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("ab\x8e").Take()},
+                     {Line().Var("u").Assign().Var("t").Take(), Set("t", 5), Add("t", 1)});
+       }},
+      {"a number appended to",
+       {"t", "i"},
+       kErrKindsMismatch,
+       [] {
+         return Loop({Line().Var("t").Assign().Str("").Take()},
+                     {
+                         Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("ab").Take(),
+                         Check(kTokenIf, "i", kOpEqual, 2), Set("t", 5), Key(kTokenEndIf),
+                     });
+       }},
+      {"a boolean appended to",
+       {"t"},
+       kErrKindsMismatch,
+       [] {
+         return std::vector<TokenizedCode>{Line().Var("t").Assign().Cond(1).Take(),
+                                           Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("ab").Take()};
+       }},
+      {"a never assigned variable multiplied",
+       {"v", "c", "i"},
+       0,
+       [] {
+         return Loop({Set("c", 0)}, {Add("c", 1), Line().Var("v").Assign().Var("u").Op(kOpMultiply).Var("i").Take()});
+       }},
+      {"a never assigned variable read in a loop",
+       {"v", "c", "i"},
+       kErrKindsMismatch,
+       [] {
+         return Loop({Set("c", 0)}, {Add("c", 1), Line().Var("v").Assign().Var("u").Op(kOpAdd).Long(1).Take()});
+       }},
+      {"a never assigned variable as a condition",
+       {"c", "i"},
+       kErrNotABoolean,
+       [] { return Loop({Set("c", 0)}, {Add("c", 1), TestVar(kTokenIf, "u"), Add("c", 10), Key(kTokenEndIf)}); }},
+      {"a variable assigned from a never assigned one, then read",
+       {"v", "c", "i"},
+       kErrKindsMismatch,
+       [] { return Loop({Set("c", 0)}, {Add("c", 1), Line().Var("v").Assign().Var("u").Take(), Add("v", 1)}); }},
+  });
+}
+
+TEST(CompactLines, ForLoops) {
+  ExpectSamePrograms({
+      {"a real loop variable, negative and fractional steps, an end below the start, a real end",
+       {"c", "r", "i", "j", "k", "n", "q"},
+       0,
+       [] {
+         auto sum = [](const char* name) {
+           return Line().Var("c").Assign().Var("c").Op(kOpAdd).Var(name).Take();
+         };
+         return std::vector<TokenizedCode>{
+             Set("c", 0),
+             For("r", 0.5, 2.0, 0.5), sum("r"), Key(kTokenEndFor),
+             For("i", 5, 1, -2), sum("i"), Key(kTokenEndFor),
+             For("j", 1, 3, 0.5), sum("j"), Key(kTokenEndFor),
+             For("k", 1, 3, -0.5), sum("k"), Key(kTokenEndFor),
+             For("n", 5, 1), Add("c", 1000), Key(kTokenEndFor),
+             For("q", 1, 2.5), sum("q"), Key(kTokenEndFor),
+             For("q", 3, 1, -1.5), sum("q"), Key(kTokenEndFor),
+             For("r", 1.0, 0.0, -0.25), sum("r"), Key(kTokenEndFor),
+         };
+       }},
+      {"a step rounded to 0 while the body moves the variable",
+       {"i", "c"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{Set("c", 0), For("i", 1, 3, 0.4), Add("i", 1), Add("c", 1),
+                                           Key(kTokenEndFor)};
+       }},
+      {"loop variables the body changes: doubled, made real, made boolean",
+       {"i", "j", "k", "c"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0),
+             For("i", 1, 10), Line().Var("i").Assign().Var("i").Op(kOpMultiply).Long(2).Take(), Add("c", 1),
+             Key(kTokenEndFor),
+             For("j", 1, 3), Line().Var("j").Assign().Var("j").Op(kOpAdd).Real(0.5).Take(), Add("c", 10),
+             Key(kTokenEndFor),
+             For("k", -3, -1),
+               Add("c", 100),
+               Check(kTokenIf, "k", kOpEqual, -2), Line().Var("k").Assign().Cond(1).Take(), Key(kTokenEndIf),
+             Key(kTokenEndFor),
+         };
+       }},
+      {"nested For loops, the inner one over the outer one's variable",
+       {"i", "j", "c", "d"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0), Set("d", 0),
+             For("i", 1, 3),
+               Line().Item(kTokenFor).Open().Var("j").Semi().Var("i").Semi().Long(3).Close().Take(),
+                 Line().Var("c").Assign().Var("c").Op(kOpAdd).Var("i").Op(kOpMultiply).Var("j").Take(),
+               Key(kTokenEndFor),
+             Key(kTokenEndFor),
+             For("i", 1, 3),
+               Add("d", 1),
+               For("i", 1, 2), Add("d", 10), Key(kTokenEndFor),
+             Key(kTokenEndFor),
+         };
+       }},
+  });
+}
+
+// One yield before each line, whichever way the line runs.
+TEST(CompactLines, OneYieldBeforeEachLine) {
+  // c:=0, For, End for (first pass), then the body and End for three times.
+  const Program program = [] { return Loop({Set("c", 0)}, {Add("c", 1)}); };
+  for (Way way : {Way::kUsual, Way::kCompact, Way::kCompactYieldsTell}) {
+    const Outcome out = RunWith(way, program, {"c"});
+    EXPECT_EQ(out.error, 0) << WayName(way);
+    EXPECT_EQ(out.yields, 9) << WayName(way);
+  }
+}
+
+// A program with lines of every kind, aborted from the host's yield before each of its lines in
+// turn: -1000, after the same lines.
+TEST(CompactLines, AbortFromTheYieldStopsAtTheSameLine) {
+  const Program program = [] {
+    return std::vector<TokenizedCode>{
+        Set("c", 0),
+        For("i", 1, 2),
+          Check(kTokenIf, "i", kOpEqual, 1), Add("c", 1), Key(kTokenElse), Add("c", 2), Key(kTokenEndIf),
+          Set("n", 0),
+          Key(kTokenRepeat), Add("n", 1), Check(kTokenUntil, "n", kOpEqual, 2),
+          Check(kTokenWhile, "n", kOpGreater, 0), Add("n", -1), Key(kTokenEndWhile),
+          Key(kTokenCaseOf), Check(kTokenCaseBranch, "i", kOpEqual, 2), Add("c", 10), Key(kTokenEndCase),
+          Line().Var("a").Brace().Var("i").EndBrace().Assign().Var("c").Take(),
+        Key(kTokenEndFor),
+        Add("c", 100),
+    };
+  };
+  const Outcome whole = RunWith(Way::kUsual, program, {"c"});
+  ASSERT_EQ(whole.error, 0);
+  ASSERT_GT(whole.yields, 30);
+  for (int64_t at = 1; at <= whole.yields; ++at)
+    ExpectSameRuns("abort at yield " + std::to_string(at), program, {"c", "i", "n", "a"}, kErrorAborted, at);
+}
+
+// A long loop the compact form runs line after line ends at the abort.
+TEST(CompactLines, AbortEndsALongLoop) {
+  const Program program = [] {
+    return std::vector<TokenizedCode>{
+        Set("s", 0),
+        For("i", 1, 1000000),
+          Line().Var("s").Assign().Var("s").Op(kOpAdd).Open().Var("i").Op(kOpModulo).Long(7).Close().Take(),
+        Key(kTokenEndFor),
+    };
+  };
+  // Yields 4, 6, 8... come before the body's line: the abort stops the run right after it.
+  ExpectSameRuns("abort at yield 1000", program, {"s", "i"}, kErrorAborted, 1000);
+  const Outcome compact = RunWith(Way::kCompact, program, {"i"}, 1000);
+  EXPECT_EQ(compact.error, kErrorAborted);
+  EXPECT_EQ(compact.yields, 1000);
+  EXPECT_EQ(compact.variables, std::vector<std::string>{"i counter 499 kind 9 = 499"});
+}
+
 // A variable found once is found again once an entry may have gone.
 TEST(CompactLines, VariableEntriesEpochMovesWhenEntriesMayGo) {
   const uint8_t name[] = {1, 'x'};

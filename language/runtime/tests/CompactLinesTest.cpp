@@ -59,14 +59,19 @@ std::string ValueText(const ValueCell& v) {
   }
 }
 
+// A process variable, or an interprocess one for a name starting with "<>".
 std::string Describe(VDBLanguageContext* cx, const std::string& name) {
-  uint8_t pname[256] = {uint8_t(name.size())};
-  std::memcpy(pname + 1, name.data(), name.size());
+  const bool interprocess = name.rfind("<>", 0) == 0;
+  const std::string bare = interprocess ? name.substr(2) : name;
+  uint8_t pname[256] = {uint8_t(bare.size())};
+  std::memcpy(pname + 1, bare.data(), bare.size());
   ValueCell v;
   bool declared = false;
   int32_t counter = 0;
-  if (!cx->LookupVariable(kScopeProcess, pname, 0, &v, &declared, nullptr, &counter)) return name + " absent";
-  return name + " counter " + std::to_string(counter) + " " + ValueText(v);
+  if (!cx->LookupVariable(interprocess ? kScopeInterprocess : kScopeProcess, pname, 0, &v, &declared, nullptr,
+                          &counter))
+    return name + " absent";
+  return name + (declared ? " declared" : "") + " counter " + std::to_string(counter) + " " + ValueText(v);
 }
 
 // The bench harness with a host yield that counts its calls, can abort the run at a given call,
@@ -88,11 +93,17 @@ class YieldingHarness : public Harness {
   bool answerTrue = false;
 };
 
-// The other arrays every case may use, beside the long integer array a of 5 elements: the
+// The other variables every case may use, beside the long integer array a of 5 elements: the
 // real array f {0.5 1.5 2.5 -3.25 4}, the integer array ia {1 2 3}, the boolean array
-// ba {true false true} and the text array ta {"p" ""}.
-void MakeOtherArrays(Harness& harness) {
+// ba {true false true}, the text array ta {"p" ""}, and dl, dr, db declared long integer, real
+// and boolean.
+void MakeOtherVariables(Harness& harness) {
   VDBLanguageContext* cx = harness.Context();
+  for (const auto& [name, kind] : {std::pair<const char*, uint8_t>{"dl", kValueLong}, {"dr", kValueReal},
+                                   {"db", kValueBoolean}}) {
+    const uint8_t pname[3] = {2, uint8_t(name[0]), uint8_t(name[1])};
+    EXPECT_EQ(cx->DeclareVariable(kScopeProcess, pname, kind, 0), 0) << name;
+  }
   auto store = [cx](const char* name, ValueCell& array) {
     uint8_t pname[32] = {uint8_t(std::strlen(name))};
     std::memcpy(pname + 1, name, pname[0]);
@@ -145,7 +156,7 @@ Outcome RunWith(Way way, const Program& program, const std::vector<std::string>&
     harness.answerTrue = way == Way::kCompactYieldsTell;
     harness.abortAt = abortAt;
     EXPECT_TRUE(harness.MakeSortArray(5));
-    MakeOtherArrays(harness);
+    MakeOtherVariables(harness);
     std::vector<TokenizedCode> lines = program();
     harness.SetLanguage(&lines);
     out.error = harness.Run();
@@ -918,6 +929,122 @@ TEST(CompactLines, ForLoops) {
                For("i", 1, 2), Add("d", 10), Key(kTokenEndFor),
              Key(kTokenEndFor),
          };
+       }},
+  });
+}
+
+// A local ($name) or interprocess (<>name) variable item.
+TokenItem Scoped(uint8_t type, uint8_t scope, const char* name) {
+  TokenItem item = TokenItem::Make(type);
+  item.SetName(name, int32_t(std::strlen(name)));
+  item.SetElementIndex(-1);
+  item.SetScope(scope);
+  return item;
+}
+TokenItem L(const char* name) { return Scoped(kTokenLocalVariable, kScopeLocal, name); }
+TokenItem G(const char* name) { return Scoped(kTokenInterprocessVariable, kScopeInterprocess, name); }
+
+TEST(CompactLines, LocalAndInterprocessVariables) {
+  ExpectSamePrograms({
+      {"a For over a local, locals and interprocess variables read and written",
+       {"v", "w", "<>g", "<>j"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Line().Add(L("n")).Assign().Long(0).Take(),
+             Line().Add(G("g")).Assign().Real(1.5).Take(),
+             Line().Item(kTokenFor).Open().Add(L("k")).Semi().Long(1).Semi().Long(3).Close().Take(),
+               Line().Add(L("n")).Assign().Add(L("n")).Op(kOpAdd).Add(L("k")).Op(kOpMultiply).Add(G("g")).Take(),
+               Line().Add(G("g")).Assign().Add(G("g")).Op(kOpSubtract).Open().Add(L("n")).Op(kOpDivide).Long(4)
+                   .Close().Take(),
+               Line().Item(kTokenIf).Open().Add(L("n")).Op(kOpGreater).Add(G("g")).Close().Take(),
+                 Line().Var("a").Brace().Add(L("k")).EndBrace().Assign().Add(L("k")).Take(),
+               Key(kTokenEndIf),
+             Key(kTokenEndFor),
+             Line().Item(kTokenFor).Open().Add(G("j")).Semi().Long(3).Semi().Long(1).Semi().Long(-1).Close().Take(),
+               Line().Add(L("n")).Assign().Add(L("n")).Op(kOpSubtract).Add(G("j")).Take(),
+             Key(kTokenEndFor),
+             Line().Var("v").Assign().Add(L("n")).Take(),
+             Line().Var("w").Assign().Add(L("k")).Take(),
+         };
+       }},
+  });
+}
+
+TEST(CompactLines, DeclaredVariablesKeepTheirKind) {
+  ExpectSamePrograms({
+      {"numbers and booleans into declared variables",
+       {"dl", "dr", "db", "v", "i"},
+       0,
+       [] {
+         return Loop({},
+                     {
+                         Line().Var("dl").Assign().Var("i").Op(kOpDivide).Long(2).Take(),
+                         Line().Var("dr").Assign().Var("i").Op(kOpMultiply).Long(3).Take(),
+                         Line().Var("db").Assign().Var("i").Op(kOpGreater).Long(1).Take(),
+                         Line().Var("v").Assign().Var("dl").Op(kOpAdd).Var("dr").Take(),
+                         Line().Var("dl").Assign().Var("dl").Op(kOpAdd).Real(0.5).Take(),
+                         Line().Var("dr").Assign().Var("dr").Op(kOpAdd).Long(1).Take(),
+                     });
+       }},
+      {"a number into a declared boolean",
+       {"db", "i"},
+       kErrCannotConvert,
+       [] { return Loop({}, {Line().Var("db").Assign().Var("i").Take()}); }},
+      {"a boolean into a declared long integer",
+       {"dl", "i"},
+       kErrCannotConvert,
+       [] { return Loop({}, {Line().Var("dl").Assign().Var("i").Op(kOpLess).Long(3).Take()}); }},
+      {"a For over a declared real",
+       {"dr", "c"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{Set("c", 0), For("dr", 1, 2, 0.5),
+                                           Line().Var("c").Assign().Var("c").Op(kOpAdd).Var("dr").Take(),
+                                           Key(kTokenEndFor)};
+       }},
+  });
+}
+
+// Lines the compact form may misread: items missing or left over, odd condition forms.
+TEST(CompactLines, UnusualLines) {
+  ExpectSameLines({
+      {"v:=x i (two operands)", [](Line& l) { V(l).Var("x").Var("i"); }, 0},
+      {"v:=x+ (an operator last)", [](Line& l) { V(l).Var("x").Op(kOpAdd); }, 0},
+      {"v:=x--", [](Line& l) { V(l).Var("x").Op(kOpSubtract).Op(kOpSubtract); }, 0},
+      {"v:= (nothing)", [](Line& l) { V(l); }, 0},
+      {"v:=x+()", [](Line& l) { V(l).Var("x").Op(kOpAdd).Open().Close(); }, kErrKindsMismatch},
+      {"v:=x) (a parenthesis left over)", [](Line& l) { V(l).Var("x").Close().Op(kOpAdd).Long(1); }, 0},
+      {"v:=(x+1 (a parenthesis not closed)", [](Line& l) { V(l).Open().Var("x").Op(kOpAdd).Long(1); }, 0},
+      {"v:=a{i (a brace not closed)", [](Line& l) { V(l).Var("a").Brace().Var("i"); }, 0},
+      {"v:=a{i}{1}", [](Line& l) { V(l).Var("a").Brace().Var("i").EndBrace().Brace().Long(1).EndBrace(); }, 0},
+      {"v:=a{}", [](Line& l) { V(l).Var("a").Brace().EndBrace(); }, kErrIndexNotNumeric},
+      {"v:=x:=1", [](Line& l) { V(l).Var("x").Assign().Long(1); }, kErrAssignInExpression},
+      {"v:=x;1", [](Line& l) { V(l).Var("x").Semi().Long(1); }, 0},
+      {"x:=x (the same value)", [](Line& l) { l.Var("x").Assign().Var("x"); }, 0},
+      {"i:=i (the loop variable)", [](Line& l) { l.Var("i").Assign().Var("i").Op(kOpMultiply).Long(1); }, 0},
+  });
+  ExpectSamePrograms({
+      {"conditions without parentheses, over two groups, over a variable and a comment line",
+       {"c", "i", "b"},
+       0,
+       [] {
+         return Loop({Set("c", 0), Line().Var("b").Assign().Cond(1).Take()},
+                     {
+                         Line().Item(kTokenIf).Var("i").Op(kOpEqual).Long(2).Take(),
+                         Add("c", 1),
+                         Key(kTokenEndIf),
+                         Line().Item(kTokenIf).Open().Var("i").Op(kOpEqual).Long(1).Close().Op(kOpOr).Open().Var("i")
+                             .Op(kOpEqual).Long(3).Close().Take(),
+                         Add("c", 10),
+                         Key(kTokenEndIf),
+                         Key(kTokenComment),
+                         Line().Take(),
+                         Line().Item(kTokenIf).Var("b").Op(kOpAnd).Open().Var("i").Op(kOpGreater).Long(1).Close().Take(),
+                         Add("c", 100),
+                         Line().Var("b").Assign().Var("i").Op(kOpLess).Long(3).Take(),
+                         Key(kTokenEndIf),
+                     });
        }},
   });
 }

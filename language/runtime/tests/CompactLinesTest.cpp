@@ -23,7 +23,8 @@ std::string ValueText(const ValueCell& v) {
   std::string s = "kind " + std::to_string(v.Kind()) + " = ";
   char buf[64];
   switch (v.Kind()) {
-    case kValueLong: return s + std::to_string(v.longint.value);
+    case kValueLong: case kValueTime: return s + std::to_string(v.longint.value);
+    case kValueLong8: return s + std::to_string(v.long8.value);
     case kValueReal: std::snprintf(buf, sizeof buf, "%.17g", v.real.value); return s + buf;
     case kValueBoolean: return s + (v.boolean.value != 0 ? "true" : "false");
     case kValueUndefined: return s + "undefined";
@@ -360,6 +361,20 @@ std::vector<TokenizedCode> LineInLoop(const std::function<void(Line&)>& build) {
 
 // v :=
 Line& V(Line& l) { return l.Var("v").Assign(); }
+
+// Literals of kinds the compact form leaves to the statement executor.
+Line& Long8(Line& l, int64_t value) {
+  ValueCell c;
+  c.SetKind(kValueLong8);
+  c.long8.value = value;
+  return l.Literal(c);
+}
+Line& Time(Line& l, int32_t seconds) {
+  ValueCell c;
+  c.SetKind(kValueTime);
+  c.longint.value = seconds;
+  return l.Literal(c);
+}
 
 struct LineCase {
   const char* what;
@@ -1023,6 +1038,22 @@ TEST(CompactLines, UnusualLines) {
       {"v:=x;1", [](Line& l) { V(l).Var("x").Semi().Long(1); }, 0},
       {"x:=x (the same value)", [](Line& l) { l.Var("x").Assign().Var("x"); }, 0},
       {"i:=i (the loop variable)", [](Line& l) { l.Var("i").Assign().Var("i").Op(kOpMultiply).Long(1); }, 0},
+      {"v:=- (an operator alone)", [](Line& l) { V(l).Op(kOpSubtract); }, 0},
+      {"v:=x+\"1\"", [](Line& l) { V(l).Var("x").Op(kOpAdd).Str("1"); }, kErrKindsMismatch},
+      {"v:=i+long8 5", [](Line& l) { Long8(V(l).Var("i").Op(kOpAdd), 5); }, 0},
+      {"v:=time 3600+i", [](Line& l) { Time(V(l), 3600).Op(kOpAdd).Var("i"); }, 0},
+      {"a:=5 (an array given a number)", [](Line& l) { l.Var("a").Assign().Long(5); }, 0},
+      {"f:=x*r", [](Line& l) { l.Var("f").Assign().Var("x").Op(kOpMultiply).Var("r"); }, 0},
+      {"x:=a (a number given an array)", [](Line& l) { l.Var("x").Assign().Var("a"); }, 0},
+      {"v:=i-(i-(i-...)) 30 deep", [](Line& l) {
+         V(l).Var("i");
+         for (int n = 0; n < 30; ++n) l.Op(kOpSubtract).Open().Var("i").Op(kOpAdd).Long(n);
+         for (int n = 0; n < 30; ++n) l.Close();
+       }, 0},
+      {"v:=i+1-2+3... 120 operands", [](Line& l) {
+         V(l).Var("i");
+         for (int n = 1; n < 120; ++n) l.Op(n % 3 == 0 ? kOpMultiply : n % 3 == 1 ? kOpAdd : kOpSubtract).Long(n % 7);
+       }, 0},
   });
   ExpectSamePrograms({
       {"conditions without parentheses, over two groups, over a variable and a comment line",
@@ -1045,6 +1076,76 @@ TEST(CompactLines, UnusualLines) {
                          Line().Var("b").Assign().Var("i").Op(kOpLess).Long(3).Take(),
                          Key(kTokenEndIf),
                      });
+       }},
+  });
+}
+
+// Texts a variable shares with another or with a literal: appending to it, in place or not,
+// leaves the other as it was.
+TEST(CompactLines, SharedValuesStayApart) {
+  ExpectSamePrograms({
+      {"a text from a literal appended to, the literal's line run again",
+       {"t", "u", "i"},
+       0,
+       [] {
+         return Loop({},
+                     {
+                         Line().Var("t").Assign().Str("xyz").Take(),
+                         Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("ab").Take(),
+                         Line().Var("u").Assign().Str("").Take(),
+                         Line().Var("u").Assign().Var("u").Op(kOpAdd).Str("").Take(),
+                         Line().Var("u").Assign().Var("u").Op(kOpAdd).Str("c").Take(),
+                     });
+       }},
+      {"texts copied from a text array and another variable, then appended to",
+       {"t", "u", "w", "ta", "i"},
+       0,
+       [] {
+         return Loop({Line().Var("w").Assign().Str("w").Take()},
+                     {
+                         Line().Var("t").Assign().Var("ta").Brace().Long(1).EndBrace().Take(),
+                         Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("ab").Take(),
+                         Line().Var("u").Assign().Var("w").Take(),
+                         Line().Var("w").Assign().Var("w").Op(kOpAdd).Str("!").Take(),
+                         Line().Var("ta").Brace().Long(2).EndBrace().Assign().Var("w").Take(),
+                         Line().Var("w").Assign().Var("w").Op(kOpAdd).Str("?").Take(),
+                     });
+       }},
+  });
+}
+
+// Ends of blocks that close another kind of block: the loop stack is used as it is.
+TEST(CompactLines, MisnestedEnds) {
+  ExpectSamePrograms({
+      {"an Until closing a For", {"c", "i"}, 0, [] {
+         return std::vector<TokenizedCode>{Set("c", 0), For("i", 1, 3), Check(kTokenUntil, "c", kOpGreater, 1),
+                                           Add("c", 1), Key(kTokenEndFor), Add("c", 100)};
+       }},
+      {"an End while closing a For", {"c", "i"}, 0, [] {
+         return std::vector<TokenizedCode>{Set("c", 0), For("i", 1, 3), Add("c", 1), Key(kTokenEndWhile), Add("c", 10),
+                                           Key(kTokenEndFor), Add("c", 100)};
+       }},
+      {"an End for closing a While", {"c"}, 0, [] {
+         return std::vector<TokenizedCode>{Set("c", 0), Check(kTokenWhile, "c", kOpLess, 1), Add("c", 1),
+                                           Key(kTokenEndFor), Add("c", 100)};
+       }},
+      {"an Until alone", {"c"}, 0, [] {
+         return std::vector<TokenizedCode>{Set("c", 0), Check(kTokenUntil, "c", kOpEqual, 0), Add("c", 1)};
+       }},
+      {"an End while alone", {"c"}, 0, [] {
+         return std::vector<TokenizedCode>{Set("c", 0), Key(kTokenEndWhile), Add("c", 1)};
+       }},
+      {"an Else alone", {"c"}, 0, [] {
+         return std::vector<TokenizedCode>{Set("c", 0), Key(kTokenElse), Add("c", 1), Key(kTokenEndIf), Add("c", 10)};
+       }},
+      {"a For over a time", {"c", "tm"}, 0, [] {
+         Line start, end;
+         start.Item(kTokenFor).Open().Var("tm").Semi();
+         Time(start, 1).Semi();
+         Time(start, 3).Close();
+         return std::vector<TokenizedCode>{Set("c", 0), start.Take(),
+                                           Line().Var("c").Assign().Var("c").Op(kOpAdd).Var("tm").Take(),
+                                           Key(kTokenEndFor)};
        }},
   });
 }

@@ -652,8 +652,8 @@ void ExpectSamePrograms(const std::vector<ProgramCase>& cases) {
   for (const ProgramCase& c : cases) ExpectSameRuns(c.what, c.program, c.names, c.error);
 }
 
-TEST(CompactLines, LoopsAndBranches) {
-  ExpectSamePrograms({
+std::vector<ProgramCase> LoopAndBranchPrograms() {
+  return {
       {"Repeat and Until nested in For and While",
        {"c", "n", "w", "i"},
        0,
@@ -806,11 +806,13 @@ TEST(CompactLines, LoopsAndBranches) {
        [] {
          return std::vector<TokenizedCode>{Set("c", 1), Check(kTokenIf, "c", kOpEqual, 2), Set("c", 2), Set("c", 3)};
        }},
-  });
+  };
 }
 
-TEST(CompactLines, KindsChanging) {
-  ExpectSamePrograms({
+TEST(CompactLines, LoopsAndBranches) { ExpectSamePrograms(LoopAndBranchPrograms()); }
+
+std::vector<ProgramCase> KindChangePrograms() {
+  return {
       {"a long integer that becomes a real and back",
        {"p", "q", "w", "i"},
        0,
@@ -881,11 +883,13 @@ TEST(CompactLines, KindsChanging) {
        {"v", "c", "i"},
        kErrKindsMismatch,
        [] { return Loop({Set("c", 0)}, {Add("c", 1), Line().Var("v").Assign().Var("u").Take(), Add("v", 1)}); }},
-  });
+  };
 }
 
-TEST(CompactLines, ForLoops) {
-  ExpectSamePrograms({
+TEST(CompactLines, KindsChanging) { ExpectSamePrograms(KindChangePrograms()); }
+
+std::vector<ProgramCase> ForLoopPrograms() {
+  return {
       {"a real loop variable, negative and fractional steps, an end below the start, a real end",
        {"c", "r", "i", "j", "k", "n", "q"},
        0,
@@ -945,8 +949,10 @@ TEST(CompactLines, ForLoops) {
              Key(kTokenEndFor),
          };
        }},
-  });
+  };
 }
+
+TEST(CompactLines, ForLoops) { ExpectSamePrograms(ForLoopPrograms()); }
 
 // A local ($name) or interprocess (<>name) variable item.
 TokenItem Scoped(uint8_t type, uint8_t scope, const char* name) {
@@ -1115,8 +1121,8 @@ TEST(CompactLines, SharedValuesStayApart) {
 }
 
 // Ends of blocks that close another kind of block: the loop stack is used as it is.
-TEST(CompactLines, MisnestedEnds) {
-  ExpectSamePrograms({
+std::vector<ProgramCase> MisnestedPrograms() {
+  return {
       {"an Until closing a For", {"c", "i"}, 0, [] {
          return std::vector<TokenizedCode>{Set("c", 0), For("i", 1, 3), Check(kTokenUntil, "c", kOpGreater, 1),
                                            Add("c", 1), Key(kTokenEndFor), Add("c", 100)};
@@ -1147,8 +1153,10 @@ TEST(CompactLines, MisnestedEnds) {
                                            Line().Var("c").Assign().Var("c").Op(kOpAdd).Var("tm").Take(),
                                            Key(kTokenEndFor)};
        }},
-  });
+  };
 }
+
+TEST(CompactLines, MisnestedEnds) { ExpectSamePrograms(MisnestedPrograms()); }
 
 // One yield before each line, whichever way the line runs.
 TEST(CompactLines, OneYieldBeforeEachLine) {
@@ -1174,6 +1182,8 @@ TEST(CompactLines, AbortFromTheYieldStopsAtTheSameLine) {
           Check(kTokenWhile, "n", kOpGreater, 0), Add("n", -1), Key(kTokenEndWhile),
           Key(kTokenCaseOf), Check(kTokenCaseBranch, "i", kOpEqual, 2), Add("c", 10), Key(kTokenEndCase),
           Line().Var("a").Brace().Var("i").EndBrace().Assign().Var("c").Take(),
+          Line().Var("t").Assign().Str("t").Take(),
+          Line().Var("t").Assign().Var("t").Op(kOpAdd).Str("u").Take(),
         Key(kTokenEndFor),
         Add("c", 100),
     };
@@ -1182,7 +1192,21 @@ TEST(CompactLines, AbortFromTheYieldStopsAtTheSameLine) {
   ASSERT_EQ(whole.error, 0);
   ASSERT_GT(whole.yields, 30);
   for (int64_t at = 1; at <= whole.yields; ++at)
-    ExpectSameRuns("abort at yield " + std::to_string(at), program, {"c", "i", "n", "a"}, kErrorAborted, at);
+    ExpectSameRuns("abort at yield " + std::to_string(at), program, {"c", "i", "n", "a", "t"}, kErrorAborted, at);
+}
+
+// The same for every program of the tables that runs to its end.
+TEST(CompactLines, AbortAtEachYieldOfThePrograms) {
+  std::vector<ProgramCase> all = LoopAndBranchPrograms();
+  for (auto more : {KindChangePrograms, ForLoopPrograms, MisnestedPrograms})
+    for (ProgramCase& c : more()) all.push_back(std::move(c));
+  for (const ProgramCase& c : all) {
+    if (c.error != 0) continue;
+    const Outcome whole = RunWith(Way::kUsual, c.program, c.names);
+    for (int64_t at = 1; at <= whole.yields; ++at)
+      ExpectSameRuns(std::string(c.what) + ", aborted at yield " + std::to_string(at), c.program, c.names,
+                     kErrorAborted, at);
+  }
 }
 
 // A long loop the compact form runs line after line ends at the abort.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "language/runtime/InterpretedContext.h"
 #include "language/runtime/bench/InterpreterPrograms.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/VariableTables.h"
@@ -75,9 +76,14 @@ std::string Describe(VDBLanguageContext* cx, const std::string& name) {
   return name + (declared ? " declared" : "") + " counter " + std::to_string(counter) + " " + ValueText(v);
 }
 
-// The bench harness with a host yield that counts its calls, can abort the run at a given call,
-// and answers that other code may have run (always, or only when it aborted). A run that yields
-// far more than any case needs is aborted, so a loop that does not end shows as a difference.
+class YieldingHarness;
+// Other code run in a yield (the yield's number given): true when it did something.
+using YieldHook = std::function<bool(YieldingHarness&, int64_t)>;
+
+// The bench harness with a host yield that counts its calls, can abort the run at a given call or
+// run other code, and answers that other code may have run (always, or only when it did). A run
+// that yields far more than any case needs is aborted, so a loop that does not end shows as a
+// difference.
 class YieldingHarness : public Harness {
  public:
   bool YieldBeforeStatement() override {
@@ -86,12 +92,14 @@ class YieldingHarness : public Harness {
       Context()->Abort(false);
       return true;
     }
+    if (hook && hook(*this, yields)) return true;
     return answerTrue;
   }
-  static constexpr int64_t kMostYields = 200000;
+  static constexpr int64_t kMostYields = 20000;
   int64_t yields = 0;
   int64_t abortAt = 0;  // 0: never
   bool answerTrue = false;
+  YieldHook hook;
 };
 
 // The other variables every case may use, beside the long integer array a of 5 elements: the
@@ -149,13 +157,15 @@ const char* WayName(Way way) {
   return way == Way::kUsual ? "usual" : way == Way::kCompact ? "compact" : "compact, yields tell";
 }
 
-Outcome RunWith(Way way, const Program& program, const std::vector<std::string>& names, int64_t abortAt = 0) {
+Outcome RunWith(Way way, const Program& program, const std::vector<std::string>& names, int64_t abortAt = 0,
+                const YieldHook& hook = nullptr) {
   SetFastLinesEnabled(way != Way::kUsual);
   Outcome out;
   {
     YieldingHarness harness;
     harness.answerTrue = way == Way::kCompactYieldsTell;
     harness.abortAt = abortAt;
+    harness.hook = hook;
     EXPECT_TRUE(harness.MakeSortArray(5));
     MakeOtherVariables(harness);
     std::vector<TokenizedCode> lines = program();
@@ -171,15 +181,15 @@ Outcome RunWith(Way way, const Program& program, const std::vector<std::string>&
 // Runs the program the usual way and with the compact form (both yield answers): the same error,
 // variables and number of yields. error is what the usual way must give.
 void ExpectSameRuns(const std::string& what, const Program& program, const std::vector<std::string>& names,
-                    int16_t error, int64_t abortAt = 0) {
-  const Outcome usual = RunWith(Way::kUsual, program, names, abortAt);
+                    int16_t error, int64_t abortAt = 0, const YieldHook& hook = nullptr) {
+  const Outcome usual = RunWith(Way::kUsual, program, names, abortAt, hook);
   EXPECT_EQ(usual.error, error) << what;
   if (std::getenv("SHOW") != nullptr) {
     std::printf("%s: error %d yields %lld\n", what.c_str(), usual.error, (long long)usual.yields);
     for (auto& v : usual.variables) std::printf("   %s\n", v.c_str());
   }
   for (Way way : {Way::kCompact, Way::kCompactYieldsTell}) {
-    const Outcome compact = RunWith(way, program, names, abortAt);
+    const Outcome compact = RunWith(way, program, names, abortAt, hook);
     EXPECT_EQ(compact.error, usual.error) << what << " (" << WayName(way) << ")";
     EXPECT_EQ(compact.variables, usual.variables) << what << " (" << WayName(way) << ")";
     EXPECT_EQ(compact.yields, usual.yields) << what << " (" << WayName(way) << ")";
@@ -1206,6 +1216,82 @@ TEST(CompactLines, AbortAtEachYieldOfThePrograms) {
     for (int64_t at = 1; at <= whole.yields; ++at)
       ExpectSameRuns(std::string(c.what) + ", aborted at yield " + std::to_string(at), c.program, c.names,
                      kErrorAborted, at);
+  }
+}
+
+// Other code run in a yield before any line: changing the real comparison precision, storing a
+// value of another kind into a variable, removing a variable. The lines after it see the change
+// whichever way they run.
+TEST(CompactLines, OtherCodeInTheYield) {
+  const Program program = [] {
+    return std::vector<TokenizedCode>{
+        Set("c", 0), Line().Var("r").Assign().Real(1).Take(),
+        For("i", -3, -1),  // ends at once when i goes
+          Line().Var("w").Assign().Var("i").Op(kOpMultiply).Long(-2).Take(),
+          Line().Item(kTokenIf).Open().Var("r").Op(kOpEqual).Open().Var("r").Op(kOpAdd).Real(0.05).Close().Close()
+              .Take(),
+            Add("c", 100),
+          Key(kTokenEndIf),
+          Line().Var("c").Assign().Var("c").Op(kOpAdd).Var("w").Take(),
+          Line().Var("v").Assign().Var("r").Op(kOpLess).Real(1.05).Take(),
+        Key(kTokenEndFor),
+    };
+  };
+  const std::vector<std::string> names = {"c", "i", "w", "v"};
+  auto named = [](const char* name) {
+    std::vector<uint8_t> p(1, uint8_t(std::strlen(name)));
+    p.insert(p.end(), name, name + std::strlen(name));
+    return p;
+  };
+  struct Change {
+    const char* what;
+    std::function<void(YieldingHarness&)> run;
+  };
+  const std::vector<Change> changes = {
+      {"precision 0.1", [](YieldingHarness& h) { h.Context()->GetRoot()->SetRealComparisonPrecision(0.1); }},
+      {"w made real", [named](YieldingHarness& h) {
+         ValueCell real;
+         real.SetKind(kValueReal);
+         real.real.value = 2.5;
+         EXPECT_EQ(h.Context()->StoreVariable(kScopeProcess, named("w").data(), 0, &real, 0, nullptr, nullptr), 0);
+       }},
+      {"c made boolean", [named](YieldingHarness& h) {
+         ValueCell boolean;
+         boolean.SetKind(kValueBoolean);
+         boolean.boolean.value = 1;
+         EXPECT_EQ(h.Context()->StoreVariable(kScopeProcess, named("c").data(), 0, &boolean, 0, nullptr, nullptr), 0);
+       }},
+      {"w removed", [named](YieldingHarness& h) {
+         auto* cx = dynamic_cast<VDBLanguageContext_interpreted*>(h.Context());
+         ASSERT_NE(cx, nullptr);
+         cx->GetProcessVariables()->RemoveVariables(VByteNameComparator(), named("w").data());
+       }},
+      {"c and r removed", [named](YieldingHarness& h) {
+         auto* cx = dynamic_cast<VDBLanguageContext_interpreted*>(h.Context());
+         ASSERT_NE(cx, nullptr);
+         cx->GetProcessVariables()->RemoveVariables(VByteNameComparator(), named("c").data());
+         cx->GetProcessVariables()->RemoveVariables(VByteNameComparator(), named("r").data());
+       }},
+      {"i removed", [named](YieldingHarness& h) {
+         auto* cx = dynamic_cast<VDBLanguageContext_interpreted*>(h.Context());
+         ASSERT_NE(cx, nullptr);
+         cx->GetProcessVariables()->RemoveVariables(VByteNameComparator(), named("i").data());
+       }},
+  };
+  const Outcome whole = RunWith(Way::kUsual, program, names);
+  ASSERT_EQ(whole.error, 0);
+  for (const Change& change : changes) {
+    for (int64_t at = 1; at <= whole.yields; ++at) {
+      const std::function<void(YieldingHarness&)> run = change.run;
+      const YieldHook hook = [run, at](YieldingHarness& h, int64_t n) {
+        if (n != at) return false;
+        run(h);
+        return true;
+      };
+      const Outcome usual = RunWith(Way::kUsual, program, names, 0, hook);
+      ExpectSameRuns(std::string(change.what) + " at yield " + std::to_string(at), program, names, usual.error, 0,
+                     hook);
+    }
   }
 }
 

@@ -942,6 +942,20 @@ std::vector<ProgramCase> ForLoopPrograms() {
              Key(kTokenEndFor),
          };
        }},
+      {"a loop variable made real, then long again",
+       {"i", "c"},
+       0,
+       [] {
+         return std::vector<TokenizedCode>{
+             Set("c", 0),
+             For("i", 1, 6),
+               Add("c", 1),
+               Check(kTokenIf, "i", kOpEqual, 2), Line().Var("i").Assign().Real(2.5).Take(), Key(kTokenEndIf),
+               Line().Item(kTokenIf).Open().Var("i").Op(kOpEqual).Real(3.5).Close().Take(), Set("i", 4),
+               Key(kTokenEndIf),
+             Key(kTokenEndFor),
+         };
+       }},
       {"nested For loops, the inner one over the outer one's variable",
        {"i", "j", "c", "d"},
        0,
@@ -1276,6 +1290,19 @@ TEST(CompactLines, OtherCodeInTheYield) {
          auto* cx = dynamic_cast<VDBLanguageContext_interpreted*>(h.Context());
          ASSERT_NE(cx, nullptr);
          cx->GetProcessVariables()->RemoveVariables(VByteNameComparator(), named("i").data());
+       }},
+      {"i and w removed and made again", [named](YieldingHarness& h) {
+         auto* cx = dynamic_cast<VDBLanguageContext_interpreted*>(h.Context());
+         ASSERT_NE(cx, nullptr);
+         for (const char* name : {"i", "w"}) {
+           ValueCell value;
+           if (!cx->LookupVariable(kScopeProcess, named(name).data(), 0, &value, nullptr, nullptr, nullptr)) continue;
+           ValueCell copy;
+           ASSERT_TRUE(DuplicateValueCell(value, copy));
+           cx->GetProcessVariables()->RemoveVariables(VByteNameComparator(), named(name).data());
+           EXPECT_EQ(cx->StoreVariable(kScopeProcess, named(name).data(), 0, &copy, 0, nullptr, nullptr), 0);
+           ClearValueCell(copy);
+         }
        }},
   };
   const Outcome whole = RunWith(Way::kUsual, program, names);

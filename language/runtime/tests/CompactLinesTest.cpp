@@ -93,12 +93,14 @@ class YieldingHarness : public Harness {
       return true;
     }
     if (hook && hook(*this, yields)) return true;
+    if (runtimeYield) return ILanguageRuntimeHost::YieldBeforeStatement();
     return answerTrue;
   }
   static constexpr int64_t kMostYields = 20000;
   int64_t yields = 0;
   int64_t abortAt = 0;  // 0: never
   bool answerTrue = false;
+  bool runtimeYield = false;  // the runtime's own yield answers
   YieldHook hook;
 };
 
@@ -150,11 +152,17 @@ using Program = std::function<std::vector<TokenizedCode>()>;
 
 // How a program runs: the statement executor only; the compact form with a host yield that says
 // nothing ran (variables and precision kept between lines); the compact form with a yield that
-// says other code may have run before every line.
-enum class Way { kUsual, kCompact, kCompactYieldsTell };
+// says other code may have run before every line; the compact form with the runtime's own yield
+// (which says so every few lines).
+enum class Way { kUsual, kCompact, kCompactYieldsTell, kCompactRuntimeYield };
 
 const char* WayName(Way way) {
-  return way == Way::kUsual ? "usual" : way == Way::kCompact ? "compact" : "compact, yields tell";
+  switch (way) {
+    case Way::kUsual: return "usual";
+    case Way::kCompact: return "compact";
+    case Way::kCompactYieldsTell: return "compact, yields tell";
+    default: return "compact, runtime yield";
+  }
 }
 
 Outcome RunWith(Way way, const Program& program, const std::vector<std::string>& names, int64_t abortAt = 0,
@@ -164,6 +172,7 @@ Outcome RunWith(Way way, const Program& program, const std::vector<std::string>&
   {
     YieldingHarness harness;
     harness.answerTrue = way == Way::kCompactYieldsTell;
+    harness.runtimeYield = way == Way::kCompactRuntimeYield;
     harness.abortAt = abortAt;
     harness.hook = hook;
     EXPECT_TRUE(harness.MakeSortArray(5));
@@ -184,11 +193,7 @@ void ExpectSameRuns(const std::string& what, const Program& program, const std::
                     int16_t error, int64_t abortAt = 0, const YieldHook& hook = nullptr) {
   const Outcome usual = RunWith(Way::kUsual, program, names, abortAt, hook);
   EXPECT_EQ(usual.error, error) << what;
-  if (std::getenv("SHOW") != nullptr) {
-    std::printf("%s: error %d yields %lld\n", what.c_str(), usual.error, (long long)usual.yields);
-    for (auto& v : usual.variables) std::printf("   %s\n", v.c_str());
-  }
-  for (Way way : {Way::kCompact, Way::kCompactYieldsTell}) {
+  for (Way way : {Way::kCompact, Way::kCompactYieldsTell, Way::kCompactRuntimeYield}) {
     const Outcome compact = RunWith(way, program, names, abortAt, hook);
     EXPECT_EQ(compact.error, usual.error) << what << " (" << WayName(way) << ")";
     EXPECT_EQ(compact.variables, usual.variables) << what << " (" << WayName(way) << ")";
@@ -1186,7 +1191,7 @@ TEST(CompactLines, MisnestedEnds) { ExpectSamePrograms(MisnestedPrograms()); }
 TEST(CompactLines, OneYieldBeforeEachLine) {
   // c:=0, For, End for (first pass), then the body and End for three times.
   const Program program = [] { return Loop({Set("c", 0)}, {Add("c", 1)}); };
-  for (Way way : {Way::kUsual, Way::kCompact, Way::kCompactYieldsTell}) {
+  for (Way way : {Way::kUsual, Way::kCompact, Way::kCompactYieldsTell, Way::kCompactRuntimeYield}) {
     const Outcome out = RunWith(way, program, {"c"});
     EXPECT_EQ(out.error, 0) << WayName(way);
     EXPECT_EQ(out.yields, 9) << WayName(way);

@@ -1,8 +1,11 @@
 // The line interpreter's compact lines do what the statement executor does: the same lines run
-// both ways give the same variables (kind, value, change counter) and the same error.
+// both ways give the same variables (kind, value, change counter), the same error and the same
+// number of yields, also when the run is aborted or other code runs in a yield.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -408,7 +411,9 @@ void ExpectSameLines(const std::vector<LineCase>& cases) {
 TEST(CompactLines, OperandsInEveryPosition) {
   ExpectSameLines({
       {"v:=i-(x*2)", [](Line& l) { V(l).Var("i").Op(kOpSubtract).Open().Var("x").Op(kOpMultiply).Long(2).Close(); }, 0},
-      {"v:=x+a{i+1}", [](Line& l) { V(l).Var("x").Op(kOpAdd).Var("a").Brace().Var("i").Op(kOpAdd).Long(1).EndBrace(); }, 0},
+      {"v:=x+a{i+1}", [](Line& l) {
+         V(l).Var("x").Op(kOpAdd).Var("a").Brace().Var("i").Op(kOpAdd).Long(1).EndBrace();
+       }, 0},
       {"v:=a{i}-a{i+1}*i", [](Line& l) {
          V(l).Var("a").Brace().Var("i").EndBrace().Op(kOpSubtract).Var("a").Brace().Var("i").Op(kOpAdd).Long(1)
              .EndBrace().Op(kOpMultiply).Var("i");
@@ -433,20 +438,26 @@ TEST(CompactLines, OperandsInEveryPosition) {
          V(l).Var("r").Op(kOpMultiply).Op(kOpSubtract).Open().Var("x").Op(kOpSubtract).Var("i").Close()
              .Op(kOpDivide).Long(4);
        }, 0},
-      {"v:=a{i*2-1}", [](Line& l) { V(l).Var("a").Brace().Var("i").Op(kOpMultiply).Long(2).Op(kOpSubtract).Long(1).EndBrace(); }, 0},
+      {"v:=a{i*2-1}", [](Line& l) {
+         V(l).Var("a").Brace().Var("i").Op(kOpMultiply).Long(2).Op(kOpSubtract).Long(1).EndBrace();
+       }, 0},
       {"v:=a{a{i}%5+1}", [](Line& l) {
          V(l).Var("a").Brace().Var("a").Brace().Var("i").EndBrace().Op(kOpModulo).Long(5).Op(kOpAdd).Long(1).EndBrace();
        }, 0},
       {"v:=a{2.5}", [](Line& l) { V(l).Var("a").Brace().Real(2.5).EndBrace(); }, 0},
       {"v:=a{r}", [](Line& l) { V(l).Var("a").Brace().Var("r").EndBrace(); }, 0},
       {"v:=a{i/2}", [](Line& l) { V(l).Var("a").Brace().Var("i").Op(kOpDivide).Long(2).EndBrace(); }, 0},
-      {"v:=a{0}+a{z}", [](Line& l) { V(l).Var("a").Brace().Long(0).EndBrace().Op(kOpAdd).Var("a").Brace().Var("z").EndBrace(); }, 0},
+      {"v:=a{0}+a{z}", [](Line& l) {
+         V(l).Var("a").Brace().Long(0).EndBrace().Op(kOpAdd).Var("a").Brace().Var("z").EndBrace();
+       }, 0},
       {"v:=a{-1}", [](Line& l) { V(l).Var("a").Brace().Long(-1).EndBrace(); }, kErrIndexOutOfRange},
       {"v:=a{-i}", [](Line& l) { V(l).Var("a").Brace().Op(kOpSubtract).Var("i").EndBrace(); }, kErrIndexOutOfRange},
       {"v:=a{6}", [](Line& l) { V(l).Var("a").Brace().Long(6).EndBrace(); }, kErrIndexOutOfRange},
       {"v:=a{i+3}", [](Line& l) { V(l).Var("a").Brace().Var("i").Op(kOpAdd).Long(3).EndBrace(); }, kErrIndexOutOfRange},
       {"v:=a{b}", [](Line& l) { V(l).Var("a").Brace().Var("b").EndBrace(); }, kErrIndexNotNumeric},
-      {"v:=f{i}+a{i}", [](Line& l) { V(l).Var("f").Brace().Var("i").EndBrace().Op(kOpAdd).Var("a").Brace().Var("i").EndBrace(); }, 0},
+      {"v:=f{i}+a{i}", [](Line& l) {
+         V(l).Var("f").Brace().Var("i").EndBrace().Op(kOpAdd).Var("a").Brace().Var("i").EndBrace();
+       }, 0},
       {"v:=-f{i+1}*f{0}", [](Line& l) {
          V(l).Op(kOpSubtract).Var("f").Brace().Var("i").Op(kOpAdd).Long(1).EndBrace().Op(kOpMultiply).Var("f")
              .Brace().Long(0).EndBrace();
@@ -481,8 +492,12 @@ TEST(CompactLines, ElementAssignments) {
       {"a{r}:=i", [](Line& l) { l.Var("a").Brace().Var("r").EndBrace().Assign().Var("i"); }, 0},
       {"f{2.5}:=9.5", [](Line& l) { l.Var("f").Brace().Real(2.5).EndBrace().Assign().Real(9.5); }, 0},
       {"a{i}:=b", [](Line& l) { l.Var("a").Brace().Var("i").EndBrace().Assign().Var("b"); }, kErrCannotConvert},
-      {"ia{i}:=x*1000", [](Line& l) { l.Var("ia").Brace().Var("i").EndBrace().Assign().Var("x").Op(kOpMultiply).Long(1000); }, 0},
-      {"ba{i}:=i>1", [](Line& l) { l.Var("ba").Brace().Var("i").EndBrace().Assign().Var("i").Op(kOpGreater).Long(1); }, 0},
+      {"ia{i}:=x*1000", [](Line& l) {
+         l.Var("ia").Brace().Var("i").EndBrace().Assign().Var("x").Op(kOpMultiply).Long(1000);
+       }, 0},
+      {"ba{i}:=i>1", [](Line& l) {
+         l.Var("ba").Brace().Var("i").EndBrace().Assign().Var("i").Op(kOpGreater).Long(1);
+       }, 0},
       {"ta{1}:=x", [](Line& l) { l.Var("ta").Brace().Long(1).EndBrace().Assign().Var("x"); }, kErrCannotConvert},
       {"a{-1}:=5", [](Line& l) { l.Var("a").Brace().Long(-1).EndBrace().Assign().Long(5); }, kErrIndexOutOfRange},
       {"a{i+3}:=1", [](Line& l) { l.Var("a").Brace().Var("i").Op(kOpAdd).Long(3).EndBrace().Assign().Long(1); },
@@ -495,7 +510,9 @@ TEST(CompactLines, ElementAssignments) {
 TEST(CompactLines, Operators) {
   ExpectSameLines({
       // + - * / \ % on long integers, reals and both.
-      {"v:=x*i-y/2", [](Line& l) { V(l).Var("x").Op(kOpMultiply).Var("i").Op(kOpSubtract).Var("y").Op(kOpDivide).Long(2); }, 0},
+      {"v:=x*i-y/2", [](Line& l) {
+         V(l).Var("x").Op(kOpMultiply).Var("i").Op(kOpSubtract).Var("y").Op(kOpDivide).Long(2);
+       }, 0},
       {"v:=x\\i+x%i", [](Line& l) {
          V(l).Var("x").Op(kOpIntegerDivide).Var("i").Op(kOpAdd).Open().Var("x").Op(kOpModulo).Var("i").Close();
        }, 0},
@@ -1106,7 +1123,8 @@ TEST(CompactLines, UnusualLines) {
                          Key(kTokenEndIf),
                          Key(kTokenComment),
                          Line().Take(),
-                         Line().Item(kTokenIf).Var("b").Op(kOpAnd).Open().Var("i").Op(kOpGreater).Long(1).Close().Take(),
+                         Line().Item(kTokenIf).Var("b").Op(kOpAnd).Open().Var("i").Op(kOpGreater).Long(1).Close()
+                             .Take(),
                          Add("c", 100),
                          Line().Var("b").Assign().Var("i").Op(kOpLess).Long(3).Take(),
                          Key(kTokenEndIf),

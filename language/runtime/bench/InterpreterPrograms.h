@@ -290,13 +290,16 @@ class Harness : public ILanguageRuntimeHost {
     fLines.clear();
     if (lines != nullptr) fLines = std::move(*lines);
   }
-  // Runs the installed lines as method 1; the language error (0 when none).
+  // Runs the installed lines as method 1; the language error (0 when none), taken back from the
+  // process's error number so that nothing stays pending after the run.
   int16_t Run() {
     LanguageErrorNumber = 0;
     VMethodInfo* info = new VMethodInfo(Database(), 1, mosa::VString("Bench"));
     const int16_t result = ExecuteProjectMethod(fContext, info, 0, nullptr, nullptr, nullptr, 0, 0);
     info->Release();
-    return result != 0 ? result : int16_t(LanguageErrorNumber);
+    const int16_t error = result != 0 ? result : int16_t(LanguageErrorNumber);
+    LanguageErrorNumber = 0;
+    return error;
   }
 
   bool ReadVariable(const std::string& name, ValueCell& out) {

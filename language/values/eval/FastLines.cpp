@@ -572,7 +572,9 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
   // context, makes variables go or changes the precision: all are looked at again only after it
   // may have run.
   AfterOtherCode(set);
-  int8_t aborted = -1;  // not asked yet
+  // A debugger request is cleared after each yield and only set by other code: none is pending
+  // after a line of the compact form.
+  bool aborted = !run.single && host.IsAborted(cx);
   const Line* ln = &PreparedLine(set, frame, line);
   const Instruction* in = ln->code.data();
   int32_t depth = 0;
@@ -587,16 +589,13 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
 #define ZK_LINE_END() \
     if (run.single) return true; \
     frame.currentLine = next; \
-    if (ln->evaluated) { \
-      if (aborted < 0) aborted = host.IsAborted(cx) ? 1 : 0; \
-      if (aborted != 0 || debuggerRequest != 0) { \
-        frame.currentCode = frame.lines[line - 1]; \
-        frame.position = 0; \
-        CheckAfterStatement(frame); \
-        if (LanguageErrorNumber != 0) { \
-          last = line; \
-          return true; \
-        } \
+    if (aborted && ln->evaluated) { \
+      frame.currentCode = frame.lines[line - 1]; \
+      frame.position = 0; \
+      CheckAfterStatement(frame); \
+      if (LanguageErrorNumber != 0) { \
+        last = line; \
+        return true; \
       } \
     } \
     if (uint32_t(next - 1) >= count) { \
@@ -606,7 +605,7 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
     line = next; \
     if (host.YieldBeforeLine(cx)) { \
       AfterOtherCode(set); \
-      aborted = -1; \
+      aborted = host.IsAborted(cx); \
       if (LanguageErrorNumber != 0) { \
         debuggerRequest = 0; \
         return false; \

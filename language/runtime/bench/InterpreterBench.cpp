@@ -2,9 +2,10 @@
 // arithmetic, string building, an insertion sort): one benchmark per program and interpreter,
 // each run checked against the program's checksum. Counter "ns/iter": nanoseconds per
 // iteration of the program's inner loop in the fastest run of each (a shared machine slows some
-// runs down; the fastest is the least disturbed); after the run, the table of those times and the
-// ratios interpreter/Lua and interpreter/CPython. The peers' times include starting them (a few
-// ms).
+// runs down, sometimes for seconds; the fastest is the least disturbed). Unless told otherwise,
+// each benchmark is repeated five times, the repetitions of all of them in random order, so that
+// each meets quiet moments. After the run, the table of the fastest times and the ratios
+// interpreter/Lua and interpreter/CPython. The peers' times include starting them (a few ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "language/runtime/bench/InterpreterPrograms.h"
 
@@ -35,7 +37,7 @@ double InnerIterations(int which) {
 
 // The fastest run's wall time in nanoseconds, by (program, peer).
 std::map<std::pair<int, int>, double> gTimes;
-constexpr double kSecondsPerBenchmark = 3;
+constexpr double kSecondsPerBenchmark = 1;
 
 Harness& OurHarness() {
   static Harness harness;
@@ -44,7 +46,8 @@ Harness& OurHarness() {
 
 void Record(benchmark::State& state, int which, int peer, double fastestNs) {
   if (state.iterations() == 0) return;
-  gTimes[{which, peer}] = fastestNs;
+  const auto known = gTimes.find({which, peer});
+  if (known == gTimes.end() || fastestNs < known->second) gTimes[{which, peer}] = fastestNs;
   state.counters["ns/iter"] = fastestNs / InnerIterations(which);
 }
 
@@ -112,6 +115,17 @@ void PrintTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Defaults first: the command line's own flags come after them and win.
+  std::vector<char*> args = {argv[0]};
+  char repetitions[] = "--benchmark_repetitions=5";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_display_aggregates_only=true";
+  args.insert(args.end(), {repetitions, interleaving, aggregates});
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  int count = int(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
+  argc = count;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -723,8 +723,7 @@ endFor: {
     // A long integer loop variable found before: steps in place.
     const int32_t v = int32_t(uint32_t(uint64_t(int64_t(entry->value.longint.value) + loop.roundedStep)));
     StoreSmallIntoEntry(*entry, kValueLong, v, 0, 0);
-    const double d = double(v);
-    if (loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance) {
+    if (LoopPastEnd(loop, double(v))) {
       loops.pop_back();
     } else {
       next = loop.line;

@@ -30,6 +30,12 @@ uint8_t FirstType(LineInterpreterFrame& frame, int32_t line) {
   return item != nullptr ? item->Type() : uint8_t(kTokenEnd);
 }
 
+// CheckAfterStatement when the context is aborted or a debugger request is pending.
+void CheckIfPending(LineInterpreterFrame& frame) {
+  if (Host().IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
+    CheckAfterStatement(frame);
+}
+
 // Evaluates the current line as a condition: true when it gives the boolean true. Any other
 // value raises 55 (unless an error is already pending) and counts as false; wrongKind tells so.
 bool EvaluateCondition(LineInterpreterFrame& frame, int32_t line, bool* notBoolean = nullptr) {
@@ -42,8 +48,7 @@ bool EvaluateCondition(LineInterpreterFrame& frame, int32_t line, bool* notBoole
         frame.result.SetKind(kValueBoolean);
       }
       frame.result.boolean.value = uint8_t(holds);
-      if (Host().IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
-        CheckAfterStatement(frame);
+      CheckIfPending(frame);
       if (notBoolean != nullptr) *notBoolean = false;
       return holds == 1;
     }
@@ -365,8 +370,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
             loops.pop_back();
           }
           // It jumps back like End for (below): to a Repeat too when the ends are misnested.
-          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
-            CheckAfterStatement(frame);
+          CheckIfPending(frame);
           break;
         case kTokenIf:
           if (!EvaluateCondition(frame, line) && LanguageErrorNumber == 0)
@@ -423,13 +427,11 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
         // every line that jumps back.
         case kTokenFor:
           ForSetUp(frame, line, loops);
-          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
-            CheckAfterStatement(frame);
+          CheckIfPending(frame);
           break;
         case kTokenEndFor:
           EndFor(frame, line, loops);
-          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
-            CheckAfterStatement(frame);
+          CheckIfPending(frame);
           break;
         case kTokenRepeat: {
           loops.emplace_back().line = int16_t(line);
@@ -496,8 +498,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
           break;
         default:
           RunStatementCode(frame, frame.currentCode);  // the compact form, when on, has tried it
-          if (host.IsAborted(frame.context) || (frame.block != nullptr && frame.block->fDebuggerRequest != 0))
-            CheckAfterStatement(frame);
+          CheckIfPending(frame);
           break;
       }
     }

@@ -76,9 +76,14 @@ struct LineInterpreterFrame {
 
 constexpr int32_t kLiteralCacheSize = 255;
 
+// Whether the loop ends with its variable at d.
+inline bool LoopPastEnd(const LoopRecord& loop, double d) {
+  return loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance;
+}
+
 inline void NextLoopLine(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops, double d) {
   const LoopRecord& loop = loops.back();
-  if (loop.step < 0 ? d < loop.end - kLoopTolerance : d > loop.end + kLoopTolerance) {
+  if (LoopPastEnd(loop, d)) {
     loops.pop_back();
     frame.currentLine = line + 1;
   } else {

@@ -15,7 +15,9 @@ bool IsEngineError(dbmg::VError err, int32_t n) {
   return mosa::ComponentFromVError(err) == dbmg::kCOMPONENT_DBMG && mosa::NumberFromVError(err) == n;
 }
 
-// Queues a reduced copy of the parameters marked for maintenance (5) or restore (6).
+// Queues a reduced copy of the parameters to reopen a data file that a repair (5, in
+// maintenance mode) or a restore (6) has changed; the copy is marked so that it queues no
+// other reopen.
 void QueueReopen(VDatabaseStartupParameters* startup, int16_t result) {
   if (startup == nullptr) return;
   VDatabaseStartupParameters* copy = startup->CloneForReopen();
@@ -23,11 +25,8 @@ void QueueReopen(VDatabaseStartupParameters* startup, int16_t result) {
   if (result == kDataFileRepair) {
     GetDatabaseOpenUI().AlertMessage("LaunchingInMSCMode", nullptr);
     copy->SetDataOpeningMode(kDataOpeningMaintenance);
-  } else {
-    mosa::VValueBag* operation = copy->GetOperationBag();
-    operation->SetString("which_operation", mosa::VString(kRestoreOperation));
-    operation->SetLong("restore_kind", kRestoreKind);
   }
+  copy->fReopenAfterRepair = true;
   SetDatabaseToOpenNext(copy);
   copy->Release();
 }
@@ -47,6 +46,7 @@ int16_t VZkDatabase_application_impl::OpenDataFileOnEngine(mosa::VFile* file, bo
     mosa::StErrorContextInstaller collect(false);
     err = engine.OpenData(fEngineBase, path, true);
   }
+  fDataOpenError = err;
   if (IsEngineError(err, 1146)) {
     GetDatabaseOpenUI().AlertLocalized(169, 1);
     return kDataFileAbandoned;
@@ -58,7 +58,10 @@ int16_t VZkDatabase_application_impl::OpenDataFileOnEngine(mosa::VFile* file, bo
     mosa::StErrorContextInstaller quiet(false);
     err = engine.OpenData(fEngineBase, path, false);
   }
-  if (err != mosa::VE_OK) return kDataFileRepairNeeded;
+  if (err != mosa::VE_OK) {
+    fDataOpenError = err;
+    return kDataFileRepairNeeded;
+  }
   mosa::VPreferences* p = GetEffectivePreferences();
   if (p != nullptr && p->GetValue(zkprefs::zk::database::data_storage::allow_data_read_only)) return kDataFileOK;
   GetDatabaseOpenUI().AlertLocalized(400, 18);
@@ -120,8 +123,17 @@ int16_t VZkDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* s
   int16_t last = 0;
   for (int attempt = 0; attempt < 8; ++attempt) {
     mosa::VFile* file = ChooseDataFile(fStructureFile, startupOwner, ask, &create);
-    if (file == nullptr) return last != 0 ? last : kDataFileCancelled;
+    if (file == nullptr) {
+      // A data file named but not a file (a folder, a FIFO, a device) is not taken.
+      mosa::VFile* named = startupOwner != nullptr ? startupOwner->GetDataFile() : nullptr;
+      if (last == 0 && named != nullptr) {
+        const std::string kind = DescribeUnopenableFile(named->GetPath().GetPosixPath());
+        if (!kind.empty()) NoteOpenFailure("the data file " + named->GetPath().GetPosixPath() + " " + kind);
+      }
+      return last != 0 ? last : kDataFileCancelled;
+    }
     int16_t result = kDataFileOK;
+    bool restoreAsked = false;
     const std::string path = file->GetPath().GetPosixPath();
     if (create) {
       using zkprefs::zk::general::new_databases::automatic_backup_strategy;
@@ -145,8 +157,9 @@ int16_t VZkDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* s
       }
       fDataWritable = err == mosa::VE_OK ? 1 : 0;
       result = err == mosa::VE_OK ? kDataFileOK : kDataFileRepairNeeded;
-    } else if (AsksForRestore(startupOwner)) {
-      result = kDataFileRepair;  // restoring a backup comes with the backup module
+    } else if ((restoreAsked = AsksForRestore(startupOwner)) &&
+               !GetDataFileEngine().RestoreOrRepairData(fEngineBase, path, kDataFileRestore)) {
+      result = kDataFileRepair;  // no backup was restored
     } else {
       bool notSpecial = true;
       result = OpenDataFileOnEngine(file, notSpecial, false);
@@ -171,7 +184,19 @@ int16_t VZkDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* s
     file->Release();
     if (result == kDataFileAbandoned) return result;
     if (result == kDataFileRepair || result == kDataFileRestore) {
-      QueueReopen(startupOwner, result);
+      // Reopened only when a repair or restore changed the file, and once per failure: the
+      // same file opened again fails the same way.
+      const bool again = startupOwner != nullptr && startupOwner->fReopenAfterRepair;
+      if (!again && GetDataFileEngine().RestoreOrRepairData(fEngineBase, path, result)) {
+        QueueReopen(startupOwner, result);
+      } else {
+        const std::string reason = restoreAsked                      ? std::string("no backup was restored")
+                                   : fDataOpenError != mosa::VE_OK ? DescribeEngineError(fDataOpenError)
+                                                                   : std::string("its journal does not integrate");
+        const std::string kind = DescribeUnopenableFile(path);
+        NoteOpenFailure("the data file " + path + " " + (kind.empty() ? std::string("does not open") : kind) + " (" +
+                        reason + ")");
+      }
       return result;
     }
     last = result;

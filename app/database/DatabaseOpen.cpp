@@ -2,6 +2,10 @@
 // choice of the data file.
 #include "app/database/DatabaseOpen.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/database/VZkDatabase_application.h"
@@ -18,6 +22,7 @@ uint8_t gOpenFailed = 0;
 int16_t gLastOpenError = 0;
 uint8_t gDatabaseOpen = 0;
 VDatabaseStartupParameters* gNext = nullptr;
+std::string gOpenFailure;
 
 IDatabaseOpenUI gDefaultUI;
 IDatabaseOpenUI* gUI = nullptr;
@@ -34,6 +39,46 @@ dbmg::CDBZkManager* Engine() {
 }
 
 }  // namespace
+
+void NoteOpenFailure(const std::string& line) {
+  if (gOpenFailure.empty()) gOpenFailure = line;
+}
+void ClearOpenFailure() { gOpenFailure.clear(); }
+const std::string& GetOpenFailure() { return gOpenFailure; }
+
+std::string DescribeEngineError(dbmg::VError err) {
+  const int32_t n = mosa::NumberFromVError(err);
+  if (mosa::ComponentFromVError(err) != dbmg::kCOMPONENT_DBMG) return "error " + std::to_string(n);
+  const char* meaning = nullptr;
+  switch (n) {
+    case dbmg::kErrFileInUse: meaning = "in use by another program"; break;
+    case dbmg::kErrFileNotWritable: meaning = "cannot be written"; break;
+    case dbmg::kErrFileInfoUnreadable: meaning = "not a database file, or unreadable"; break;
+    case dbmg::kErrCannotOpenFile: meaning = "missing, or not a database file"; break;
+    case dbmg::kErrDataOfOtherStructure: meaning = "the data of another structure"; break;
+    case dbmg::kErrDataDamaged: meaning = "damaged"; break;
+    case dbmg::kErrBackend: meaning = "read or write failure"; break;
+    default: break;
+  }
+  std::string text = "storage engine error " + std::to_string(n);
+  return meaning != nullptr ? text + ": " + meaning : text;
+}
+
+std::string DescribeUnopenableFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "does not exist";
+    if (S_ISDIR(st.st_mode)) return "is a folder";
+    return S_ISREG(st.st_mode) ? "cannot be read" : "is not a regular file";
+  }
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (!known) return "cannot be read";
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  return S_ISREG(st.st_mode) ? std::string() : "is not a regular file";
+}
 
 bool IsOpenFailed() { return gOpenFailed != 0; }
 void SetOpenFailed(bool failed) { gOpenFailed = failed ? 1 : 0; }
@@ -111,6 +156,7 @@ dbmg::VError IDataFileEngine::IntegrateJournal(dbmg::CDBZkBase*, const std::stri
 dbmg::VError IDataFileEngine::SetJournalPath(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
 dbmg::VError IDataFileEngine::ForgetJournal(dbmg::CDBZkBase*) { return mosa::VE_OK; }
 dbmg::VError IDataFileEngine::CreateJournal(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
+bool IDataFileEngine::RestoreOrRepairData(dbmg::CDBZkBase*, const std::string&, int16_t) { return false; }
 
 void SetDataFileEngine(IDataFileEngine* engine) { gEngine = engine; }
 IDataFileEngine& GetDataFileEngine() { return gEngine != nullptr ? *gEngine : gDefaultEngine; }

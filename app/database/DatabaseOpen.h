@@ -41,6 +41,18 @@ constexpr int32_t kDatabaseDoesNotOpenError = 55027;
 constexpr const char* kRestoreOperation = "RestoreLastBackup";
 constexpr int32_t kRestoreKind = 4;
 
+// Why the last open failed, one line naming the file and the engine's error (empty when it
+// did not fail or nothing was noted); the first note of an open is kept. Clear with "".
+void NoteOpenFailure(const std::string& line);
+void ClearOpenFailure();
+const std::string& GetOpenFailure();
+// "storage engine error N (what it means)" of an engine error.
+std::string DescribeEngineError(dbmg::VError err);
+// What keeps a path from being opened as a database file: "" for a regular file, else
+// "does not exist", "is a folder", "is not a regular file" or "cannot be read". The file is
+// opened without blocking (a FIFO or a device never holds the caller up), then looked at.
+std::string DescribeUnopenableFile(const std::string& path);
+
 // The database to open next (the application's quit-and-reopen), retained; null clears it.
 void SetDatabaseToOpenNext(VDatabaseStartupParameters* parameters);
 VDatabaseStartupParameters* GetDatabaseToOpenNext();
@@ -90,6 +102,11 @@ class IDataFileEngine {
   virtual dbmg::VError ForgetJournal(dbmg::CDBZkBase* base);
   // Empty path: closes the journal.
   virtual dbmg::VError CreateJournal(dbmg::CDBZkBase* base, const std::string& path);
+  // Restores the last backup over the data file (result kDataFileRestore) or repairs it
+  // (kDataFileRepair): true only when the file was changed, so that reopening it can give
+  // another answer. The backup module and the repair tools are not built yet: the default
+  // changes nothing.
+  virtual bool RestoreOrRepairData(dbmg::CDBZkBase* base, const std::string& path, int16_t result);
 };
 void SetDataFileEngine(IDataFileEngine* engine);
 IDataFileEngine& GetDataFileEngine();

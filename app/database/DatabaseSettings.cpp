@@ -60,7 +60,7 @@ void VZkDatabase_application_impl::ApplyPreferences() {
   if (p == nullptr) return;
   {
     std::lock_guard<std::recursive_mutex> lock(p->GetLock());
-    SetRequestTimeOut(p->GetValue(server::network::client_server::connections_timeout) * 60);
+    SetRequestTimeOut(ScaleSettingNumber(p->GetValue(server::network::client_server::connections_timeout), 60));
     fAutoRegisterClients = p->GetValue(server::network::client_server::auto_register_clients) ? 1 : 0;
     fPreventForeignDrop = p->GetValue(interface::misc::prevent_drop_not_coming_from_zk) ? 1 : 0;
     fPeriodAndCommas = p->GetValue(database::misc::period_and_commas_in_numerics) ? 1 : 0;

@@ -64,7 +64,12 @@ bool VZkDatabase_application_impl::OpenLocalStructure(IDatabaseDataTools* tools)
   }
   fStructureWritable = fEngineBase != nullptr ? 1 : 0;
   if (fEngineBase == nullptr) fEngineBase = Engine()->OpenBase(path, flags, &err, false);
-  if (fEngineBase == nullptr) return false;
+  if (fEngineBase == nullptr) {
+    const std::string kind = DescribeUnopenableFile(path);
+    NoteOpenFailure("the structure file " + path + " " + (kind.empty() ? std::string("does not open") : kind) + " (" +
+                    DescribeEngineError(err) + ")");
+    return false;
+  }
   if (::GetPseudoResManager() == nullptr) CreatePseudoResManager();
   CPseudoResManager* manager = ::GetPseudoResManager();
   if (manager == nullptr) return false;

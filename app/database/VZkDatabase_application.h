@@ -376,6 +376,7 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
   int32_t fDataOpenFlags = 0;
   uint8_t fStructureWritable = 0;
   uint8_t fDataWritable = 0;
+  dbmg::VError fDataOpenError = mosa::VE_OK;  // the engine's answer to the last failed data open
   uint8_t fAutoRegisterClients = 0;
   uint8_t fPeriodAndCommas = 1;
   uint8_t fPreventForeignDrop = 0;

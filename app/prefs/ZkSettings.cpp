@@ -81,8 +81,13 @@ mosa::VValueBag* VDBRemoteSettingsDelegate::RetainBag() {
 int32_t ParseFlushBufferDelay(const std::string& text) {
   if (text.empty()) return 0;
   const long long n = std::strtoll(text.c_str(), nullptr, 10);
-  const long long ms = text.back() == 's' ? n * 1000 : n * 60000;
-  return ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms);
+  return ScaleSettingNumber(n, text.back() == 's' ? 1000 : 60000);
+}
+
+int32_t ScaleSettingNumber(long long value, int32_t unit) {
+  long long scaled = 0;
+  if (__builtin_mul_overflow(value, (long long)unit, &scaled)) return (value < 0) != (unit < 0) ? INT32_MIN : INT32_MAX;
+  return scaled > INT32_MAX ? INT32_MAX : scaled < INT32_MIN ? INT32_MIN : int32_t(scaled);
 }
 
 std::string FormatFlushBufferDelay(int32_t milliseconds) {

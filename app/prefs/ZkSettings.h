@@ -51,6 +51,9 @@ mosa::VString UserSettingsFileName();
 int32_t GetFlushBufferDelay(const mosa::VPreferences& settings);
 void SetFlushBufferDelay(mosa::VPreferences& settings, int32_t milliseconds);
 int32_t ParseFlushBufferDelay(const std::string& text);
+// value * unit of a number read from a settings file, kept within 32 bits (clamped, never
+// overflowed).
+int32_t ScaleSettingNumber(long long value, int32_t unit);
 std::string FormatFlushBufferDelay(int32_t milliseconds);
 
 // Compatibility settings of databases made by older versions: parallel lists of

@@ -149,7 +149,10 @@ int ZkMain(int argc, char** argv) {
   VStartupRunHost host;
   const bool own = GetInstalledRunCycleHost() == nullptr;
   if (own) SetRunCycleHost(&host);
-  const bool ok = help || RunApplication();
+  bool ok = help || RunApplication();
+  // The database named for the run did not open.
+  if (ok && !help)
+    if (auto* run = dynamic_cast<VStartupRunHost*>(&GetRunCycleHost()); run != nullptr && run->HasOpenFailed()) ok = false;
   RemoveSignalHandlers();
   if (!help) GetRunCycleHost().LogMilestone(ok ? "exit 0" : "exit 1");
   if (own) SetRunCycleHost(nullptr);

@@ -19,6 +19,7 @@ uint8_t gMayEndFlag = 0;
 uint8_t gExitMethodRunningFlag = 0;
 uint8_t gNoDatabasePendingFlag = 0;
 uint8_t gApplicationModeFlag = 0;
+uint8_t gSignalQuitFlag = 0;
 int16_t gDesignProcessNumber = -1;
 int32_t gOpenFormsCount = 0;
 
@@ -90,6 +91,7 @@ void StartupProcessMain(taskuser* record, void*) {
 
 void RunCycles() {
   IRunCycleHost& host = GetRunCycleHost();
+  gSignalQuitFlag = 0;
   if (!host.PrepareRun()) return;
   do {
     gQuitFlag = 0;
@@ -107,6 +109,8 @@ void RunCycles() {
       MainLoopStep(kPumpMilliseconds);
     } while (!(gStartupDoneFlag != 0 && gStartupFinishedFlag != 0) && gQuitFlag == 0 && CountLiveProcesses() > 0);
     host.InvalidateApplicationMenus();
+    // A signal's quit ends the program: a database queued meanwhile is not opened.
+    if (gSignalQuitFlag != 0 && host.HasPendingStartupParameters()) host.DropPendingStartupParameters();
     gNoDatabasePendingFlag = host.HasPendingStartupParameters() ? 0 : 1;
     const bool clean = RunQuitSequence();
     host.LogMilestone(clean ? "quit: every process ended" : "quit: processes had to be killed");
@@ -114,5 +118,5 @@ void RunCycles() {
       host.InvalidateApplicationMenus();
       PurgeEndedProcessTail();
     }
-  } while (host.HasPendingStartupParameters());
+  } while (host.HasPendingStartupParameters() && gSignalQuitFlag == 0);
 }

@@ -28,6 +28,9 @@ extern uint8_t gExitMethodRunningFlag;
 // quit sequence when a step failed (quit for good).
 extern uint8_t gNoDatabasePendingFlag;
 extern uint8_t gApplicationModeFlag;
+// A quit asked for by a signal (SIGINT, SIGTERM): unlike the quit flag it is kept across the
+// cycles, and no other cycle starts once it is set. Cleared when RunCycles begins.
+extern uint8_t gSignalQuitFlag;
 extern int16_t gDesignProcessNumber;
 extern int32_t gOpenFormsCount;
 

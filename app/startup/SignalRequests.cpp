@@ -33,7 +33,10 @@ void OnPipeReadable(void*) {
     if (n < 0 && errno == EINTR) continue;
     break;
   }
-  if (any) HandleQuitRequest();
+  if (any) {
+    gSignalQuitFlag = 1;
+    HandleQuitRequest();
+  }
 }
 
 bool Install(int signal, void (*handler)(int), struct sigaction* old) {

@@ -116,11 +116,30 @@ bool ReadDatabasePath(const mosa::VFilePath& given, VDatabaseStartupParameters& 
   return ReadDatabaseFile(file.Get(), parameters);
 }
 
-bool ParseCommandLineDatabase(const kzCmdLine& line, VDatabaseStartupParameters& parameters) {
+std::string DescribeUnreadableDatabase(const mosa::VFilePath& given) {
+  const mosa::VFilePath path = AsFileOrFolder(given);
+  if (path.IsFolder()) {
+    const mosa::VFilePath structure = FindStructureInPackage(path);
+    if (structure.IsEmpty()) return "the folder " + path.GetPosixPath() + " holds no structure file";
+    return DescribeUnreadableDatabase(structure);
+  }
+  const std::string file = path.GetPosixPath();
+  const std::string kind = DescribeUnopenableFile(file);
+  if (IsLinkDocument(path)) return "the link file " + file + " " + (kind.empty() ? "does not parse" : kind);
+  if (!IsStructureFile(path)) return file + " is neither a structure file nor a link file";
+  Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+  const dbmg::VError err = engine->ReadFileInfo(file, nullptr, nullptr, nullptr);
+  return "the structure file " + file + " " + (kind.empty() ? std::string("is damaged") : kind) + " (" +
+         DescribeEngineError(err) + ")";
+}
+
+bool ParseCommandLineDatabase(const kzCmdLine& line, VDatabaseStartupParameters& parameters, std::string* failure) {
   mosa::VFilePath structure;
   if (ResolveCommandLinePath(line.GetStructurePath(), structure)) {
     if (!ReadDatabasePath(structure, parameters)) {
-      std::fprintf(stderr, "Zk: failed to resolve database path argument\n");
+      const std::string why = DescribeUnreadableDatabase(structure);
+      if (failure != nullptr) *failure = why;
+      else std::fprintf(stderr, "zkapp: %s\n", why.c_str());
     } else {
       mosa::VFilePath data;
       if (ResolveCommandLinePath(line.GetDataPath(), data) && ExtensionIs(data, "ZkD")) {
@@ -159,7 +178,10 @@ uint64_t VEngineOpenChecks::GetEngineVersion() { return dbmg::kDBZkEngineVersion
 bool VEngineOpenChecks::ReadStructureInfo(const mosa::VFilePath& file, uint64_t& version, int32_t& kind) {
   Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
   mosa::VValueBag* info = nullptr;
-  if (engine->ReadFileInfo(file.GetPosixPath(), &info, &version, nullptr) != mosa::VE_OK) return false;
+  if (engine->ReadFileInfo(file.GetPosixPath(), &info, &version, nullptr) != mosa::VE_OK) {
+    NoteOpenFailure(DescribeUnreadableDatabase(file));
+    return false;
+  }
   if (info != nullptr) info->Release();
   kind = 0;  // compiled structures are not made by this system
   return true;
@@ -226,7 +248,14 @@ bool VStartupRunHost::PrepareRun() {
   }
   if (!chosen) {
     kzCmdLine line;
-    chosen = ParseCommandLineDatabase(line, *parameters);
+    std::string failure;
+    chosen = ParseCommandLineDatabase(line, *parameters, &failure);
+    if (!chosen && !failure.empty()) {
+      // The database named does not open: the program ends without a cycle, with a failure.
+      LogMilestone("database not opened: " + failure);
+      fOpenFailed = true;
+      return false;
+    }
   }
   if (chosen) SetDatabaseToOpenNext(parameters.Get());
   return true;
@@ -238,6 +267,7 @@ void VStartupRunHost::DropPendingStartupParameters() { SetDatabaseToOpenNext(nul
 
 VZkDatabase_application_impl* VStartupRunHost::OpenDatabaseFromParameters(VDatabaseStartupParameters* p) {
   ReleaseDatabase();
+  ClearOpenFailure();
   if (p == nullptr || (!p->IsRemote() && p->GetStructureFile() == nullptr)) return nullptr;
   if (!p->IsRemote()) {
     OpenCheckFields fields;
@@ -269,9 +299,18 @@ void VStartupRunHost::RunStartup(taskuser* record) {
   }
   fDatabase = OpenDatabaseFromParameters(parameters.Get());
   if (fDatabase == nullptr) {
-    LogMilestone("database not opened: " + PathOf(parameters->GetStructureFile()));
+    const std::string why = GetOpenFailure();
+    LogMilestone("database not opened: " + (why.empty() ? PathOf(parameters->GetStructureFile()) : why));
+    // Unless a reopen was queued, the run ends with a failure: headless, no one can choose
+    // another database.
+    if (!HasPendingStartupParameters()) {
+      fOpenFailed = true;
+      gStartupDoneFlag = 1;
+      gQuitFlag = 1;
+    }
     return;
   }
+  fOpenFailed = false;
   if (VDatabaseLog* log = fDatabase->GetLog(); log != nullptr && log != fLog) {
     log->Retain();
     if (fLog != nullptr) fLog->Release();

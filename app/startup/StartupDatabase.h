@@ -32,10 +32,16 @@ bool ReadDatabaseFile(mosa::VFile* file, VDatabaseStartupParameters& parameters)
 // The structure file with the data file its stored data path names (whether or not it exists);
 // false when the engine cannot read the structure.
 bool ReadStructureFile(mosa::VFile* file, VDatabaseStartupParameters& parameters);
-// The structure argument of the command line, then its "-d" data file (a ".ZkD" file); writes
-// "Zk: failed to resolve database path argument" when the argument resolves to no database.
-// True when the parameters name a structure or a server afterwards.
-bool ParseCommandLineDatabase(const kzCmdLine& line, VDatabaseStartupParameters& parameters);
+// The structure argument of the command line, then its "-d" data file (a ".ZkD" file). When
+// the argument names a path that gives no database, failure (when given) gets why, naming the
+// file (see DescribeUnreadableDatabase). True when the parameters name a structure or a server
+// afterwards.
+bool ParseCommandLineDatabase(const kzCmdLine& line, VDatabaseStartupParameters& parameters,
+                              std::string* failure = nullptr);
+// Why an existing path gives no database, one line naming the file: a folder without a
+// structure, a link or structure file that is not a regular file, a damaged structure file
+// (with the engine's error), a file of another kind.
+std::string DescribeUnreadableDatabase(const mosa::VFilePath& path);
 // The documents named at launch: the arguments after the first that do not begin with "-", are
 // no value of an option ("-u", "-g", "-d"), are not the structure argument and are full paths.
 std::vector<std::string> GetLaunchDocumentPaths(int argc, char** argv);
@@ -90,6 +96,9 @@ class VStartupRunHost : public IRunCycleHost {
   std::string GetLogPath() const;
   // 0 before any start-up, else 1 or 2.
   int32_t GetStartupResult() const { return fStartupResult; }
+  // Whether the database named for the run did not open (the program then ends with a failure
+  // status: headless, no one can choose another).
+  bool HasOpenFailed() const { return fOpenFailed; }
 
   // Opens the database of the parameters after the version checks; null when nothing opened.
   VZkDatabase_application_impl* OpenDatabaseFromParameters(VDatabaseStartupParameters* parameters);
@@ -102,6 +111,7 @@ class VStartupRunHost : public IRunCycleHost {
   int32_t fStartupResult = 0;
   bool fStarted = false;
   bool fClosingTold = false;
+  bool fOpenFailed = false;
 
   void TellDatabaseClosing();
 };

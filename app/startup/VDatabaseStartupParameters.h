@@ -98,6 +98,9 @@ class VDatabaseStartupParameters : public mosa::VObject, public mosa::IRefCounta
   bool fOpenTools = false;
   bool fOpenInCustomMode = false;
   bool fAllowedToOpenOneVersionMoreRecentData = false;
+  // A reopen queued after a repair or restore changed the data file: a second failure of the
+  // data file queues no other one.
+  bool fReopenAfterRepair = false;
 
   // The maintenance operation to carry out at open (made empty on first request; owned).
   mosa::VValueBag* GetOperationBag();

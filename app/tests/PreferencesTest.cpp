@@ -1,6 +1,8 @@
 // Preference keys, the stacking of settings stores and the setting conversions.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -137,12 +139,50 @@ TEST_F(StoresTest, FileStoreRoundTripsThroughXML) {
   p->Release();
 }
 
+// A settings file whose numbers overflow once scaled: the values read are clamped.
+TEST(FlushDelay, OverflowingSettingsFileIsClamped) {
+  struct Requests : IServerFileRequests {
+    bool ReadServerFile(uint32_t, const mosa::VString&, std::string& bytes) override {
+      bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><preferences><com.zk><database><cache "
+              "flush_buffer_delay=\"200000000000000\"/></database><server><network><client_server "
+              "connections_timeout=\"2147483647\"/></network></server></com.zk></preferences>";
+      return true;
+    }
+    bool WriteServerFile(uint32_t, const mosa::VString&, const std::string&) override { return false; }
+  } requests;
+  VDBRemoteSettingsDelegate delegate(&requests, UserSettingsFileName());
+  mosa::VPreferences* settings = mosa::VPreferences::Create(&delegate, static_cast<mosa::VFile*>(nullptr));
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(GetFlushBufferDelay(*settings), INT32_MAX);
+  const int32_t timeout = settings->GetValue(zkprefs::zk::server::network::client_server::connections_timeout);
+  EXPECT_EQ(timeout, INT32_MAX);
+  EXPECT_EQ(ScaleSettingNumber(timeout, 60), INT32_MAX);
+  settings->Release();
+}
+
 TEST(FlushDelay, TextAndMilliseconds) {
   const struct {
     const char* text;
     int32_t ms;
-  } reads[] = {{"20s", 20000}, {"5", 300000}, {"90s", 90000}, {"", 0}};
+  } reads[] = {{"20s", 20000},
+               {"5", 300000},
+               {"90s", 90000},
+               {"", 0},
+               {"-2", -120000},
+               // Beyond 32 bits, or beyond 64 bits once scaled: clamped, never overflowed.
+               {"40000", INT32_MAX},
+               {"200000000000000", INT32_MAX},
+               {"-200000000000000", INT32_MIN},
+               {"9223372036854775807", INT32_MAX},
+               {"99999999999999999999999s", INT32_MAX},
+               {"-99999999999999999999999s", INT32_MIN}};
   for (const auto& r : reads) EXPECT_EQ(ParseFlushBufferDelay(r.text), r.ms) << r.text;
+  const struct {
+    long long value;
+    int32_t unit, scaled;
+  } scales[] = {{2, 60, 120}, {-3, 60, -180}, {INT32_MAX, 60, INT32_MAX}, {INT32_MIN, 60, INT32_MIN},
+                {LLONG_MAX, 60000, INT32_MAX}, {LLONG_MIN, 1000, INT32_MIN}};
+  for (const auto& c : scales) EXPECT_EQ(ScaleSettingNumber(c.value, c.unit), c.scaled) << c.value;
   const struct {
     int32_t ms;
     const char* text;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "app/quit/QuitSequence.h"
 #include "app/startup/RunLoop.h"
+#include "app/startup/SignalRequests.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "app/windows/WindowTable.h"
 #include "language/runtime/LanguageProcesses.h"
@@ -243,6 +245,33 @@ TEST_F(RunLoopTest, RunningTasksAreNamedAndTheExitFailsWhenTheyDoNotEnd) {
   EXPECT_EQ(WaitForRunningTasks(2, log), 1);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0], "Tasks pending: Task \"stuck\" is still running.");
+}
+
+// A SIGTERM while every cycle queues another database (a reopen that fails again) ends the
+// program after that cycle: the quit is not lost when the next cycle begins.
+TEST_F(RunLoopTest, ASignalQuitIsKeptAcrossCyclesAndEndsTheRestarts) {
+  ASSERT_TRUE(InstallSignalHandlers());
+  fHost.open = false;
+  fHost.startup = [this](taskuser*, int cycle) {
+    // Bounded, so that a lost quit shows as extra cycles rather than a hang.
+    fHost.pending = cycle < 5;
+    if (cycle != 1) return;
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    for (int i = 0; i < 100; ++i) {
+      bool seen = false;
+      for (const std::string& line : fHost.lines) seen = seen || line == "quit requested (SIGTERM)";
+      if (seen) break;
+      DelayProcess(GetCurrentProcessNumber(), 1);
+      SchedulerYield();
+    }
+  };
+  RunCycles();
+  RemoveSignalHandlers();
+  EXPECT_EQ(fHost.cycle, 1);
+  EXPECT_FALSE(fHost.pending);
+  EXPECT_EQ(gNoDatabasePendingFlag, 1);
+  EXPECT_EQ(CountLiveProcesses(), 0);
+  gSignalQuitFlag = 0;
 }
 
 }  // namespace

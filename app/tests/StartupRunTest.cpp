@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +320,51 @@ TEST_F(StartupRunTest, NothingToOpenRunsACycleWithoutDatabase) {
   ASSERT_FALSE(host.lines.empty());
   EXPECT_EQ(host.lines[0], "no database to open");
   EXPECT_EQ(host.GetLogPath(), "");
+}
+
+// The data engine of the open with a restore that changes the file (or not) when asked.
+class RestoringEngine : public IDataFileEngine {
+ public:
+  explicit RestoringEngine(bool changes) : fChanges(changes) {}
+  bool RestoreOrRepairData(dbmg::CDBZkBase*, const std::string&, int16_t) override {
+    ++fAsked;
+    return fChanges;
+  }
+  bool fChanges;
+  int fAsked = 0;
+};
+
+// A host that stops queued reopens after a few cycles, so that an endless reopen shows as a
+// count rather than a hang.
+class BoundedHost : public ObservedHost {
+ public:
+  void RunStartup(taskuser* record) override {
+    if (++cycles > 4) DropPendingStartupParameters();
+    ObservedHost::RunStartup(record);
+  }
+  int cycles = 0;
+};
+
+// A data file that does not open ends the run with one error naming it and the engine's answer;
+// a reopen follows only a restore that changed the file, and only once.
+TEST_F(StartupRunTest, ADataFileThatDoesNotOpenIsReportedOnceAndReopenedAtMostOnce) {
+  MakeDemo();
+  fs::resize_file(fData, 0);
+  const std::string error = "database not opened: the data file " + fData.string() +
+                            " does not open (storage engine error 1024: missing, or not a database file)";
+  for (bool changes : {false, true}) {
+    SCOPED_TRACE(changes);
+    RestoringEngine engine(changes);
+    SetDataFileEngine(&engine);
+    BoundedHost host;
+    Run(host, false);
+    SetDataFileEngine(nullptr);
+    EXPECT_EQ(host.cycles, changes ? 2 : 1);
+    EXPECT_EQ(engine.fAsked, 1);
+    EXPECT_TRUE(host.HasOpenFailed());
+    EXPECT_EQ(GetDatabaseToOpenNext(), nullptr);
+    EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), error), 1);
+  }
 }
 
 TEST_F(StartupRunTest, TheEngineContextForgetsALanguageContextThatGoes) {

@@ -350,6 +350,64 @@ TEST_F(EvaluatorTest, ParametersCharactersAndArrays) {
   EXPECT_EQ(out.real.value, 2);
 }
 
+// An indexed character keeps the kind of its text, so that it combines like the text would.
+TEST_F(EvaluatorTest, IndexedCharacterKeepsTheKindOfItsText) {
+  ValueCell out;
+  Code one;
+  one.Str("hello").Bracket().Long(2).EndBracket();
+  EXPECT_EQ(Eval(one, out), 0);
+  ASSERT_EQ(out.Kind(), kValueFixedString);
+  EXPECT_EQ(out.fixed.chars[0], 1);
+  EXPECT_EQ(out.fixed.chars[1], 'e');
+  ClearValueCell(out);
+
+  Code joined;
+  joined.Str("ab").Op(0).Str("cd").Bracket().Long(1).EndBracket();
+  EXPECT_EQ(Eval(joined, out), 0);
+  ASSERT_EQ(out.Kind(), kValueFixedString);
+  EXPECT_EQ(TextOfCell(out), "abc");
+  ClearValueCell(out);
+
+  // The character index met by the loop applies to the accumulator "abab".
+  Code accumulated;
+  accumulated.Str("ab").Op(3).Long(2).Bracket().Long(3).EndBracket().Op(0).Str("z");
+  EXPECT_EQ(Eval(accumulated, out), 0);
+  EXPECT_EQ(TextOfCell(out), "az");
+  ClearValueCell(out);
+
+  // A character of a text (kind 2) is a text and concatenates with a text.
+  std::string long300(300, 'x');
+  long300[4] = 'Q';
+  Code make;
+  make.Var("t").Assign().Str(std::string(200, 'x')).Op(0).Str(std::string(100, 'x'));
+  ASSERT_EQ(Run(make), 0);
+  ASSERT_EQ(Get("t").Kind(), kValueText);
+  Code set;
+  set.Var("t").Bracket().Long(5).EndBracket().Assign().Str("Q");
+  ASSERT_EQ(Run(set), 0);
+  Code character;
+  character.Var("t").Bracket().Long(5).EndBracket();
+  EXPECT_EQ(Eval(character, out), 0);
+  EXPECT_EQ(out.Kind(), kValueText);
+  EXPECT_EQ(TextOfCell(out), "Q");
+  ClearValueCell(out);
+  Code withText;
+  withText.Var("t").Bracket().Long(5).EndBracket().Op(0).Var("t");
+  EXPECT_EQ(Eval(withText, out), 0);
+  EXPECT_EQ(out.Kind(), kValueText);
+  EXPECT_EQ(TextOfCell(out), "Q" + long300);
+  ClearValueCell(out);
+
+  // Storing past the end of a 5-character text changes nothing and raises nothing.
+  Code five;
+  five.Var("s").Assign().Str("hello");
+  ASSERT_EQ(Run(five), 0);
+  Code past;
+  past.Var("s").Bracket().Long(9).EndBracket().Assign().Str("J");
+  EXPECT_EQ(Run(past), 0);
+  EXPECT_EQ(TextOfCell(Get("s")), "hello");
+}
+
 TEST_F(EvaluatorTest, StopAtReferenceLeavesPositionOnAssignment) {
   Code code;
   code.Var("x").Assign().Long(1);

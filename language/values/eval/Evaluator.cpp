@@ -318,6 +318,30 @@ void DereferencePointerOperand(ValueCell& operand, calculLink& link, bool stopAt
   }
 }
 
+// The character at index (1-based) of a text (2), fixed string (24) or Unicode text (33), of
+// the text's own kind: a fixed string of length 1, a text of one character, a Unicode text of
+// one code unit. False (character undefined) when index is outside the text.
+bool CharacterOfText(const ValueCell& text, int32_t index, ValueCell& character) {
+  const uint8_t k = text.Kind();
+  const bool unicode = k == kValueUnicode;
+  int32_t length = 0;
+  GetTextLength(text, &length, unicode);
+  ValueCell one;
+  if (index < 1 || index > length || GetCharacterAt(text, index, one, unicode) != 0) {
+    ClearValueCell(one);
+    character = ValueCell();
+    return false;
+  }
+  if (one.Kind() == k) {
+    character = one;
+    return true;
+  }
+  const bool converted = ConvertValueCellToKind(one, character, k, 1, 0);
+  ClearValueCell(one);
+  if (!converted) character = ValueCell();
+  return converted;
+}
+
 // The character of a text operand at a following character index (a byte of a BLOB).
 void ApplyCharacterIndex(ValueCell& operand, calculLink& link) {
   uint8_t k = operand.Kind();
@@ -333,13 +357,8 @@ void ApplyCharacterIndex(ValueCell& operand, calculLink& link) {
   if (k != kValueText && k != kValueFixedString && k != kValueUnicode) return;
   int32_t index = -1;
   if (!ReadBracedIndex(kTokenOpenBracket, index, link)) return;
-  bool unicode = k == kValueUnicode;
   ValueCell character;
-  int32_t length = 0;
-  GetTextLength(operand, &length, unicode);
-  int16_t err = index >= 1 && index <= length ? GetCharacterAt(operand, index, character, unicode) : kValueOutOfRange;
-  if (err != 0) {
-    ClearValueCell(character);
+  if (!CharacterOfText(operand, index, character)) {
     RaiseEvalSyntaxError(kErrIndexOutOfRange, &link);
     return;
   }
@@ -567,16 +586,12 @@ void EvaluateExpression(ValueCell& result, calculLink& link, bool stopAtReferenc
           if (!IsIndexKind(indexCell.Kind()) || !GetValueAsLong(indexCell, &index, false)) {
             RaiseEvalSyntaxError(kErrIndexNotNumeric, &link);
           } else {
-            bool unicode = k == kValueUnicode;
-            int32_t length = 0;
-            GetTextLength(accumulator, &length, unicode);
             ValueCell character;
-            if (index >= 1 && index <= length && GetCharacterAt(accumulator, index, character, unicode) == 0) {
+            if (CharacterOfText(accumulator, index, character)) {
               ClearValueCell(accumulator);
               accumulator = character;
               accumulatorText = nullptr;
             } else {
-              ClearValueCell(character);
               RaiseEvalSyntaxError(kErrIndexOutOfRange, &link);
             }
           }

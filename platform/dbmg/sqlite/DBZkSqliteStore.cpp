@@ -280,6 +280,17 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
   s->fPath = path;
   struct stat sb;
   bool exists = ::stat(path.c_str(), &sb) == 0;
+  // Only a regular file is opened: SQLite's own open of a FIFO or a device blocks or misreads.
+  // The probe itself never blocks, and fstat looks at what it opened.
+  if (exists && !create) {
+    const int probe = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const bool regular = probe >= 0 && ::fstat(probe, &sb) == 0 && S_ISREG(sb.st_mode);
+    if (probe >= 0) ::close(probe);
+    if (!regular) {
+      *err = DBZkError(kErrCannotOpenFile);
+      return nullptr;
+    }
+  }
   if (exists == create) {
     *err = DBZkError(kErrCannotOpenFile);  // missing, or never overwritten
     return nullptr;

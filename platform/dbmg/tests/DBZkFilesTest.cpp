@@ -1,5 +1,13 @@
 // Structure and data files: creation, reopening, identity checks, file info, catalogue persistence.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "platform/dbmg/tests/DBZkTestSupport.h"
 #include "platform/mosa/core/VLong.h"
@@ -131,6 +139,52 @@ TEST_F(Files, OpenErrors) {
   VError e2 = VE_OK;
   EXPECT_FALSE(Ref<CDBZkTable>(reader->CreateTable(u"T", &e2)));
   EXPECT_EQ(DBZkError(kErrFileNotWritable), e2);
+}
+
+// A FIFO or a folder in place of a structure or data file is refused at once, never waited on.
+// Should an open block on the FIFO, a guard opens its other end after 20 s so that the test
+// fails instead of hanging.
+TEST_F(Files, OnlyRegularFilesAreOpened) {
+  VError err = VE_OK;
+  Ref<CDBZkBase> base(mgr->CreateBase(structure, 0, nullptr, &err));
+  ASSERT_TRUE(base) << err;
+  const std::string fifo = dir.File("fifo.ZkB");
+  const std::string folder = dir.File("folder.ZkD");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false, rescued = false;
+  std::thread guard([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+    for (int i = 0; i < 1000 && !done; ++i) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        rescued = true;
+        ::close(fd);
+      }
+      lock.unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      lock.lock();
+    }
+  });
+  for (const std::string& path : {fifo, folder}) {
+    for (bool writable : {true, false}) {
+      EXPECT_FALSE(Ref<CDBZkBase>(mgr->OpenBase(path, 0, &err, writable))) << path;
+      EXPECT_EQ(DBZkError(kErrCannotOpenFile), err) << path;
+      EXPECT_NE(VE_OK, base->OpenData(path, writable)) << path;
+    }
+    EXPECT_EQ(DBZkError(kErrFileInfoUnreadable), mgr->ReadFileInfo(path, nullptr, nullptr, nullptr)) << path;
+  }
+  EXPECT_FALSE(base->HasData());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  guard.join();
+  EXPECT_FALSE(rescued) << "an open waited on the FIFO";
 }
 
 TEST_F(Files, FileInfoAndVersion) {

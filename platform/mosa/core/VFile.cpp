@@ -1,7 +1,12 @@
 // Framework files, folders and paths over std::filesystem.
 #include "platform/mosa/core/VFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -123,14 +128,30 @@ bool VFile::GetStamp(int64_t& outTime, int64_t& outSize) const {
 
 VError VFile::GetContent(std::string& out, int64_t maxBytes) const {
   out.clear();
-  int64_t time = 0, size = 0;
-  if (!Exists() || !GetStamp(time, size)) return VE_MOSA_FILE_NOT_FOUND;
-  if (size > maxBytes) return VE_MOSA_STREAM_BAD_DATA;
-  std::ifstream in(fPath.GetPosixPath(), std::ios::binary);
-  if (!in) return VE_MOSA_FILE_NOT_FOUND;
-  out.resize(size_t(size));
-  in.read(out.data(), std::streamsize(size));
-  out.resize(size_t(in.gcount()));
+  if (fPath.IsEmpty() || !fPath.IsFile()) return VE_MOSA_FILE_NOT_FOUND;
+  // Opened without blocking and looked at through what was opened: a FIFO or a device put in
+  // place of the file is refused, never waited on.
+  const int fd = ::open(fPath.GetPosixPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return VE_MOSA_FILE_NOT_FOUND;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return VE_MOSA_FILE_NOT_FOUND;
+  }
+  if (int64_t(st.st_size) > maxBytes) {
+    ::close(fd);
+    return VE_MOSA_STREAM_BAD_DATA;
+  }
+  out.resize(size_t(st.st_size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  out.resize(done);
   return VE_OK;
 }
 

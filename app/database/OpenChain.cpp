@@ -175,6 +175,7 @@ void VZkDatabase_application_impl::ReportOpenError() {
 bool VZkDatabase_application_impl::Open() {
   SetOpenFailed(false);
   SetLastOpenError(0);
+  ClearOpenFailure();
   bool ok = Step(IsRemoteDatabase() ? OpenRemoteStructure() : OpenLocalStructure(nullptr));
   if (ok) OpenLog();
   ok = ok && Step(InitParam());

@@ -70,6 +70,12 @@ class FakeEngine : public IDataFileEngine {
     integrated = true;
     return mosa::VE_OK;
   }
+  bool RestoreOrRepairData(dbmg::CDBZkBase*, const std::string&, int16_t result) override {
+    restoresAsked.push_back(result);
+    return restores;
+  }
+  std::vector<int16_t> restoresAsked;
+  bool restores = false;
   bool readOnlyData = false;
   bool integrationWorks = true;
   bool integrated = false;
@@ -316,14 +322,37 @@ TEST_F(OpenChainTest, JournalAskingForIntegration) {
   fDatabase->Release();
   fDatabase = nullptr;
 
+  // A failed integration needs a restore: without a backup restored nothing is reopened and
+  // the open fails with its error.
   engine.integrated = false;
   engine.integrationWorks = false;
   fUI.openErrors.clear();
   EXPECT_EQ(Open(s, true, false), nullptr);
   EXPECT_EQ(GetLastOpenError(), kDataFileRestore);
-  ASSERT_NE(GetDatabaseToOpenNext(), nullptr);
-  EXPECT_TRUE(AsksForRestore(GetDatabaseToOpenNext()));
+  EXPECT_EQ(engine.restoresAsked, std::vector<int16_t>{kDataFileRestore});
+  EXPECT_EQ(GetDatabaseToOpenNext(), nullptr);
+  EXPECT_EQ(fUI.openErrors, std::vector<int32_t>{kDatabaseDoesNotOpenError});
+  EXPECT_NE(GetOpenFailure().find("Sales.ZkD does not open"), std::string::npos) << GetOpenFailure();
+
+  // A restore that changed the file queues one reopen, which queues no other.
+  engine.restores = true;
+  fUI.openErrors.clear();
+  EXPECT_EQ(Open(s, true, false), nullptr);
+  VDatabaseStartupParameters* next = GetDatabaseToOpenNext();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->fReopenAfterRepair);
+  EXPECT_FALSE(AsksForRestore(next));
   EXPECT_TRUE(fUI.openErrors.empty());  // a reopen is queued instead
+  next->Retain();
+  SetDatabaseToOpenNext(nullptr);
+  engine.restoresAsked.clear();
+  VZkDatabase_application_impl* again = OpenApplicationDatabase(next, false);
+  EXPECT_EQ(again, nullptr);
+  if (again != nullptr) again->Release();
+  next->Release();
+  EXPECT_TRUE(engine.restoresAsked.empty());
+  EXPECT_EQ(GetDatabaseToOpenNext(), nullptr);
+  EXPECT_EQ(fUI.openErrors, std::vector<int32_t>{kDatabaseDoesNotOpenError});
   SetDataFileEngine(nullptr);
 }
 

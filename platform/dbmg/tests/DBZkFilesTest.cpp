@@ -142,8 +142,8 @@ TEST_F(Files, OpenErrors) {
 }
 
 // A FIFO or a folder in place of a structure or data file is refused at once, never waited on.
-// Should an open block on the FIFO, a guard opens its other end after 20 s so that the test
-// fails instead of hanging.
+// Should an open or a read block on the FIFO, a guard opens its other end after 20 s and writes
+// into it, so that the test fails instead of hanging.
 TEST_F(Files, OnlyRegularFilesAreOpened) {
   VError err = VE_OK;
   Ref<CDBZkBase> base(mgr->CreateBase(structure, 0, nullptr, &err));
@@ -162,6 +162,8 @@ TEST_F(Files, OnlyRegularFilesAreOpened) {
       const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0) {
         rescued = true;
+        const std::string junk(4096, 'x');
+        (void)!::write(fd, junk.data(), junk.size());
         ::close(fd);
       }
       lock.unlock();

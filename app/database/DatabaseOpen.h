@@ -42,11 +42,11 @@ constexpr const char* kRestoreOperation = "RestoreLastBackup";
 constexpr int32_t kRestoreKind = 4;
 
 // Why the last open failed, one line naming the file and the engine's error (empty when it
-// did not fail or nothing was noted); the first note of an open is kept. Clear with "".
+// did not fail or nothing was noted); the first note since the last clear is kept.
 void NoteOpenFailure(const std::string& line);
 void ClearOpenFailure();
 const std::string& GetOpenFailure();
-// "storage engine error N (what it means)" of an engine error.
+// "storage engine error N: what it means" of an engine error ("error N" of another component).
 std::string DescribeEngineError(dbmg::VError err);
 // What keeps a path from being opened as a database file: "" for a regular file, else
 // "does not exist", "is a folder", "is not a regular file" or "cannot be read". The file is

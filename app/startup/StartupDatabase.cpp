@@ -129,6 +129,7 @@ std::string DescribeUnreadableDatabase(const mosa::VFilePath& given) {
   if (!IsStructureFile(path)) return file + " is neither a structure file nor a link file";
   Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
   const dbmg::VError err = engine->ReadFileInfo(file, nullptr, nullptr, nullptr);
+  if (err == mosa::VE_OK) return "the structure file " + file + " " + (kind.empty() ? "cannot be read" : kind);
   return "the structure file " + file + " " + (kind.empty() ? std::string("is damaged") : kind) + " (" +
          DescribeEngineError(err) + ")";
 }

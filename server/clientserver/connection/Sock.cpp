@@ -460,7 +460,8 @@ std::unique_ptr<SockGen> Sock::Accept(int32_t& result, uint32_t* peerAddress) {
   if (refuse_) return nullptr;  // closed at once
   auto s = std::make_unique<SockGen>();
   s->family_ = family_;
-  s->Open(1, t->Protocol(), nullptr, std::move(t));
+  int32_t protocol = t->Protocol();
+  s->Open(1, protocol, nullptr, std::move(t));
   return s;
 }
 

@@ -48,6 +48,7 @@ std::array<uint8_t, kGreetingSize> EncodeGreeting(const std::string& serverName)
 }
 
 bool DecodeGreeting(const uint8_t* data, size_t size, std::string& serverName) {
+  if (size != kGreetingSize) return false;
   zk::BoundedReader r(data, size);
   if (r.BE32() != kGreetingSize || r.BE32() != kProtocolVersion) return false;
   size_t n = std::min<size_t>(r.U8(), kMaxServerName);

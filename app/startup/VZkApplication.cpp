@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/database/ServerCredentials.h"
 #include "app/menubars/VZkMenuBar.h"
 #include "app/services/ApplicationMenus.h"
 #include "app/services/VZkFavoritesManager.h"
@@ -28,7 +29,6 @@
 #include "resources/localisation/VZkLocalizationManager.h"
 #include "server/clientserver/ConnectionLayer.h"
 #include "server/web/Security.h"
-#include "app/database/ServerCredentials.h"
 #include "server/xml/XMLLibraries.h"
 
 namespace {

@@ -171,7 +171,9 @@ int32_t CZkConn::Send(CZkProc* p, CommPB* pb, bool shortMessage) {
     p->writeState_ = kWriteShortPlaced;
     return kCommDone;
   }
-  if ((p->state_ != kProcIdle && p->state_ != kProcSending) || p->pending_ != nullptr || length > 0xFFFFFFFFu)
+  // A write still under way (one whose caller let go of it) keeps its staging buffer.
+  bool writing = p == sender_ || std::find(sendQueue_.begin(), sendQueue_.end(), p) != sendQueue_.end();
+  if ((p->state_ != kProcIdle && p->state_ != kProcSending) || p->pending_ != nullptr || writing || length > 0xFFFFFFFFu)
     return kCommNoProcess;
   uint8_t* at = p->staging_.data() + p->staged_;
   wire::EncodeHeader(at, wire::kData, p->id_, uint32_t(length));

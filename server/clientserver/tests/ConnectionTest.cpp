@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
 #include "server/clientserver/tests/LayerHarness.h"
 
@@ -55,11 +56,7 @@ TEST_F(Connections, StagingBufferHoldsHeaderAndMessage) {
     std::vector<uint8_t> out(size_t(size), 7);
     std::vector<uint8_t> in(out.size());
     CommPB send;
-    send.selector = 10;
-    send.process = c;
-    send.buffer = out.data();
-    send.length = size;
-    pair.client.layer.Process(&send);
+    Post(pair.client, send, 10, c, out.data(), size);
     EXPECT_EQ(send.result, 1);
     EXPECT_EQ(c->StagedBytes(), 3000u);
     EXPECT_EQ(c->CopiedBytes(), size == 2988 ? 0u : 2988u);  // one byte left in the caller's buffer
@@ -75,11 +72,7 @@ TEST_F(Connections, LengthMismatchDropsTheMessage) {
   std::vector<uint8_t> msg(120, 1), in(120);
   // Waiting first, then queued first: -10033 both ways and the message is gone.
   CommPB recv;
-  recv.selector = 9;
-  recv.process = s;
-  recv.buffer = in.data();
-  recv.length = 100;
-  pair.server.layer.Process(&recv);
+  Post(pair.server, recv, 9, s, in.data(), 100);
   EXPECT_EQ(recv.result, 1);
   EXPECT_EQ(Transfer(pair, pair.client, 10, c, msg.data(), 120), 0);
   ASSERT_TRUE(pair.PumpUntil([&] { return recv.result != 1; }));
@@ -99,11 +92,7 @@ TEST_F(Connections, ShortMessageLeavesWithTheNextSend) {
   uint8_t header[6] = {0, 13, 0, 0, 0, 5};
   uint8_t body[5] = {'h', 'e', 'l', 'l', 'o'};
   CommPB shortPb;
-  shortPb.selector = 20;
-  shortPb.process = c;
-  shortPb.buffer = header;
-  shortPb.length = 6;
-  pair.client.layer.Process(&shortPb);
+  Post(pair.client, shortPb, 20, c, header, 6);
   EXPECT_EQ(shortPb.result, 0);
   shortPb.length = 128;
   pair.client.layer.Process(&shortPb);
@@ -121,11 +110,7 @@ TEST_F(Connections, PeerCloseAndAbort) {
   ASSERT_NE(s, nullptr);
   uint8_t buf[4];
   CommPB waiting;
-  waiting.selector = 9;
-  waiting.process = s;
-  waiting.buffer = buf;
-  waiting.length = 4;
-  pair.server.layer.Process(&waiting);
+  Post(pair.server, waiting, 9, s, buf, 4);
   CommPB abort;
   abort.selector = 32;
   abort.process = s;
@@ -139,6 +124,27 @@ TEST_F(Connections, PeerCloseAndAbort) {
   EXPECT_EQ(waiting.result, -10001);
   EXPECT_EQ(Transfer(pair, pair.server, 8, s, nullptr, 0), 0);
   EXPECT_TRUE(pair.PumpUntil([&] { return pair.server.layer.Connections().empty() && pair.client.layer.Connections().empty(); }));
+}
+
+TEST_F(Connections, AbortedSendFinishesFromACopy) {
+  auto [c, s] = pair.OpenPair();
+  ASSERT_NE(s, nullptr);
+  const int32_t size = 1 << 20;
+  auto out = std::make_unique<std::vector<uint8_t>>(size_t(size), 0x33);
+  CommPB send;
+  Post(pair.client, send, 10, c, out->data(), size);
+  ASSERT_EQ(send.result, 1);
+  CommPB abort;
+  Post(pair.client, abort, 32, c, nullptr, 0);
+  EXPECT_EQ(send.result, -10052);
+  out.reset();  // the caller's buffer is gone; the frame still completes
+  uint8_t one = 1;
+  EXPECT_EQ(Transfer(pair, pair.client, 10, c, &one, 1), -10001);  // the write is still under way
+  std::vector<uint8_t> in(static_cast<size_t>(size));
+  EXPECT_EQ(Transfer(pair, pair.server, 9, s, in.data(), size), 0);
+  EXPECT_EQ(in, std::vector<uint8_t>(static_cast<size_t>(size), 0x33));
+  ASSERT_TRUE(pair.PumpUntil([&] { return c->State() == kProcIdle; }));
+  EXPECT_EQ(Transfer(pair, pair.client, 10, c, &one, 1), 0);
 }
 
 // A raw peer on the server's port, speaking frames by hand.
@@ -189,11 +195,7 @@ TEST_F(Connections, UnknownProcessFramesAreDroppedOversizedRefused) {
 
   // A waiting receive gets -10033 when an oversized frame comes.
   CommPB waiting;
-  waiting.selector = 9;
-  waiting.process = s;
-  waiting.buffer = buf;
-  waiting.length = 2;
-  pair.server.layer.Process(&waiting);
+  Post(pair.server, waiting, 9, s, buf, 2);
   raw.Send(RawPeer::Frame(3, 1, std::vector<uint8_t>(5000, 1)));
   ASSERT_TRUE(pair.PumpUntil([&] { return waiting.result != 1; }));
   EXPECT_EQ(waiting.result, -10033);
@@ -211,11 +213,7 @@ TEST_F(Connections, BadMarkerClosesTheConnection) {
   CZkProc* s = pair.accepted.back();
   uint8_t buf[3];
   CommPB waiting;
-  waiting.selector = 9;
-  waiting.process = s;
-  waiting.buffer = buf;
-  waiting.length = 3;
-  pair.server.layer.Process(&waiting);
+  Post(pair.server, waiting, 9, s, buf, 3);
   std::vector<uint8_t> bad = RawPeer::Frame(3, 1, {1, 2, 3});
   bad[11] = 9;
   raw.Send(bad);
@@ -285,11 +283,7 @@ TEST_F(Connections, CutWithoutReconnectionFailsPendingOperations) {
   ASSERT_NE(s, nullptr);
   uint8_t buf[8];
   CommPB waiting;
-  waiting.selector = 9;
-  waiting.process = c;
-  waiting.buffer = buf;
-  waiting.length = 8;
-  pair.client.layer.Process(&waiting);
+  Post(pair.client, waiting, 9, c, buf, 8);
   pair.server.Call(2);  // the server goes away
   for (int i = 0; i < 2000 && waiting.result == 1; ++i) {
     pair.client.Call(1);

@@ -107,14 +107,19 @@ class LayerPair {
   uint16_t port = 0;
 };
 
-// Starts a transfer on a layer and pumps until it completes; the result.
-inline int32_t Transfer(LayerPair& pair, LayerPeer& side, int32_t selector, CZkProc* proc, void* buffer, int32_t length) {
-  CommPB pb;
+// Starts an operation in a block that stays where it is while the result is 1.
+inline void Post(LayerPeer& side, CommPB& pb, int32_t selector, void* proc, void* buffer, int32_t length) {
   pb.selector = selector;
   pb.process = proc;
   pb.buffer = buffer;
   pb.length = length;
   side.layer.Process(&pb);
+}
+
+// Starts a transfer on a layer and pumps until it completes; the result.
+inline int32_t Transfer(LayerPair& pair, LayerPeer& side, int32_t selector, CZkProc* proc, void* buffer, int32_t length) {
+  CommPB pb;
+  Post(side, pb, selector, proc, buffer, length);
   pair.PumpUntil([&] { return pb.result != 1; });
   return pb.result;
 }

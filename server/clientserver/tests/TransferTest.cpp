@@ -1,9 +1,6 @@
 // Many processes carrying tagged messages plain and over TLS, certificate checks, raw streams
 // and discovery, all on loopback.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,46 +12,14 @@
 
 #include "server/clientserver/connection/RawStream.h"
 #include "server/clientserver/tests/LayerHarness.h"
+#include "server/clientserver/tests/TestCredentials.h"
 #include "server/web/Security.h"
 
 namespace {
 
-struct TestCredentials {
-  std::string key, cert;
-};
-
-// A fresh self-signed key pair for the test server.
-TestCredentials MakeCredentials() {
-  TestCredentials out;
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  X509* cert = X509_new();
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-  X509_set_pubkey(cert, key);
-  X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("test server"), -1, -1, 0);
-  X509_set_issuer_name(cert, name);
-  X509_sign(cert, key, EVP_sha256());
-  BIO* k = BIO_new(BIO_s_mem());
-  BIO* c = BIO_new(BIO_s_mem());
-  PEM_write_bio_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
-  PEM_write_bio_X509(c, cert);
-  char* data = nullptr;
-  long n = BIO_get_mem_data(k, &data);
-  out.key.assign(data, size_t(n));
-  n = BIO_get_mem_data(c, &data);
-  out.cert.assign(data, size_t(n));
-  BIO_free(k);
-  BIO_free(c);
-  X509_free(cert);
-  EVP_PKEY_free(key);
-  return out;
-}
-
 class TlsSetup {
  public:
-  TlsSetup() : creds_(MakeCredentials()) {
+  TlsSetup() : creds_(MakeTestCredentials()) {
     char dir[] = "/tmp/zk-tls-XXXXXX";
     folder_ = mkdtemp(dir);
     trust_ = folder_ + "/trusted_servers.pem";
@@ -267,11 +232,7 @@ TEST_F(RawStreams, ExactLinesAndWhatArrived) {
   std::vector<uint8_t> data(40000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
   CommPB send;
-  send.selector = 17;
-  send.process = client;
-  send.buffer = data.data();
-  send.length = int32_t(data.size());
-  pair.client.layer.Process(&send);
+  Post(pair.client, send, 17, client, data.data(), int32_t(data.size()));
   EXPECT_EQ(Run(pair.client, 17, client, data.data(), 1, 0), -10031);  // a send is pending
   std::vector<uint8_t> in(40000);
   EXPECT_EQ(Run(pair.server, 16, server, in.data(), 40000, 0), 0);
@@ -292,11 +253,7 @@ TEST_F(RawStreams, ExactLinesAndWhatArrived) {
 TEST_F(RawStreams, SilentPeerTimesOut) {
   uint8_t buf[4];
   CommPB recv;
-  recv.selector = 16;
-  recv.process = server;
-  recv.buffer = buf;
-  recv.length = 4;
-  pair.server.layer.Process(&recv);
+  Post(pair.server, recv, 16, server, buf, 4);
   pair.server.Call(14);
   EXPECT_EQ(recv.result, 1);
   pair.server.clock += 16;

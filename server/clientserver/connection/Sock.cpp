@@ -102,40 +102,34 @@ int32_t Transport::Listen(ISecurityComponent* security) {
       lastError_ = EACCES;
       return -1;
     }
-    int32_t r = secure_->Listen(key, cert, 5);
-    lastError_ = r == 0 ? 0 : secure_->LastError();
-    return r;
+    return Note(secure_->Listen(key, cert, 5));
   }
-  int r = listen(fd_, 128);
-  lastError_ = r == 0 ? 0 : errno;
-  return r;
+  return Note(listen(fd_, 128));
+}
+
+int32_t Transport::Note(int32_t result) {
+  lastError_ = result == 0 ? 0 : secure_ != nullptr ? secure_->LastError() : errno;
+  return result;
 }
 
 int32_t Transport::Bind(uint16_t port, uint32_t address) {
   if (secure_ != nullptr) {
-    int32_t r = secure_->Bind(port, address);
-    lastError_ = r == 0 ? 0 : secure_->LastError();
-    return r;
+    return Note(secure_->Bind(port, address));
   }
   int one = 1;
   setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in sa = SocketAddress(address, port);
-  int r = bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  lastError_ = r == 0 ? 0 : errno;
-  return r;
+  return Note(bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
 }
 
 int32_t Transport::Connect(uint16_t port, uint32_t address) {
   if (secure_ != nullptr) {
-    int32_t r = secure_->Connect(port, address);
-    lastError_ = r == 0 ? 0 : secure_->LastError();
+    int32_t r = Note(secure_->Connect(port, address));
     if (r == 0 || lastError_ == EISCONN) ready_ = true;
     return r;
   }
   sockaddr_in sa = SocketAddress(address, port);
-  int r = connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  lastError_ = r == 0 ? 0 : errno;
-  return r;
+  return Note(connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
 }
 
 int32_t Transport::ConnectDone() {

@@ -59,6 +59,8 @@ class Transport {
 
  private:
   Transport() = default;
+  // Keeps the error of a call that gave `result` (0 success); the result.
+  int32_t Note(int32_t result);
   int fd_ = -1;
   int32_t protocol_ = 0;
   int32_t type_ = 1;

@@ -146,7 +146,7 @@ void RunFlows(bool secure) {
     }
     return true;
   };
-  ASSERT_TRUE(pair.PumpUntil(done, 200000));
+  ASSERT_TRUE(pair.PumpUntil(done, 50000));
   for (const auto& f : flows) {
     EXPECT_TRUE(f.ordered);
     EXPECT_EQ(f.sentBytes, f.receivedBytes);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/database/ServerCredentials.h"
 #include "app/menubars/VZkMenuBar.h"
 #include "app/services/ApplicationMenus.h"
 #include "app/services/VZkFavoritesManager.h"
@@ -27,6 +28,7 @@
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
 #include "server/clientserver/ConnectionLayer.h"
+#include "server/web/Security.h"
 #include "server/xml/XMLLibraries.h"
 
 namespace {
@@ -69,7 +71,9 @@ VZkApplication::~VZkApplication() {
   DeleteHiddenMainWindow();
   VZkToolbar::Set(nullptr);
   ReleaseHelperToolAuthorization();
-  CloseConnectionLayer();
+  CommPB shutdown;
+  shutdown.selector = 2;
+  ProcessCommPB(&shutdown);
   TerminateXMLLibraries();
   if (gApplication == this) gApplication = nullptr;
 }
@@ -130,9 +134,25 @@ bool VZkApplication::ReadDatabaseOutsidePackage() {
 }
 
 bool VZkApplication::InitNetworkAndServices() {
-  // The SSL library is OpenSSL, linked in: there is no bundle to load.
-  InitConnectionLayer(kZkVersionWord);
-  SetConnectionTimeout(kDefaultConnectionTimeoutMinutes * 60);
+  // The SSL library is OpenSSL, linked in: there is no bundle to load. Servers listen with the
+  // database's own credentials.
+  Security* security = GetSecurity();
+  security->SetCredentialsProvider([](std::string& keyPEM, std::string& certificatePEM) {
+    ServerCredentials credentials;
+    if (!GetDefaultServerCredentials(credentials)) return false;
+    keyPEM = credentials.keyPEM;
+    certificatePEM = credentials.certificatePEM;
+    return true;
+  });
+  CommPB init;
+  init.selector = 0;
+  init.security = security;
+  ProcessCommPB(&init);
+  CommPB timeout;
+  timeout.selector = 11;
+  timeout.option = FourCC("time");
+  timeout.value = kDefaultConnectionTimeoutMinutes * 60;
+  ProcessCommPB(&timeout);
   RaiseOpenFileLimit();
   InitHelperToolAuthorization();
   return true;

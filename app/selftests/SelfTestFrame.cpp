@@ -7,11 +7,16 @@
 
 const char* const kValueBagTestRegistry = "VValueBag_test";
 const char* const kStringTestRegistry = "VString_test";
+const char* const kLocalizationTestRegistry = "LocalizationTests";
+const char* const kLocalizationUnitTestRegistry = "LocalizationUnitTests";
+const char* const kLocalizationZkTestRegistry = "LocalizationZkTests";
 
 // Each suite's source file defines one of these: naming them here keeps the suites' static
 // registrations in any program that installs the self-tests.
 extern const int kValueBagSuiteLinked;
 extern const int kStringSuiteLinked;
+extern const int kLocalizationSuiteLinked;
+extern const int kLocalizationZkSuiteLinked;
 
 namespace {
 constexpr int32_t kSelfTestCommandNumber = 968;
@@ -49,7 +54,7 @@ void SelfTestCommand(CommandCallBlock& call, int32_t /*selector*/) {
 }
 
 void InstallSelfTests() {
-  static volatile int linked = kValueBagSuiteLinked + kStringSuiteLinked;
+  static volatile int linked = kValueBagSuiteLinked + kStringSuiteLinked + kLocalizationSuiteLinked + kLocalizationZkSuiteLinked;
   (void)linked;
   InstallCommandImplementation(kSelfTestCommandNumber, &SelfTestCommand);
 }

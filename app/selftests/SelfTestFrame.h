@@ -10,6 +10,11 @@ struct CommandCallBlock;
 // Registry names of the suites.
 extern const char* const kValueBagTestRegistry;  // "VValueBag_test"
 extern const char* const kStringTestRegistry;    // "VString_test"
+// "LocalizationTests" links "LocalizationUnitTests" (the manager's suite) and
+// "LocalizationZkTests" (the program's own state).
+extern const char* const kLocalizationTestRegistry;
+extern const char* const kLocalizationUnitTestRegistry;
+extern const char* const kLocalizationZkTestRegistry;
 
 // X.app/Contents/Resources/Tests/<name>/ of the package whose executable runs (in
 // X.app/Contents/MacOS/), retained; null for an empty name or without an executable folder.

@@ -20,7 +20,7 @@ extern const int kStringSuiteLinked = 1;
 namespace {
 
 // A format character that comparisons pass over.
-constexpr UniChar kIgnorable = 0x0602;
+constexpr char16_t kIgnorable = 0x0602;
 
 // 768 characters: 112 words, 111 single blanks.
 const char* const kFiller =

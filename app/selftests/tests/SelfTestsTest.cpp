@@ -10,22 +10,31 @@
 #include <cppunit/extensions/HelperMacros.h>
 #include <cppunit/extensions/TestFactoryRegistry.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <initializer_list>
 #include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/database/VZkDatabase_application.h"
 #include "app/selftests/SelfTestFrame.h"
+#include "database/VZkDatabase.h"
+#include "language/runtime/CommandCalls.h"
 #include "language/runtime/CommandDispatcher.h"
+#include "language/runtime/EvaluatorCalls.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/runtime/tests/TokenCode.h"
 #include "language/values/LanguageErrorHost.h"
+#include "language/values/ValueText.h"
 #include "language/values/eval/Evaluator.h"
 #include "platform/mosa/app/VProcess.h"
 #include "platform/mosa/core/VString.h"
+#include "resources/localisation/VResourceChain.h"
+#include "resources/localisation/VZkLocalizationManager.h"
 
 namespace {
 
@@ -38,7 +47,7 @@ void CollectNames(CppUnit::Test* test, std::vector<std::string>& names) {
   for (int i = 0; i < test->getChildTestCount(); ++i) CollectNames(test->getChildTestAt(i), names);
 }
 
-struct Run {
+struct SuiteRun {
   std::vector<std::string> names;
   std::vector<std::string> started;
   CppUnit::TestResultCollector collector;
@@ -53,7 +62,7 @@ private:
   std::vector<std::string>& fStarted;
 };
 
-void RunTest(CppUnit::Test* test, Run& run) {
+void RunTest(CppUnit::Test* test, SuiteRun& run) {
   CollectNames(test, run.names);
   CppUnit::TestResult result;
   StartListener listener(run.started);
@@ -101,7 +110,7 @@ TEST(SelfTestRegistries, EachSuiteRunsItsCasesInOrderAndPasses) {
   for (const RegistryCase& r : registries) {
     SCOPED_TRACE(r.registry);
     std::unique_ptr<CppUnit::Test> test(CppUnit::TestFactoryRegistry::getRegistry(r.registry).makeTest());
-    Run run;
+    SuiteRun run;
     RunTest(test.get(), run);
     EXPECT_EQ(run.names, r.cases);
     EXPECT_EQ(run.started, r.cases);
@@ -131,7 +140,7 @@ TEST(SelfTestRegistries, EachRequestBuildsAnIndependentSuite) {
   for (CppUnit::Test* t : b) EXPECT_EQ(fixtures.count(&dynamic_cast<CppUnit::TestCase&>(*t)), 0u);
   // The first suite runs after the second is gone.
   second.reset();
-  Run run;
+  SuiteRun run;
   RunTest(first.get(), run);
   EXPECT_EQ(run.collector.runTests(), 23);
   EXPECT_EQ(run.collector.testFailures(), 0);
@@ -141,6 +150,8 @@ TEST(SelfTestRegistries, TheDefaultRegistryHoldsNothing) {
   std::unique_ptr<CppUnit::Test> test(CppUnit::TestFactoryRegistry::getRegistry().makeTest());
   EXPECT_EQ(test->countTestCases(), 0);
 }
+
+}  // namespace
 
 // A fixture of this test only, run directly: how failures are reported.
 int gLineOfNullCheck = 0;
@@ -184,9 +195,11 @@ public:
   void testPasses() { CPPUNIT_ASSERT(true); }
 };
 
+namespace {
+
 TEST(SelfTestRegistries, FailuresCarryTheirExpressionMessageAndSourceLine) {
   std::unique_ptr<CppUnit::Test> test(FailingFixture::suite());
-  Run run;
+  SuiteRun run;
   RunTest(test.get(), run);
   EXPECT_EQ(run.collector.runTests(), 5);
   ASSERT_EQ(run.started.size(), 5u);  // each failure ends its case; the next one runs
@@ -246,6 +259,18 @@ public:
   bool CurrentProcessSuppressesErrors() override { return true; }
 };
 
+// The command's parameters as the syntax file will give them: any values, any number.
+const std::vector<CommandSyntaxState>* AnyValues(int32_t number) {
+  static const std::vector<CommandSyntaxState> states = [] {
+    CommandSyntaxState any;
+    any.kind = 9;
+    any.optional = 1;
+    any.mode = 1;
+    return std::vector<CommandSyntaxState>{any};
+  }();
+  return number == 968 ? &states : nullptr;
+}
+
 class SelfTestCommandTest : public runtime_test::RuntimeTest {
 protected:
   void SetUp() override {
@@ -255,8 +280,10 @@ protected:
     fContext = MakeContext(fDatabase.root);
     fBlock = new calcblock(fContext, nullptr, 0, nullptr);
     InstallSelfTests();
+    SetCommandSyntaxProvider(&AnyValues);
   }
   void TearDown() override {
+    SetCommandSyntaxProvider(nullptr);
     delete fBlock;
     fContext->Release();
     fDatabase.root->Release();
@@ -291,7 +318,6 @@ TEST_F(SelfTestCommandTest, AnswersWhetherTextOneIsGiven) {
   } cases[] = {
       // parameter 2 is not read: as text it would raise
       {"(\"\"; 5)", [](Code& c) { c.Command(968).Open().Str("").Item(kTokenSeparator).Long(5).Close(); }, false, false},
-      {"no parameter", [](Code& c) { c.Command(968); }, false, false},
       {"(\"abc\")", [](Code& c) { c.Command(968).Open().Str("abc").Close(); }, true, false},
       {"(\"abc\"; \"d\"; \"e\")",
        [](Code& c) { c.Command(968).Open().Str("abc").Item(kTokenSeparator).Str("d").Item(kTokenSeparator).Str("e").Close(); },
@@ -305,10 +331,179 @@ TEST_F(SelfTestCommandTest, AnswersWhetherTextOneIsGiven) {
     ValueCell out;
     const int16_t error = Eval(code, out);
     EXPECT_EQ(error != 0, c.raises) << error;
-    ASSERT_EQ(out.Kind(), kValueBoolean);
-    EXPECT_EQ(out.boolean.value != 0, c.result);
+    if (!c.raises) {  // a raised error keeps the result from the expression
+      ASSERT_EQ(out.Kind(), kValueBoolean);
+      EXPECT_EQ(out.boolean.value != 0, c.result);
+    }
     ClearValueCell(out);
   }
+  // The command itself answers True after the parameter error.
+  {
+    ValueCell text, number, result;
+    InitValueCell(kValueLong, 0, number);
+    number.longint.value = 5;
+    SetUnicodeTextValue(mosa::VString("abc"), text);
+    ValueCell* parameters[] = {&text, &number};
+    CommandCallBlock call;
+    call.result = &result;
+    call.block = fBlock;
+    call.parameters = parameters;
+    call.count = 2;
+    call.number = 968;
+    LanguageErrorNumber = 0;
+    EXPECT_NE(ExecuteCommand(call), 0);
+    ASSERT_EQ(result.Kind(), kValueBoolean);
+    EXPECT_NE(result.boolean.value, 0);
+    LanguageErrorNumber = 0;
+    ClearValueCell(text);
+    ClearValueCell(result);
+  }
+  // Called with no parameter at all.
+  ValueCell result;
+  CommandCallBlock call;
+  call.result = &result;
+  call.block = fBlock;
+  call.number = 968;
+  LanguageErrorNumber = 0;
+  EXPECT_EQ(ExecuteCommand(call), 0);
+  ASSERT_EQ(result.Kind(), kValueBoolean);
+  EXPECT_EQ(result.boolean.value, 0);
+}
+
+// ---- Localisation suites, run in a copy of the package's test data
+
+// A package X.app in a temporary folder whose Tests folder is a copy of the built package's
+// (or none), made the running executable's package for the span of the object.
+class TemporaryPackage {
+public:
+  explicit TemporaryPackage(bool withTestData) {
+    fRoot = std::filesystem::temp_directory_path() /
+            ("zk-selftests-" + std::to_string(::getpid()) + "-" + std::to_string(++sCount));
+    const std::filesystem::path package = fRoot / "X.app";
+    std::filesystem::create_directories(package / "Contents" / "MacOS");
+    fTests = package / "Contents" / "Resources" / "Tests";
+    if (withTestData) {
+      std::filesystem::create_directories(fTests);
+      std::filesystem::copy(ZK_SELFTEST_DATA_DIR, fTests, std::filesystem::copy_options::recursive);
+    }
+    mosa::VProcess::SetExecutablePath((package / "Contents" / "MacOS" / "zkapp").string());
+  }
+  ~TemporaryPackage() {
+    mosa::VProcess::SetExecutablePath("");
+    std::error_code ignored;
+    std::filesystem::remove_all(fRoot, ignored);
+  }
+  const std::filesystem::path& Tests() const { return fTests; }
+
+private:
+  static inline int sCount = 0;
+  std::filesystem::path fRoot;
+  std::filesystem::path fTests;
+  mosa::VProcess fProcess;
+};
+
+const std::vector<std::string> kLocalizationCases =
+    Prefixed("LocalizationTests", {"testFileLoading", "testXLFOOSyntax", "testXLFXLIFFSyntax", "testXLFStrSharpSyntax",
+                                   "testReadPriorities", "testLanguages", "testAutomaticUpdate", "testGroups"});
+
+TEST(LocalizationSuites, ManagerSuitePassesInItsOrderFromACopiedPackage) {
+  InstallSelfTests();
+  TemporaryPackage package(true);
+  // A folder left over by an interrupted run is emptied first.
+  std::filesystem::create_directories(package.Tests() / "Localization" / "AutoUpdate");
+  std::filesystem::copy_file(package.Tests() / "Localization" / "testsCA.xlf",
+                             package.Tests() / "Localization" / "AutoUpdate" / "leftover.xlf");
+  std::unique_ptr<CppUnit::Test> test(
+      CppUnit::TestFactoryRegistry::getRegistry(kLocalizationUnitTestRegistry).makeTest());
+  SuiteRun run;
+  RunTest(test.get(), run);
+  EXPECT_EQ(run.started, kLocalizationCases);
+  for (const CppUnit::TestFailure* failure : run.collector.failures()) {
+    ADD_FAILURE_AT(failure->sourceLine().fileName().c_str(), failure->sourceLine().lineNumber())
+        << Describe(*failure);
+  }
+  EXPECT_FALSE(std::filesystem::exists(package.Tests() / "Localization" / "AutoUpdate"));
+}
+
+// Without the data files each case fails at its first use of them.
+TEST(LocalizationSuites, WithoutTestDataEachCaseFailsAtItsFirstUseOfTheFiles) {
+  TemporaryPackage package(false);
+  std::unique_ptr<CppUnit::Test> test(
+      CppUnit::TestFactoryRegistry::getRegistry(kLocalizationUnitTestRegistry).makeTest());
+  SuiteRun run;
+  RunTest(test.get(), run);
+  std::map<std::string, std::string> firstDetail;
+  for (const CppUnit::TestFailure* failure : run.collector.failures())
+    firstDetail[failure->failedTestName()] = failure->thrownException()->message().detailAt(0);
+  ASSERT_EQ(firstDetail.size(), 8u);
+  for (const auto& [name, detail] : firstDetail) {
+    SCOPED_TRACE(name);
+    if (name == "LocalizationTests::testFileLoading")
+      EXPECT_EQ(detail, "Expression: frenchXLFTestFile->Exists()");
+    else if (name == "LocalizationTests::testAutomaticUpdate")
+      EXPECT_EQ(detail,
+                "Expression: localizationManagerFrancais->LocalizeStringWithSTRSharpCodes(mosa::STRSharpCodes(1001, 1), "
+                "localizedString)");
+    else if (name == "LocalizationTests::testLanguages")
+      EXPECT_EQ(detail, "Expression: localizationManagerEnglish->LoadFile(frenchXLFTestFile, false) == mosa::VE_OK");
+    else
+      EXPECT_EQ(detail, "Expression: localizationManagerFrancais->LoadFile(frenchXLFTestFile, false) == mosa::VE_OK");
+  }
+}
+
+TEST(LocalizationSuites, RegistriesLinkBothSuites) {
+  InstallSelfTests();
+  struct Case {
+    const char* registry;
+    std::vector<std::string> names;
+  } cases[] = {
+      {kLocalizationZkTestRegistry, {"LocalizationZkTests::testNullity"}},
+      {kLocalizationUnitTestRegistry, kLocalizationCases},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CppUnit::Test> test(CppUnit::TestFactoryRegistry::getRegistry(c.registry).makeTest());
+    std::vector<std::string> names;
+    CollectNames(test.get(), names);
+    EXPECT_EQ(names, c.names) << c.registry;
+  }
+  std::unique_ptr<CppUnit::Test> both(CppUnit::TestFactoryRegistry::getRegistry(kLocalizationTestRegistry).makeTest());
+  std::vector<std::string> names;
+  CollectNames(both.get(), names);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = kLocalizationCases;
+  expected.push_back("LocalizationZkTests::testNullity");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+// The program's state check stops at its first missing database.
+TEST(LocalizationSuites, ZkSuiteReportsTheFirstMissingDatabase) {
+  InstallSelfTests();
+  ASSERT_EQ(GetCurrentApplicationDatabase(), nullptr);
+  auto runNullity = [] {
+    std::unique_ptr<CppUnit::Test> test(
+        CppUnit::TestFactoryRegistry::getRegistry(kLocalizationZkTestRegistry).makeTest());
+    SuiteRun run;
+    RunTest(test.get(), run);
+    EXPECT_EQ(run.collector.runTests(), 1);
+    return run.collector.testFailures() == 1 ? run.collector.failures()[0]->thrownException()->message().details()
+                                             : std::string();
+  };
+  oldmosa::SetDialogDatabase(nullptr);
+  EXPECT_EQ(runNullity(),
+            "- Expression: gDatabase_dialzk != NULL\n- The database of Zk should not be NULL\n");
+
+  VResourceChain* chain = new VResourceChain();
+  VZkLocalizationManager* localization = new VZkLocalizationManager(chain, 1033, nullptr);
+  oldmosa::VZkDatabase_dialzk* dialogs = oldmosa::NewDialogDatabase(chain, localization);
+  ASSERT_NE(dialogs, nullptr);
+  oldmosa::SetDialogDatabase(dialogs);
+  EXPECT_EQ(runNullity(),
+            "- Expression: gDatabase_application != NULL\n- The application database sould not be NULL\n");
+  oldmosa::SetDialogDatabase(nullptr);
+  dialogs->Release();
+  localization->Release();
+  chain->Release();
 }
 
 }  // namespace

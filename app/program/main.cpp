@@ -1,4 +1,8 @@
 // zkapp: the program's entry point.
+#include "app/selftests/SelfTestFrame.h"
 #include "app/startup/CommandLine.h"
 
-int main(int argc, char** argv) { return ZkMain(argc, argv); }
+int main(int argc, char** argv) {
+  InstallSelfTests();
+  return ZkMain(argc, argv);
+}

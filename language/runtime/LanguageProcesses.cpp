@@ -14,6 +14,7 @@
 #include "language/runtime/Semaphores.h"
 #include "language/values/eval/Evaluator.h"
 #include "language/values/notices/ResourceNotices.h"
+#include "platform/mac/foundation/AutoreleasePool.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 
@@ -129,7 +130,10 @@ void ProcessMain(void* arg) {
   if (gServices.pluginEvent != nullptr) gServices.pluginEvent(-3, index);
   LanguageErrorNumber = 0;
   r->starting = false;
-  if (r->entry != nullptr) r->entry(r, r->parametersData);
+  if (r->entry != nullptr) {
+    CocoaNSAutoReleasePool pool;  // what the body autoreleases goes when it ends
+    r->entry(r, r->parametersData);
+  }
   if (taskuser* still = Live(At(index)); still != nullptr && still->processWindow != nullptr && still->windows.empty())
     HideWindow(still->processWindow);
 }

@@ -22,6 +22,8 @@
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mosa/ipc/VMessage.h"
+#include "platform/mac/corefoundation/CoreFoundation.h"
+#include "platform/mac/foundation/AutoreleasePool.h"
 #include "platform/task/Fiber.h"
 #include "platform/task/TickClock.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -100,6 +102,33 @@ TEST_F(ProcessTest, SharedCounterInterleavesOnlyAtYields) {
   EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
   EXPECT_EQ(counter, 6);
   EXPECT_EQ(log, "ababab");
+}
+
+// Every body runs inside a pool of its own process: what it autoreleases lives until the body
+// ends, whatever pools other processes open and close meanwhile.
+TEST_F(ProcessTest, WhatABodyAutoreleasesGoesWhenTheBodyEnds) {
+  const CFIndex before = CFLiveObjectCount();
+  CFIndex liveWhileAWaits = -1;
+  bool aEnded = false;
+  Body a([&](taskuser*) {
+    CFAutorelease(CFStringCreateWithCString(kCFAllocatorDefault, "a", kCFStringEncodingUTF8));
+    SchedulerYield();
+    SchedulerYield();
+    aEnded = true;
+  });
+  Body b([&](taskuser*) {
+    {
+      CocoaNSAutoReleasePool pool;
+      CFAutorelease(CFStringCreateWithCString(kCFAllocatorDefault, "b", kCFStringEncodingUTF8));
+    }
+    liveWhileAWaits = CFLiveObjectCount();
+  });
+  ASSERT_GT(Start(&a), 0);
+  ASSERT_GT(Start(&b), 0);
+  EXPECT_TRUE(StepUntil([] { return CountProcesses() == 0; }));
+  EXPECT_TRUE(aEnded);
+  EXPECT_EQ(liveWhileAWaits, before + 1);  // b's string gone, a's still there
+  EXPECT_EQ(CFLiveObjectCount(), before);
 }
 
 TEST_F(ProcessTest, BusyProcessesGetOneSliceEachWhileTheMainStepServesEvents) {

@@ -1,6 +1,7 @@
 #include "platform/mosa/core/VString.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucol.h>
 
 #include <cstring>
 #include <map>
@@ -151,6 +152,42 @@ TEST(VString, EqualityAndOrderingUnderStrictness) {
   EXPECT_NE(VString("b").CompareToString(VString("B"), true), CR_EQUAL);
   EXPECT_FALSE(VString("a").EqualToString(VString("A"), true));
   EXPECT_FALSE(VString("é").EqualToString(VString("e"), true));
+}
+
+// ASCII texts take a fast path; its answers are those of the root collator at the strength of
+// the flag, and those of the general path (forced by a format character, which counts as nothing).
+TEST(VString, AsciiFastPathGivesTheCollatorsAnswers) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"a", "a"},       {"a", "A"},         {"abc", "ABC"},       {"abc", "abd"},     {"b", "B"},
+      {"a", "b"},       {"", ""},           {"", "a"},            {" ", ""},          {"a b", "ab"},
+      {"a  b", "a b"},  {"a-b", "ab"},      {"a.b", "a,b"},       {"!", "?"},         {"10", "9"},
+      {"007", "7"},     {"x1", "X1"},       {"Zoo", "apple"},     {"hello world", "Hello World"},
+      {"a\tb", "a b"},  {"_", "-"},         {"@", "a"},           {"abc ", "abc"},    {"{k}", "(k)"},
+  };
+  for (bool strict : {false, true}) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    ucol_setStrength(collator, strict ? UCOL_TERTIARY : UCOL_PRIMARY);
+    for (const auto& [left, right] : pairs) {
+      for (const auto& [x, y] : {std::pair{left, right}, std::pair{right, left}}) {
+        SCOPED_TRACE(std::string("\"") + x + "\" / \"" + y + "\" strict " + std::to_string(strict));
+        const mosa::VString a(x), b(y);
+        mosa::VString general(x);
+        general.AppendUniChar(0x0602);
+        const UCollationResult r =
+            ucol_strcoll(collator, reinterpret_cast<const UChar*>(a.GetCPointer()), a.GetLength(),
+                         reinterpret_cast<const UChar*>(b.GetCPointer()), b.GetLength());
+        const mosa::CompareResult expected =
+            r == UCOL_LESS ? mosa::CR_SMALLER : r == UCOL_GREATER ? mosa::CR_BIGGER : mosa::CR_EQUAL;
+        EXPECT_EQ(a.EqualToString(b, strict), expected == mosa::CR_EQUAL);
+        EXPECT_EQ(general.EqualToString(b, strict), expected == mosa::CR_EQUAL);
+        EXPECT_EQ(a.CompareToString(b, strict), expected);
+        EXPECT_EQ(general.CompareToString(b, strict), expected);
+      }
+    }
+    ucol_close(collator);
+  }
 }
 
 TEST(VString, BeginsEndsAndFind) {

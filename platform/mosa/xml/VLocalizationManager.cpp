@@ -95,25 +95,33 @@ void ReadGroup(const DOMElement* group, VLocalizationManager::XliffData& data) {
   bool isOrdered = kind.EqualToString(VString("x-zk-ordered"), true);
   bool isKeys = kind.EqualToString(VString("x-zk-keys"), true);
   if (!isList && !isOrdered && !isKeys) return;
-  std::vector<VString>* ordered = nullptr;
-  if (isOrdered) {
-    std::u16string groupName(name.View());
-    if (data.groups.count(groupName) != 0) return;  // the first group of a name stands
-    ordered = &data.groups[groupName];
-  }
+  std::u16string groupName(name.View());
+  if (isOrdered && data.groups.count(groupName) != 0) return;  // the first group of a name stands
+  // An ordered group's units carry their rank in resname; units without one follow the ranked
+  // ones in document order.
+  std::vector<std::pair<int64_t, VString>> ranked;
+  int64_t unranked = int64_t(INT32_MAX) + 1;
   for (DOMNode* c = group->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
     if (!LocalNameIs(c, u"trans-unit")) continue;
     const DOMElement* unit = static_cast<const DOMElement*>(c);
     VString text;
     if (!TargetOf(unit, text)) continue;
     if (isOrdered) {
-      ordered->push_back(text);
+      int32_t rank = 0;
+      const bool hasRank = ParseNumber(Attribute(unit, u"resname"), rank);
+      ranked.emplace_back(hasRank ? int64_t(rank) : unranked++, text);
     } else if (isList) {
       int32_t item = 0;
       if (ParseNumber(Attribute(unit, u"resname"), item) && item > 0) data.lists[listId].emplace(item, text);
     } else if (HasAttribute(unit, u"resname")) {
       data.keys.emplace(std::u16string(Attribute(unit, u"resname").View()), text);
     }
+  }
+  if (isOrdered) {
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<VString>& ordered = data.groups[groupName];
+    for (auto& [rank, text] : ranked) ordered.push_back(std::move(text));
   }
 }
 

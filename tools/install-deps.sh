@@ -10,6 +10,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libboost-context-dev libxerces-c-dev libxalan-c-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   clang libclang-rt-14-dev
+  curl
 )
 
 # With --bench, also the interpreters the release tree's benchmarks measure against (the test

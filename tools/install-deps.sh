@@ -13,10 +13,10 @@ PACKAGES=(
   curl
 )
 
-# With --bench, also the interpreters the release tree's benchmarks measure against (the test
-# tree and CI do without them).
+# With --bench, also the interpreters and the web server (with its load generator) that the
+# release tree's benchmarks measure against (the test tree and CI do without them).
 if [[ "${1:-}" == "--bench" ]]; then
-  PACKAGES+=(lua5.4 python3)
+  PACKAGES+=(lua5.4 python3 wrk nginx-light)
 fi
 
 missing=()

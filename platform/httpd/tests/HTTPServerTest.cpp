@@ -133,6 +133,20 @@ public:
         }
       }
     }
+    if (path == "/zkaction/cookie") {
+      VString value;
+      r->GetRequest()->GetCookieValue("ZkSID", value);
+      body = "cookie " + value.ToUTF8();
+      r->AddCookie("ZkSID", "new-id", "", "", "/", false, true, 600);
+    }
+    if (path == "/zkstats") {
+      const IAuthenticationInfos* auth = r->GetRequest()->GetAuthenticationInfos();
+      VString user, password;
+      auth->GetUserName(user);
+      auth->GetPassword(password);
+      body = "kind " + std::to_string(auth->GetAuthenticationMethod()) + " user " + user.ToUTF8() + " password " +
+             password.ToUTF8();
+    }
     if (path == "/zkaction/echo") {
       mosa::VPtrStream* in = r->GetRequest()->GetBody();
       body = "received " + std::to_string(in->GetDataSize());
@@ -175,6 +189,31 @@ public:
 private:
   std::mutex fMutex;
   std::vector<int32_t> fErrors;
+};
+
+// Asks for credentials on "/zkstats" and accepts only u:p in Basic form.
+class TestAuthManager : public IAuthenticationManager {
+public:
+  explicit TestAuthManager(IHTTPServer* server) : fServer(server) {}
+  VError CheckAuthentication(IHTTPResponse* r) override {
+    if (r->GetRequest()->GetPath().ToUTF8() != "/zkstats") return 0;
+    const IAuthenticationInfos* auth = r->GetRequest()->GetAuthenticationInfos();
+    VString user, password;
+    auth->GetUserName(user);
+    auth->GetPassword(password);
+    bool ok = auth->GetAuthenticationMethod() == AUTH_BASIC && user.ToUTF8() == "u" && password.ToUTF8() == "p";
+    return ok ? 0 : MakeHTTPError(401);
+  }
+  VError AddAuthenticationChallenge(IHTTPResponse* r) override {
+    if (r->GetHeaders()->HasHeader(HEADER_WWW_AUTHENTICATE)) return 0;
+    VString value;
+    if (fServer->BuildAuthenticationChallenge(CHALLENGE_BASIC, "db", r->GetURL(), value))
+      r->GetHeaders()->SetHeader(HEADER_WWW_AUTHENTICATE, value, true);
+    return 0;
+  }
+
+private:
+  IHTTPServer* fServer;
 };
 
 class HTTPServerTest : public ::testing::Test {
@@ -283,6 +322,7 @@ TEST_F(HTTPServerTest, CurlMultipartFormGivesExactParts) {
 TEST_F(HTTPServerTest, SecurityTable) {
   fSettings->SetMaxRequestSize(1000);
   fSettings->SetHeaderTimeout(1000);
+  fSettings->SetBodyIdleTimeout(500);
   Start();
   ASSERT_EQ(::symlink((fRoot + "/secret.txt").c_str(), (fWeb + "link.txt").c_str()), 0);
   ASSERT_EQ(::symlink(fRoot.c_str(), (fWeb + "up").c_str()), 0);
@@ -343,6 +383,10 @@ TEST_F(HTTPServerTest, SecurityTable) {
   ::close(fd);
   EXPECT_TRUE(closed);
   EXPECT_LT(sentBytes, slow.size());
+
+  // a body that stops coming is cut after the idle time
+  std::string stalled = Exchange(fPort, "POST /zkaction/echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
+  EXPECT_EQ(StatusOf(stalled), 408);
 
   EXPECT_EQ(StatusOf(Get("/page.txt")), 200);  // still answering
 }
@@ -418,6 +462,50 @@ TEST_F(HTTPServerTest, FullPoolAnswers503) {
   first.join();
   EXPECT_EQ(StatusOf(held), 200);
   EXPECT_EQ(StatusOf(Get("/page.txt")), 200);
+}
+
+TEST_F(HTTPServerTest, CredentialsChallengesAndCookies) {
+  auto* auth = new TestAuthManager(fServer);
+  fProject->SetAuthenticationManager(auth);
+  auth->Release();
+  Start();
+  std::string refused = Get("/zkstats");
+  EXPECT_EQ(StatusOf(refused), 401);
+  EXPECT_NE(refused.find("\r\nWWW-Authenticate: Basic realm=\"db\"\r\n"), std::string::npos) << refused;
+  EXPECT_EQ(StatusOf(Get("/zkstats", "Authorization: Basic dTp3cm9uZw==\r\n")), 401);  // u:wrong
+  std::string out = fRoot + "/auth.txt";
+  ASSERT_EQ(RunProgram({"curl", "-s", "--max-time", "10", "-u", "u:p", "-o", out, Url("/zkstats")}), 0);
+  EXPECT_EQ(ReadFile(out), "kind 1 user u password p");
+  EXPECT_EQ(StatusOf(Get("/page.txt")), 200);  // unprotected
+
+  std::string cookie = Get("/zkaction/cookie", "Cookie: other=1; ZkSID=abc-123\r\n");
+  EXPECT_NE(cookie.find("cookie abc-123"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("\r\nSet-Cookie: ZkSID=new-id; Path=/; Max-Age=600; HttpOnly\r\n"), std::string::npos) << cookie;
+}
+
+TEST_F(HTTPServerTest, HandedSocketsAndSignals) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  struct sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 16), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  int handedPort = ntohs(a.sin_port);
+  fProject->SetListeningSocket(fd);
+  int started = 0, stopped = 0;
+  fProject->GetStartedSignal().Connect(this, [&] { ++started; });
+  fProject->GetStoppedSignal().Connect(this, [&] { ++stopped; });
+  Start();
+  EXPECT_EQ(fPort, handedPort);
+  EXPECT_EQ(StatusOf(Get("/page.txt")), 200);
+  EXPECT_EQ(started, 1);
+  fProject->StopProcessing();
+  EXPECT_FALSE(fProject->IsProcessing());
+  EXPECT_EQ(stopped, 1);
+  fProject->GetStartedSignal().Disconnect(this);
+  fProject->GetStoppedSignal().Disconnect(this);
 }
 
 TEST_F(HTTPServerTest, CacheStatisticsAndChallenges) {

@@ -149,6 +149,35 @@ void RequestLog::Write(const ProjectConfig& config, const Record& record) {
     }
   }
   if (::write(fFile, line.data(), line.size()) < 0) return;
+  struct stat st;
+  if (config.logBackupMode == 1 && config.logBackupSizeKB > 0 && ::fstat(fFile, &st) == 0 &&
+      int64_t(st.st_size) >= int64_t(config.logBackupSizeKB) * 1024)
+    BackUp(config, path);
+}
+
+// Moves the full log into the backup folder beside it, under its name and the time.
+void RequestLog::BackUp(const ProjectConfig& config, const std::string& path) {
+  const std::string& folderName = config.logBackupFolderName;
+  if (folderName.empty() || folderName.find('/') != std::string::npos || folderName.find("..") != std::string::npos)
+    return;
+  std::string folder = config.logFolder;
+  if (folder.back() != '/') folder += '/';
+  folder += folderName + "/";
+  ::mkdir(folder.c_str(), 0700);
+  time_t now = ::time(nullptr);
+  struct tm tm;
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "_%Y-%m-%d_%H-%M-%S", &tm);
+  std::string name = config.logFileName;
+  size_t dot = name.rfind('.');
+  std::string target = dot == std::string::npos || dot == 0
+                           ? folder + name + stamp
+                           : folder + name.substr(0, dot) + stamp + name.substr(dot);
+  for (int i = 1; ::access(target.c_str(), F_OK) == 0 && i < 100; ++i) target += "_" + std::to_string(i);
+  ::close(fFile);
+  fFile = -1;
+  ::rename(path.c_str(), target.c_str());
 }
 
 void RequestLog::Close() {

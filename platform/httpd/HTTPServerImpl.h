@@ -159,6 +159,8 @@ public:
   static std::string HeaderLines(int32_t format, const std::vector<int32_t>& tokens);
 
 private:
+  void BackUp(const ProjectConfig& config, const std::string& path);
+
   std::mutex fMutex;
   int fFile = -1;
   std::string fPath;

@@ -1,6 +1,7 @@
 // The component over real loopback sockets: dispatch to handlers, static pages, limits,
 // confinement of paths, compression, logs. Clients are raw sockets and curl.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -427,6 +428,32 @@ TEST_F(HTTPServerTest, LogFormat3MasksCookiesInAPrivateFile) {
   struct stat st;
   ASSERT_EQ(::stat((logs + "log.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(HTTPServerTest, LogBackupBySize) {
+  std::string logs = fRoot + "/logs/";
+  ::mkdir(logs.c_str(), 0700);
+  fSettings->SetLogFolder(mosa::VFilePath(logs, true));
+  fSettings->SetLogFileName("web.log");
+  fSettings->SetLogFormat(1, {});
+  fSettings->SetLogBackupFolderName("Archive");
+  fSettings->SetLogBackupMode(1);
+  fSettings->SetLogBackupSize(1);  // KiB
+  Start();
+  for (int i = 0; i < 30; ++i) Get("/page.txt?n=" + std::to_string(i));
+  fProject->StopProcessing();
+  std::string archived = ReadFile(logs + "web.log");  // the lines after the last backup
+  int files = 0;
+  if (DIR* d = ::opendir((logs + "Archive").c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n.rfind("web_", 0) == 0 && n.size() > 8 && n.substr(n.size() - 4) == ".log") ++files;
+    }
+    ::closedir(d);
+  }
+  EXPECT_GE(files, 1);
+  EXPECT_LT(archived.size(), 1024u);
+  EXPECT_NE(archived.find("127.0.0.1 - - ["), std::string::npos) << archived;
 }
 
 TEST_F(HTTPServerTest, KeepAlivePipeliningAndNotModified) {

@@ -51,6 +51,8 @@ void HTTPRequestReader::StartRequest() {
   fParser->p.body_limit(fLimits.maxBody);
   fHeaderDone = false;
   fLineLength = 0;
+  fLinesSeen = 0;
+  fHeaderEndSeen = false;
   fScanned = 0;
   fRequest = HTTPParsedRequest();
 }
@@ -71,12 +73,21 @@ HTTPRequestReader::State HTTPRequestReader::Fail(int32_t status) {
   return State::Failed;
 }
 
-// Checks the lines of the unread header bytes not seen yet; a line may end in LF alone.
+// Checks the lines of the unread header bytes not seen yet, up to the empty line that ends
+// the header block (the body may follow in the same bytes); CR is not counted.
 bool HTTPRequestReader::LinesWithinLimit(size_t from) {
+  if (fHeaderEndSeen) return true;
   for (size_t i = std::max(from, fStart + fScanned); i < fBuffer.size(); ++i) {
-    if (fBuffer[i] == '\n') {
+    char c = fBuffer[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (fLineLength == 0 && fLinesSeen > 0) {
+        fHeaderEndSeen = true;
+        break;
+      }
       fLineLength = 0;
-    } else if (++fLineLength > fLimits.maxLine + 1) {  // the CR of the line end may follow
+      ++fLinesSeen;
+    } else if (++fLineLength > fLimits.maxLine) {
       return false;
     }
   }

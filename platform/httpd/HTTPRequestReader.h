@@ -74,6 +74,8 @@ private:
   size_t fStart = 0;        // first unread byte of fBuffer
   size_t fLineLength = 0;   // length of the header line under way
   size_t fScanned = 0;      // bytes of the header block already checked for long lines
+  size_t fLinesSeen = 0;
+  bool fHeaderEndSeen = false;
   bool fHeaderDone = false;
   int32_t fFailStatus = 0;
   HTTPParsedRequest fRequest;

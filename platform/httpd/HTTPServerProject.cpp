@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -641,9 +642,17 @@ bool Project::RunRequest(int fd, uint32_t client, uint64_t connectionId, HTTPPar
     int64_t minSize = response.fCompressionMin >= 0 ? response.fCompressionMin : config.compressionThreshold;
     int64_t maxSize = response.fCompressionMax >= 0 ? response.fCompressionMax : config.compressionMaxSize;
     int64_t size = response.fSendFd >= 0 ? response.fFileSize : int64_t(response.BodyView().size());
-    if (response.fSendFd < 0 && response.fFile) {
-      response.GetBody();  // a file set by a handler is read now
-      size = int64_t(response.BodyView().size());
+    if (response.fSendFd < 0 && response.fFile) {  // a file set by a handler is opened now
+      std::string path = response.fFile->GetPath().GetPosixPath();
+      int fileFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st;
+      if (fileFd >= 0 && ::fstat(fileFd, &st) == 0 && S_ISREG(st.st_mode)) {
+        response.SetFileDescriptorToSend(fileFd, path, int64_t(st.st_size));
+      } else {
+        if (fileFd >= 0) ::close(fileFd);
+        response.SetBody(nullptr, 0);
+      }
+      size = response.fSendFd >= 0 ? response.fFileSize : 0;
     }
     int encoding = 0;
     if (config.compression && response.fCompressionAllowed && status == 200 && !response.fHeaders.Find("Content-Encoding") &&

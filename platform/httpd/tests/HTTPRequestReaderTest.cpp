@@ -89,6 +89,17 @@ TEST(HTTPRequestReader, LimitsAndDamagedLengths) {
   }
 }
 
+TEST(HTTPRequestReader, ALongBodyLineIsNoHeaderLine) {
+  std::string body(20 * 1024, 'x');
+  std::string text = "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body +
+                     "GET /next HTTP/1.1\r\n\r\n";
+  FeedResult r = FeedAll(text, text.size());
+  EXPECT_EQ(r.failStatus, 0);
+  ASSERT_EQ(r.requests.size(), 2u);
+  EXPECT_EQ(r.requests[0].body, body);
+  EXPECT_EQ(r.requests[1].target, "/next");
+}
+
 TEST(HTTPRequestReader, RefusesAnOversizedBodyBeforeItArrives) {
   HTTPReaderLimits limits;
   limits.maxBody = 100;

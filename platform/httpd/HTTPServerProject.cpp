@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,12 +58,16 @@ bool WaitWritable(int fd, int timeoutMs) {
   return r > 0 && (p.revents & POLLOUT);
 }
 
-// Sends every byte; a client that reads nothing for timeoutMs loses the connection.
-bool SendAll(int fd, const struct iovec* parts, int count, int timeoutMs) {
+// Sends every byte; a client that reads nothing for timeoutMs loses the connection. A client
+// gone raises no SIGPIPE. moreFollows holds the bytes back until the next send (a file body).
+bool SendAll(int fd, const struct iovec* parts, int count, int timeoutMs, bool moreFollows = false) {
   std::vector<struct iovec> v(parts, parts + count);
   size_t first = 0;
   while (first < v.size()) {
-    ssize_t n = ::writev(fd, v.data() + first, int(v.size() - first));
+    struct msghdr msg = {};
+    msg.msg_iov = v.data() + first;
+    msg.msg_iovlen = v.size() - first;
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | (moreFollows ? MSG_MORE : 0));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -83,9 +89,18 @@ bool SendAll(int fd, const struct iovec* parts, int count, int timeoutMs) {
   return true;
 }
 
-bool SendText(int fd, std::string_view text, int timeoutMs) {
+bool SendText(int fd, std::string_view text, int timeoutMs, bool moreFollows = false) {
   struct iovec v = {const_cast<char*>(text.data()), text.size()};
-  return SendAll(fd, &v, 1, timeoutMs);
+  return SendAll(fd, &v, 1, timeoutMs, moreFollows);
+}
+
+// sendfile has no flag against SIGPIPE: the threads of the component keep it blocked, so a
+// client gone only makes the call fail.
+void BlockSIGPIPE() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 bool SendFileBody(int fd, int fileFd, int64_t size, int timeoutMs) {
@@ -405,6 +420,7 @@ mosa::VError Project::StopProcessing() {
 }
 
 void Project::ListenLoop() {
+  BlockSIGPIPE();
   std::vector<struct pollfd> fds;
   for (int fd : fListeners) fds.push_back({fd, POLLIN, 0});
   fds.push_back({fWakePipe[0], POLLIN, 0});
@@ -446,6 +462,7 @@ void Project::ListenLoop() {
 }
 
 void Project::WorkerLoop() {
+  BlockSIGPIPE();
   for (;;) {
     Connection c;
     {
@@ -695,7 +712,7 @@ bool Project::RunRequest(int fd, uint32_t client, uint64_t connectionId, HTTPPar
   bool sent;
   bool withBody = !noBody && !headOnly;
   if (withBody && sendFd >= 0) {
-    sent = SendText(fd, head, config.bodyIdleTimeoutMs) && SendFileBody(fd, sendFd, bodySize, config.bodyIdleTimeoutMs);
+    sent = SendText(fd, head, config.bodyIdleTimeoutMs, true) && SendFileBody(fd, sendFd, bodySize, config.bodyIdleTimeoutMs);
   } else {
     struct iovec parts[2] = {{head.data(), head.size()}, {const_cast<char*>(body.data()), withBody ? body.size() : 0}};
     sent = SendAll(fd, parts, 2, config.bodyIdleTimeoutMs);

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/httpd/HTTPServerImpl.h"
 
@@ -53,10 +55,18 @@ std::string RealPathOfDescriptor(int fd) {
 }
 
 std::string RealFolder(const std::string& folder) {
+  // the last folder resolved by this thread, checked again after a second
+  thread_local std::string lastFolder, lastReal;
+  thread_local int64_t lastTime = 0;
+  int64_t now = int64_t(::time(nullptr));
+  if (!lastReal.empty() && folder == lastFolder && now == lastTime) return lastReal;
   char buf[PATH_MAX + 1];
   if (::realpath(folder.c_str(), buf) == nullptr) return std::string();
   std::string s(buf);
   if (s.back() != '/') s += '/';
+  lastFolder = folder;
+  lastReal = s;
+  lastTime = now;
   return s;
 }
 
@@ -153,7 +163,9 @@ mosa::VError StaticPages::ServeRequest(IHTTPResponse* response) {
     return mosa::VE_OK;
   }
   if (r->fStatus == 0) r->fStatus = 200;
-  if (fCache->GetEnabled() && size <= fCache->GetCachedObjectMaxSize()) {
+  // Larger pages go from the open file (sendfile), which is quicker than a copy from memory.
+  constexpr int64_t kLargestCachedPage = 64 * 1024;
+  if (fCache->GetEnabled() && size <= std::min(fCache->GetCachedObjectMaxSize(), kLargestCachedPage)) {
     std::shared_ptr<const std::string> content = fCache->Lookup(real, mtimeNs, size);
     if (!content) {
       auto fresh = std::make_shared<std::string>(size_t(size), '\0');

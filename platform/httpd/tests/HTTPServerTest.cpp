@@ -477,6 +477,30 @@ TEST_F(HTTPServerTest, KeepAlivePipeliningAndNotModified) {
   EXPECT_EQ(fProject->GetHitsCount(), 6);
 }
 
+TEST_F(HTTPServerTest, ClientsLeavingDuringTheReplyDoNotStopTheServer) {
+  WriteFile(fWeb + "big.bin", std::string(4 << 20, 'z'));
+  WriteFile(fWeb + "mid.txt", std::string(40 << 10, 'y'));
+  Start();
+  for (const char* path : {"/big.bin", "/mid.txt", "/zkaction/x"}) {
+    for (int i = 0; i < 5; ++i) {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      struct sockaddr_in a = {};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(uint16_t(fPort));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+      struct linger l = {1, 0};  // every other client resets at close
+      if (i % 2 == 1) ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+      std::string req = std::string("GET ") + path + " HTTP/1.1\r\n\r\n";
+      ASSERT_EQ(::send(fd, req.data(), req.size(), MSG_NOSIGNAL), ssize_t(req.size()));
+      char c;
+      ::recv(fd, &c, 1, 0);  // the reply has begun
+      ::close(fd);
+    }
+  }
+  EXPECT_EQ(StatusOf(Get("/page.txt")), 200);
+}
+
 TEST_F(HTTPServerTest, FullPoolAnswers503) {
   fSettings->SetMaxConnectionThreads(1);
   Start();

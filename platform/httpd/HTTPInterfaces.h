@@ -366,5 +366,7 @@ public:
                                             const mosa::VString& url, mosa::VString& outValue) = 0;
 };
 
+// The component (one per process), retained for the caller.
+mosa::IRefCountable* CreateHTTPServerComponent();
 // Registers the component's creator under type 'HTTP' with the component manager.
 mosa::VError RegisterHTTPServerComponent();

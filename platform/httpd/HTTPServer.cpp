@@ -113,10 +113,13 @@ bool Server::BuildAuthenticationChallenge(int32_t mode, const mosa::VString& rea
 
 }  // namespace httpd
 
+mosa::IRefCountable* CreateHTTPServerComponent() {
+  static httpd::Server* server = new httpd::Server();
+  server->Retain();
+  return server;
+}
+
 mosa::VError RegisterHTTPServerComponent() {
-  return mosa::VComponentManager::RegisterComponentCreator(kHTTPServerComponentType, [](mosa::OsType) {
-    static httpd::Server* server = new httpd::Server();
-    server->Retain();
-    return static_cast<mosa::IRefCountable*>(server);
-  });
+  return mosa::VComponentManager::RegisterComponentCreator(kHTTPServerComponentType,
+                                                           [](mosa::OsType) { return CreateHTTPServerComponent(); });
 }

@@ -513,35 +513,28 @@ void Project::ServeConnection(int fd, uint32_t client, uint64_t connectionId) {
       start = NowMs();
     }
     int64_t headerDeadline = (requests == 0 ? connectionStart : start) + config.headerTimeoutMs;
-    HTTPRequestReader::State st;
-    while ((st = reader.Parse()) == HTTPRequestReader::State::NeedMore) {
-      int w = WaitReadable(fd, headerDeadline);
-      if (w == 0) {
-        SendText(fd, SimpleReply(408), 1000);
-        return;
+    // Parses while bytes come before the deadline; false when the connection is done.
+    auto parseUntil = [&](auto deadline) {
+      HTTPRequestReader::State st;
+      while ((st = reader.Parse()) == HTTPRequestReader::State::NeedMore) {
+        int w = WaitReadable(fd, deadline());
+        if (w == 0) {
+          SendText(fd, SimpleReply(408), 1000);
+          return false;
+        }
+        if (w < 0 || receive(received) < 0) return false;
       }
-      if (w < 0 || receive(received) < 0) return;
-    }
-    if (st == HTTPRequestReader::State::Failed) {
-      SendText(fd, SimpleReply(reader.GetFailStatus()), 1000);
-      CloseAfterRefusal(fd);
-      return;
-    }
+      if (st == HTTPRequestReader::State::Failed) {
+        SendText(fd, SimpleReply(reader.GetFailStatus()), 1000);
+        CloseAfterRefusal(fd);
+        return false;
+      }
+      return true;
+    };
+    if (!parseUntil([&] { return headerDeadline; })) return;
     if (reader.GetRequest().expectContinue && !SendText(fd, "HTTP/1.1 100 Continue\r\n\r\n", config.bodyIdleTimeoutMs))
       return;
-    while ((st = reader.Parse()) == HTTPRequestReader::State::NeedMore) {
-      int w = WaitReadable(fd, NowMs() + config.bodyIdleTimeoutMs);
-      if (w == 0) {
-        SendText(fd, SimpleReply(408), 1000);
-        return;
-      }
-      if (w < 0 || receive(received) < 0) return;
-    }
-    if (st == HTTPRequestReader::State::Failed) {
-      SendText(fd, SimpleReply(reader.GetFailStatus()), 1000);
-      CloseAfterRefusal(fd);
-      return;
-    }
+    if (!parseUntil([&] { return NowMs() + config.bodyIdleTimeoutMs; })) return;
     ++requests;
     bool last = !config.keepAlive || requests >= config.keepAliveMaxRequests;
     if (!RunRequest(fd, client, connectionId, reader.TakeRequest(), config, WallMs(), received) || last) return;

@@ -43,8 +43,8 @@ void WriteFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
-// Sends the request and reads until the server closes (at most 10 s).
-std::string Exchange(int port, const std::string& request) {
+// A socket connected to the loopback port; -1 when it cannot connect.
+int ConnectLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   struct sockaddr_in a = {};
   a.sin_family = AF_INET;
@@ -52,8 +52,15 @@ std::string Exchange(int port, const std::string& request) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     ::close(fd);
-    return "connect failed";
+    return -1;
   }
+  return fd;
+}
+
+// Sends the request and reads until the server closes (at most 10 s).
+std::string Exchange(int port, const std::string& request) {
+  int fd = ConnectLoopback(port);
+  if (fd < 0) return "connect failed";
   struct timeval tv = {10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -360,12 +367,8 @@ TEST_F(HTTPServerTest, SecurityTable) {
   for (VError e : fHandler->fInjectErrors) EXPECT_EQ(e, VE_HTTP_BAD_HEADER_TEXT);
 
   // a client sending one header byte at a time is cut at the header deadline (1 s here)
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  struct sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(fPort));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  int fd = ConnectLoopback(fPort);
+  ASSERT_GE(fd, 0);
   std::string slow = "GET /page.txt HTTP/1.1\r\nX-Slow: " + std::string(200, 's');
   bool closed = false;
   size_t sentBytes = 0;
@@ -483,12 +486,8 @@ TEST_F(HTTPServerTest, ClientsLeavingDuringTheReplyDoNotStopTheServer) {
   Start();
   for (const char* path : {"/big.bin", "/mid.txt", "/zkaction/x"}) {
     for (int i = 0; i < 5; ++i) {
-      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      struct sockaddr_in a = {};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(uint16_t(fPort));
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+      int fd = ConnectLoopback(fPort);
+      ASSERT_GE(fd, 0);
       struct linger l = {1, 0};  // every other client resets at close
       if (i % 2 == 1) ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
       std::string req = std::string("GET ") + path + " HTTP/1.1\r\n\r\n";

@@ -159,6 +159,16 @@ public:
       mosa::VPtrStream* in = r->GetRequest()->GetBody();
       body = "received " + std::to_string(in->GetDataSize());
     }
+    if (path == "/zkaction/file") {
+      r->SetFileToSend(mosa::VFile(mosa::VFilePath(fWeb + "page.txt")));
+      return r->GetFileToSend() != nullptr ? 0 : MakeHTTPError(500);
+    }
+    if (path == "/served.shtml") {  // a page served like a static one, then its body rewritten
+      VError err = r->GetVirtualHost()->GetProject()->GetStaticPagesHandler()->ServeRequest(r);
+      if (err != 0) return err;
+      mosa::VPtrStream* page = r->GetBody();
+      body = std::string(static_cast<const char*>(page->GetDataPtr()), size_t(page->GetDataSize())) + " (tagged)";
+    }
     if (path == "/zkaction/wait") {
       fWaiting = true;
       for (int i = 0; i < 1000 && !fRelease; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -173,6 +183,7 @@ public:
     return fSeen;
   }
 
+  std::string fWeb;
   VError fInjectErrors[4] = {0, 0, 0, 0};
   std::atomic<bool> fWaiting{false};
   std::atomic<bool> fRelease{false};
@@ -248,6 +259,7 @@ protected:
     fSettings->SetWebFolder(mosa::VFilePath(fWeb, true));
     fSettings->SetIndexPageName("index.html");
     fHandler = new TestHandler();
+    fHandler->fWeb = fWeb;
     fErrors = new TestErrorHandler();
     fProject->AddHTTPRequestHandler(fHandler);
     fProject->SetErrorProcessingHandler(fErrors);
@@ -304,6 +316,12 @@ TEST_F(HTTPServerTest, HandlerPatternsStaticPagesRedirectsAndReportedErrors) {
   EXPECT_NE(page.find("\r\n\r\nstatic text"), std::string::npos);
   EXPECT_NE(Get("/").find("<html>home</html>"), std::string::npos);  // index page
   EXPECT_EQ(fHandler->Seen().size(), 3u);
+
+  WriteFile(fWeb + "served.shtml", "<p>page</p>");
+  EXPECT_NE(Get("/served.shtml").find("\r\n\r\n<p>page</p> (tagged)"), std::string::npos);
+  std::string file = Get("/zkaction/file");
+  EXPECT_NE(file.find("\r\nContent-Length: 11\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\r\n\r\nstatic text"), std::string::npos) << file;
 
   std::string redirect = Get("/zkaction/redirect");
   EXPECT_EQ(StatusOf(redirect), 302);

@@ -10,13 +10,14 @@ PACKAGES=(
   libssl-dev zlib1g-dev libboost-context-dev libxerces-c-dev libxalan-c-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   clang libclang-rt-14-dev
-  libcppunit-dev libxml2-utils
+  libcppunit-dev libxml2-utils curl
 )
 
-# With --bench, also the interpreters and network peers that the release tree's benchmarks
-# measure against (the test tree and CI do without them).
+# With --bench, also the interpreters, network peers and the web server (with its load
+# generator) that the release tree's benchmarks measure against (the test tree and CI do
+# without them).
 if [[ "${1:-}" == "--bench" ]]; then
-  PACKAGES+=(lua5.4 python3 iperf3)
+  PACKAGES+=(lua5.4 python3 iperf3 wrk nginx-light)
 fi
 
 missing=()

@@ -32,6 +32,7 @@
 #include "language/values/notices/ResourceNotices.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
+#include "platform/httpd/HTTPInterfaces.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
@@ -75,7 +76,7 @@ constexpr int16_t kScriptDefaulted = 14;
 
 VZkCoreApplication* gCoreApplication = nullptr;
 VZkOldLibraryGlobals gOldLibraryGlobals;
-std::vector<OsType> gInternalTypes = {FourCC("dbmg"), FourCC("SQLS")};
+std::vector<OsType> gInternalTypes = {FourCC("dbmg"), FourCC("SQLS"), FourCC("HTTP")};
 // The init block handed to the class library (it keeps the entries).
 PluginInitParams gInitRecord;
 
@@ -85,6 +86,7 @@ constexpr uint64_t kCacheCeiling = 2500000000ull;
 mosa::IRefCountable* CreateInternalComponent(OsType type) {
   if (type == FourCC("dbmg")) return dbmg::CDBZkManager::New();
   if (type == FourCC("SQLS")) return new dbmg::CDBZkSQLServer();
+  if (type == FourCC("HTTP")) return CreateHTTPServerComponent();
   return nullptr;
 }
 

@@ -40,6 +40,7 @@
 #include "core/base/memory/VMemoryMgr.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
+#include "platform/httpd/HTTPInterfaces.h"
 #include "plugins/host/PluginCallbacks.h"
 #include "platform/mosa/core/VErrorBase.h"
 #include "resources/localisation/VResourceChain.h"
@@ -191,7 +192,7 @@ TEST_F(StartupTest, WithoutTheEngineTheAlertShowsAndStartUpGoesOn) {
     application.QuitAsynchronously(nullptr);
     EXPECT_TRUE(application.IsQuitting());
   }
-  VZkCoreApplication::SetInternalComponentTypes({FourCC("dbmg"), FourCC("SQLS")});
+  VZkCoreApplication::SetInternalComponentTypes({FourCC("dbmg"), FourCC("SQLS"), FourCC("HTTP")});
   EXPECT_EQ(CountAlerts("DBZk Component was not loaded. It's going to be difficult."), 1);
 }
 
@@ -312,9 +313,9 @@ TEST_F(StartupTest, TheComponentManagerAnswersTheStorageEngine) {
   EXPECT_NE(dynamic_cast<dbmg::CDBZkManager*>(engine), nullptr);
   engine->Release();
   EXPECT_NE(dynamic_cast<dbmg::CDBZkSQLServer*>(application.GetComponent(kComponent_SQLS)), nullptr);
+  EXPECT_NE(dynamic_cast<IHTTPServer*>(application.GetComponent(kComponent_HTTP)), nullptr);
   // Components the program does not have stay null; every later use checks.
   EXPECT_EQ(application.GetComponent(kComponent_brdg), nullptr);
-  EXPECT_EQ(application.GetComponent(kComponent_HTTP), nullptr);
   const std::vector<std::string> libraries = mosa::VComponentManager::GetRegisteredLibraries();
   ASSERT_EQ(libraries.size(), 1u);
   EXPECT_NE(libraries[0].find("Other.bundle"), std::string::npos);

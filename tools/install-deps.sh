@@ -12,10 +12,10 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-# With --bench, also the interpreters the release tree's benchmarks measure against (the test
-# tree and CI do without them).
+# With --bench, also the interpreters the release tree's benchmarks measure against, embedded in
+# the benchmark programs (the test tree and CI do without them).
 if [[ "${1:-}" == "--bench" ]]; then
-  PACKAGES+=(lua5.4 python3)
+  PACKAGES+=(lua5.4 python3 liblua5.4-dev libpython3.11-dev)
 fi
 
 missing=()

@@ -135,6 +135,7 @@ class FastLineSet {
   bool unicode = false;
   bool compiled = false;  // locals may not be read (a compiled database)
   uint64_t epoch = 0;     // of the entries the variables hold
+  uint64_t run = 0;       // the run the entries were found for (a method's runs share the set)
   // The real comparison precision, asked once until other code may have run.
   bool precisionKnown = false;
   double precision = 0;
@@ -525,11 +526,17 @@ inline void SetBooleanResult(LineInterpreterFrame& frame, bool holds) {
 }
 
 bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value);
-bool AppendToEntry(VariableEntry& entry, const mosa::VString& text);
 
-// Other code may have run: entries may have gone, the precision may have changed.
-inline void AfterOtherCode(FastLineSet& set) {
-  CheckEpoch(set);
+// Other code may have run: entries may have gone, the precision may have changed, another run
+// of the same method (a recursive call, another process) may have found its own entries.
+inline void AfterOtherCode(FastLineSet& set, const LineInterpreterFrame& frame) {
+  if (set.run != frame.run) {
+    set.run = frame.run;
+    set.epoch = VariableEntriesEpoch();
+    ForgetEntries(set);
+  } else {
+    CheckEpoch(set);
+  }
   set.precisionKnown = false;
 }
 
@@ -571,7 +578,7 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
   // Only other code (lines run the usual way before, other processes during a yield) aborts the
   // context, makes variables go or changes the precision: all are looked at again only after it
   // may have run.
-  AfterOtherCode(set);
+  AfterOtherCode(set, frame);
   // A debugger request is cleared after each yield and only set by other code: none is pending
   // after a line of the compact form.
   bool aborted = !run.single && host.IsAborted(cx);
@@ -604,7 +611,7 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
     } \
     line = next; \
     if (host.YieldBeforeLine(cx)) { \
-      AfterOtherCode(set); \
+      AfterOtherCode(set, frame); \
       aborted = host.IsAborted(cx); \
       if (LanguageErrorNumber != 0) { \
         debuggerRequest = 0; \
@@ -654,7 +661,7 @@ storeElement: {
 }
 append: {
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !AppendToEntry(*entry, *in->text)) return false;
+  if (entry == nullptr || !AppendTextToEntry(*entry, in->text->GetCPointer(), in->text->GetLength())) return false;
   ZK_NEXT();
 }
 next:
@@ -781,12 +788,11 @@ bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value) {
   return true;
 }
 
-// Appends the units to the entry's Unicode text, in place when its buffer is its own and large
-// enough, else into a new buffer with room to grow. The entry takes a new tag and counts a change.
-bool AppendToEntry(VariableEntry& entry, const mosa::VString& text) {
-  if (entry.value.Kind() != kValueUnicode) return false;
+}  // namespace
+
+bool AppendTextToEntry(VariableEntry& entry, const mosa::UniChar* text, int32_t n) {
+  if (entry.value.Kind() != kValueUnicode || n < 0 || (n > 0 && text == nullptr)) return false;
   mosa::VInlineString& u = entry.value.uni.value;
-  const int32_t n = text.GetLength();
   if (u.fLength < 0 || n > INT32_MAX / 4 - u.fLength) return false;
   const int32_t length = u.fLength + n;
   if (u.fString == nullptr || mosa::VString::IsBufferShared(u.fString) || u.fCapacity < length) {
@@ -798,13 +804,15 @@ bool AppendToEntry(VariableEntry& entry, const mosa::VString& text) {
     u.fString = units;
     u.fCapacity = capacity;
   }
-  if (n > 0) std::memcpy(u.fString + u.fLength, text.GetCPointer(), size_t(n) * sizeof(mosa::UniChar));
+  if (n > 0) std::memmove(u.fString + u.fLength, text, size_t(n) * sizeof(mosa::UniChar));
   u.fString[length] = 0;
   u.fLength = length;
   u.fTag = NextInlineStringTag();
   if (entry.counter < INT32_MAX) ++entry.counter;
   return true;
 }
+
+namespace {
 
 // The line's compact form, made at its first use in the run.
 
@@ -889,6 +897,14 @@ bool gFastLinesEnabled = true;
 }  // namespace
 
 void SetFastLinesEnabled(bool enabled) { gFastLinesEnabled = enabled; }
+
+bool FastLinesEnabled() { return gFastLinesEnabled; }
+
+bool FastLinesFit(const FastLineSet& lines, LineInterpreterFrame& frame) {
+  return int32_t(lines.types.size()) == std::max<int32_t>(frame.lineCount, 0) &&
+         lines.unicode == Host().IsUnicodeMode(frame.context) &&
+         lines.compiled == Host().IsCompiledDatabase(frame.context);
+}
 
 FastLines PrepareFastLines(LineInterpreterFrame& frame) {
   if (!gFastLinesEnabled) return nullptr;

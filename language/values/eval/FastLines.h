@@ -1,8 +1,9 @@
 // The lines of one method run prepared once: the first item type of each line, the lines the
 // control-flow statements jump to, and a compact form of the lines the line interpreter runs
 // without value cells: assignments and conditions over long integers, reals and booleans
-// (variables, elements of long integer and real arrays, literals, the operators), a text
-// appended in place to the Unicode text of a variable (t:=t+"ab"), and the control-flow lines
+// (variables, elements of long integer and real arrays, the method's parameters, literals, the
+// operators), a text
+// appended in place to the Unicode text of a variable (t:=t+"ab", t:=t+s[[i]]), and the control-flow lines
 // that need no scan once their target is known. Each line is turned at its first use into
 // instructions over an accumulator; consecutive such lines run in one loop, each after its
 // yield.

@@ -223,4 +223,48 @@ TEST(PreparedMethods, AppendingANumberFailsAsTheSumDoes) {
   EXPECT_EQ(errors[0], errors[1]);
 }
 
+// t := t + s[[index]] both ways: the same text or the same error, for indexes in and out of the
+// text and sources that are not texts.
+TEST(PreparedMethods, ACharacterAppendedByIndexGivesTheSameBothWays) {
+  struct Case {
+    const char* name;
+    std::function<void(Line&)> source;  // s := ...
+    std::function<void(Line&)> index;
+    const char* t;  // null: an error
+  };
+  const Case cases[] = {
+      {"in the text", [](Line& l) { l.Str("xyz"); }, [](Line& l) { l.Long(2); }, "aby"},
+      {"an expression", [](Line& l) { l.Str("xyz"); }, [](Line& l) { l.Var("n").Op(kOpSubtract).Long(4); }, "abx"},
+      {"past the end", [](Line& l) { l.Str("xyz"); }, [](Line& l) { l.Long(4); }, nullptr},
+      {"zero", [](Line& l) { l.Str("xyz"); }, [](Line& l) { l.Long(0); }, nullptr},
+      {"a real index", [](Line& l) { l.Str("xyz"); }, [](Line& l) { l.Real(3); }, "abz"},
+      {"a number as the source", [](Line& l) { l.Long(12); }, [](Line& l) { l.Long(1); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::pair<int16_t, std::string> results[2];
+    for (int way = 0; way < 2; ++way) {
+      SetFastLinesEnabled(way == 0);
+      Harness h;
+      Line source, append;
+      source.Var("s").Assign();
+      c.source(source);
+      append.Var("t").Assign().Var("t").Op(kOpAdd).Var("s").Item(kTokenOpenBracket);
+      c.index(append);
+      append.Item(kTokenCloseBracket);
+      std::vector<TokenizedCode> program = {
+          Line().Var("n").Assign().Long(5).Take(),
+          Line().Var("t").Assign().Str("ab").Take(),
+          source.Take(),
+          append.Take(),
+      };
+      h.SetLanguage(&program);
+      results[way] = {h.Run(), TextOf(h, "t")};
+    }
+    EXPECT_EQ(results[0], results[1]) << c.name;
+    if (c.t != nullptr) EXPECT_EQ(results[0], std::make_pair(int16_t(0), std::string(c.t))) << c.name;
+    else EXPECT_NE(results[0].first, 0) << c.name;
+  }
+  SetFastLinesEnabled(true);
+}
+
 }  // namespace

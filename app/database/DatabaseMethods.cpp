@@ -18,6 +18,7 @@
 #include "language/values/VZkTokens.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VBlob.h"
+#include "resources/pseudo/CPseudoResContainer.h"
 #include "resources/pseudo/CPseudoResManager.h"
 
 namespace {
@@ -319,6 +320,12 @@ class ApplicationRuntimeHost : public ILanguageRuntimeHost {
     mosa::VString name;
     if (list == nullptr || !list->GetMethodName(number, name)) return nullptr;
     return new VMethodInfo(database, int16_t(number), name);
+  }
+  // Every write to the structure's resources moves the stamp counter of its main container.
+  uint64_t GetCodeStamp(oldmosa::VZkDatabase* database) override {
+    CPseudoResManager* manager = database != nullptr ? database->GetPseudoResManager() : nullptr;
+    CPseudoResContainer* main = manager != nullptr ? manager->GetBaseContainer() : nullptr;
+    return main != nullptr ? main->GetStampCounter() : 0;
   }
   // The number a descriptor carries is its code's id.
   VZkTokens* GetMethodTokens(oldmosa::VZkDatabase* database, int32_t number, int16_t* error) override {

@@ -26,6 +26,7 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/VZkTokens.h"
 #include "language/values/eval/Evaluator.h"
+#include "resources/pseudo/CPseudoResContainer.h"
 #include "resources/pseudo/CPseudoResManager.h"
 
 namespace {
@@ -329,6 +330,27 @@ TEST_F(ApplicationDatabaseTest, MethodOneRunsInterpreted) {
   EXPECT_TRUE(fDatabase->DeleteDatabaseMethod(1, &removed));
   EXPECT_EQ(removed, id);
   EXPECT_EQ(fDatabase->GetDatabaseMethodID(1), 0);
+}
+
+// The method's code rewritten in the structure between two runs: the second runs the new code.
+TEST_F(ApplicationDatabaseTest, MethodCodeRewrittenBetweenTwoRunsRunsTheNewCode) {
+  ASSERT_NE(Open(MakeSalesStructure(false)), nullptr);
+  Ref<VZkTokens> code(Tokens({AssignLine("ran", 42, false)}));
+  const int32_t id = fDatabase->CreateDatabaseMethod(1, code.Get(), nullptr);
+  ASSERT_NE(id, 0);
+  ASSERT_NE(Context(), nullptr);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(fDatabase->ExecuteDatabaseMethod(Context(), 1, 0, 0), 0);
+    EXPECT_EQ(ProcessLong("ran"), 42);
+  }
+  Ref<VZkTokens> edited(Tokens({AssignLine("ran", 43, false)}));
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(WriteTokenLines(edited->GetLines(), edited->GetLineCount(), edited->GetVersion(), block));
+  CPseudoResContainer* main = fDatabase->GetPseudoResManager()->GetBaseContainer();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(main->WriteResourceData(kMethodCodeResourceType, id, block.data(), int32_t(block.size()), nullptr), 0);
+  EXPECT_EQ(fDatabase->ExecuteDatabaseMethod(Context(), 1, 0, 0), 0);
+  EXPECT_EQ(ProcessLong("ran"), 43);
 }
 
 TEST_F(ApplicationDatabaseTest, TriggersOfTables) {

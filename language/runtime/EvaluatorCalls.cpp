@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "language/runtime/CommandDispatcher.h"
+#include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/MethodExecution.h"
 #include "language/runtime/PluginCalls.h"
@@ -298,7 +299,12 @@ int16_t CallProjectMethod(const TokenItem& item, ValueCell* result, calculLink& 
   }
   VDBLanguageContext* context = link.Context();
   if (context != nullptr && context->GetParent() != nullptr) context = context->GetParent();
-  std::vector<ValueCell> cells(21);
+  // The parameter cells come from the process's pool when it has one.
+  auto* pool = context != nullptr ? dynamic_cast<VDBLanguageContext_interpreted*>(context->GetInterpretedContext())
+                                  : nullptr;
+  std::vector<ValueCell> own;
+  std::vector<ValueCell>& cells = pool != nullptr ? *pool->TakeParameterCells(0) : own;
+  if (pool == nullptr) own.resize(21);
   int32_t count = 0;
   TokenItem next;
   PeekEvalItem(next, link);
@@ -313,22 +319,25 @@ int16_t CallProjectMethod(const TokenItem& item, ValueCell* result, calculLink& 
   }
   int16_t answer = LanguageErrorNumber;
   if (answer == 0) {
-    mosa::VString name;
-    BytesToVString(item.Name() + 1, item.Name()[0], name);
     calcblock* block = link.block;
-    answer = ExecuteProjectMethodByName(context, name, count, cells.data(),
+    answer = ExecuteProjectMethodByItemName(context, item.Name(), count, cells.data(),
                                         block != nullptr ? block->fDefaultTable : nullptr,
                                         block != nullptr ? block->GetOwnFormContext() : nullptr,
                                         block != nullptr ? block->fTableNumber : int16_t(0),
                                         block != nullptr ? block->fEventCode : 0);
   }
-  for (int32_t i = 1; i <= count; ++i) ClearValueCell(cells[size_t(i)]);
+  for (int32_t i = 1; i <= count; ++i) {
+    ClearValueCell(cells[size_t(i)]);
+    cells[size_t(i)] = ValueCell();
+  }
   if (result != nullptr) {
     *result = cells[0];
     SetAccessMark(*result, 0);
   } else {
     ClearValueCell(cells[0]);
   }
+  cells[0] = ValueCell();
+  if (pool != nullptr) pool->GiveBackParameterCells(&cells);
   return answer;
 }
 

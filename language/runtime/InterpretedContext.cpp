@@ -3,12 +3,17 @@
 
 #include <algorithm>
 
+#include "design/structure/MethodInfo.h"
 #include "language/runtime/RuntimeHost.h"
+#include "language/values/VZkTokens.h"
+#include "language/values/ValueText.h"
 #include "language/values/ValueStorage.h"
 
 namespace {
 
 constexpr int32_t kCellPoolLimit = 20;
+constexpr size_t kCallPoolLimit = 64;
+constexpr size_t kParameterCellsKept = 21;
 constexpr int16_t kAborted = -1000;
 
 void CopyName31(const uint8_t* from, uint8_t* to) {
@@ -25,7 +30,98 @@ VDBLanguageRoot_interpreted::VDBLanguageRoot_interpreted(oldmosa::VZkDatabase* d
                                                          bool unicodeMode)
     : VDBLanguageRoot(database, parent, unicodeMode), fInterprocess(new VZkVariables(unicodeMode)) {}
 
-VDBLanguageRoot_interpreted::~VDBLanguageRoot_interpreted() { mosa::ReleaseRefCountable(&fInterprocess); }
+VDBLanguageRoot_interpreted::~VDBLanguageRoot_interpreted() {
+  ForgetMethods();
+  mosa::ReleaseRefCountable(&fInterprocess);
+}
+
+PreparedMethod::~PreparedMethod() {
+  if (tokens != nullptr) tokens->Release();
+}
+
+void VDBLanguageRoot_interpreted::ForgetMethods() {
+  fPrepared.clear();
+  for (auto& [name, m] : fNamed) {
+    if (m.descriptor != nullptr) m.descriptor->Release();
+    if (m.info != nullptr) m.info->Release();
+  }
+  fNamed.clear();
+  for (auto& [name, m] : fItemNamed) {
+    if (m.descriptor != nullptr) m.descriptor->Release();
+    if (m.info != nullptr) m.info->Release();
+  }
+  fItemNamed.clear();
+}
+
+uint64_t VDBLanguageRoot_interpreted::CheckCodeStamp() {
+  const uint64_t stamp = GetLanguageRuntimeHost().GetCodeStamp(GetDatabase());
+  if (stamp != fCodeStamp) {
+    ForgetMethods();
+    fCodeStamp = stamp;
+  }
+  return stamp;
+}
+
+std::shared_ptr<PreparedMethod> VDBLanguageRoot_interpreted::GetPreparedMethod(oldmosa::VZkDatabase* database,
+                                                                               int32_t number, int16_t* error) {
+  *error = 0;
+  const bool kept = database == GetDatabase() && CheckCodeStamp() != 0;
+  if (kept) {
+    auto it = fPrepared.find(number);
+    if (it != fPrepared.end()) return it->second;
+  }
+  VZkTokens* tokens = GetLanguageRuntimeHost().GetMethodTokens(database, number, error);
+  if (tokens == nullptr) return nullptr;
+  auto prepared = std::make_shared<PreparedMethod>();
+  prepared->tokens = tokens;
+  if (kept) fPrepared[number] = prepared;
+  return prepared;
+}
+
+VMethodInfo* VDBLanguageRoot_interpreted::FindMethodByName(const mosa::VString& name,
+                                                           VProjectMethodDesc** descriptor) {
+  *descriptor = nullptr;
+  ILanguageRuntimeHost& host = GetLanguageRuntimeHost();
+  if (CheckCodeStamp() == 0) return host.GetMethodInfoByName(GetDatabase(), name);
+  const std::u16string_view key(reinterpret_cast<const char16_t*>(name.GetCPointer()), size_t(name.GetLength()));
+  auto it = fNamed.find(key);
+  if (it == fNamed.end()) {
+    VMethodInfo* info = host.GetMethodInfoByName(GetDatabase(), name);
+    if (info == nullptr) return nullptr;
+    NamedMethod m;
+    m.info = info;
+    m.descriptor = new VProjectMethodDesc(info->GetDatabase(), info->GetNumber(), info);
+    it = fNamed.emplace(std::u16string(key), m).first;
+  }
+  it->second.info->Retain();
+  it->second.descriptor->Retain();
+  *descriptor = it->second.descriptor;
+  return it->second.info;
+}
+
+VMethodInfo* VDBLanguageRoot_interpreted::FindMethodByItemName(const uint8_t* name, VProjectMethodDesc** descriptor) {
+  *descriptor = nullptr;
+  const std::string_view key(reinterpret_cast<const char*>(name + 1), name[0]);
+  if (CheckCodeStamp() != 0) {
+    auto it = fItemNamed.find(key);
+    if (it != fItemNamed.end()) {
+      it->second.info->Retain();
+      it->second.descriptor->Retain();
+      *descriptor = it->second.descriptor;
+      return it->second.info;
+    }
+  }
+  mosa::VString text;
+  BytesToVString(name + 1, name[0], text);
+  VMethodInfo* info = FindMethodByName(text, descriptor);
+  if (info != nullptr && *descriptor != nullptr && fCodeStamp != 0) {
+    NamedMethod m{info, *descriptor};
+    info->Retain();
+    (*descriptor)->Retain();
+    fItemNamed.emplace(std::string(key), m);
+  }
+  return info;
+}
 
 VDBLanguageContext* VDBLanguageRoot_interpreted::NewContext(VDBBaseContext* base, VDBLanguageContext* parent) {
   return new VDBLanguageContext_interpreted(this, base, parent);
@@ -55,6 +151,8 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot_i
 
 VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted() {
   for (ValueCell* cell : fCellPool) delete cell;
+  for (VZkVariables* locals : fLocalsPool) locals->Release();
+  for (std::vector<ValueCell>* cells : fParameterPool) delete cells;
   mosa::ReleaseRefCountable(&fLocalStack);
   mosa::ReleaseRefCountable(&fProcessVariables);
 }
@@ -222,4 +320,51 @@ void VDBLanguageContext_interpreted::RecycleValueCell(ValueCell* cell) {
     fCellPool.push_back(cell);
   else
     delete cell;
+}
+
+// ---- The pool of the calls
+
+VZkVariables* VDBLanguageContext_interpreted::TakeLocals() {
+  ++fLentLocals;
+  const bool unicode = fInterpretedRoot->IsUnicodeMode();
+  if (fLocalsPool.empty()) return new VZkVariables(unicode);
+  VZkVariables* locals = fLocalsPool.back();
+  fLocalsPool.pop_back();
+  if (locals->IsUnicodeMode() != unicode) locals->Reset(unicode);
+  return locals;
+}
+
+void VDBLanguageContext_interpreted::GiveBackLocals(VZkVariables* locals) {
+  if (locals == nullptr) return;
+  --fLentLocals;
+  // A table someone else still holds goes its own way.
+  if (locals->GetRefCount() != 1 || fLocalsPool.size() >= kCallPoolLimit) {
+    locals->Release();
+    return;
+  }
+  locals->Reset(locals->IsUnicodeMode());
+  fLocalsPool.push_back(locals);
+}
+
+std::vector<ValueCell>* VDBLanguageContext_interpreted::TakeParameterCells(int32_t count) {
+  ++fLentParameters;
+  std::vector<ValueCell>* cells;
+  if (fParameterPool.empty()) {
+    cells = new std::vector<ValueCell>();
+  } else {
+    cells = fParameterPool.back();
+    fParameterPool.pop_back();
+  }
+  cells->resize(std::max(size_t(count) + 2, kParameterCellsKept));
+  return cells;
+}
+
+void VDBLanguageContext_interpreted::GiveBackParameterCells(std::vector<ValueCell>* cells) {
+  if (cells == nullptr) return;
+  --fLentParameters;
+  if (fParameterPool.size() >= kCallPoolLimit || cells->size() > kParameterCellsKept) {
+    delete cells;
+    return;
+  }
+  fParameterPool.push_back(cells);
 }

@@ -2,13 +2,33 @@
 // the local stack, the abort flags and the value-cell pool.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "language/runtime/LanguageContexts.h"
+#include "language/values/eval/LineInterpreter.h"
 
 namespace mosa {
 class VStream;
 }
+class VMethodInfo;
+class VProjectMethodDesc;
+class VZkTokens;
+
+// A method's code as its calls run it: its lines, read and decoded once, and what their runs
+// share. A call in progress keeps it alive when the method changes meanwhile.
+struct PreparedMethod {
+  PreparedMethod() = default;
+  ~PreparedMethod();
+  PreparedMethod(const PreparedMethod&) = delete;
+  PreparedMethod& operator=(const PreparedMethod&) = delete;
+  VZkTokens* tokens = nullptr;  // owned
+  PreparedLines lines;
+};
 
 class VDBLanguageRoot_interpreted : public VDBLanguageRoot {
  public:
@@ -22,9 +42,32 @@ class VDBLanguageRoot_interpreted : public VDBLanguageRoot {
 
   VZkVariables* GetInterprocessVariables() const { return fInterprocess; }
 
+  // The prepared code of the database's method with that code id. Kept while the host's code
+  // stamp of the database stays the same; without a stamp (0) made for the caller alone. Null
+  // with the host's error when the method has no lines.
+  std::shared_ptr<PreparedMethod> GetPreparedMethod(oldmosa::VZkDatabase* database, int32_t number, int16_t* error);
+  // The method of that name (retained) with its descriptor (retained; may be null), kept while
+  // the code stamp holds; null when none.
+  VMethodInfo* FindMethodByName(const mosa::VString& name, VProjectMethodDesc** descriptor);
+  // The same by the name a method-call item carries (length byte first).
+  VMethodInfo* FindMethodByItemName(const uint8_t* name, VProjectMethodDesc** descriptor);
+  int32_t CountPreparedMethods() const { return int32_t(fPrepared.size()); }
+
  private:
+  struct NamedMethod {
+    VMethodInfo* info = nullptr;
+    VProjectMethodDesc* descriptor = nullptr;
+  };
+  // The host's code stamp now; what was kept goes when it moved.
+  uint64_t CheckCodeStamp();
+  void ForgetMethods();
+
   VZkVariables* fInterprocess;
   double fPrecision = 1e-6;
+  uint64_t fCodeStamp = 0;
+  std::unordered_map<int32_t, std::shared_ptr<PreparedMethod>> fPrepared;
+  std::map<std::u16string, NamedMethod, std::less<>> fNamed;
+  std::map<std::string, NamedMethod, std::less<>> fItemNamed;
 };
 
 // The root of a database that runs interpreted (its Unicode mode from the database).
@@ -87,6 +130,23 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   void RecycleValueCell(ValueCell* cell);
   int32_t GetPooledCellCount() const { return int32_t(fCellPool.size()); }
 
+  // The pool of the calls' local variable tables and parameter cells: at most 64 of each kept.
+  // A table comes back empty (its values released) when the call ends.
+  VZkVariables* TakeLocals();
+  void GiveBackLocals(VZkVariables* locals);
+  // At least cells 0 to count + 1 for a parameter list, undefined; they come back undefined.
+  std::vector<ValueCell>* TakeParameterCells(int32_t count);
+  void GiveBackParameterCells(std::vector<ValueCell>* cells);
+  struct PoolCounts {
+    int32_t pooledLocals = 0;
+    int32_t lentLocals = 0;
+    int32_t pooledParameters = 0;
+    int32_t lentParameters = 0;
+  };
+  PoolCounts GetCallPoolCounts() const {
+    return {int32_t(fLocalsPool.size()), fLentLocals, int32_t(fParameterPool.size()), fLentParameters};
+  }
+
  private:
   VDBLanguageRoot_interpreted* fInterpretedRoot;
   VZkVariables* fProcessVariables;
@@ -94,4 +154,8 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   uint8_t fAborted = 0;
   uint8_t fAbortSticky = 0;
   std::vector<ValueCell*> fCellPool;
+  std::vector<VZkVariables*> fLocalsPool;
+  std::vector<std::vector<ValueCell>*> fParameterPool;
+  int32_t fLentLocals = 0;
+  int32_t fLentParameters = 0;
 };

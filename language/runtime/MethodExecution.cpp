@@ -12,6 +12,7 @@
 #include "language/values/LanguageErrors.h"
 #include "language/values/LanguageParameterList.h"
 #include "language/values/ValueStorage.h"
+#include "language/values/ValueText.h"
 #include "language/values/eval/Evaluator.h"
 #include "language/values/eval/LineInterpreter.h"
 #include "language/values/text/FormulaChecks.h"
@@ -137,14 +138,47 @@ void InstallMethodRunnerServices() {
 
 void SetFreeStackProbe(FreeStackProbe probe) { gFreeStack = probe; }
 
+namespace {
+
+// descriptor: the method's own, kept with it (null: one is made for the call).
+int16_t RunProjectMethod(VDBLanguageContext* context, VMethodInfo* method, VProjectMethodDesc* descriptor,
+                         int32_t parameterCount, ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
+                         VFormContext* form, int16_t tableNumber, int32_t eventCode);
+
+}  // namespace
+
 int16_t ExecuteProjectMethodByName(VDBLanguageContext* context, const mosa::VString& name, int32_t parameterCount,
                                    ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable, VFormContext* form,
                                    int16_t tableNumber, int32_t eventCode) {
   VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
-  VMethodInfo* info =
-      root != nullptr ? GetLanguageRuntimeHost().GetMethodInfoByName(root->GetDatabase(), name) : nullptr;
-  int16_t r = ExecuteProjectMethod(context, info, parameterCount, parameters, defaultTable, form, tableNumber,
-                                   eventCode);
+  auto* interpreted = root != nullptr ? dynamic_cast<VDBLanguageRoot_interpreted*>(root) : nullptr;
+  VProjectMethodDesc* descriptor = nullptr;
+  VMethodInfo* info = interpreted != nullptr ? interpreted->FindMethodByName(name, &descriptor)
+                      : root != nullptr       ? GetLanguageRuntimeHost().GetMethodInfoByName(root->GetDatabase(), name)
+                                              : nullptr;
+  int16_t r = RunProjectMethod(context, info, descriptor, parameterCount, parameters, defaultTable, form, tableNumber,
+                               eventCode);
+  if (descriptor != nullptr) descriptor->Release();
+  if (info != nullptr) info->Release();
+  return r;
+}
+
+int16_t ExecuteProjectMethodByItemName(VDBLanguageContext* context, const uint8_t* name, int32_t parameterCount,
+                                       ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
+                                       VFormContext* form, int16_t tableNumber, int32_t eventCode) {
+  VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+  auto* interpreted = root != nullptr ? dynamic_cast<VDBLanguageRoot_interpreted*>(root) : nullptr;
+  if (interpreted == nullptr) {
+    mosa::VString text;
+    BytesToVString(name + 1, name[0], text);
+    return ExecuteProjectMethodByName(context, text, parameterCount, parameters, defaultTable, form, tableNumber,
+                                      eventCode);
+  }
+  VProjectMethodDesc* descriptor = nullptr;
+  VMethodInfo* info = interpreted->FindMethodByItemName(name, &descriptor);
+  int16_t r = RunProjectMethod(context, info, descriptor, parameterCount, parameters, defaultTable, form, tableNumber,
+                               eventCode);
+  if (descriptor != nullptr) descriptor->Release();
   if (info != nullptr) info->Release();
   return r;
 }
@@ -152,6 +186,15 @@ int16_t ExecuteProjectMethodByName(VDBLanguageContext* context, const mosa::VStr
 int16_t ExecuteProjectMethod(VDBLanguageContext* context, VMethodInfo* method, int32_t parameterCount,
                              ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable, VFormContext* form,
                              int16_t tableNumber, int32_t eventCode) {
+  return RunProjectMethod(context, method, nullptr, parameterCount, parameters, defaultTable, form, tableNumber,
+                          eventCode);
+}
+
+namespace {
+
+int16_t RunProjectMethod(VDBLanguageContext* context, VMethodInfo* method, VProjectMethodDesc* descriptor,
+                         int32_t parameterCount, ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
+                         VFormContext* form, int16_t tableNumber, int32_t eventCode) {
   if (method == nullptr || method->IsDeleted()) {
     RaiseMethodCallError(context, form, kErrorMethodMissing);
     return kErrorMethodMissing;
@@ -172,9 +215,10 @@ int16_t ExecuteProjectMethod(VDBLanguageContext* context, VMethodInfo* method, i
     if (r != 0) RaiseMethodCallError(context, form, r);
     return r;
   }
-  auto* descriptor = new VProjectMethodDesc(database, method->GetNumber(), method);
+  if (descriptor != nullptr && descriptor->GetMethodInfo() == method) descriptor->Retain();
+  else descriptor = new VProjectMethodDesc(database, method->GetNumber(), method);
   // Interpreted project methods are logged here; compiled code logs its own entry.
-  bool logged = !host.RunsCompiled(database);
+  bool logged = GetDebugLogLevel() != 0 && !host.RunsCompiled(database);
   if (logged) DebugLogMethodCall(target, method->GetName().ToUTF8(), parameterCount, parameters);
   int16_t r = ExecuteMethodInContext(target, defaultTable, form, tableNumber, eventCode, parameterCount, parameters,
                                      descriptor);
@@ -182,6 +226,8 @@ int16_t ExecuteProjectMethod(VDBLanguageContext* context, VMethodInfo* method, i
   descriptor->Release();
   return r;
 }
+
+}  // namespace
 
 int16_t ExecuteMethodInContext(VDBLanguageContext* context, oldmosa::VDBZkTableProxy* defaultTable, VFormContext* form,
                                int16_t tableNumber, int32_t eventCode, int32_t parameterCount, ValueCell* parameters,
@@ -210,9 +256,10 @@ int16_t ExecuteMethodInContext(VDBLanguageContext* context, oldmosa::VDBZkTableP
 int16_t VDBLanguageContext_interpreted::ExecuteMethod(calcblock& block, VCodeDescriptor* descriptor) {
   if (descriptor == nullptr) return kErrorMethodWithoutCode;
   int16_t error = 0;
-  VZkTokens* tokens =
-      GetLanguageRuntimeHost().GetMethodTokens(descriptor->GetDatabase(), descriptor->GetMethodNumber(), &error);
-  if (tokens == nullptr) return error;
+  std::shared_ptr<PreparedMethod> prepared =
+      fInterpretedRoot->GetPreparedMethod(descriptor->GetDatabase(), descriptor->GetMethodNumber(), &error);
+  if (prepared == nullptr) return error;
+  VZkTokens* tokens = prepared->tokens;
   LineInterpreterFrame frame;
   frame.context = block.GetContext() != nullptr ? block.GetContext() : this;
   frame.lines = tokens->GetLines();
@@ -227,17 +274,16 @@ int16_t VDBLanguageContext_interpreted::ExecuteMethod(calcblock& block, VCodeDes
   frame.methodNumber = descriptor->GetMethodNumber();
   frame.descriptor = descriptor;
 
-  auto* locals = new VZkVariables(fInterpretedRoot->IsUnicodeMode());
+  VZkVariables* locals = TakeLocals();
   const VExecutionFrame* current = GetCurrentExecutionFrame();
   oldmosa::AStackExecutionFrame executionFrame;
   if (current != nullptr) executionFrame = {current->eventData, current->formObject};
   fLocalStack->PushFrame(&frame, locals, descriptor, executionFrame);
   calcblock* previous = SetCurrentBlock(&block);
-  int16_t r = RunMethodLines(frame);
+  int16_t r = RunMethodLines(frame, &prepared->lines);
   SetCurrentBlock(previous);
   fLocalStack->PopFrame();
-  locals->Release();
-  tokens->Release();
+  GiveBackLocals(locals);
   return r;
 }
 

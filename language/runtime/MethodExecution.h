@@ -35,6 +35,10 @@ void SetFreeStackProbe(FreeStackProbe probe);
 int16_t ExecuteProjectMethodByName(VDBLanguageContext* context, const mosa::VString& name, int32_t parameterCount,
                                    ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable, VFormContext* form,
                                    int16_t tableNumber, int32_t eventCode);
+// The same with the name a method-call item carries (length byte first).
+int16_t ExecuteProjectMethodByItemName(VDBLanguageContext* context, const uint8_t* name, int32_t parameterCount,
+                                       ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
+                                       VFormContext* form, int16_t tableNumber, int32_t eventCode);
 // Parameters: cell 0 the result, cells 1..count the parameters.
 int16_t ExecuteProjectMethod(VDBLanguageContext* context, VMethodInfo* method, int32_t parameterCount,
                              ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable, VFormContext* form,

@@ -65,6 +65,9 @@ class ILanguageRuntimeHost {
     return nullptr;
   }
   virtual VMethodInfo* GetMethodInfoByNumber(oldmosa::VZkDatabase* database, int32_t number) { return nullptr; }
+  // A stamp of the database's methods that changes whenever the code, the name or the list of
+  // any of them does; 0 when none is kept (the lines are then fetched again at each call).
+  virtual uint64_t GetCodeStamp(oldmosa::VZkDatabase* database) { return 0; }
   // The method's lines (retained), or null with the error: -5 unreadable, -1 not swappable, 0
   // without code.
   virtual VZkTokens* GetMethodTokens(oldmosa::VZkDatabase* database, int32_t number, int16_t* error) {

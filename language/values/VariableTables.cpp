@@ -109,6 +109,18 @@ VZkVariables::~VZkVariables() {
   }
 }
 
+void VZkVariables::Reset(bool unicodeMode) {
+  AdvanceVariableEntriesEpoch();
+  for (Handle h : fEntries) {
+    ClearValueCell(EntryOf(h)->value);
+    DisposeHandle(h);
+  }
+  fEntries.clear();
+  fIndex.clear();
+  fUnicodeMode = unicodeMode;
+  fHadEntries = false;
+}
+
 VariableEntry* VZkVariables::GetEntry(int32_t n) const {
   return n >= 0 && n < GetCount() ? EntryOf(fEntries[size_t(n)]) : nullptr;
 }

@@ -72,6 +72,8 @@ class VZkVariables : public mosa::VObject, public mosa::IRefCountable, public IV
   VZkVariables& operator=(const VZkVariables&) = delete;
 
   bool IsUnicodeMode() const { return fUnicodeMode; }
+  // Empties the table for another use in the given mode (its index keeps its room).
+  void Reset(bool unicodeMode);
   int32_t GetCount() const { return int32_t(fEntries.size()); }
   // Entry n (0-based, in table order); null out of range.
   VariableEntry* GetEntry(int32_t n) const;

@@ -1,4 +1,4 @@
-// The benchmark's three programs at a small size: the interpreter's checksum, and Lua's and
+// The benchmark's programs at a small size: the interpreter's checksum, and Lua's and
 // Python's when those interpreters are installed, equal the one computed here. With an
 // allocation counter (operator new and the handle allocator), the loops' iterations allocate
 // nothing once the first has run.
@@ -55,7 +55,7 @@ int64_t Allocations() { return gNews.load(std::memory_order_relaxed) + MacMemory
 TEST(InterpreterPrograms, SmallRunsGiveTheSameChecksumInEveryLanguage) {
   const Sizes sizes = SmallSizes();
   Harness harness;
-  for (int which = 1; which <= 3; ++which) {
+  for (int which = 1; which <= kPrograms; ++which) {
     const int64_t expected = ExpectedChecksum(which, sizes);
     int16_t error = 0;
     EXPECT_EQ(RunOurs(harness, which, sizes, error), expected) << "program " << which << ", error " << error;

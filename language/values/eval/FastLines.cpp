@@ -45,7 +45,7 @@ struct Variable {
 };
 
 // An expression as read: its operands left to right, each with the operator before it.
-enum : uint8_t { kNodeLiteral, kNodeVariable, kNodeElement, kNodeGroup };
+enum : uint8_t { kNodeLiteral, kNodeVariable, kNodeElement, kNodeGroup, kNodeParameter };
 
 struct Node {
   uint8_t what = kNodeLiteral;
@@ -54,6 +54,7 @@ struct Node {
   Variable* variable = nullptr;
   const struct Expression* sub = nullptr;  // the index expression of an element, the expression of a group
   SmallValue literal;
+  int32_t parameter = 0;  // its number, for a parameter
 };
 
 struct Expression {
@@ -75,6 +76,9 @@ enum : uint8_t {
   kInsStore,         // variable := A
   kInsStoreElement,  // the element of variable at the popped index := A
   kInsAppend,        // appends text to variable
+  kInsAppendUnit,    // appends the unit of the text of variable index at A to variable
+  kInsLoadP,         // A := the parameter
+  kInsStoreP,        // the parameter := A
   // Steps
   kInsNext,
   kInsIf,
@@ -100,12 +104,21 @@ struct Instruction {
   mutable VariableEntry* indexEntry = nullptr;
   SmallValue literal;
   const mosa::VString* text = nullptr;
+  int32_t parameter = 0;
 };
 using Code = std::vector<Instruction>;
 
 constexpr uint8_t Binary(uint8_t form, uint8_t code) { return uint8_t(kInsBinary + form * kOperatorCodes + code); }
 
-enum : uint8_t { kLineOther, kLineAssign, kLineAssignElement, kLineCondition, kLineAppend };
+enum : uint8_t {
+  kLineOther,
+  kLineAssign,
+  kLineAssignElement,
+  kLineCondition,
+  kLineAppend,
+  kLineAppendCharacter,
+  kLineAssignParameter
+};
 
 struct Line {
   bool prepared = false;
@@ -114,8 +127,10 @@ struct Line {
   Variable* target = nullptr;
   const Expression* index = nullptr;       // the element's index expression
   const Expression* expression = nullptr;  // the value or the condition
+  int32_t parameter = 0;                    // the parameter a kLineAssignParameter line sets
   Code code;
   mosa::VString appended;  // the text a kLineAppend line appends
+  Variable* source = nullptr;  // the text whose character a kLineAppendCharacter line appends (at index)
 };
 
 constexpr int32_t kScanKinds = 5;
@@ -135,6 +150,7 @@ class FastLineSet {
   bool unicode = false;
   bool compiled = false;  // locals may not be read (a compiled database)
   uint64_t epoch = 0;     // of the entries the variables hold
+  uint64_t run = 0;       // the run the entries were found for (a method's runs share the set)
   // The real comparison precision, asked once until other code may have run.
   bool precisionKnown = false;
   double precision = 0;
@@ -215,6 +231,13 @@ class Compiler {
         } else {
           return nullptr;
         }
+      } else if (t == kTokenParameter) {
+        // $n with n written out; an element, a character or what it points to is left to the evaluator.
+        const uint8_t after = At(position).Type();
+        if (item.Number() < 0 || after == kTokenOpenBrace || after == kTokenOpenBracket || after == kTokenPointerOperator)
+          return nullptr;
+        node.what = kNodeParameter;
+        node.parameter = item.Number();
       } else if (IsVariableItem(t)) {
         node.variable = VariableOf(item);
         if (node.variable == nullptr) return nullptr;
@@ -254,6 +277,10 @@ class Compiler {
       if (line.expression != nullptr) line.kind = kLineCondition;
       return;
     }
+    if (first == kTokenParameter) {
+      CompileParameterAssignment(line);
+      return;
+    }
     if (!IsVariableItem(first)) return;
     for (const TokenItem& i : fItems)
       if (IsControlFlowItem(i.Type())) return;
@@ -271,13 +298,35 @@ class Compiler {
     if (line.expression != nullptr) line.kind = line.index != nullptr ? kLineAssignElement : kLineAssign;
   }
 
-  // t := t + "literal", the variable the target itself.
+  // $n := expression, n written out (a compiled database takes no parameter as a target).
+  void CompileParameterAssignment(Line& line) {
+    if (fSet.compiled || At(0).Number() < 0 || At(1).Type() != kTokenAssign) return;
+    for (const TokenItem& i : fItems)
+      if (IsControlFlowItem(i.Type())) return;
+    size_t position = 2;
+    line.expression = ExpressionAt(position, kTokenEnd);
+    if (line.expression == nullptr) return;
+    line.parameter = At(0).Number();
+    line.kind = kLineAssignParameter;
+  }
+
+  // t := t + "literal", or t := t + s[[index]], the variable the target itself.
   bool CompileAppend(Line& line, size_t position) {
     const TokenItem& same = At(position);
     const TokenItem& plus = At(position + 1);
     const TokenItem& text = At(position + 2);
     if (!IsVariableItem(same.Type()) || VariableOf(same) != line.target) return false;
     if (plus.Type() != kTokenOperator || plus.OperatorCode() != kOpAdd) return false;
+    if (IsVariableItem(text.Type()) && At(position + 3).Type() == kTokenOpenBracket) {
+      Variable* source = VariableOf(text);
+      size_t at = position + 4;
+      const Expression* index = source != nullptr ? ExpressionAt(at, kTokenCloseBracket) : nullptr;
+      if (index == nullptr || At(at).Type() != kTokenEnd) return false;
+      line.source = source;
+      line.index = index;
+      line.kind = kLineAppendCharacter;
+      return true;
+    }
     if (text.Type() != kTokenLiteral || text.LiteralKind() != kValueString || At(position + 3).Type() != kTokenEnd)
       return false;
     if (!BytesToVString(text.bytes + 5, text.bytes[4], line.appended)) return false;
@@ -366,6 +415,9 @@ class Assembler {
         }
         break;
       }
+      case kNodeParameter:
+        Emit(kInsLoadP).parameter = n.parameter;
+        break;
       default:
         Value(*n.sub);
         break;
@@ -525,11 +577,55 @@ inline void SetBooleanResult(LineInterpreterFrame& frame, bool holds) {
 }
 
 bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value);
-bool AppendToEntry(VariableEntry& entry, const mosa::VString& text);
 
-// Other code may have run: entries may have gone, the precision may have changed.
-inline void AfterOtherCode(FastLineSet& set) {
-  CheckEpoch(set);
+// The run's parameter n: a long integer, a real or a boolean (anything else, or a parameter the
+// run does not have, is left to the evaluator).
+inline ValueCell* ParameterCell(LineInterpreterFrame& frame, int32_t n) {
+  const calcblock* block = frame.block;
+  if (block == nullptr || block->fParameters == nullptr || n < 0 || n > block->fParameterCount) return nullptr;
+  return &block->fParameters[n];
+}
+inline bool ReadParameter(LineInterpreterFrame& frame, int32_t n, SmallValue& out) {
+  const ValueCell* cell = ParameterCell(frame, n);
+  if (cell == nullptr) return false;
+  switch (cell->Kind()) {
+    case kValueLong: out.kind = kValueLong; out.longValue = cell->longint.value; return true;
+    case kValueReal: out.kind = kValueReal; out.realValue = cell->real.value; return true;
+    case kValueBoolean: out.kind = kValueBoolean; out.boolean = cell->boolean.value; return true;
+    default: return false;
+  }
+}
+// As assigning it does: a typed parameter keeps its kind (another kind is converted by the
+// evaluator), one holding a pointer is assigned through it (by the evaluator).
+inline bool StoreParameter(LineInterpreterFrame& frame, int32_t n, const SmallValue& value) {
+  ValueCell* cell = ParameterCell(frame, n);
+  if (cell == nullptr) return false;
+  const uint8_t held = cell->Kind();
+  if (held != kValueUndefined && held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
+  const uint8_t typed = cell->raw[1];
+  if (typed != 0 && held != value.kind) return false;
+  *cell = ValueCell();
+  cell->SetKind(value.kind);
+  switch (value.kind) {
+    case kValueLong: cell->longint.value = value.longValue; break;
+    case kValueReal: cell->real.value = value.realValue; break;
+    case kValueBoolean: cell->boolean.value = value.boolean; break;
+    default: return false;
+  }
+  cell->raw[1] = typed;
+  return true;
+}
+
+// Other code may have run: entries may have gone, the precision may have changed, another run
+// of the same method (a recursive call, another process) may have found its own entries.
+inline void AfterOtherCode(FastLineSet& set, const LineInterpreterFrame& frame) {
+  if (set.run != frame.run) {
+    set.run = frame.run;
+    set.epoch = VariableEntriesEpoch();
+    ForgetEntries(set);
+  } else {
+    CheckEpoch(set);
+  }
   set.precisionKnown = false;
 }
 
@@ -554,10 +650,10 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
       &&F##_other, &&F##_other, &&F##_other, &&F##_other, &&F##_other
   static const void* const kHandlers[kInstructionKinds] = {
       &&decline, &&loadK, &&loadV, &&loadElement, &&loadElementV, &&push, &&negate, &&store, &&storeElement,
-      &&append, &&next, &&ifStep, &&whileStep, &&untilStep, &&valueStep, &&elseStep, &&endWhile, &&repeat,
+      &&append, &&appendUnit, &&loadP, &&storeP, &&next, &&ifStep, &&whileStep, &&untilStep, &&valueStep, &&elseStep, &&endWhile, &&repeat,
       &&endFor, ZK_FORM_LABELS(K), ZK_FORM_LABELS(V), ZK_FORM_LABELS(VK), ZK_FORM_LABELS(P)};
 #undef ZK_FORM_LABELS
-  static_assert(kInsBinary == 19 && kOperatorCodes == 25);
+  static_assert(kInsBinary == 22 && kOperatorCodes == 25);
 
   FastLineSet& set = run.set;
   LineInterpreterFrame& frame = run.frame;
@@ -571,7 +667,7 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
   // Only other code (lines run the usual way before, other processes during a yield) aborts the
   // context, makes variables go or changes the precision: all are looked at again only after it
   // may have run.
-  AfterOtherCode(set);
+  AfterOtherCode(set, frame);
   // A debugger request is cleared after each yield and only set by other code: none is pending
   // after a line of the compact form.
   bool aborted = !run.single && host.IsAborted(cx);
@@ -604,7 +700,7 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
     } \
     line = next; \
     if (host.YieldBeforeLine(cx)) { \
-      AfterOtherCode(set); \
+      AfterOtherCode(set, frame); \
       aborted = host.IsAborted(cx); \
       if (LanguageErrorNumber != 0) { \
         debuggerRequest = 0; \
@@ -654,9 +750,28 @@ storeElement: {
 }
 append: {
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !AppendToEntry(*entry, *in->text)) return false;
+  if (entry == nullptr || !AppendTextToEntry(*entry, in->text->GetCPointer(), in->text->GetLength())) return false;
   ZK_NEXT();
 }
+appendUnit: {
+  // The unit of the Unicode text at a long integer index within it, as a character index of a
+  // text reads it; any other operand is left to the evaluator, which raises the error.
+  if (in->indexEntry == nullptr) in->indexEntry = FindEntry(*in->index, frame);
+  const VariableEntry* source = in->indexEntry;
+  if (source == nullptr || source->value.Kind() != kValueUnicode || a.kind != kValueLong) return false;
+  const mosa::VInlineString& text = source->value.uni.value;
+  if (text.fString == nullptr || a.longValue < 1 || a.longValue > text.fLength) return false;
+  const mosa::UniChar unit = text.fString[a.longValue - 1];
+  VariableEntry* entry = EntryAt(*in, frame);
+  if (entry == nullptr || !AppendTextToEntry(*entry, &unit, 1)) return false;
+  ZK_NEXT();
+}
+loadP:
+  if (!ReadParameter(frame, in->parameter, a)) return false;
+  ZK_NEXT();
+storeP:
+  if (!StoreParameter(frame, in->parameter, a)) return false;
+  ZK_NEXT();
 next:
   ZK_LINE_END();
 
@@ -781,12 +896,11 @@ bool StoreElement(ValueCell& array, int32_t i, const SmallValue& value) {
   return true;
 }
 
-// Appends the units to the entry's Unicode text, in place when its buffer is its own and large
-// enough, else into a new buffer with room to grow. The entry takes a new tag and counts a change.
-bool AppendToEntry(VariableEntry& entry, const mosa::VString& text) {
-  if (entry.value.Kind() != kValueUnicode) return false;
+}  // namespace
+
+bool AppendTextToEntry(VariableEntry& entry, const mosa::UniChar* text, int32_t n) {
+  if (entry.value.Kind() != kValueUnicode || n < 0 || (n > 0 && text == nullptr)) return false;
   mosa::VInlineString& u = entry.value.uni.value;
-  const int32_t n = text.GetLength();
   if (u.fLength < 0 || n > INT32_MAX / 4 - u.fLength) return false;
   const int32_t length = u.fLength + n;
   if (u.fString == nullptr || mosa::VString::IsBufferShared(u.fString) || u.fCapacity < length) {
@@ -798,13 +912,15 @@ bool AppendToEntry(VariableEntry& entry, const mosa::VString& text) {
     u.fString = units;
     u.fCapacity = capacity;
   }
-  if (n > 0) std::memcpy(u.fString + u.fLength, text.GetCPointer(), size_t(n) * sizeof(mosa::UniChar));
+  if (n > 0) std::memmove(u.fString + u.fLength, text, size_t(n) * sizeof(mosa::UniChar));
   u.fString[length] = 0;
   u.fLength = length;
   u.fTag = NextInlineStringTag();
   if (entry.counter < INT32_MAX) ++entry.counter;
   return true;
 }
+
+namespace {
 
 // The line's compact form, made at its first use in the run.
 
@@ -837,6 +953,19 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
       assembler.Emit(kInsStoreElement).variable = l.target;
       step = kInsNext;
       break;
+    case kLineAssignParameter:
+      assembler.Value(*l.expression);
+      assembler.Emit(kInsStoreP).parameter = l.parameter;
+      step = kInsNext;
+      break;
+    case kLineAppendCharacter: {
+      assembler.Value(*l.index);
+      Instruction& in = assembler.Emit(kInsAppendUnit);
+      in.variable = l.target;
+      in.index = l.source;
+      step = kInsNext;
+      break;
+    }
     case kLineAppend: {
       Instruction& in = assembler.Emit(kInsAppend);
       in.variable = l.target;
@@ -889,6 +1018,14 @@ bool gFastLinesEnabled = true;
 }  // namespace
 
 void SetFastLinesEnabled(bool enabled) { gFastLinesEnabled = enabled; }
+
+bool FastLinesEnabled() { return gFastLinesEnabled; }
+
+bool FastLinesFit(const FastLineSet& lines, LineInterpreterFrame& frame) {
+  return int32_t(lines.types.size()) == std::max<int32_t>(frame.lineCount, 0) &&
+         lines.unicode == Host().IsUnicodeMode(frame.context) &&
+         lines.compiled == Host().IsCompiledDatabase(frame.context);
+}
 
 FastLines PrepareFastLines(LineInterpreterFrame& frame) {
   if (!gFastLinesEnabled) return nullptr;

@@ -1,8 +1,9 @@
 // The lines of one method run prepared once: the first item type of each line, the lines the
 // control-flow statements jump to, and a compact form of the lines the line interpreter runs
 // without value cells: assignments and conditions over long integers, reals and booleans
-// (variables, elements of long integer and real arrays, literals, the operators), a text
-// appended in place to the Unicode text of a variable (t:=t+"ab"), and the control-flow lines
+// (variables, elements of long integer and real arrays, the method's parameters, literals, the
+// operators), a text
+// appended in place to the Unicode text of a variable (t:=t+"ab", t:=t+s[[i]]), and the control-flow lines
 // that need no scan once their target is known. Each line is turned at its first use into
 // instructions over an accumulator; consecutive such lines run in one loop, each after its
 // yield.
@@ -22,6 +23,7 @@
 
 #include "language/values/ValueCell.h"
 #include "language/values/VariableTables.h"
+#include "platform/mosa/core/VString.h"
 
 struct LineInterpreterFrame;
 struct LoopRecord;
@@ -38,6 +40,10 @@ using FastLines = std::unique_ptr<FastLineSet, FastLinesDeleter>;
 FastLines PrepareFastLines(LineInterpreterFrame& frame);
 // On by default; tests switch it off to compare both ways of running the same lines.
 void SetFastLinesEnabled(bool enabled);
+bool FastLinesEnabled();
+// Whether lines prepared before still suit the frame (same line count, text mode, compiled mode):
+// the runs of one method share them, each finding its own variables.
+bool FastLinesFit(const FastLineSet& lines, LineInterpreterFrame& frame);
 
 // The first item type of each line (line 1 first), as long as the set lives.
 const uint8_t* FastLineTypes(const FastLineSet& lines);
@@ -56,6 +62,13 @@ bool RunFastLines(FastLineSet& lines, LineInterpreterFrame& frame, std::vector<L
 
 // Evaluates line as a condition: 1 true, 0 false, -1 when not handled (nothing done).
 int32_t RunFastCondition(FastLineSet& lines, LineInterpreterFrame& frame, int32_t line);
+
+// Appends n units to the Unicode text the entry holds, in place when its buffer is its own and
+// large enough, else into a new buffer with room to grow (twice the length): a text built by
+// appending is copied a logarithmic number of times. The entry takes a new tag and counts a
+// change. false, nothing done, for an entry holding anything else or a text that would grow too
+// long.
+bool AppendTextToEntry(VariableEntry& entry, const mosa::UniChar* text, int32_t n);
 
 // A variable slot of the loop stack: the variable's entry by name, kept while the epoch holds.
 struct FastVariableSlot {

@@ -106,6 +106,7 @@ void Scan(LineInterpreterFrame& frame, uint8_t kind, int32_t from, Raises raises
 }
 
 void CacheLiterals(LineInterpreterFrame& frame) {
+  if (frame.literalCache != nullptr) frame.literalCache->clear();
   for (int32_t l = 0; l < frame.lineCount; ++l) {
     TokenizedCode code = frame.lines[l];
     if (code == nullptr) continue;
@@ -320,14 +321,37 @@ void RunSQLBlockCommand(bool open, LineInterpreterFrame& frame) {
   DisposeHandle(code);
 }
 
-int16_t RunMethodLines(LineInterpreterFrame& frame) {
+namespace {
+uint64_t gRuns = 0;
+}  // namespace
+
+int16_t RunMethodLines(LineInterpreterFrame& frame, PreparedLines* prepared) {
   LanguageErrorNumber = 0;
   if (frame.lineCount <= 0 || frame.lines == nullptr) return 0;
+  frame.run = ++gRuns;
   std::vector<LoopRecord> loops;
-  if (Host().IsUnicodeMode(frame.context)) CacheLiterals(frame);
-  FastLines fast = PrepareFastLines(frame);
-  frame.fast = fast.get();
-  frame.lineTypes = fast != nullptr ? FastLineTypes(*fast) : nullptr;
+  const bool unicode = Host().IsUnicodeMode(frame.context);
+  FastLines fast;
+  if (prepared != nullptr) {
+    if (unicode && (!prepared->literalsMade || !prepared->literalsUnicode)) {
+      frame.literalCache = &prepared->literals;
+      CacheLiterals(frame);
+      prepared->literalsMade = true;
+    }
+    prepared->literalsUnicode = unicode;
+    frame.literalCache = unicode ? &prepared->literals : nullptr;
+    if (!FastLinesEnabled()) {
+      frame.fast = nullptr;
+    } else {
+      if (prepared->fast == nullptr || !FastLinesFit(*prepared->fast, frame)) prepared->fast = PrepareFastLines(frame);
+      frame.fast = prepared->fast.get();
+    }
+  } else {
+    if (unicode) CacheLiterals(frame);
+    fast = PrepareFastLines(frame);
+    frame.fast = fast.get();
+  }
+  frame.lineTypes = frame.fast != nullptr ? FastLineTypes(*frame.fast) : nullptr;
   TokenizedCode sql = nullptr;
   bool firstSQLLine = false;
   frame.currentLine = 1;
@@ -505,7 +529,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame) {
     if (LanguageErrorNumber != 0) HandleLineError(frame, line);
   } while (frame.currentLine != 0 && frame.currentLine <= frame.lineCount && LanguageErrorNumber == 0);
   if (sql != nullptr) DisposeHandle(sql);
-  delete frame.literalCache;
+  if (prepared == nullptr) delete frame.literalCache;
   frame.literalCache = nullptr;
   frame.fast = nullptr;
   frame.lineTypes = nullptr;

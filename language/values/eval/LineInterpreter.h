@@ -68,6 +68,8 @@ struct LineInterpreterFrame {
   // The run's prepared lines (see FastLines.h); null outside RunMethodLines.
   FastLineSet* fast = nullptr;
   const uint8_t* lineTypes = nullptr;  // the first item type of each line, with fast
+  // Tells this run from the other runs of the same lines (see PreparedLines).
+  uint64_t run = 0;
   // Kept by the language context.
   int16_t version = 0;
   int32_t methodNumber = 0;
@@ -75,6 +77,19 @@ struct LineInterpreterFrame {
 };
 
 constexpr int32_t kLiteralCacheSize = 255;
+
+// What a method's runs share once its lines are prepared: the texts of its string literals and
+// the compact form of its lines. Kept with the lines they were made from; made again when the
+// text mode or the compiled mode changes.
+struct PreparedLines {
+  PreparedLines() = default;
+  PreparedLines(const PreparedLines&) = delete;
+  PreparedLines& operator=(const PreparedLines&) = delete;
+  bool literalsMade = false;
+  bool literalsUnicode = false;
+  std::vector<CachedLiteral> literals;
+  FastLines fast;
+};
 
 // Whether the loop ends with its variable at d.
 inline bool LoopPastEnd(const LoopRecord& loop, double d) {
@@ -93,7 +108,8 @@ inline void NextLoopLine(LineInterpreterFrame& frame, int32_t line, std::vector<
 
 // Runs the lines: the error number of the run (0, -1000 aborted, 2001 stopped by the debugger,
 // or the number of the error that stopped it).
-int16_t RunMethodLines(LineInterpreterFrame& frame);
+// With prepared, the lines' prepared form is taken from it (made there at the first run) and kept.
+int16_t RunMethodLines(LineInterpreterFrame& frame, PreparedLines* prepared = nullptr);
 // After each statement and condition: -1000 when the context is aborted; else a pending
 // debugger request is served and gives 2001.
 void CheckAfterStatement(LineInterpreterFrame& frame);

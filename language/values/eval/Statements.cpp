@@ -11,6 +11,8 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/eval/Evaluator.h"
 #include "language/values/eval/EvaluatorHost.h"
+#include "language/values/eval/FastLines.h"
+#include "language/values/eval/Operators.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace {
@@ -36,6 +38,10 @@ bool IsVariableItem(uint8_t t) {
 }
 uint8_t ScopeOfItem(uint8_t t) {
   return t == kTokenLocalVariable ? kScopeLocal : t == kTokenInterprocessVariable ? kScopeInterprocess : kScopeProcess;
+}
+uint8_t ScopeItemType(uint8_t scope) {
+  return scope == kScopeLocal ? kTokenLocalVariable : scope == kScopeInterprocess ? kTokenInterprocessVariable
+                                                                                  : kTokenProcessVariable;
 }
 bool IsDereferencingCommand(int16_t n) { return n == 252 || n == 253 || n == 278 || n == 304 || n == 308; }
 
@@ -304,6 +310,64 @@ bool ConvertAssign(ValueCell& value, ValueCell& target, calculLink& link) {
   return ok;
 }
 
+// variable := variable + operand, the operand a text: appended in place to the variable's own
+// Unicode text. The operand is one term (no operator outside parentheses, brackets or braces)
+// calling no command or method, so it reads the variable as it was before, as the sum would.
+// false, the position kept, when the line is not of that form or the variable holds anything
+// else; true when it was done or the operand left an error pending.
+bool AppendInPlace(const Target& target, calculLink& link) {
+  const int16_t start = link.position;
+  auto decline = [&] {
+    link.position = start;
+    return false;
+  };
+  TokenItem item;
+  ReadEvalItem(item, link);
+  if (item.Type() != ScopeItemType(target.scope) || item.Owner() != target.owner ||
+      std::memcmp(item.Name(), target.name, size_t(std::min<int>(target.name[0], 31)) + 1) != 0)
+    return decline();
+  ReadEvalItem(item, link);
+  if (item.Type() != kTokenOperator || item.OperatorCode() != kOpAdd) return decline();
+  const int16_t operand = link.position;
+  int32_t depth = 0;
+  bool any = false;
+  for (;;) {
+    const int16_t before = link.position;
+    ReadEvalItem(item, link);
+    const uint8_t t = item.Type();
+    if (t == kTokenEnd || t == kTokenComment || link.position == before) break;
+    if (t == kTokenCommand || t == kTokenMethodCall || t == kTokenPluginCommand || t == kTokenAssign ||
+        t == kTokenRejected || t == kTokenInvalidText)
+      return decline();
+    if (t == kTokenOpenParen || t == kTokenOpenBracket || t == kTokenOpenBrace) ++depth;
+    else if (t == kTokenCloseParen || t == kTokenCloseBracket || t == kTokenCloseBrace) --depth;
+    else if (depth == 0 && (t == kTokenOperator || t == kTokenSeparator)) return decline();
+    if (depth < 0) return decline();
+    any = true;
+  }
+  if (!any || depth != 0) return decline();
+  VDBLanguageContext* cx = link.Context();
+  if (target.scope == kScopeLocal && Host().IsCompiledDatabase(cx)) return decline();
+  VariableEntry* entry = Host().FindVariableEntry(cx, target.scope, target.name, target.owner);
+  if (entry == nullptr || entry->value.Kind() != kValueUnicode) return decline();
+  link.position = operand;
+  ValueCell value;
+  EvaluateExpression(value, link, false);
+  if (LanguageErrorNumber != 0) {
+    ClearValueCell(value);
+    return true;
+  }
+  bool done = false;
+  if (value.Kind() == kValueUnicode) {
+    entry = Host().FindVariableEntry(cx, target.scope, target.name, target.owner);
+    done = entry != nullptr &&
+           AppendTextToEntry(*entry, value.uni.value.fString, value.uni.value.fString != nullptr ? value.uni.value.fLength : 0);
+  }
+  ClearValueCell(value);
+  if (!done) return decline();  // evaluated again as a sum: it reads no command, so nothing else happens
+  return true;
+}
+
 int16_t ExecuteStatement(calculLink& link, ValueCell* result) {
   if (LanguageErrorNumber != 0 || link.code == nullptr) {
     if (result != nullptr) *result = ValueCell();
@@ -415,6 +479,12 @@ int16_t ExecuteStatement(calculLink& link, ValueCell* result) {
       case kTokenAssign: {
         if (!targetRead) {
           RaiseEvalSyntaxError(kErrNotAStatement, &link);
+          break;
+        }
+        if (target.kind == TargetKind::kVariable && target.element < 0 && characterIndex < 0 &&
+            AppendInPlace(target, link)) {
+          targetRead = false;
+          done = true;
           break;
         }
         ValueCell value;

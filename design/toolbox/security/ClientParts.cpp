@@ -52,7 +52,7 @@ bool MayClientWritePart(int32_t part, int32_t sessionUser, bool holdsUsersGroups
 }
 
 bool MergeClientPartBytes(int32_t part, const void* stored, size_t storedSize, const void* written,
-                          size_t writtenSize, std::vector<uint8_t>& out) {
+                          size_t writtenSize, std::vector<uint8_t>& out, uint32_t iterations) {
   mosa::VRefPtr<mosa::VValueBag> bag = Read(written, writtenSize);
   if (!bag) return false;
   const mosa::VBagArray* users = HoldsUsers(part) ? bag->GetElements(SecurityKeys::user) : nullptr;
@@ -63,7 +63,7 @@ bool MergeClientPartBytes(int32_t part, const void* stored, size_t storedSize, c
       mosa::VValueBag& user = *users->GetNth(i);
       mosa::VString clear;
       if (user.GetString(SecurityKeys::clear_password, clear)) {
-        if (!StorePassword(user, clear)) user.RemoveAttribute(SecurityKeys::clear_password);
+        if (!StorePassword(user, clear, iterations)) user.RemoveAttribute(SecurityKeys::clear_password);
         continue;
       }
       if (user.AttributeExists(SecurityKeys::password)) continue;

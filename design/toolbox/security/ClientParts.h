@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "design/toolbox/security/PasswordRecord.h"
+
 // The part's bytes as a client may read them; false when they do not read as a part.
 bool FilterPartBytesForClient(int32_t part, const void* bytes, size_t size, std::vector<uint8_t>& out);
 // Whether a session of that user, holding the lock "users_groups" or not, may write the part.
 bool MayClientWritePart(int32_t part, int32_t sessionUser, bool holdsUsersGroupsLock);
 // The bytes to store for a client's write of the part over the stored bytes (none: size 0);
-// false when the written bytes do not read as a part.
+// false when the written bytes do not read as a part. iterations: of the records made.
 bool MergeClientPartBytes(int32_t part, const void* stored, size_t storedSize, const void* written,
-                          size_t writtenSize, std::vector<uint8_t>& out);
+                          size_t writtenSize, std::vector<uint8_t>& out, uint32_t iterations = kPasswordIterations);

@@ -38,7 +38,7 @@ bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {
   if (EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size())) < 0)
     return false;
   out.resize(out.size() - pad);
-  return true;
+  return EncodeBase64(out) == text;  // one text per byte string
 }
 
 bool Hash(const mosa::VString& password, const std::vector<uint8_t>& salt, uint32_t iterations,

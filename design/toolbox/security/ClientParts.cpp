@@ -4,31 +4,13 @@
 #include "design/toolbox/security/PasswordRecord.h"
 #include "design/toolbox/security/VSecurityItem.h"
 #include "design/toolbox/security/VSecurityManager.h"
-#include "platform/mosa/core/VConstPtrStream.h"
-#include "platform/mosa/core/VPtrStream.h"
 
 namespace {
 
 bool HoldsUsers(int32_t part) { return part == kDesignerPart || part == kAdministratorPart; }
 
 mosa::VRefPtr<mosa::VValueBag> Read(const void* bytes, size_t size) {
-  mosa::VRefPtr<mosa::VValueBag> bag(new mosa::VValueBag);
-  mosa::VConstPtrStream stream(bytes, size);
-  stream.OpenReading();
-  const mosa::VError err = bag->ReadFromStream(&stream);
-  stream.CloseReading();
-  return err == mosa::VE_OK ? bag : mosa::VRefPtr<mosa::VValueBag>();
-}
-
-bool Write(const mosa::VValueBag& bag, std::vector<uint8_t>& out) {
-  mosa::VPtrStream stream;
-  stream.OpenWriting();
-  const mosa::VError err = bag.WriteToStream(&stream);
-  stream.CloseWriting();
-  if (err != mosa::VE_OK) return false;
-  const auto* p = static_cast<const uint8_t*>(stream.GetDataPtr());
-  out.assign(p, p + stream.GetDataSize());
-  return true;
+  return mosa::VRefPtr<mosa::VValueBag>(ReadBagBytes(bytes, size));
 }
 
 }  // namespace
@@ -42,7 +24,7 @@ bool FilterPartBytesForClient(int32_t part, const void* bytes, size_t size, std:
         users->GetNth(i)->RemoveAttribute(SecurityKeys::password);
         users->GetNth(i)->RemoveAttribute(SecurityKeys::clear_password);
       }
-  return Write(*bag, out);
+  return WriteBagBytes(*bag, out);
 }
 
 bool MayClientWritePart(int32_t part, int32_t sessionUser, bool holdsUsersGroupsLock) {
@@ -81,5 +63,5 @@ bool MergeClientPartBytes(int32_t part, const void* stored, size_t storedSize, c
       }
     }
   }
-  return Write(*bag, out);
+  return WriteBagBytes(*bag, out);
 }

@@ -6,39 +6,24 @@
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "platform/mac/memory/MacMemory.h"
-#include "platform/mosa/core/VConstPtrStream.h"
-#include "platform/mosa/core/VPtrStream.h"
 #include "resources/pseudo/CPseudoResContainer.h"
 
 namespace {
-
-// A new bag from a part's bytes, null when they do not read as one.
-mosa::VValueBag* ReadPartBag(const void* bytes, size_t size) {
-  auto* bag = new mosa::VValueBag;
-  mosa::VConstPtrStream stream(bytes, size);
-  stream.OpenReading();
-  const mosa::VError err = bag->ReadFromStream(&stream);
-  stream.CloseReading();
-  if (err == mosa::VE_OK) return bag;
-  bag->Release();
-  return nullptr;
-}
-
-bool WritePartBag(const mosa::VValueBag& bag, std::vector<uint8_t>& out) {
-  mosa::VPtrStream stream;
-  stream.OpenWriting();
-  const mosa::VError err = bag.WriteToStream(&stream);
-  stream.CloseWriting();
-  if (err != mosa::VE_OK) return false;
-  const auto* p = static_cast<const uint8_t*>(stream.GetDataPtr());
-  out.assign(p, p + stream.GetDataSize());
-  return true;
-}
 
 template <class T>
 void Replace(T*& slot, T* value) {
   if (slot != nullptr) slot->Release();
   slot = value;
+}
+
+// The index of a granter part over its bag (taken over).
+template <class T>
+void InstallIndex(VItemsIndex<T>*& index, mosa::VValueBag*& holder, mosa::VValueBag* bag, int32_t start,
+                  const char* key, bool modified) {
+  Replace(holder, bag);
+  Replace(index, new VItemsIndex<T>(start, holder, key));
+  index->Load();
+  index->SetModified(modified);
 }
 
 // Conversion of the groups of older structures is not built yet: groups are kept.
@@ -69,16 +54,10 @@ bool VSecurityManager::CreateEmptyPart(int32_t part) {
       return true;
     }
     case kAccessGranterPart:
-      Replace(fGranterBag, new mosa::VValueBag);
-      Replace(fGranters, new VItemsIndex<VSecurityGranter>(3000, fGranterBag, "access_granter"));
-      fGranters->Load();
-      fGranters->SetModified(true);
+      InstallIndex(fGranters, fGranterBag, new mosa::VValueBag, 3000, "access_granter", true);
       return true;
     case kSchemaPart:
-      Replace(fSchemaBag, new mosa::VValueBag);
-      Replace(fSchemas, new VItemsIndex<VSchemaGranter>(1, fSchemaBag, "schema_granter"));
-      fSchemas->Load();
-      fSchemas->SetModified(true);
+      InstallIndex(fSchemas, fSchemaBag, new mosa::VValueBag, 1, "schema_granter", true);
       return true;
     default:
       return false;
@@ -108,7 +87,7 @@ bool VSecurityManager::LoadPart(int32_t part) {
 
 bool VSecurityManager::LoadPartBytes(int32_t part, const void* bytes, size_t size) {
   if (part < kDesignerPart || part > kSchemaPart) return false;
-  mosa::VValueBag* bag = ReadPartBag(bytes, size);
+  mosa::VValueBag* bag = ReadBagBytes(bytes, size);
   if (bag == nullptr) {
     fUnreadableMask = uint8_t(fUnreadableMask | (1u << part));
     return false;
@@ -116,16 +95,10 @@ bool VSecurityManager::LoadPartBytes(int32_t part, const void* bytes, size_t siz
   // Bags hold no empty lists: a part without its list is an empty part.
   switch (part) {
     case kAccessGranterPart:
-      Replace(fGranterBag, bag);
-      Replace(fGranters, new VItemsIndex<VSecurityGranter>(3000, fGranterBag, "access_granter"));
-      fGranters->Load();
-      fGranters->SetModified(false);
+      InstallIndex(fGranters, fGranterBag, bag, 3000, "access_granter", false);
       break;
     case kSchemaPart:
-      Replace(fSchemaBag, bag);
-      Replace(fSchemas, new VItemsIndex<VSchemaGranter>(1, fSchemaBag, "schema_granter"));
-      fSchemas->Load();
-      fSchemas->SetModified(false);
+      InstallIndex(fSchemas, fSchemaBag, bag, 1, "schema_granter", false);
       break;
     default:
       ReplaceProvider(part, bag);
@@ -141,7 +114,7 @@ bool VSecurityManager::LoadPartBytes(int32_t part, const void* bytes, size_t siz
 bool VSecurityManager::WritePartBytes(int32_t part, std::vector<uint8_t>& bytes) {
   bytes.clear();
   mosa::VValueBag* bag = PartBag(part);
-  return bag != nullptr && WritePartBag(*bag, bytes);
+  return bag != nullptr && WriteBagBytes(*bag, bytes);
 }
 
 mosa::VValueBag* VSecurityManager::PartBag(int32_t part) {

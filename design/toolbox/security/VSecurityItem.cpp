@@ -1,12 +1,37 @@
 // Users, groups and granters over their stored bags.
 #include "design/toolbox/security/VSecurityItem.h"
 
+#include "platform/mosa/core/VConstPtrStream.h"
+#include "platform/mosa/core/VPtrStream.h"
+
 namespace SecurityKeys {
 const mosa::StPackedDictionaryKey id("id"), name("name"), password("password"), clear_password("clear_password"),
     startup_method("startup_method"), use_count("use_count"), last_use_time("last_use_time"),
     default_owner("default_owner"), owner("owner"), member("member"), user("user"), user_group("user_group"),
     version("version"), access_granter("access_granter"), schema_granter("schema_granter"), group_id("group_id"),
     ro_group("ro_group"), rw_group("rw_group"), all_group("all_group");
+}
+
+mosa::VValueBag* ReadBagBytes(const void* bytes, size_t size) {
+  auto* bag = new mosa::VValueBag;
+  mosa::VConstPtrStream stream(bytes, size);
+  stream.OpenReading();
+  const mosa::VError err = bag->ReadFromStream(&stream);
+  stream.CloseReading();
+  if (err == mosa::VE_OK) return bag;
+  bag->Release();
+  return nullptr;
+}
+
+bool WriteBagBytes(const mosa::VValueBag& bag, std::vector<uint8_t>& out) {
+  mosa::VPtrStream stream;
+  stream.OpenWriting();
+  const mosa::VError err = bag.WriteToStream(&stream);
+  stream.CloseWriting();
+  if (err != mosa::VE_OK) return false;
+  const auto* p = static_cast<const uint8_t*>(stream.GetDataPtr());
+  out.assign(p, p + stream.GetDataSize());
+  return true;
 }
 
 void AppendElementBag(mosa::VValueBag& parent, const mosa::StPackedDictionaryKey& key, mosa::VValueBag* bag) {

@@ -100,3 +100,8 @@ class VSecurityID : public mosa::VObject {
 // left empty is removed, as bags hold no empty lists.
 void AppendElementBag(mosa::VValueBag& parent, const mosa::StPackedDictionaryKey& key, mosa::VValueBag* bag);
 bool RemoveElementBag(mosa::VValueBag& parent, const mosa::StPackedDictionaryKey& key, const mosa::VValueBag* bag);
+
+// A new bag from its stream form (null when the bytes do not read as one), and the stream
+// form of a bag (false when it cannot be written): the stored form of every part.
+mosa::VValueBag* ReadBagBytes(const void* bytes, size_t size);
+bool WriteBagBytes(const mosa::VValueBag& bag, std::vector<uint8_t>& out);

@@ -4,8 +4,6 @@
 #include "design/toolbox/security/ClientParts.h"
 #include "design/toolbox/security/PasswordRecord.h"
 #include "design/toolbox/security/VSecurityManager.h"
-#include "platform/mosa/core/VConstPtrStream.h"
-#include "platform/mosa/core/VPtrStream.h"
 
 namespace {
 
@@ -65,11 +63,8 @@ TEST(PasswordRecord, StoringReplacesTheClearText) {
 }
 
 mosa::VRefPtr<mosa::VValueBag> Read(const std::vector<uint8_t>& bytes) {
-  mosa::VRefPtr<mosa::VValueBag> bag(new mosa::VValueBag);
-  mosa::VConstPtrStream s(bytes.data(), bytes.size());
-  s.OpenReading();
-  EXPECT_EQ(bag->ReadFromStream(&s), mosa::VE_OK);
-  s.CloseReading();
+  mosa::VRefPtr<mosa::VValueBag> bag(ReadBagBytes(bytes.data(), bytes.size()));
+  EXPECT_TRUE(bag);
   return bag;
 }
 
@@ -95,12 +90,7 @@ TEST(ClientParts, ServedWithoutPasswordsAndMergedBack) {
   written->AddElement(SecurityKeys::user, added);
   added->Release();
   std::vector<uint8_t> writtenBytes;
-  mosa::VPtrStream s;
-  s.OpenWriting();
-  written->WriteToStream(&s);
-  s.CloseWriting();
-  const auto* p = static_cast<const uint8_t*>(s.GetDataPtr());
-  writtenBytes.assign(p, p + s.GetDataSize());
+  ASSERT_TRUE(WriteBagBytes(*written, writtenBytes));
   ASSERT_TRUE(MergeClientPartBytes(kDesignerPart, stored.data(), stored.size(), writtenBytes.data(),
                                    writtenBytes.size(), merged));
   mosa::VRefPtr<mosa::VValueBag> result = Read(merged);

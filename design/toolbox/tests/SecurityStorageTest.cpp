@@ -4,8 +4,6 @@
 
 #include "design/toolbox/security/VSecurityManager.h"
 #include "design/toolbox/tests/SecurityTestSupport.h"
-#include "platform/mosa/core/VConstPtrStream.h"
-#include "platform/mosa/core/VPtrStream.h"
 
 using securitytest::FakeDatabase;
 using securitytest::FakeHost;
@@ -20,20 +18,13 @@ mosa::VString S(const char* utf8) {
 }
 
 mosa::VRefPtr<mosa::VValueBag> ReadBag(const std::string& bytes) {
-  mosa::VRefPtr<mosa::VValueBag> bag(new mosa::VValueBag);
-  mosa::VConstPtrStream s(bytes.data(), bytes.size());
-  s.OpenReading();
-  const bool ok = bag->ReadFromStream(&s) == mosa::VE_OK;
-  s.CloseReading();
-  return ok ? bag : mosa::VRefPtr<mosa::VValueBag>();
+  return mosa::VRefPtr<mosa::VValueBag>(ReadBagBytes(bytes.data(), bytes.size()));
 }
 
 std::string WriteBag(const mosa::VValueBag& bag) {
-  mosa::VPtrStream s;
-  s.OpenWriting();
-  bag.WriteToStream(&s);
-  s.CloseWriting();
-  return std::string(static_cast<const char*>(s.GetDataPtr()), size_t(s.GetDataSize()));
+  std::vector<uint8_t> bytes;
+  WriteBagBytes(bag, bytes);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string UserNames(const std::string& part) {

@@ -45,6 +45,7 @@ std::string UserNames(const std::string& part) {
 TEST(SecurityStorage, OpeningWithoutPartsCreatesAndWritesThem) {
   MemoryContainer container;
   FakeDatabase database;
+  container.Put(0x70617373, 0, "older users");  // 'pass' alone counts as no users at all
   {
     VSecurityManager manager(&database, &container);
     ASSERT_TRUE(manager.Load());

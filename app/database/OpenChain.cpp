@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/database/VZkDatabase_application.h"
-#include "app/utilities/StructureSecurity.h"
+#include "design/toolbox/security/VSecurityManager.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettings.h"
 #include "app/database/ServerCredentials.h"
@@ -137,11 +137,14 @@ bool VZkDatabase_application_impl::InitLegacyPreferences() {
 }
 
 bool VZkDatabase_application_impl::LogIn() {
-  // The structure's users, when it has some. The login dialog is not built yet: the designer
-  // logs in.
+  // The structure's users and groups, created when it has none. The login dialog is not built
+  // yet: the designer logs in.
   if (fOwnContainer != nullptr) {
-    auto security = std::make_unique<VSecurityManager>(fOwnContainer);
-    if (security->Load()) fSecurity = std::move(security);
+    auto security = std::make_unique<VSecurityManager>(&fSecurityDatabase, fOwnContainer);
+    if (security->Load()) {
+      fSecurity = std::move(security);
+      fSecurity->UpgradeToVersion2();
+    }
   }
   SetCurrentUserNumber(1);
   return true;

@@ -8,7 +8,10 @@
 
 #include "app/database/DatabaseLog.h"
 #include "app/queries/ApplicationQueries.h"
-#include "app/utilities/StructureSecurity.h"
+#include "app/prefs/ZkPreferenceKeys.h"
+#include "design/toolbox/security/VSecurityManager.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "language/values/notices/ResourceNotices.h"
 #include "app/database/ProcessContexts.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/StructureServices.h"
@@ -86,6 +89,8 @@ VZkDatabase_application_impl::~VZkDatabase_application_impl() {
   if (fLanguageRoot != nullptr) fLanguageRoot->Release();
   fLanguageRoot = nullptr;
   fStructureDescription = nullptr;  // belongs to the container
+  if (fSecurity != nullptr) fSecurity->Close();
+  fSecurity.reset();
   if (fOwnContainer != nullptr) {
     CPseudoResManager* manager = ::GetPseudoResManager();
     if (manager != nullptr && manager->GetBaseContainer() == fOwnContainer) manager->SetBaseContainer(nullptr);
@@ -178,9 +183,39 @@ mosa::VString VZkDatabase_application_impl::Folders::GetName() const {
 
 // ---- Queries
 
-bool VZkDatabase_application_impl::IsUserInGroup(int32_t, int32_t) {
-  // Users and groups are not built yet: there is never a user to test, which passes.
-  return true;
+bool VZkDatabase_application_impl::IsUserInGroup(int32_t group, int32_t user) {
+  if (group == 0) return true;
+  return fSecurity != nullptr && fSecurity->IsMemberOfGroup(group, user);
+}
+
+int32_t VZkDatabase_application_impl::Security::GetSecurityPreference(ESecurityPreference which) const {
+  mosa::VPreferences* p = fOwner->GetEffectivePreferences();
+  namespace user = zkprefs::zk::interface;
+  namespace sql = zkprefs::zk::sql::access;
+  switch (which) {
+    case ESecurityPreference::kDesignAccessGroup:
+      return p != nullptr ? p->GetValue(user::developper::design_acces) : 0;
+    case ESecurityPreference::kDefaultUser:
+      return p != nullptr ? p->GetValue(user::user::default_user) : 0;
+    case ESecurityPreference::kDataReadOnly:
+      return p != nullptr ? p->GetValue(sql::data_read_only) : 0;
+    case ESecurityPreference::kDataReadWrite:
+      return p != nullptr ? p->GetValue(sql::data_read_write) : 0;
+    case ESecurityPreference::kDataFull:
+      return p != nullptr ? p->GetValue(sql::full) : 1;
+  }
+  return 0;
+}
+
+VDesignObjectLock* VZkDatabase_application_impl::Security::AcquireDesignLock(const char* name, int32_t, const void* owner,
+                                                                             void*, const char* objectKey,
+                                                                             const char* explainKey) {
+  return AcquireDesignObjectLock(name, objectKey, explainKey, owner);
+}
+
+void VZkDatabase_application_impl::Security::RenumberMenuGroups(int32_t (*)(VSecurityManager&, int32_t),
+                                                                VSecurityManager&) {
+  // The menu list holds no menus yet (the menu bars are not built yet): nothing to renumber.
 }
 
 bool VZkDatabase_application_impl::HasDesignAccess() {
@@ -321,7 +356,26 @@ void MakeCurrent(VZkDatabase_application_impl* database) {
 
 }  // namespace
 
+namespace {
+
+// What the users and groups need of the program: processes, resource notices, the current
+// database's manager.
+class ApplicationSecurityHost : public ISecurityHost {
+ public:
+  bool HasCurrentProcess() override { return GetCurrentProcessRecord() != nullptr; }
+  void RegisterResourceListener(uint32_t type, void (*listener)(uint32_t, int32_t, int16_t)) override {
+    ::RegisterResourceListener(type, listener);
+  }
+  VSecurityManager* GetCurrentSecurityManager() override {
+    return gCurrentApplicationDatabase != nullptr ? gCurrentApplicationDatabase->GetSecurityManager() : nullptr;
+  }
+};
+ApplicationSecurityHost gSecurityHost;
+
+}  // namespace
+
 void InstallApplicationDatabaseServices() {
+  SetSecurityHost(&gSecurityHost);
   oldmosa::InstallDatabaseServices();
   RegisterEngineCreators();
   oldmosa::SetStructureProvider(&gProvider);
@@ -333,6 +387,7 @@ void InstallApplicationDatabaseServices() {
 }
 
 void UninstallApplicationDatabaseServices() {
+  if (GetSecurityHost() == &gSecurityHost) SetSecurityHost(nullptr);
   if (oldmosa::GetDisplayFormatServices() == &gDisplayFormats) oldmosa::SetDisplayFormatServices(nullptr);
   oldmosa::UninstallDatabaseServices();
   SetLanguageRuntimeHost(nullptr);

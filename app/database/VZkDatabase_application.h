@@ -28,6 +28,7 @@
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "platform/mosa/app/VPreferences.h"
 #include "database/VZkDatabase.h"
+#include "design/toolbox/security/ISecurityHost.h"
 #include "platform/mosa/core/VTime.h"
 #include "platform/mosa/core/VUUID.h"
 
@@ -320,6 +321,20 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
    private:
     VZkDatabase_application_impl* fOwner;
   };
+  // What the users and groups read of the database.
+  class Security : public ISecurityDatabase {
+   public:
+    explicit Security(VZkDatabase_application_impl* owner) : fOwner(owner) {}
+    bool IsRemote() const override { return fOwner->IsRemoteDatabase(); }
+    bool HasPreferences() const override { return fOwner->GetEffectivePreferences() != nullptr; }
+    int32_t GetSecurityPreference(ESecurityPreference which) const override;
+    VDesignObjectLock* AcquireDesignLock(const char* name, int32_t mode, const void* owner, void* window,
+                                         const char* objectKey, const char* explainKey) override;
+    void RenumberMenuGroups(int32_t (*renumber)(VSecurityManager&, int32_t), VSecurityManager& manager) override;
+
+   private:
+    VZkDatabase_application_impl* fOwner;
+  };
 
   bool IsUserInGroup(int32_t group, int32_t user);
   void ComputeDatabaseName();
@@ -372,6 +387,7 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
   oldmosa::VZkControllerTask* fTimerTask = nullptr;
   int32_t fLogParses = 0;
   Folders fFolders{this};
+  Security fSecurityDatabase{this};
   int32_t fStructureOpenFlags = 0;
   int32_t fDataOpenFlags = 0;
   uint8_t fStructureWritable = 0;

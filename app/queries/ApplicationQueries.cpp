@@ -8,10 +8,11 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
-#include "app/utilities/StructureSecurity.h"
 #include "app/windows/WindowCreation.h"
 #include "core/base/system/ToolboxHost.h"
 #include "database/VZkDatabase.h"
+#include "design/toolbox/security/VSecurityManager.h"
+#include "design/toolbox/security/VSecurityToken.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mac/events/MacEvents.h"
@@ -70,13 +71,13 @@ class ApplicationAnswers : public oldmosa::IApplicationAnswers {
   bool UserBelongsToGroup(const oldmosa::VZkUser* user, int16_t group) override {
     if (group == 0) return true;
     const VSecurityToken* token = VSecurityToken::FromUser(user);
-    return token != nullptr && token->BelongsToGroup(group);
+    return token != nullptr && token->IsInGroup(group);
   }
   bool GetDesignAccessGroup(int16_t& group) override {
     VZkDatabase_application* database = OpenDatabase();
     VSecurityManager* security = database != nullptr ? database->GetSecurityManager() : nullptr;
     if (security == nullptr) return false;
-    group = security->GetDesignAccessGroup();
+    group = int16_t(security->GetDesignAccessGroup());  // group ids lie within -30000..30000
     return group != 0;
   }
   bool IsTrackingDrag() override {
@@ -126,13 +127,13 @@ oldmosa::VZkDatabase* VZkApplication::GetDatabaseByName(const mosa::VString& nam
 }
 
 int32_t VZkApplication::GetCurrentUserNumber() {
-  if (const VSecurityToken* token = CurrentProcessToken()) return token->GetUserNumber();
+  if (const VSecurityToken* token = CurrentProcessToken()) return token->GetUserID();
   if (IsSecurityOff()) return 1;
   if (CountProcessRecords() == 0) return 0;
   bool ended = false;
   const VSecurityToken* token = MainProcessToken(ended);
   // Under a password system an ended main process names no user (never the Designer).
-  return token != nullptr ? token->GetUserNumber() : 0;
+  return token != nullptr ? token->GetUserID() : 0;
 }
 
 void VZkApplication::GetCurrentUserName(mosa::VString& name) {
@@ -140,8 +141,7 @@ void VZkApplication::GetCurrentUserName(mosa::VString& name) {
   VZkDatabase_application* database = OpenDatabase();
   VSecurityManager* security = database != nullptr ? database->GetSecurityManager() : nullptr;
   if (security == nullptr) return;
-  std::string text;
-  if (security->GetUserName(GetCurrentUserNumber(), text)) name.FromUTF8(text);
+  security->GetUserName(GetCurrentUserNumber(), name);
 }
 
 const oldmosa::VZkUser* VZkApplication::GetCurrentUser() {
@@ -156,11 +156,11 @@ bool VZkApplication::IsCurrentUserDesigner() {
 }
 
 bool VZkApplication::IsCurrentUserDesignerOrAdministrator() {
-  if (const VSecurityToken* token = CurrentProcessToken()) return token->IsDesignerOrAdministrator();
+  if (const VSecurityToken* token = CurrentProcessToken()) return token->IsAdministrator();
   if (IsSecurityOff()) return true;
   bool ended = false;
   const VSecurityToken* token = MainProcessToken(ended);
-  return token != nullptr && token->IsDesignerOrAdministrator();
+  return token != nullptr && token->IsAdministrator();
 }
 
 bool VZkApplication::IsUserInGroup(int16_t group, const oldmosa::VZkUser* user) {
@@ -176,19 +176,19 @@ bool VZkApplication::IsUserInGroup(int16_t group, const oldmosa::VZkUser* user) 
   }
   // Without a token only a database without a password system lets the user in.
   if (token == nullptr) return IsSecurityOff();
-  return token->BelongsToGroup(group);
+  return token->IsInGroup(group);
 }
 
 bool VZkApplication::IsUserInDesignGroup(int32_t process) {
   VZkDatabase_application* database = OpenDatabase();
   if (database == nullptr || database->GetCompiledMode() != 0) return false;
   VSecurityManager* security = database->GetSecurityManager();
-  const int16_t group = security != nullptr ? security->GetDesignAccessGroup() : 0;
+  const int32_t group = security != nullptr ? security->GetDesignAccessGroup() : 0;
   if (group == 0) return false;
-  if (process <= 0) return IsUserInGroup(group);
+  if (process <= 0) return IsUserInGroup(int16_t(group));
   taskuser* r = LiveProcessAt(process);
   const VSecurityToken* token = r != nullptr ? VSecurityToken::FromContext(r->inherited) : nullptr;
-  return token != nullptr && token->BelongsToGroup(group);
+  return token != nullptr && token->IsInGroup(group);
 }
 
 void VZkApplication::DoInBackgroundChanged(bool background) {

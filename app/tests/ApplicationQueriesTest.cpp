@@ -12,7 +12,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/queries/ApplicationQueries.h"
 #include "app/startup/VZkApplication.h"
-#include "app/utilities/StructureSecurity.h"
+#include "design/toolbox/security/VSecurityManager.h"
+#include "design/toolbox/security/VSecurityToken.h"
 #include "app/windows/WindowCreation.h"
 #include "app/windows/WindowTable.h"
 #include "core/base/system/ToolboxHost.h"
@@ -91,15 +92,25 @@ class ApplicationQueriesTest : public ::testing::Test {
     return fDatabase;
   }
 
-  // Users 1 (Designer, with a password), 3 and 5; groups 7 and 9; the design access group 7.
+  // Users 1 (Designer, with a password), 3 "Clerk" and 5 "Manager"; groups kBuilders (user 5)
+  // and kSales (user 3); the design access group kBuilders.
+  static constexpr int32_t kBuilders = 15001, kSales = 15002;
   void TurnPasswordsOn() {
-    auto security = std::make_unique<VSecurityManager>(nullptr);
-    security->AddUser(1, "Designer", true);
-    security->AddUser(3, "Clerk", false);
-    security->AddUser(5, "Manager", false);
-    security->AddGroup(7, "Builders");
-    security->AddGroup(9, "Sales");
-    security->SetDesignAccessGroup(7);
+    auto security = std::make_unique<VSecurityManager>(static_cast<CPseudoResContainer*>(nullptr));
+    security->InitNew();
+    const mosa::VString password("secret");
+    ASSERT_TRUE(security->SetUserProperties(kDesignerID, mosa::VString("Designer"), mosa::VString(), &password, 0, 1,
+                                            1, 2000, nullptr, nullptr));
+    ASSERT_EQ(security->CreateUser(kDesignerSide, mosa::VString("Clerk")), 3);
+    ASSERT_EQ(security->CreateUser(kDesignerSide, mosa::VString("Spare")), 4);
+    ASSERT_EQ(security->CreateUser(kDesignerSide, mosa::VString("Manager")), 5);
+    security->DeleteItem(4);
+    ASSERT_EQ(security->CreateGroup(kDesignerSide, mosa::VString("Builders")), kBuilders);
+    ASSERT_EQ(security->CreateGroup(kDesignerSide, mosa::VString("Sales")), kSales);
+    const std::vector<int32_t> builders{5}, sales{3};
+    security->SetGroupProperties(kBuilders, mosa::VString("Builders"), 0, &builders);
+    security->SetGroupProperties(kSales, mosa::VString("Sales"), 0, &sales);
+    security->SetDesignAccessGroup(kBuilders);
     fSecurity = security.get();
     fDatabase->SetSecurityManager(std::move(security));
   }
@@ -146,20 +157,20 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   EXPECT_FALSE(app.IsUserInDesignGroup(0)) << "no design access group";
 
   // Passwords on, the process table empty: nobody is logged in.
-  TurnPasswordsOn();
+  ASSERT_NO_FATAL_FAILURE(TurnPasswordsOn());
   EXPECT_EQ(app.GetCurrentUserNumber(), 0);
   EXPECT_EQ(GetWindowPositionUser(), 0) << "window positions follow the queries' user";
   EXPECT_FALSE(app.IsCurrentUserDesignerOrAdministrator());
   EXPECT_TRUE(app.IsUserInGroup(0));
-  EXPECT_FALSE(app.IsUserInGroup(7)) << "no token under passwords";
+  EXPECT_FALSE(app.IsUserInGroup(kBuilders)) << "no token under passwords";
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
   EXPECT_FALSE(oldmosa::IsCurrentUserInDesignGroup());
 
-  // Process 1 runs as user 5 of group 7, process 2 as user 3 of group 9.
+  // Process 1 runs as user 5 of the builders, process 2 as user 3 of sales.
   TickClock::UseVirtual(1000000);
   InstallProcessScheduler();
-  Ref<VSecurityToken> manager(new VSecurityToken(5, {7}));
-  Ref<VSecurityToken> clerk(new VSecurityToken(3, {9}));
+  Ref<VSecurityToken> manager(new VSecurityToken_Zk(5, fSecurity));
+  Ref<VSecurityToken> clerk(new VSecurityToken_Zk(3, fSecurity));
   bool done = false;
   struct Seen {
     int32_t user = -1, positionUser = -1;
@@ -174,7 +185,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
     seen.positionUser = GetWindowPositionUser();
     seen.designGroup = app.IsUserInDesignGroup(0);
     seen.toolboxDesignGroup = oldmosa::IsCurrentUserInDesignGroup();
-    seen.inNine = app.IsUserInGroup(9);
+    seen.inNine = app.IsUserInGroup(kSales);
     seen.designer = app.IsCurrentUserDesignerOrAdministrator();
     app.GetCurrentUserName(seen.name);
   };
@@ -195,12 +206,12 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   EXPECT_TRUE(app.IsUserInDesignGroup(1));
   EXPECT_FALSE(app.IsUserInDesignGroup(2)) << "process 2 has ended";
   EXPECT_FALSE(app.IsUserInDesignGroup(40)) << "no such process";
-  EXPECT_TRUE(oldmosa::GetToolboxHost().UserBelongsToGroup(manager->AsUser(), 7));
-  EXPECT_FALSE(oldmosa::GetToolboxHost().UserBelongsToGroup(clerk->AsUser(), 7));
+  EXPECT_TRUE(oldmosa::GetToolboxHost().UserBelongsToGroup(manager->AsUser(), kBuilders));
+  EXPECT_FALSE(oldmosa::GetToolboxHost().UserBelongsToGroup(clerk->AsUser(), kBuilders));
   // A design access group that no longer exists counts as none and is forgotten.
-  fSecurity->RemoveGroup(7);
+  fSecurity->DeleteItem(kBuilders);
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
-  fSecurity->AddGroup(7, "Builders");
+  ASSERT_EQ(fSecurity->CreateGroup(kDesignerSide, mosa::VString("Builders")), kBuilders);
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
   EXPECT_EQ(fSecurity->GetDesignAccessGroup(), 0);
   done = true;
@@ -212,14 +223,14 @@ TEST_F(ApplicationQueriesTest, TheDragContextIsTheCurrentProcessesElseTheApplica
   ASSERT_NE(OpenDatabase(), nullptr);
   VZkApplication& app = *fApp;
   EXPECT_FALSE(oldmosa::GetToolboxHost().IsTrackingDrag());
-  Ref<VSecurityToken> outside(new VSecurityToken(1, {}));
+  Ref<VSecurityToken> outside(new VSecurityToken_Zk(1, nullptr));
   app.SetDragContext(outside.Get());
   EXPECT_EQ(app.GetDragContext(), outside.Get());
   EXPECT_TRUE(oldmosa::GetToolboxHost().IsTrackingDrag());
 
   TickClock::UseVirtual(1000000);
   InstallProcessScheduler();
-  Ref<VSecurityToken> inside(new VSecurityToken(1, {}));
+  Ref<VSecurityToken> inside(new VSecurityToken_Zk(1, nullptr));
   mosa::IRefCountable* before = outside.Get();
   mosa::IRefCountable* after = nullptr;
   Body body = [&] {

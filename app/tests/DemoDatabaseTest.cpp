@@ -14,6 +14,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
+#include "design/toolbox/security/VSecurityManager.h"
+#include "resources/pseudo/CPseudoResContainer.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/VZkTokens.h"
@@ -94,6 +96,23 @@ TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything)
     EXPECT_EQ(database->CountTables(), 2);
     // Logged in as the designer.
     EXPECT_EQ(VZkDatabase_application_impl::GetCurrentUserNumber(), 1);
+    // The users and groups: the four parts read back, current, no older 'pass'.
+    VSecurityManager* security = database->GetSecurityManager();
+    ASSERT_NE(security, nullptr);
+    EXPECT_TRUE(security->IsLoaded());
+    EXPECT_EQ(security->GetVersion(), 2);
+    EXPECT_TRUE(security->Exists(1) && security->Exists(2));
+    for (int32_t part = 0; part <= 3; ++part)
+      EXPECT_TRUE(security->GetContainer()->HasResource(kSecurityResourceType, part)) << part;
+    EXPECT_FALSE(security->GetContainer()->HasResource(mosa::FourCC("pass"), 0));
+    // A second editor gets no lock, and is told why.
+    SetRefuseDesignObjectLocks(true);
+    EXPECT_EQ(security->LockForEditing(2, nullptr, nullptr), nullptr);
+    SetRefuseDesignObjectLocks(false);
+    EXPECT_GE(CountAlerts("LOCKED_CS_UserGroups") + CountAlerts("being edited by another user"), 1);
+    VDesignObjectLock* lock = security->LockForEditing(1, nullptr, nullptr);
+    EXPECT_NE(lock, nullptr);
+    ReleaseDesignObjectLock(lock);
     // Method 1 runs interpreted and leaves the sum of 1..100 in <>DemoResult.
     ASSERT_TRUE(database->HasDatabaseMethod(1));
     VDBLanguageContext* context = database->NewLanguageContext(nullptr, nullptr);

@@ -23,7 +23,7 @@
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
 #include "app/tests/TestDatabase.h"
-#include "app/utilities/StructureSecurity.h"
+#include "design/toolbox/security/VSecurityManager.h"
 #include "app/windows/WindowTable.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
@@ -85,11 +85,11 @@ class MainProcessLoopTest : public ::testing::Test {
     mosa::VAlert::SetEchoToStandardError(false);
     mosa::VAlert::SetLogSink([this](const std::string& line) { fAlerts.push_back(line); });
     gQuitFlag = gLeaveFlag = 0;
-    // Bar 1: a menu whose items do nothing, run "Go" in a new process, run "Go" for group 9
-    // only, and quit (shown in the application menu, so not counted).
+    // Bar 1: a menu whose items do nothing, run "Go" in a new process, run "Go" for group
+    // 15001 only, and quit (shown in the application menu, so not counted).
     auto menu = std::make_shared<VTreeMenu>();
     menu->id = kMenu;
-    menu->items = {Item(27), Item(0), Item(0, "Go", true), Item(0, "Go", false, 9)};
+    menu->items = {Item(27), Item(0), Item(0, "Go", true), Item(0, "Go", false, 15001)};
     fManager.bars.push_back(VTreeMenuBar{mosa::VString("Main"), {menu}});
     char pattern[] = "/tmp/zk-mainloop-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -232,9 +232,12 @@ TEST_F(MainProcessLoopTest, ProcessesStartedFromMenuItemsAreNamedML1ThenML2) {
 TEST_F(MainProcessLoopTest, AnItemOutsideTheUsersGroupRunsNothingAndAnItemThatDoesNothingQuits) {
   fDatabase = zkapp::test::OpenTestDatabase(fRoot, {{"Go", 7001}});
   ASSERT_NE(fDatabase, nullptr);
-  auto security = std::make_unique<VSecurityManager>(nullptr);
-  security->AddUser(1, "Designer", true);
-  security->AddGroup(9, "Sales");
+  auto security = std::make_unique<VSecurityManager>(static_cast<CPseudoResContainer*>(nullptr));
+  security->InitNew();
+  const mosa::VString password("secret");
+  ASSERT_TRUE(security->SetUserProperties(kDesignerID, mosa::VString("Designer"), mosa::VString(), &password, 0, 1, 1,
+                                          2000, nullptr, nullptr));
+  ASSERT_EQ(security->CreateGroup(kDesignerSide, mosa::VString("Sales")), 15001);
   fDatabase->SetSecurityManager(std::move(security));
   StartLoop(false);
   const int32_t before = CountMenuProcesses();

@@ -8,7 +8,7 @@
 #include "app/prefs/ZkSettings.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/utilities/AppUtilities.h"
-#include "app/utilities/StructureSecurity.h"
+#include "design/toolbox/security/VSecurityManager.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -47,9 +47,9 @@ protected:
     if (fEngine != nullptr) fEngine->Release();
     PackageTest::TearDown();
   }
-  std::string Read(const char (&type)[5]) {
+  std::string Read(const char (&type)[5], int16_t id = 0) {
     Handle h = nullptr;
-    if (oldmosa::GetContainerResourceCopy(fStore, mosa::FourCC(type), 0, &h) != 0 || h == nullptr) return "<none>";
+    if (oldmosa::GetContainerResourceCopy(fStore, mosa::FourCC(type), id, &h) != 0 || h == nullptr) return "<none>";
     std::string bytes(*h, size_t(GetHandleSize(h)));
     DisposeHandle(h);
     return bytes;
@@ -91,11 +91,16 @@ TEST_F(StructureResourcesTest, NewStructureGetsItsDefaultResources) {
   EXPECT_EQ(first, -1);
   EXPECT_EQ(methods.substr(2), std::string(82, '\0'));
 
-  VSecurityManager security(fStore);
-  ASSERT_TRUE(security.Load());
-  ASSERT_EQ(security.GetUsers().size(), 1u);
-  EXPECT_EQ(security.GetUsers()[0].name, "Designer");
-  EXPECT_FALSE(security.GetUsers()[0].hasPassword);
+  // The users and groups: four parts, the Designer and the Administrator without password.
+  for (int16_t part = 0; part <= 3; ++part) EXPECT_NE(Read("PAZk", part), "<none>") << part;
+  EXPECT_EQ(Read("pass"), "<none>");
+  mosa::VRefPtr<VSecurityManager> security(new VSecurityManager(fStore));
+  ASSERT_TRUE(security->Load());
+  EXPECT_EQ(security->CountUsers(kDesignerSide), 2);
+  mosa::VString name;
+  EXPECT_TRUE(security->GetUserName(kDesignerID, name));
+  EXPECT_EQ(name.ToUTF8(), "Designer");
+  EXPECT_TRUE(security->IsPasswordSystemOff());
 }
 
 TEST_F(StructureResourcesTest, ZeroCharacterSettings) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/database/VZkDatabase_application.h"
-#include "app/utilities/StructureSecurity.h"
+#include "design/toolbox/security/VSecurityManager.h"
 #include "database/VMethodList.h"
 #include "database/tests/DatabaseTestSupport.h"
 #include "platform/dbmg/core/DBZkEngine.h"
@@ -43,9 +43,11 @@ inline VZkDatabase_application_impl* OpenTestDatabase(const std::filesystem::pat
                                  nullptr, nullptr, 0), 0);
     EXPECT_EQ(c->AddResourceData(methodTable.data(), int32_t(methodTable.size()), oldmosa::kMethodListType, 0, nullptr,
                                  nullptr, 0), 0);
-    VSecurityManager users(c);
-    users.SetDefaults();
-    EXPECT_EQ(users.SaveModifiedParts(), 0);
+    {
+      mosa::VRefPtr<VSecurityManager> users(new VSecurityManager(c));
+      users->InitNew();
+      EXPECT_TRUE(users->SaveModifiedParts());
+    }
     c->Close(true);
     base->CloseBase(true);
   }

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/utilities/StructureSecurity.h"
+#include "design/toolbox/security/VSecurityManager.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
@@ -48,9 +48,11 @@ bool InitNewStructureResources(CPseudoResContainer* container) {
     oldmosa::SetContainerResourceData(container, mosa::FourCC("INZk"), 0, *international,
                                       int32_t(GetHandleSize(international)));
 
-  VSecurityManager security(container);
-  security.SetDefaults();
-  security.SaveModifiedParts();
+  {
+    mosa::VRefPtr<VSecurityManager> security(new VSecurityManager(container));
+    security->InitNew();
+    security->SaveModifiedParts();
+  }
 
   const uint8_t zeros[84] = {};
   oldmosa::SetContainerResourceData(container, mosa::FourCC("LIBA"), 0, zeros, 4);

@@ -105,3 +105,13 @@ end
 'INZk' 1 "New structure international settings"
   head words=0000000000000000000000000000000000000000000000000000000000000000
 end
+
+# Names given to the default users of a new structure: the Designer (list 133 item 1) and the
+# Administrator (list 132 item 7).
+'STR#' 133 "Designer name"
+  "Designer"
+end
+
+'STR#' 132 "Administrator name"
+  7 "Administrator"
+end

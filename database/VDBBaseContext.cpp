@@ -48,52 +48,6 @@ void VDBBaseContext::ReleaseDependencies() {
     context->Release();
   }
   fRelationGuards.clear();
-  for (auto& [key, set] : fNamedSets) set->Release();
-  fNamedSets.clear();
-  for (auto& [key, selection] : fNamedSelections) selection->Release();
-  fNamedSelections.clear();
-}
-
-void VDBBaseContext::StoreNamedSelection(const std::u16string& name, int16_t table, dbmg::CDBZkSelection* selection) {
-  auto key = std::make_pair(name, table);
-  auto it = fNamedSelections.find(key);
-  if (it != fNamedSelections.end() && it->second == selection) return;
-  if (selection != nullptr) selection->Retain();
-  if (it != fNamedSelections.end()) {
-    it->second->Release();
-    fNamedSelections.erase(it);
-  }
-  if (selection != nullptr) fNamedSelections.emplace(key, selection);
-}
-
-dbmg::CDBZkSelection* VDBBaseContext::GetNamedSelection(const std::u16string& name, int16_t table) const {
-  auto it = fNamedSelections.find(std::make_pair(name, table));
-  return it != fNamedSelections.end() ? it->second : nullptr;
-}
-
-void VDBBaseContext::StoreNamedSet(const std::u16string& name, int16_t table, dbmg::CDBZkSet* set) {
-  auto key = std::make_pair(name, table);
-  auto it = fNamedSets.find(key);
-  if (it != fNamedSets.end() && it->second == set) return;
-  if (set != nullptr) set->Retain();
-  if (it != fNamedSets.end()) {
-    it->second->Release();
-    fNamedSets.erase(it);
-  }
-  if (set != nullptr) fNamedSets.emplace(key, set);
-}
-
-dbmg::CDBZkSet* VDBBaseContext::GetNamedSet(const std::u16string& name, int16_t table) const {
-  auto it = fNamedSets.find(std::make_pair(name, table));
-  return it != fNamedSets.end() ? it->second : nullptr;
-}
-
-dbmg::CDBZkSet* VDBBaseContext::TakeEngineSet(const std::u16string& name, int16_t table) {
-  auto it = fNamedSets.find(std::make_pair(name, table));
-  if (it == fNamedSets.end()) return nullptr;
-  dbmg::CDBZkSet* taken = it->second;
-  it->second = taken->GetTable()->NewSet();
-  return taken;
 }
 
 VDBTableContext* VDBBaseContext::GetTableContext(oldmosa::VDBZkTableProxy* proxy, bool create) {

@@ -90,14 +90,6 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   void ReadReadOnlyTables(mosa::VStream* stream);
   bool IsTableReadOnlyBit(int16_t table) const;
 
-  // ---- Process sets of records (kept here until the language's named sets exist)
-  // The set (retained; null removes the named set) becomes the process set name of the table.
-  void StoreNamedSet(const std::u16string& name, int16_t table, dbmg::CDBZkSet* set);
-  // The set's records, or null when there is none (not retained).
-  dbmg::CDBZkSet* GetNamedSet(const std::u16string& name, int16_t table) const;
-  // Takes the engine set out of the named set (the caller owns it); the named set keeps an empty set.
-  dbmg::CDBZkSet* TakeEngineSet(const std::u16string& name, int16_t table);
-
   // ---- Triggers
   void SetTriggersOff(int32_t n) { fTriggersOff = n; }
   int16_t CallTrigger(VDBLanguageContext* context, VDBRecord* record, uint8_t event);
@@ -123,16 +115,6 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   uint8_t fJoinsOverride = 0;
   int32_t fNoTableFlags = 0;
   std::map<const VDBTableContext*, int32_t> fRelationGuards;
-  std::map<std::pair<std::u16string, int16_t>, dbmg::CDBZkSet*> fNamedSets;  // retained
-
- public:
-  // ---- Named selections of the process (kept here until the language's named selections exist)
-  // The selection (retained; null removes it) becomes the named selection of the table.
-  void StoreNamedSelection(const std::u16string& name, int16_t table, dbmg::CDBZkSelection* selection);
-  dbmg::CDBZkSelection* GetNamedSelection(const std::u16string& name, int16_t table) const;
-
- protected:
-  std::map<std::pair<std::u16string, int16_t>, dbmg::CDBZkSelection*> fNamedSelections;  // retained
 };
 
 class VDBBaseContext_dbzk : public VDBBaseContext {

@@ -12,6 +12,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VFormList.h"
 #include "database/VZkDatabase.h"
+#include "database/sets/NamedSetOperations.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/Accessors.h"
 #include "platform/dbmg/core/DBZkCallbacks.h"
@@ -38,7 +39,7 @@ constexpr int32_t kEngineRefusedWrite = 1153;
 constexpr int32_t kEngineNotFound = 1066;
 constexpr int16_t kNotFoundItem = 22;
 constexpr int32_t kNotFoundCode = -10503;
-const std::u16string kLockedSetName = u"LockedSet";
+const mosa::VString kLockedSetName("LockedSet");
 
 bool IsEngineError(mosa::VError err, int32_t code) { return err == mosa::MakeVError(kEngineComponent, code); }
 
@@ -79,7 +80,7 @@ VDBTableContext::VDBTableContext(VDBBaseContext* base, oldmosa::VDBZkTableProxy*
   fNullRecord = new VDBRecord_null(this);
   fNullRecord->Retain();
   fCurrent = fNullRecord;  // one reference each
-  if (fProxy != nullptr && !fProxy->IsSubtableView()) fUserSet = fProxy->NewSet();
+  if (fProxy != nullptr && !fProxy->IsSubtableView()) fUserSet = new VUserSet(fProxy);
   // The default forms: the table's own list, the project forms without a table.
   oldmosa::VZkDatabase* database = fBase != nullptr ? fBase->GetDatabase() : nullptr;
   VFormList* forms = fProxy != nullptr ? fProxy->GetFormList() : database != nullptr ? database->GetFormList() : nullptr;
@@ -96,9 +97,18 @@ VDBTableContext::~VDBTableContext() {
   if (fNullRecord != nullptr) fNullRecord->Release();
 }
 
-dbmg::CDBZkSet* VDBTableContext::GetUserSet(bool create) {
-  if (fUserSet == nullptr && create && fProxy != nullptr && !fProxy->IsSubtableView()) fUserSet = fProxy->NewSet();
+VUserSet* VDBTableContext::GetUserSet(bool create) {
+  if (fUserSet == nullptr && create && fProxy != nullptr && !fProxy->IsSubtableView()) fUserSet = new VUserSet(fProxy);
   return fUserSet;
+}
+
+bool VDBTableContext::UseUserSet() {
+  if (fUserSet == nullptr || fUserSet->GetSet() == nullptr) return false;
+  dbmg::CDBZkSelection* selection = fUserSet->GetSet()->ToSelection();
+  if (selection == nullptr) return false;
+  SetSelection(selection);
+  selection->Release();
+  return true;
 }
 
 bool VDBTableContext::SetQueryPlacement(uint8_t placement) {
@@ -731,19 +741,12 @@ bool VDBTableContext_dbzk_Table::DeleteRecordAtIndex(int32_t index, int32_t mode
   return true;
 }
 
-void VDBTableContext_dbzk_Table::MakeLockedSet(dbmg::CDBZkSet* set) {
-  if (fBase == nullptr) return;
-  if (set != nullptr) {
-    fBase->StoreNamedSet(kLockedSetName, fTableNumber, set);
-    return;
-  }
-  if (fTable == nullptr) return;
-  dbmg::CDBZkSet* empty = fTable->NewSet();
-  fBase->StoreNamedSet(kLockedSetName, fTableNumber, empty);
-  if (empty != nullptr) empty->Release();
+void VDBTableContext_dbzk_Table::MakeLockedSet(VDBLanguageContext* language, dbmg::CDBZkSet* set) {
+  if (VDBLanguageContext* process = ProcessLanguageContextOf(this, language))
+    StoreNamedSet(process, kLockedSetName, fTableNumber, set, -1, -1);
 }
 
-bool VDBTableContext_dbzk_Table::DeleteSelection(VDBLanguageContext*) {
+bool VDBTableContext_dbzk_Table::DeleteSelection(VDBLanguageContext* language) {
   UnloadRecord(false);
   if (fSelection == nullptr) return true;
   dbmg::CDBZkSet* notDeleted = nullptr;
@@ -758,7 +761,7 @@ bool VDBTableContext_dbzk_Table::DeleteSelection(VDBLanguageContext*) {
       mosa::_ThrowError(err);
     }
   }
-  MakeLockedSet(notDeleted);
+  MakeLockedSet(language, notDeleted);
   if (notDeleted != nullptr) notDeleted->Release();
   EmptySelection();
   return true;
@@ -773,9 +776,15 @@ bool VDBTableContext_dbzk_Table::DeleteRecordsOfSet(VDBLanguageContext* language
   }
   UnloadRecord(false);
   if (fBase == nullptr || fTable == nullptr) return false;
-  std::u16string key(name.View());
-  dbmg::CDBZkSet* taken = fBase->TakeEngineSet(key, fTableNumber);
-  if (taken == nullptr) return true;
+  VDBLanguageContext* process = ProcessLanguageContextOf(this, language);
+  VNamedSet* named = process != nullptr ? FindNamedSet(process, name) : nullptr;
+  if (named == nullptr || named->GetTableNumber() != fTableNumber || named->GetSet() == nullptr) {
+    if (named != nullptr) named->Release();
+    return true;
+  }
+  // The set keeps no records while they are deleted.
+  dbmg::CDBZkSet* taken = named->TakeSet();
+  named->ReplaceSet(fTable->NewSet());
   bool done = false;
   dbmg::CDBZkSelection* toDelete = taken->ToSelection();
   dbmg::CDBZkSet* notDeleted = fTable->NewSet();
@@ -796,10 +805,11 @@ bool VDBTableContext_dbzk_Table::DeleteRecordsOfSet(VDBLanguageContext* language
     deleted->Release();
     done = notDeleted->Count() == 0 && filtered;
   }
-  fBase->StoreNamedSet(key, fTableNumber, taken);
+  named->ReplaceSet(taken);
+  named->Touch();
+  named->Release();
   if (toDelete != nullptr) toDelete->Release();
   if (notDeleted != nullptr) notDeleted->Release();
-  taken->Release();
   return done;
 }
 
@@ -898,7 +908,7 @@ bool VDBTableContext_dbzk_Table::ApplyToSelection(VDBLanguageContext* language, 
     if (GetCurrentRecordNumber() == number) done = SaveRecord(kLoadRelatedOne);
   }
   UnloadRecord(true);
-  MakeLockedSet(locked);
+  MakeLockedSet(language, locked);
   if (locked != nullptr) locked->Release();
   return done;
 }

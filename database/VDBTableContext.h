@@ -42,6 +42,7 @@ class VDBBaseContext;
 class VDBLanguageContext;
 class VDBTableContext;
 class VDBTableContext_dbzk_SubTable;
+class VUserSet;
 
 // Status codes of the record operations.
 constexpr int32_t kRecordOK = 0;
@@ -326,7 +327,10 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   VDBRecord* GetCurrentRecord() const { return fCurrent; }
   // The records the user highlighted in lists (not retained); made on request when asked to
   // create, never for a subtable.
-  dbmg::CDBZkSet* GetUserSet(bool create);
+  VUserSet* GetUserSet(bool create);
+  // The user set's records become the current selection (no record loaded); false without
+  // user set or when the engine could not make the selection.
+  bool UseUserSet();
   // Where queries by formula run: 0 as the database preference says, 1 here, 2 on the server.
   uint8_t GetQueryPlacement() const { return fQueryPlacement; }
   // Values above 2 are refused.
@@ -355,7 +359,7 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   VDBRecord* fCurrent = nullptr;     // retained
   VDBRecord* fNullRecord = nullptr;  // retained
   size_t fStackDepth = 0;
-  dbmg::CDBZkSet* fUserSet = nullptr;  // owned
+  VUserSet* fUserSet = nullptr;  // retained
   VCurrentForm fInputForm;
   VCurrentForm fOutputForm;
   uint8_t fQueryPlacement = 0;
@@ -504,8 +508,9 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
   void SetCurrentRecord(int64_t position, dbmg::CDBZkRecord* record) override;
   // Writes the engine record; the engine's save errors become the language's.
   bool SaveEngineRecord(dbmg::CDBZkRecord* record);
-  // Stores the set (null: an empty one) as the process set "LockedSet" of the table.
-  void MakeLockedSet(dbmg::CDBZkSet* set);
+  // Stores the set (null: an empty one) as the set "LockedSet" of the process (the language
+  // context given, else the one of the table's engine context).
+  void MakeLockedSet(VDBLanguageContext* language, dbmg::CDBZkSet* set);
 
  protected:
   dbmg::CDBZkRecord* TakeSpareRecord();

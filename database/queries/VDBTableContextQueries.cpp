@@ -9,6 +9,7 @@
 #include "database/VZkDatabase.h"
 #include "database/engine/VDBLanguageExpression.h"
 #include "database/queries/VQueryLines.h"
+#include "database/sets/NamedSetOperations.h"
 #include "language/runtime/Accessors.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/LanguageContexts.h"
@@ -38,8 +39,6 @@ constexpr int16_t kNoWriteAccessItem = 67;
 std::unique_ptr<dbmg::DBZkProgress> Progress(int32_t kind) {
   return std::unique_ptr<dbmg::DBZkProgress>(NewProgressIfAllowed(kind));
 }
-
-std::u16string NameOf(const mosa::VString& s) { return std::u16string(s.View()); }
 
 // Whether a parameter points to a variable (a value the server cannot read).
 bool HasVariablePointerParameter(int32_t count, const ValueCell* cells) {
@@ -93,7 +92,7 @@ bool VDBTableQueries::ApplyQueryResultToDestination(VDBTableContext_dbzk_Table* 
   mosa::VString name;
   uint8_t kind = settings.GetDestination(&variable, &name);
   dbmg::CDBZkTable* table = t->GetEngineTable();
-  VDBBaseContext* base = t->GetBaseContext();
+  VDBLanguageContext* process = ProcessLanguageContextOf(t, language);
   dbmg::CDBZkSelection* selection = result != nullptr ? result->GetSelection() : nullptr;
   dbmg::CDBZkSet* set = result != nullptr ? result->GetSet() : nullptr;
   int32_t limit = settings.fRecordLimit;
@@ -109,7 +108,7 @@ bool VDBTableQueries::ApplyQueryResultToDestination(VDBTableContext_dbzk_Table* 
                                                                                                 : nullptr);
         set = made.Get();
       }
-      if (set != nullptr) base->StoreNamedSet(NameOf(name), t->GetTableNumber(), set);
+      if (set != nullptr && process != nullptr) StoreNamedSet(process, name, t->GetTableNumber(), set, -1, -1);
       break;
     }
     case kQueryToSelection: {
@@ -136,7 +135,8 @@ bool VDBTableQueries::ApplyQueryResultToDestination(VDBTableContext_dbzk_Table* 
         empty = Ref<dbmg::CDBZkSelection>(table->NewSelection(3));
         selection = empty.Get();
       }
-      base->StoreNamedSelection(NameOf(name), t->GetTableNumber(), selection);
+      if (selection != nullptr && process != nullptr)
+        NameSelection(process, name, t->GetTableNumber(), selection, 0, false);
       break;
     }
     case kQueryToVariable: {
@@ -151,7 +151,7 @@ bool VDBTableQueries::ApplyQueryResultToDestination(VDBTableContext_dbzk_Table* 
     default:
       break;
   }
-  if (settings.fLock) t->MakeLockedSet(result != nullptr ? result->GetLockedSet() : nullptr);
+  if (settings.fLock) t->MakeLockedSet(process, result != nullptr ? result->GetLockedSet() : nullptr);
   return true;
 }
 
@@ -498,7 +498,7 @@ bool VDBTableQueries::SelectionToArrays(VDBTableContext_dbzk_Table* t, const VAr
   return selection->ToArrays(collection.Get(), t->GetEngineContext(), first, last, progress.get()) == mosa::VE_OK;
 }
 
-bool VDBTableQueries::ArraysToSelection(VDBTableContext_dbzk_Table* t, VDBLanguageContext*,
+bool VDBTableQueries::ArraysToSelection(VDBTableContext_dbzk_Table* t, VDBLanguageContext* language,
                                         const VArrayBindingList& bindings, int32_t a, int32_t b) {
   if (bindings.empty() || bindings.front().array == nullptr) return true;
   dbmg::CDBZkTable* table = t->GetEngineTable();
@@ -521,7 +521,7 @@ bool VDBTableQueries::ArraysToSelection(VDBTableContext_dbzk_Table* t, VDBLangua
   auto progress = Progress(25);
   mosa::VError err =
       t->GetSelection()->FromArrays(collection.Get(), t->GetEngineContext(), a, b, locked.Get(), progress.get());
-  t->MakeLockedSet(locked.Get());
+  t->MakeLockedSet(language, locked.Get());
   return err == mosa::VE_OK;
 }
 

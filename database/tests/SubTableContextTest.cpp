@@ -7,6 +7,7 @@
 #include "database/DatabaseServices.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/sets/NamedSetOperations.h"
 #include "database/tests/DatabaseTestSupport.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "language/runtime/Accessors.h"
@@ -242,7 +243,7 @@ TEST_F(SubTableCodeTest, CodeAppliedToTheSubSelectionChangesEachSubRecord) {
   EXPECT_EQ(gRuns, 3);
   EXPECT_EQ(sub->GetSelectedRecordIndex(), 0);
   EXPECT_EQ(Values(sub), (std::vector<int32_t>{2, 3, 4}));
-  EXPECT_EQ(base_->GetNamedSet(u"LockedSet", 1), nullptr);  // no locked set for sub-records
+  EXPECT_EQ(FindNamedSet(language_, mosa::VString("LockedSet")), nullptr);  // no locked set for sub-records
   gFail = true;
   EXPECT_FALSE(sub->ApplyToSelection(language_, code_));
 }

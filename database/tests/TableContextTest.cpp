@@ -7,6 +7,8 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VFormList.h"
+#include "database/engine/VDBLanguageExpression.h"
+#include "database/sets/NamedSetOperations.h"
 #include "database/tests/DatabaseTestSupport.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
@@ -57,6 +59,12 @@ class TableContextTest : public TempFolderTest {
     user_ = Ref<dbmg::CDBZkUser>(mgr->NewUser(nullptr));
     one_ = Ref<VDBBaseContext_dbzk>(new VDBBaseContext_dbzk(db_.get(), user_.Get()));
     two_ = Ref<VDBBaseContext_dbzk>(new VDBBaseContext_dbzk(db_.get(), user_.Get()));
+    // The language context of the first process, found through its engine context.
+    processRoot_ = CreateInterpretedRoot(db_.get(), nullptr);
+    mosa::VIntlMgr settings(1033);
+    process_ = NewLanguageContext(processRoot_, one_.Get(), nullptr, &settings);
+    ASSERT_NE(process_, nullptr);
+    AttachLanguageContext(one_->GetEngineContext(), process_);
     // Records 0..n-1 with L = 10 * (i + 1), U = i, M = 1.
     Ref<dbmg::CDBZkTable> table(Proxy()->RetainTable());
     for (int32_t i = 0; i < 4; ++i) {
@@ -71,10 +79,20 @@ class TableContextTest : public TempFolderTest {
     }
   }
   void TearDown() override {
+    if (process_ != nullptr) {
+      DetachLanguageContext(one_->GetEngineContext(), process_);
+      process_->Release();
+    }
+    if (processRoot_ != nullptr) processRoot_->Release();
     one_ = Ref<VDBBaseContext_dbzk>();
     two_ = Ref<VDBBaseContext_dbzk>();
     db_.reset();
     TempFolderTest::TearDown();
+  }
+  // The set of that name in the first process's list (retained), or null.
+  Ref<VNamedSet> ProcessSet(const char* name) { return Ref<VNamedSet>(FindNamedSet(process_, mosa::VString(name))); }
+  void StoreProcessSet(const char* name, dbmg::CDBZkSet* set) {
+    ASSERT_EQ(StoreNamedSet(process_, mosa::VString(name), 1, set, -1, -1), 0);
   }
   VDBZkTableProxy* Proxy() { return db_->GetTableProxy(1); }
   VDBTableContext_dbzk_Table* Table(VDBBaseContext* base) {
@@ -92,6 +110,8 @@ class TableContextTest : public TempFolderTest {
   Ref<VDBBaseContext_dbzk> one_;
   Ref<VDBBaseContext_dbzk> two_;
   std::vector<int32_t> numbers_;
+  VDBLanguageRoot* processRoot_ = nullptr;
+  VDBLanguageContext* process_ = nullptr;
 };
 
 TEST_F(TableContextTest, TheNullContextAnswersWithoutEngine) {
@@ -216,16 +236,16 @@ TEST_F(TableContextTest, DeleteSelectionReadOnlyPutsEveryRecordInTheLockedSet) {
   t->SetReadOnly(true);
   EXPECT_TRUE(t->DeleteSelection(nullptr));
   EXPECT_EQ(t->CountRecordsInSelection(), 0);
-  dbmg::CDBZkSet* locked = one_->GetNamedSet(u"LockedSet", 1);
-  ASSERT_NE(locked, nullptr);
-  EXPECT_EQ(locked->Count(), 4);
+  Ref<VNamedSet> locked = ProcessSet("LockedSet");
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->GetSet()->Count(), 4);
   EXPECT_EQ(t->CountRecordsInTable(), 4);
   // Writable, everything goes and the locked set is empty.
   t->SetReadOnly(false);
   t->SelectAllRecords(0);
   EXPECT_TRUE(t->DeleteSelection(nullptr));
   EXPECT_EQ(t->CountRecordsInTable(), 0);
-  EXPECT_EQ(one_->GetNamedSet(u"LockedSet", 1)->Count(), 0);
+  EXPECT_EQ(ProcessSet("LockedSet")->GetSet()->Count(), 0);
 }
 
 TEST_F(TableContextTest, ANewRecordSavedWithFlagOneIsTheWholeSelection) {
@@ -279,14 +299,16 @@ TEST_F(TableContextTest, DeleteRecordsOfSetLeavesTheLockedRecordInTheSet) {
   ASSERT_TRUE(b->GotoRecord(numbers_[1], 0));  // b holds record 2
   a->SelectAllRecords(0);
   Ref<dbmg::CDBZkSet> set(a->GetSelection()->ToSet());
-  one_->StoreNamedSet(u"S", 1, set.Get());
+  StoreProcessSet("S", set.Get());
+  const uint32_t stamp = ProcessSet("S")->GetStamp();
   int32_t count = 0;
   EXPECT_FALSE(a->DeleteRecordsOfSet(nullptr, mosa::VString(u"S"), &count));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(a->CountRecordsInTable(), 1);
-  dbmg::CDBZkSet* left = one_->GetNamedSet(u"S", 1);
-  ASSERT_NE(left, nullptr);
-  EXPECT_EQ(left->RecordNumbers(), std::vector<int32_t>{numbers_[1]});
+  Ref<VNamedSet> left = ProcessSet("S");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->GetSet()->RecordNumbers(), std::vector<int32_t>{numbers_[1]});
+  EXPECT_EQ(left->GetStamp(), stamp + 1);
   EXPECT_EQ(a->CountRecordsInSelection(), 1);
   EXPECT_EQ(a->GetRecordNumberAt(0), numbers_[1]);
 }
@@ -486,7 +508,7 @@ TEST_F(TableContextTest, AccessGroupsRefuseDeletingASetAndCreatingALinkedRecord)
   VDBTableContext_dbzk_Table* t = Table(one_.Get());
   t->SelectAllRecords(0);
   Ref<dbmg::CDBZkSet> set(t->GetSelection()->ToSet());
-  one_->StoreNamedSet(u"S", 1, set.Get());
+  StoreProcessSet("S", set.Get());
   SetTableAccessGroupProvider(&RefusingProvider);
   gRefusedGroup = 5;  // no process user here belongs to it
   gRefusedAccess = TableAccess::kDelete;
@@ -498,7 +520,7 @@ TEST_F(TableContextTest, AccessGroupsRefuseDeletingASetAndCreatingALinkedRecord)
     EXPECT_EQ(errors.GetLastError(), mosa::MakeVError(mosa::FourCC("ZkRT"), -9991));
   }
   EXPECT_EQ(t->CountRecordsInTable(), 4);
-  EXPECT_EQ(one_->GetNamedSet(u"S", 1)->Count(), 4);
+  EXPECT_EQ(ProcessSet("S")->GetSet()->Count(), 4);
   gRefusedAccess = TableAccess::kAdd;
   EXPECT_FALSE(t->CreateLinkedRecord());
   EXPECT_EQ(t->CountRecordsInTable(), 4);
@@ -705,10 +727,32 @@ TEST_F(TableContextTest, TheRemoteKindReadsItsStateFromTheStream) {
 
 TEST_F(TableContextTest, UserSetAndQueryPlacement) {
   VDBTableContext_dbzk_Table* t = Table(one_.Get());
-  dbmg::CDBZkSet* users = t->GetUserSet(false);
+  VUserSet* users = t->GetUserSet(false);
   ASSERT_NE(users, nullptr);
   EXPECT_EQ(users->Count(), 0);
+  EXPECT_EQ(users->GetName().View(), u"UserSet");
   EXPECT_EQ(t->GetUserSet(true), users);
+  // Every change of the bits counts in the stamp; its records become the selection.
+  const uint32_t stamp = users->GetStamp();
+  users->AddRecord(numbers_[2]);
+  users->AddRecord(numbers_[0]);
+  users->RemoveRecord(numbers_[0]);
+  EXPECT_EQ(users->GetStamp(), stamp + 3);
+  EXPECT_TRUE(users->Contains(numbers_[2]));
+  t->SelectAllRecords(0);
+  users->FillFromSelection(t->GetSelection());
+  EXPECT_EQ(users->Count(), 4);
+  dbmg::CDBZkSet* old = users->SwapForEmpty();
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->Count(), 4);
+  EXPECT_EQ(users->Count(), 0);
+  EXPECT_TRUE(users->ReplaceBits(*old));
+  old->Release();
+  users->RemoveRecord(numbers_[3]);
+  ASSERT_TRUE(t->UseUserSet());
+  EXPECT_EQ(t->CountRecordsInSelection(), 3);
+  users->Reset();
+  EXPECT_EQ(users->Count(), 0);
   EXPECT_EQ(t->GetQueryPlacement(), 0);
   EXPECT_TRUE(t->ShouldQueryByFormulaOnServer());  // the preference's default
   EXPECT_TRUE(t->SetQueryPlacement(1));
@@ -771,9 +815,10 @@ TEST_F(ApplyTest, EveryRecordIsChangedAndSavedALockedOneGoesToTheLockedSet) {
   EXPECT_EQ(gRuns, 4);
   EXPECT_EQ(t->GetCurrentRecordNumber(), -1);
   EXPECT_EQ(t->GetSelectedRecordIndex(), 3);  // unloaded, position kept
-  dbmg::CDBZkSet* locked = one_->GetNamedSet(u"LockedSet", 1);
-  ASSERT_NE(locked, nullptr);
-  EXPECT_EQ(locked->RecordNumbers(), std::vector<int32_t>{numbers_[1]});
+  Ref<VNamedSet> locked(FindNamedSet(language_, mosa::VString("LockedSet")));
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->GetSet()->RecordNumbers(), std::vector<int32_t>{numbers_[1]});
+  EXPECT_FALSE(ProcessSet("LockedSet")) << "the language context given is the one that gets it";
   other->UnloadRecord(false);
   std::vector<int32_t> values;
   for (int32_t i = 0; i < 4; ++i) {

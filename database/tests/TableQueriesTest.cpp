@@ -4,6 +4,7 @@
 
 #include "database/queries/VDBTableContextQueries.h"
 #include "database/queries/VQueryLines.h"
+#include "database/sets/NamedSetOperations.h"
 #include "database/tests/EngineTestSupport.h"
 #include "language/runtime/Accessors.h"
 #include "language/values/ArrayElements.h"
@@ -79,12 +80,15 @@ TEST_F(TableQueriesTest, ALimitKeepsThatManyRecordsAndCounts) {
   settings.fRecordLimit = 5;
   settings.SetDestinationSet(mosa::VString("big"));
   ASSERT_TRUE(VDBTableQueries::QueryByCriteria(t, lang_, lines, settings));
-  ASSERT_NE(base_->GetNamedSet(u"big", kTableA), nullptr);
-  EXPECT_EQ(base_->GetNamedSet(u"big", kTableA)->Count(), 5);
+  int32_t count = 0;
+  EXPECT_EQ(CountRecordsInNamedSet(lang_, mosa::VString("big"), &count), 0);
+  EXPECT_EQ(count, 5);
   settings.SetDestinationNamedSelection(mosa::VString("bigsel"));
   ASSERT_TRUE(VDBTableQueries::QueryByCriteria(t, lang_, lines, settings));
-  ASSERT_NE(base_->GetNamedSelection(u"bigsel", kTableA), nullptr);
-  EXPECT_EQ(base_->GetNamedSelection(u"bigsel", kTableA)->Count(), 5);
+  Ref<VNamedSelection> named(FindNamedSelection(lang_, mosa::VString("bigsel")));
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->GetTableNumber(), kTableA);
+  EXPECT_EQ(named->CountRecords(), 5);
   EXPECT_EQ(t->CountRecordsInSelection(), 5);  // the current selection stays
 }
 
@@ -336,8 +340,10 @@ TEST_F(TableQueriesTest, RelatedSelectionsAndLockedRecords) {
   Code small;
   small.Field(kTableA, kL).Op(kLess).Long(35);
   ASSERT_TRUE(VDBTableQueries::QueryByFormula(a, lang_, small, 0, nullptr, settings));
-  ASSERT_NE(base_->GetNamedSet(u"LockedSet", kTableA), nullptr);
-  EXPECT_EQ(base_->GetNamedSet(u"LockedSet", kTableA)->RecordNumbers(), std::vector<int32_t>{numbers_[0]});
+  Ref<VNamedSet> locked(FindNamedSet(lang_, mosa::VString("LockedSet")));
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->GetTableNumber(), kTableA);
+  EXPECT_EQ(locked->GetSet()->RecordNumbers(), std::vector<int32_t>{numbers_[0]});
 }
 
 TEST_F(TableQueriesTest, TheTableContextInterfaceRunsThem) {

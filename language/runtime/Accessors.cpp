@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "language/runtime/LanguageContexts.h"
 #include "language/values/ArrayElements.h"
+#include "language/values/ArraySearch.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueStorage.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -362,8 +364,6 @@ int32_t VDataSource_blob::DeleteBytes(int32_t offset, int32_t length) {
 
 namespace {
 
-ArraySearchServices gSearch;
-
 // The same array form: same kind; fixed-width string arrays by half their width, fixed strings by width.
 bool SameArrayForm(uint8_t kind, int32_t width, uint8_t otherKind, int32_t otherWidth) {
   if (kind != otherKind) return false;
@@ -373,8 +373,6 @@ bool SameArrayForm(uint8_t kind, int32_t width, uint8_t otherKind, int32_t other
 }
 
 }  // namespace
-
-void SetArraySearchServices(const ArraySearchServices& services) { gSearch = services; }
 
 int32_t VDataSource_proxy::ReadSourceValue(ValueCell& out) {
   Flush();
@@ -450,23 +448,24 @@ int32_t VDataSource_array::ClearElement(int32_t k) {
 int32_t VDataSource_array::FindElement(const ValueCell& value, int32_t start, int32_t& position, int32_t option) {
   position = -1;
   if (!HoldsArray()) return kSourceWrongKind;
-  if (gSearch.find == nullptr) return kSourceNotApplicable;
-  return gSearch.find(fCell, value, start, option, fSource != nullptr ? fSource->GetLanguageContext() : nullptr,
-                      &position);
+  int32_t count = 0;
+  int32_t status = FindValueInArray(fCell, value, start, &position, option != 0 ? &count : nullptr,
+                                    fSource != nullptr ? fSource->GetLanguageContext() : nullptr);
+  if (option != 0) position = count;
+  return status;
 }
 
 int32_t VDataSource_array::FindTextElement(const mosa::VString& text, int32_t start, int32_t& position) {
   position = -1;
   if (!AcceptsElementKind(kValueUnicode)) return kSourceWrongKind;
-  if (gSearch.findText == nullptr) return kSourceNotApplicable;
-  gSearch.findText(fCell, text, start, fSource != nullptr ? fSource->GetLanguageContext() : nullptr, &position);
+  position = FindVStringInTextArray(fCell, text, start, fSource != nullptr ? fSource->GetLanguageContext() : nullptr);
   return kSourceOK;
 }
 
-int32_t VDataSource_array::ComputeAggregate(int32_t aggregate, int32_t option, ValueCell& out) {
+int32_t VDataSource_array::ComputeAggregate(int32_t aggregate, int32_t, mosa::VValueSingle** out) {
+  *out = nullptr;
   if (!HoldsArray()) return kSourceWrongKind;
-  if (gSearch.aggregate == nullptr) return kSourceNotApplicable;
-  return gSearch.aggregate(fCell, aggregate, option, out);
+  return ComputeArrayStatistic(fCell, aggregate, out);
 }
 
 // ---- More element kinds

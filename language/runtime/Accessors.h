@@ -15,20 +15,8 @@
 class VDBLanguageContext;
 namespace mosa {
 class VPicture;
-}
-
-// The array search and statistics of the language values, installed by them; an operation
-// without its service answers -5.
-struct ArraySearchServices {
-  // The first element from start that equals value (option as the values define it): its number or -1.
-  int32_t (*find)(const ValueCell& array, const ValueCell& value, int32_t start, int32_t option,
-                  VDBLanguageContext* context, int32_t* position) = nullptr;
-  int32_t (*findText)(const ValueCell& array, const mosa::VString& text, int32_t start, VDBLanguageContext* context,
-                      int32_t* position) = nullptr;
-  // Sum, average, minimum, maximum... of the elements (aggregate kinds as the values define them).
-  int32_t (*aggregate)(const ValueCell& array, int32_t aggregate, int32_t option, ValueCell& out) = nullptr;
-};
-void SetArraySearchServices(const ArraySearchServices& services);
+class VValueSingle;
+}  // namespace mosa
 
 // Accessors loaded right now (non-standalone); a process must not yield while one is (the
 // scheduler checks it in debug builds).
@@ -113,10 +101,12 @@ class VDataSource_array : public VDataSource_proxy {
   int32_t ApplyToReals(ElementFunction function, void* user, int16_t& result);
   int32_t ApplyToLongs(ElementFunction function, void* user, int16_t& result);
 
+  // The element matching value from start (option 0), or the number of matches (option 1).
   int32_t FindElement(const ValueCell& value, int32_t start, int32_t& position, int32_t option);
   // Arrays that take text only (-2 and position -1 otherwise).
   int32_t FindTextElement(const mosa::VString& text, int32_t start, int32_t& position);
-  int32_t ComputeAggregate(int32_t aggregate, int32_t option, ValueCell& out);
+  // A statistic of the elements as a new framework value (the caller deletes it).
+  int32_t ComputeAggregate(int32_t aggregate, int32_t option, mosa::VValueSingle** out);
 
   int32_t GetLongElement(int32_t k, int32_t& out);
   int32_t SetLongElement(int32_t k, int32_t value);

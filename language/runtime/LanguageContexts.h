@@ -248,6 +248,7 @@ class VDBLanguageContext : public mosa::VObject, public mosa::IRefCountable, pub
   // International settings and the collator of variable names (top context).
   mosa::VIntlMgr* GetIntlSettings() { return GetTopContext()->fIntl; }
   mosa::VCollator* GetCollator() { return GetTopContext()->fCollator; }
+  mosa::VCollator* GetTextCollator() override { return GetCollator(); }
   void SetIntlSettings(mosa::VIntlMgr* intl);
   void SetCollator(mosa::VCollator* collator);
   // The peek ring of the process's token reader (top context).

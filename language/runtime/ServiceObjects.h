@@ -1,16 +1,16 @@
 // Per-process and per-database service objects that the language contexts and roots keep.
-// Empty stand-ins: the subsystems that own them (sets and named selections, files, XML, SQL,
-// web, graphs, users) turn them into the real classes in place.
+// The named-set and named-selection lists are the language values' own; the others are empty
+// stand-ins: the subsystems that own them (files, XML, SQL, web, graphs, users) turn them into
+// the real classes in place.
 #pragma once
 
 #include "language/runtime/Semaphores.h"
+#include "language/values/sets/NamedSets.h"
 #include "platform/mosa/core/VObject.h"
 
 #define ZK_EMPTY_SERVICE_OBJECT(Name) \
   class Name : public mosa::VObject, public mosa::IRefCountable {}
 
-ZK_EMPTY_SERVICE_OBJECT(VNamedSetList);
-ZK_EMPTY_SERVICE_OBJECT(VNamedSelectionList);
 ZK_EMPTY_SERVICE_OBJECT(VZkFileManager);
 ZK_EMPTY_SERVICE_OBJECT(VGraphSVG);
 ZK_EMPTY_SERVICE_OBJECT(VXMLSettings);

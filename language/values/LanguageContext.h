@@ -7,6 +7,10 @@
 #include "language/values/PointerRecord.h"
 #include "language/values/ValueCell.h"
 
+namespace mosa {
+class VCollator;
+}
+
 class ILanguageValueContext {
  public:
   virtual ~ILanguageValueContext() = default;
@@ -32,6 +36,8 @@ class ILanguageValueContext {
   virtual bool MakeVariableReference(uint8_t scope, const uint8_t* name, int32_t element, PointerRecord& out) {
     return false;
   }
+  // The collator of the context's database for Unicode texts (not retained); none by default.
+  virtual mosa::VCollator* GetTextCollator() { return nullptr; }
 };
 
 // A local variable table of a frame about to run a method.

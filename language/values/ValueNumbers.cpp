@@ -38,6 +38,21 @@ bool GetValueAsShort(const ValueCell& cell, int16_t* value, bool booleansAllowed
   return ok;
 }
 
+bool GetValueAsLong8(const ValueCell& cell, int64_t* value, bool booleansAllowed) {
+  int64_t v = 0;
+  bool ok = true;
+  switch (cell.Kind()) {
+    case kValueReal: v = oldmosa::TruncRealToLong8(cell.real.value); break;
+    case kValueBoolean: ok = booleansAllowed; v = ok && cell.boolean.value != 0 ? 1 : 0; break;
+    case kValueInteger: v = cell.integer.value; break;
+    case kValueLong: v = cell.longint.value; break;
+    case kValueLong8: v = cell.long8.value; break;
+    default: ok = false; break;
+  }
+  if (value != nullptr) *value = ok ? v : 0;
+  return ok;
+}
+
 bool GetValueAsReal(const ValueCell& cell, double* value, bool booleansAllowed) {
   double v = 0;
   bool ok = true;

@@ -5,6 +5,9 @@
 
 bool GetValueAsLong(const ValueCell& cell, int32_t* value, bool booleansAllowed);
 bool GetValueAsShort(const ValueCell& cell, int16_t* value, bool booleansAllowed);
+// Reals truncated toward zero (outside the 64-bit range or no number: the smallest 64-bit
+// integer); booleans only when allowed. Time, date and other kinds: false and 0.
+bool GetValueAsLong8(const ValueCell& cell, int64_t* value, bool booleansAllowed);
 bool GetValueAsReal(const ValueCell& cell, double* value, bool booleansAllowed);
 bool GetValueAsBoolean(const ValueCell& cell, bool* value, bool numbersAllowed);
 // Long integer, low 32 bits of a 64-bit integer, rounded real; 0 for every other kind.

@@ -123,6 +123,80 @@ void ClearValueCell(ValueCell& cell) {
   cell.SetKind(kValueUndefined);
 }
 
+void EmptyValueCell(ValueCell& cell) {
+  switch (cell.Kind()) {
+    case kValueString: cell.str.chars[0] = 0; break;
+    case kValueReal: cell.real.value = 0; break;
+    case kValueLong8: cell.long8.value = 0; break;
+    case kValueDate: cell.date.value = DateValue{0, 0, 0}; break;
+    case kValueBoolean: cell.boolean.value = 0; break;
+    case kValueInteger: cell.integer.value = 0; break;
+    case kValueLong:
+    case kValueTime: cell.longint.value = 0; break;
+    case kValueFixedString: cell.fixed.chars[0] = 0; break;
+    case kValueText:
+    case kValuePicture:
+    case kValuePointer:
+    case kValueBlob:
+    case kValueUnicode: {
+      // Clearing empties the owning fields; the kind comes back.
+      uint8_t kind = cell.Kind();
+      ClearValueCell(cell);
+      cell.SetKind(kind);
+      break;
+    }
+    case kValueArray2D: {
+      if (cell.array.count < 1 || DeleteArrayElements(cell, 1, cell.array.count) != kValueOK) break;
+      if (cell.array.block == nullptr) break;
+      ValueCell row = GetArrayRowCell(cell, 0);
+      if (IsArrayValueKind(row.Kind()) && row.Kind() != kValueArray2D) {
+        EmptyValueCell(row);
+        SetArrayRowCell(cell, 0, row);
+      }
+      break;
+    }
+    case kValueRealArray:
+    case kValueIntegerArray:
+    case kValueLongArray:
+    case kValueDateArray:
+    case kValueTextArray:
+    case kValuePictureArray:
+    case kValuePointerArray:
+    case kValueStringArray:
+    case kValueBooleanArray:
+    case kValueLong8Array:
+    case kValueBlobArray:
+    case kValueTimeArray:
+    case kValueUnicodeArray: {
+      uint8_t kind = cell.Kind();
+      if (cell.array.count > 0) DeleteArrayElements(cell, 1, cell.array.count);
+      uint8_t* zero = kind == kValueBooleanArray ? nullptr : ArrayElementAddress(cell, 0);
+      if (zero == nullptr) break;
+      if (kind == kValueTextArray) {
+        auto* e = reinterpret_cast<TextElement*>(zero);
+        if (e->handle != nullptr) oldmosa::DisposeHandleKeepError(e->handle);
+        e->handle = nullptr;
+        e->length = 0;
+      } else if (kind == kValueUnicodeArray) {
+        auto* e = reinterpret_cast<mosa::VInlineString*>(zero);
+        mosa::VString::ReleaseBuffer(e->fString);
+        *e = mosa::VInlineString{0, nullptr, 0, NextInlineStringTag()};
+      } else if (kind == kValuePictureArray) {
+        auto* e = reinterpret_cast<mosa::VPicture**>(zero);
+        delete *e;
+        *e = nullptr;
+      } else if (kind == kValueBlobArray) {
+        auto* e = reinterpret_cast<Handle*>(zero);
+        if (*e != nullptr) oldmosa::DisposeHandleKeepError(*e);
+        *e = nullptr;
+      }
+      break;
+    }
+    default:
+      break;  // no empty form of their own
+  }
+}
+
 void CopyValueCellFields(const ValueCell& source, ValueCell& target) {
   if (&source == &target) return;
   uint8_t kind = source.Kind();

@@ -8,6 +8,9 @@
 void ReleaseValueStorage(ValueCell& cell);
 // Releases, empties the owning fields and makes the cell undefined.
 void ClearValueCell(ValueCell& cell);
+// Gives the cell the empty value of its own kind, freeing what the value owned; the kind stays
+// (a fixed string keeps its maximum, an array keeps element 0 except where it owns storage).
+void EmptyValueCell(ValueCell& cell);
 // Sets the target's kind and value fields from the source, duplicating nothing (a move or a
 // borrowed view); what the target held is not released.
 void CopyValueCellFields(const ValueCell& source, ValueCell& target);

@@ -9,6 +9,7 @@
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueStorage.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VValue.h"
 #include "platform/mosa/graphics/VPicture.h"
 
 using namespace runtime_test;
@@ -307,28 +308,30 @@ TEST_F(AccessorsTest, ElementsOfEachKindReadBackWhatWasWritten) {
   }
 }
 
-TEST_F(AccessorsTest, SearchAndStatisticsGoToTheValuesServices) {
-  static int32_t sStart;
-  ArraySearchServices services;
-  services.findText = [](const ValueCell&, const mosa::VString& text, int32_t start, VDBLanguageContext*,
-                         int32_t* position) -> int32_t {
-    sStart = start;
-    *position = text.GetLength();
-    return 0;
-  };
+TEST_F(AccessorsTest, SearchAndStatisticsRunOverTheLoadedArray) {
   Owned v;
-  ASSERT_EQ(NewTextArrayValue(v.cell, 3), 0);
+  ASSERT_EQ(NewLongArrayValue(v.cell, 3), 0);
+  for (int32_t i = 1; i <= 3; ++i) {
+    int32_t e = i == 2 ? 7 : 5;
+    std::memcpy(ArrayElementAddress(v.cell, i), &e, 4);
+  }
   auto* source = new CellSource(&v.cell, true);
   {
     VDataSource_array array(source);
+    ValueCell five;
+    five.SetKind(kValueLong);
+    five.longint.value = 5;
     int32_t position = 0;
-    ValueCell out;
-    EXPECT_EQ(array.ComputeAggregate(1, 0, out), kSourceNotApplicable);
-    SetArraySearchServices(services);
-    EXPECT_EQ(array.FindTextElement(mosa::VString("ab"), 2, position), 0);
-    EXPECT_EQ(position, 2);
-    EXPECT_EQ(sStart, 2);
-    SetArraySearchServices(ArraySearchServices{});
+    EXPECT_EQ(array.FindElement(five, 2, position, 0), 0);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(array.FindElement(five, 1, position, 1), 0);
+    EXPECT_EQ(position, 2);  // the number of matches
+    mosa::VValueSingle* out = nullptr;
+    EXPECT_EQ(array.ComputeAggregate(1, 0, &out), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetReal(), 17.0);
+    delete out;
+    EXPECT_EQ(array.FindTextElement(mosa::VString("a"), 0, position), kSourceWrongKind);
   }
   source->Release();
 }

@@ -387,6 +387,8 @@ public:
   CDBZkSelection* SelectAllRecords(CDBZkBaseContext* ctx, VError* err);
   CDBZkSelection* NewSelection(int32_t kind);
   CDBZkSet* NewSet();
+  // One past the highest record number given so far (the size of a set of every record).
+  int32_t GetRecordNumberLimit() const;
   // state: kLockNone, kLockByOther or kLockBySelf; bag: the holder's information bag (retained) or null.
   VError GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, mosa::VValueBag** bag);
   // Deletes every record; 1121 when a record is locked by another context (nothing deleted then).
@@ -516,6 +518,10 @@ public:
   VError RemoveAt(int64_t pos);
   void Reduce(int64_t count);
   CDBZkSet* ToSet() const;
+  // The records at positions first..last (clamped to the selection) as a set.
+  CDBZkSet* RangeToSet(int64_t first, int64_t last) const;
+  // A copy with the same records in the same order.
+  CDBZkSelection* Clone() const;
   void RemoveRecordsInSet(const CDBZkSet& set);
   VError FromRecordNumbers(const std::vector<int32_t>& recnos);
   const std::vector<int32_t>& RecordNumbers() const { return fRecords; }
@@ -561,6 +567,18 @@ public:
   // Ascending record numbers.
   CDBZkSelection* ToSelection() const;
   std::vector<int32_t> RecordNumbers() const;
+  // A copy with the same bits and size.
+  CDBZkSet* Clone() const;
+  // The record numbers the set spans: 0..size-1. Without a size given, up to its highest bit.
+  int32_t GetSize() const;
+  // Bits at size and above are dropped.
+  void SetSize(int32_t size);
+  // The size of the table's record numbers so far.
+  void ResizeToTable();
+  // Every bit below the size flipped.
+  void Complement();
+  // Housekeeping after changes: storage past the last record in the set is given back.
+  void Compact();
 
 private:
   friend class CDBZkTable;
@@ -569,6 +587,7 @@ private:
   CDBZkTable* fTable;
   CDBZkBase* fBase;
   std::vector<uint64_t> fBits;
+  int32_t fSize = -1;  // -1: none given
 };
 
 }  // namespace dbmg

@@ -66,6 +66,20 @@ CDBZkSet* CDBZkSelection::ToSet() const {
   return s;
 }
 
+CDBZkSet* CDBZkSelection::RangeToSet(int64_t first, int64_t last) const {
+  CDBZkSet* s = new CDBZkSet(fTable);
+  first = std::max<int64_t>(first, 1);
+  last = std::min<int64_t>(last, Count());
+  for (int64_t p = first; p <= last; ++p) s->Add(fRecords[size_t(p - 1)]);
+  return s;
+}
+
+CDBZkSelection* CDBZkSelection::Clone() const {
+  CDBZkSelection* s = new CDBZkSelection(fTable);
+  s->fRecords = fRecords;
+  return s;
+}
+
 void CDBZkSelection::RemoveRecordsInSet(const CDBZkSet& set) {
   size_t before = fRecords.size();
   fRecords.erase(std::remove_if(fRecords.begin(), fRecords.end(), [&](int32_t r) { return set.Contains(r); }),
@@ -235,6 +249,7 @@ VError CDBZkSet::Add(int32_t recno) {
   if (recno < 0) return DBZkError(kErrBadArgument);
   size_t w = size_t(recno) / 64;
   if (w >= fBits.size()) fBits.resize(w + 1, 0);
+  if (fSize >= 0 && recno >= fSize) fSize = recno < INT32_MAX ? recno + 1 : INT32_MAX;
   fBits[w] |= uint64_t(1) << (recno % 64);
   return VE_OK;
 }
@@ -246,6 +261,7 @@ void CDBZkSet::Remove(int32_t recno) {
 }
 
 void CDBZkSet::Union(const CDBZkSet& o) {
+  if (fSize >= 0) fSize = std::max(fSize, o.GetSize());
   if (o.fBits.size() > fBits.size()) fBits.resize(o.fBits.size(), 0);
   for (size_t i = 0; i < o.fBits.size(); ++i) fBits[i] |= o.fBits[i];
 }
@@ -269,6 +285,42 @@ std::vector<int32_t> CDBZkSet::RecordNumbers() const {
     }
   }
   return out;
+}
+
+CDBZkSet* CDBZkSet::Clone() const {
+  CDBZkSet* s = new CDBZkSet(fTable);
+  s->fBits = fBits;
+  s->fSize = fSize;
+  return s;
+}
+
+int32_t CDBZkSet::GetSize() const {
+  if (fSize >= 0) return fSize;
+  for (size_t i = fBits.size(); i > 0; --i)
+    if (fBits[i - 1] != 0) return int32_t((i - 1) * 64 + size_t(64 - __builtin_clzll(fBits[i - 1])));
+  return 0;
+}
+
+void CDBZkSet::SetSize(int32_t size) {
+  if (size < 0) size = 0;
+  size_t words = (size_t(size) + 63) / 64;
+  fBits.resize(words, 0);
+  if (size % 64 != 0) fBits.back() &= (uint64_t(1) << (size % 64)) - 1;
+  fSize = size;
+}
+
+void CDBZkSet::ResizeToTable() { SetSize(fTable->GetRecordNumberLimit()); }
+
+void CDBZkSet::Complement() {
+  int32_t size = GetSize();
+  SetSize(size);
+  for (uint64_t& w : fBits) w = ~w;
+  if (size % 64 != 0) fBits.back() &= (uint64_t(1) << (size % 64)) - 1;
+}
+
+void CDBZkSet::Compact() {
+  while (!fBits.empty() && fBits.back() == 0) fBits.pop_back();
+  fBits.shrink_to_fit();
 }
 
 CDBZkSelection* CDBZkSet::ToSelection() const {

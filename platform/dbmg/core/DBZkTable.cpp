@@ -376,6 +376,12 @@ CDBZkSelection* CDBZkTable::NewSelection(int32_t) { return new CDBZkSelection(th
 
 CDBZkSet* CDBZkTable::NewSet() { return new CDBZkSet(this); }
 
+int32_t CDBZkTable::GetRecordNumberLimit() const {
+  DBZkBaseCore* c = fBase->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  return c->NextRecno(fNumber);
+}
+
 VError CDBZkTable::GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* state, mosa::VValueBag** bag) {
   DBZkBaseCore* c = fBase->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);

@@ -52,6 +52,39 @@ TEST_F(Selections, SortUsesTheCollationIsStableAndPutsNullsFirst) {
   EXPECT_EQ(DBZkError(kErrBadArgument), s->Sort({{9, true}}, ctx.Get(), nullptr));
 }
 
+TEST_F(Selections, SetCopiesComplementsSizesAndRanges) {
+  for (int i = 0; i < 70; ++i) Add(u"w", i);
+  Ref<CDBZkSet> a(table->NewSet());
+  a->Add(1);
+  a->Add(65);
+  Ref<CDBZkSet> copy(a->Clone());
+  copy->Add(3);
+  EXPECT_EQ(2, a->Count()) << "the copy has bits of its own";
+  EXPECT_EQ(3, copy->Count());
+  EXPECT_EQ(66, a->GetSize());
+  a->ResizeToTable();
+  EXPECT_EQ(70, a->GetSize());
+  a->Complement();
+  EXPECT_EQ(68, a->Count());
+  EXPECT_FALSE(a->Contains(1));
+  EXPECT_TRUE(a->Contains(69));
+  EXPECT_FALSE(a->Contains(70)) << "nothing past the table's records";
+  a->SetSize(2);
+  EXPECT_EQ((std::vector<int32_t>{0}), a->RecordNumbers());
+  a->Remove(0);
+  a->Compact();
+  EXPECT_EQ(0, a->Count());
+
+  VError err = VE_OK;
+  Ref<CDBZkSelection> all(table->SelectAllRecords(ctx.Get(), &err));
+  Ref<CDBZkSet> range(all->RangeToSet(68, 100));
+  EXPECT_EQ((std::vector<int32_t>{67, 68, 69}), range->RecordNumbers());
+  Ref<CDBZkSelection> twin(all->Clone());
+  twin->RemoveAt(1);
+  EXPECT_EQ(70, all->Count());
+  EXPECT_EQ(69, twin->Count());
+}
+
 TEST_F(Selections, PositionsStampsAndSetOperations) {
   for (int i = 0; i < 200; ++i) Add(u"w", i);
   VError err = VE_OK;

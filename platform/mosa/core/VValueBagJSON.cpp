@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/mosa/core/VBoolean.h"
+#include "platform/mosa/core/VJSONText.h"
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VReal.h"
 #include "platform/mosa/core/VValueBag.h"
@@ -15,31 +16,6 @@ namespace mosa {
 namespace {
 
 constexpr int32_t kMaxJSONDepth = 256;
-
-void AppendJSONString(std::u16string& out, std::u16string_view s) {
-  out += u'"';
-  for (char16_t c : s) {
-    switch (c) {
-      case u'"': out += u"\\\""; break;
-      case u'\\': out += u"\\\\"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
-      case u'\b': out += u"\\b"; break;
-      case u'\f': out += u"\\f"; break;
-      default:
-        if (c < 0x20) {
-          static const char16_t kHex[] = u"0123456789abcdef";
-          out += u"\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += u'"';
-}
 
 void AppendJSONKey(std::u16string& out, std::string_view utf8) {
   VString k;
@@ -109,107 +85,20 @@ void AppendJSONBag(std::u16string& out, const VValueBag& bag) {
 // A strict reader of one JSON object (RFC 8259) into a bag.
 class JSONReader {
 public:
-  explicit JSONReader(std::u16string_view text) : fText(text) {}
+  explicit JSONReader(std::u16string_view text) : fScan(text) {}
 
   bool ReadDocument(VValueBag& bag) {
-    SkipSpaces();
     if (!ReadObject(bag, 0)) return false;
-    SkipSpaces();
-    return fPos == fText.size();
+    fScan.SkipSpaces();
+    return fScan.AtEnd();
   }
 
 private:
-  void SkipSpaces() {
-    while (fPos < fText.size() &&
-           (fText[fPos] == u' ' || fText[fPos] == u'\t' || fText[fPos] == u'\n' || fText[fPos] == u'\r'))
-      ++fPos;
-  }
-  bool Eat(char16_t c) {
-    SkipSpaces();
-    if (fPos < fText.size() && fText[fPos] == c) {
-      ++fPos;
-      return true;
-    }
-    return false;
-  }
-  bool Word(std::u16string_view w) {
-    if (fText.substr(fPos, w.size()) != w) return false;
-    fPos += w.size();
-    return true;
-  }
-
-  bool ReadHex4(uint32_t& v) {
-    if (fPos + 4 > fText.size()) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) {
-      char16_t c = fText[fPos++];
-      int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-              : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
-      if (d < 0) return false;
-      v = v * 16 + uint32_t(d);
-    }
-    return true;
-  }
-
-  bool ReadString(std::u16string& out) {
-    SkipSpaces();
-    if (fPos >= fText.size() || fText[fPos] != u'"') return false;
-    ++fPos;
-    while (fPos < fText.size()) {
-      char16_t c = fText[fPos++];
-      if (c == u'"') return true;
-      if (c < 0x20) return false;
-      if (c != u'\\') {
-        out += c;
-        continue;
-      }
-      if (fPos >= fText.size()) return false;
-      char16_t e = fText[fPos++];
-      switch (e) {
-        case u'"': out += u'"'; break;
-        case u'\\': out += u'\\'; break;
-        case u'/': out += u'/'; break;
-        case u'b': out += u'\b'; break;
-        case u'f': out += u'\f'; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u't': out += u'\t'; break;
-        case u'u': {
-          uint32_t v = 0;
-          if (!ReadHex4(v)) return false;
-          out += char16_t(v);
-          break;
-        }
-        default:
-          return false;
-      }
-    }
-    return false;
-  }
-
   // A number: integers into VLong / VLong8, the others into VReal.
   VValueSingle* ReadNumber() {
-    size_t start = fPos;
-    if (fPos < fText.size() && fText[fPos] == u'-') ++fPos;
-    size_t digits = fPos;
-    while (fPos < fText.size() && fText[fPos] >= u'0' && fText[fPos] <= u'9') ++fPos;
-    if (fPos == digits || (fText[digits] == u'0' && fPos - digits > 1)) return nullptr;
+    std::string n;
     bool integer = true;
-    if (fPos < fText.size() && fText[fPos] == u'.') {
-      integer = false;
-      size_t f = ++fPos;
-      while (fPos < fText.size() && fText[fPos] >= u'0' && fText[fPos] <= u'9') ++fPos;
-      if (fPos == f) return nullptr;
-    }
-    if (fPos < fText.size() && (fText[fPos] == u'e' || fText[fPos] == u'E')) {
-      integer = false;
-      ++fPos;
-      if (fPos < fText.size() && (fText[fPos] == u'+' || fText[fPos] == u'-')) ++fPos;
-      size_t x = fPos;
-      while (fPos < fText.size() && fText[fPos] >= u'0' && fText[fPos] <= u'9') ++fPos;
-      if (fPos == x) return nullptr;
-    }
-    std::string n(fText.begin() + long(start), fText.begin() + long(fPos));  // ASCII only here
+    if (!fScan.ScanNumber(n, integer)) return nullptr;
     if (integer) {
       int64_t v = 0;
       auto r = std::from_chars(n.data(), n.data() + n.size(), v);
@@ -227,39 +116,35 @@ private:
   }
 
   bool ReadMember(VValueBag& bag, const StPackedDictionaryKey& key, int32_t depth) {
-    SkipSpaces();
-    if (fPos >= fText.size()) return false;
-    char16_t c = fText[fPos];
+    char16_t c = fScan.Peek();
     if (c == u'{') {
       VRefPtr<VValueBag> child(new VValueBag());
       if (!ReadObject(*child, depth + 1)) return false;
       bag.AddElement(key, child.Get());
       return true;
     }
-    if (c == u'[') {
-      ++fPos;
-      if (Eat(u']')) return true;
+    if (fScan.Eat(u'[')) {
+      if (fScan.Eat(u']')) return true;
       do {
-        SkipSpaces();
-        if (fPos < fText.size() && fText[fPos] == u'{') {
+        if (fScan.Peek() == u'{') {
           VRefPtr<VValueBag> child(new VValueBag());
           if (!ReadObject(*child, depth + 1)) return false;
           bag.AddElement(key, child.Get());
         } else {
           return false;  // a bag holds lists of objects only
         }
-      } while (Eat(u','));
-      return Eat(u']');
+      } while (fScan.Eat(u','));
+      return fScan.Eat(u']');
     }
     if (c == u'"') {
       std::u16string s;
-      if (!ReadString(s)) return false;
+      if (!fScan.ReadString(s)) return false;
       bag.SetString(key, VString(std::u16string_view(s)));
       return true;
     }
-    if (Word(u"true")) return bag.SetBool(key, true), true;
-    if (Word(u"false")) return bag.SetBool(key, false), true;
-    if (Word(u"null")) return true;
+    if (fScan.Word(u"true")) return bag.SetBool(key, true), true;
+    if (fScan.Word(u"false")) return bag.SetBool(key, false), true;
+    if (fScan.Word(u"null")) return true;
     std::unique_ptr<VValueSingle> n(ReadNumber());
     if (!n) return false;
     bag.SetAttribute(key, *n);
@@ -267,18 +152,17 @@ private:
   }
 
   bool ReadObject(VValueBag& bag, int32_t depth) {
-    if (depth > kMaxJSONDepth || !Eat(u'{')) return false;
-    if (Eat(u'}')) return true;
+    if (depth > kMaxJSONDepth || !fScan.Eat(u'{')) return false;
+    if (fScan.Eat(u'}')) return true;
     do {
       std::u16string name;
-      if (!ReadString(name) || !Eat(u':')) return false;
+      if (!fScan.ReadString(name) || !fScan.Eat(u':')) return false;
       if (!ReadMember(bag, StPackedDictionaryKey(VString(std::u16string_view(name))), depth)) return false;
-    } while (Eat(u','));
-    return Eat(u'}');
+    } while (fScan.Eat(u','));
+    return fScan.Eat(u'}');
   }
 
-  std::u16string_view fText;
-  size_t fPos = 0;
+  JSONScanner fScan;
 };
 
 }  // namespace

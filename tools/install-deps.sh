@@ -9,7 +9,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libssl-dev zlib1g-dev libboost-context-dev libxerces-c-dev libxalan-c-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm mold
   libcppunit-dev libxml2-utils curl
 )
 

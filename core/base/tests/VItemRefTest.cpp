@@ -11,10 +11,16 @@
 namespace oldmosa {
 namespace {
 
-// A list of `count` elements; `subs` gives sub-lists by element index.
+// A list of `count` elements; `subs` gives sub-lists by element index. (A std::pair would need
+// Shape complete where it is declared.)
+struct SubShape;
 struct Shape {
   int32_t count;
-  std::vector<std::pair<int32_t, Shape>> subs;
+  std::vector<SubShape> subs;
+};
+struct SubShape {
+  int32_t index;
+  Shape shape;
 };
 
 // Builds and owns a tree of array lists with their sub-list tables.

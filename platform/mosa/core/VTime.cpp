@@ -338,9 +338,9 @@ bool VTime::FromXMLString(const VString& str) {
       zoned = true;
     } else if (sc.Peek('+') || sc.Peek('-')) {
       int sign = sc.s[sc.i++] == '-' ? -1 : 1;
-      int32_t oh, om;
+      int32_t oh = 0, om = 0;
       ok = sc.Digits(2, oh) && sc.Take(':') && sc.Digits(2, om) && oh <= 14 && om <= 59;
-      offset = sign * (oh * 3600 + om * 60);
+      if (ok) offset = sign * (oh * 3600 + om * 60);
       zoned = true;
     } else {
       ok = false;

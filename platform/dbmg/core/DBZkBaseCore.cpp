@@ -226,10 +226,12 @@ VError DBZkBaseCore::ApplyUndo(const std::vector<DBZkUndoEntry>& entries) {
     const DBZkTableDef* t = cat.Table(e.table);
     if (!t) continue;  // table gone from the catalogue: nothing to restore into
     VError err = VE_OK;
-    if (e.op == kUndoInsert) {
-      err = dataStore->DeleteRow(dataNs, e.table, e.recno, nullptr);
+    if (e.op == kUndoInsert || e.op == kUndoInsertRange) {
+      int32_t last = e.op == kUndoInsertRange ? e.last : e.recno;
+      err = last == e.recno ? dataStore->DeleteRow(dataNs, e.table, e.recno, nullptr)
+                            : dataStore->DeleteRowRange(dataNs, e.table, e.recno, last);
       if (err == VE_OK) {
-        int32_t next = e.recno < INT32_MAX ? e.recno + 1 : INT32_MAX;
+        int32_t next = last < INT32_MAX ? last + 1 : INT32_MAX;
         if (NextRecno(e.table) > next) next = NextRecno(e.table);
         err = dataStore->WriteNextRecordNumber(dataNs, e.table, next);
       }
@@ -255,6 +257,84 @@ VError DBZkBaseCore::RecoverUndo() {
   if ((e = ApplyUndo(entries)) != VE_OK) return e;
   if ((e = dataStore->DeleteUndo(dataNs, -1, -1)) != VE_OK) return e;
   return tx.Commit();
+}
+
+VError DBZkBaseCore::ReserveRecno(int32_t table) {
+  Reservation& r = reserved[table];
+  int32_t next = NextRecno(table);
+  if (next < r.until) return VE_OK;
+  r.step = r.step == 0 ? 1 : std::min(r.step * 2, 1 << 16);
+  int32_t until = next < INT32_MAX - r.step ? next + r.step : INT32_MAX;
+  DBZkStoreTxn tx(dataStore.get());  // no owner: an open context transaction commits first
+  VError e = tx.Error();
+  if (e == VE_OK) e = dataStore->WriteNextRecordNumber(dataNs, table, until);
+  if (e == VE_OK) e = tx.Commit();
+  if (e == VE_OK) r.until = until;
+  return e;
+}
+
+VError DBZkBaseCore::UndoCommitted(int64_t ctx) {
+  DBZkStoreTxn tx(dataStore.get());
+  VError e = tx.Error();
+  std::vector<DBZkUndoEntry> entries;
+  if (e == VE_OK) e = dataStore->ReadUndo(dataNs, ctx, -1, &entries);
+  if (e == VE_OK) e = ApplyUndo(entries);
+  if (e == VE_OK) e = dataStore->DeleteUndo(dataNs, ctx, -1);
+  if (e == VE_OK) e = tx.Commit();
+  return e;
+}
+
+VError DBZkBaseCore::EndTransactionLevel(CDBZkBaseContext* ctx, int32_t level, bool cancel, bool* ended) {
+  *ended = false;
+  const int64_t id = ctx->GetID();
+  DBZkRowStore* store = dataStore.get();
+  std::lock_guard<std::recursive_mutex> sg(store->Mutex());
+  // A backend transaction that could not commit took the writes since with it: the whole
+  // transaction is cancelled.
+  VError failure = level == 1 ? store->TakeContextFailure(id) : VE_OK;
+  if (failure != VE_OK) cancel = true;
+  VError e = VE_OK;
+  bool done = false;
+  if (cancel && (e = store->RollbackLevel(id, level, &done)) != VE_OK) return e;
+  if (!done) {
+    DBZkStoreTxn tx(store, id);
+    e = tx.Error();
+    if (cancel) {
+      std::vector<DBZkUndoEntry> entries;
+      if (e == VE_OK) e = store->ReadUndo(dataNs, id, level, &entries);
+      if (e == VE_OK) e = ApplyUndo(entries);
+      if (e == VE_OK) e = store->DeleteUndo(dataNs, id, level);
+    } else if (level > 1) {
+      if (e == VE_OK) e = store->MoveUndo(dataNs, id, level, level - 1);
+    } else {
+      if (e == VE_OK) e = store->DeleteUndo(dataNs, id, 1);
+    }
+    if (e == VE_OK) e = tx.Commit();
+    if (e != VE_OK) return e;
+    store->EndLevel(id, level, !cancel);
+  }
+  if (level > 1) {
+    *ended = true;
+    return VE_OK;
+  }
+  if (contextsInTransaction <= 1 && !reserved.empty()) {
+    // The last transaction ends: the file keeps the numbers given, not those reserved.
+    DBZkStoreTxn tx(store, id);
+    e = tx.Error();
+    for (const auto& kv : reserved) {
+      if (e == VE_OK) e = store->WriteNextRecordNumber(dataNs, kv.first, NextRecno(kv.first), true);
+    }
+    if (e == VE_OK) e = tx.Commit();
+    if (e != VE_OK) return e;
+  }
+  e = store->EndContextTransaction(id);
+  *ended = true;
+  if (e != VE_OK) {
+    UndoCommitted(id);
+    return e;
+  }
+  if (contextsInTransaction <= 1) reserved.clear();
+  return failure;
 }
 
 VError DBZkBaseCore::FindFirstByKey(const DBZkTableDef& t, const std::vector<int32_t>& fields,

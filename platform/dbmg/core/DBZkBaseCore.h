@@ -19,10 +19,15 @@ struct DBZkLock {
   bool txnHold = false;  // written in the owner's open transaction
 };
 
-// Short backend transaction: holds the store's mutex, rolls back unless committed.
+// Short backend transaction: holds the store's mutex, rolls back unless committed. With an owner (a
+// context inside an engine transaction) it nests in that context's open backend transaction;
+// without, it ends that transaction first. savepoint false: the caller writes one statement.
 class DBZkStoreTxn {
 public:
-  explicit DBZkStoreTxn(DBZkRowStore* s) : fStore(s), fGuard(s->Mutex()) { fErr = s->Begin(); }
+  explicit DBZkStoreTxn(DBZkRowStore* s, int64_t owner = 0, bool savepoint = true)
+      : fStore(s), fGuard(s->Mutex()) {
+    fErr = s->Begin(owner, savepoint);
+  }
   ~DBZkStoreTxn() { if (!fDone && fErr == VE_OK) fStore->Rollback(); }
   VError Error() const { return fErr; }
   VError Commit() {
@@ -168,6 +173,22 @@ struct DBZkBaseCore {
   int32_t NextRecno(int32_t table) const;
   VError RecoverUndo();
   VError ApplyUndo(const std::vector<DBZkUndoEntry>& entries);
+
+  // Engine transactions. A record number given inside one is first reserved in the file by a
+  // commit of its own (in growing steps), so that no number a killed process used is given again;
+  // the reservations go back to the numbers given when the last transaction ends.
+  struct Reservation {
+    int32_t until = 0;  // numbers below are reserved in the file
+    int32_t step = 0;
+  };
+  std::map<int32_t, Reservation> reserved;
+  int32_t contextsInTransaction = 0;
+  VError ReserveRecno(int32_t table);
+  // Ends level `level` of the context (cancel: its writes undone). Level 1 commits. ended: the
+  // level is over (a failed commit cancels the transaction and ends it with the error).
+  VError EndTransactionLevel(CDBZkBaseContext* ctx, int32_t level, bool cancel, bool* ended);
+  // Undoes what the undo entries of the context left in the file (after a failed commit).
+  VError UndoCommitted(int64_t ctx);
 
   CDBZkTable* Table(int32_t n);  // not retained
   CDBZkField* Field(int32_t table, int32_t n);

@@ -197,8 +197,10 @@ bool CDBZkRecord::Save(VError* err) {
   }
   int32_t level = fContext->GetTransactionLevel();
   int32_t recno = fRecno;
+  if (fNew && level > 0 && (e = c->ReserveRecno(fTableNumber)) != VE_OK) return Report(err, e), false;
   {
-    DBZkStoreTxn tx(c->dataStore.get());
+    // Inside a transaction the write joins the context's open backend transaction; one statement.
+    DBZkStoreTxn tx(c->dataStore.get(), level > 0 ? fContext->GetID() : 0, false);
     if ((e = tx.Error()) != VE_OK) return Report(err, e), false;
     DBZkUndoEntry u;
     u.context = fContext->GetID();

@@ -326,7 +326,7 @@ VError CDBZkTable::DeleteRecord(int32_t recno, CDBZkBaseContext* ctx) {
   if (holder && holder != ctx) return DBZkError(kErrRecordNotDeleted);
   const DBZkTableDef* t = c->cat.Table(fNumber);
   int32_t level = ctx->GetTransactionLevel();
-  DBZkStoreTxn tx(c->dataStore.get());
+  DBZkStoreTxn tx(c->dataStore.get(), level > 0 ? ctx->GetID() : 0);
   if (tx.Error() != VE_OK) return tx.Error();
   if (level > 0) {
     std::vector<DBZkCell> before;

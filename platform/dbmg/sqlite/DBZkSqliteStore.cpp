@@ -509,6 +509,7 @@ VError DBZkSqliteStore::StepDone(sqlite3_stmt* st) {
 
 VError DBZkSqliteStore::Exec(const std::string& sql) {
   std::lock_guard<std::recursive_mutex> g(fMutex);
+  if (fLongOwner != 0 && fTxDepth == 1) SuspendContextTransaction();
   int rc = sqlite3_exec(fDb, sql.c_str(), nullptr, nullptr, nullptr);
   return rc == SQLITE_OK ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
 }
@@ -531,26 +532,175 @@ VError DBZkSqliteStore::RunCached(const char* sql) {
   return st ? StepDone(st) : err;
 }
 
-VError DBZkSqliteStore::Begin() {
+VError DBZkSqliteStore::Begin(int64_t owner, bool savepoint) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   ++fGeneration;
-  if (fTxDepth++ > 0) return VE_OK;
+  if (owner != 0 && fLevels.find(owner) == fLevels.end()) owner = 0;  // not in an engine transaction
+  if (fLongOwner != 0 && fLongOwner != owner) {
+    VError e = SuspendContextTransaction();
+    if (e != VE_OK) return e;
+  }
+  if (owner != 0 && fLongOwner == 0 && fTxDepth == 0) {
+    VError e = OpenLong(owner);
+    if (e != VE_OK) return e;
+  }
+  if (fTxDepth++ > 0) {
+    // Nested: a savepoint lets a failed group of writes go without the writes around it.
+    fSavepoints.push_back(savepoint);
+    if (!savepoint) return VE_OK;
+    VError e = RunCached("SAVEPOINT zk_op");
+    if (e != VE_OK) {
+      fSavepoints.pop_back();
+      --fTxDepth;
+    }
+    return e;
+  }
   VError e = RunCached("BEGIN IMMEDIATE");
   if (e != VE_OK) fTxDepth = 0;
   return e;
 }
 
 VError DBZkSqliteStore::Commit() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   if (fTxDepth <= 0) return DBZkError(kErrTransaction);
-  if (--fTxDepth > 0) return VE_OK;
+  if (--fTxDepth > 0) {
+    bool made = !fSavepoints.empty() && fSavepoints.back();
+    if (!fSavepoints.empty()) fSavepoints.pop_back();
+    return made ? RunCached("RELEASE zk_op") : VE_OK;
+  }
   VError e = RunCached("COMMIT");
   if (e != VE_OK) RunCached("ROLLBACK");
   return e;
 }
 
 void DBZkSqliteStore::Rollback() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   if (fTxDepth <= 0) return;
+  ++fGeneration;
+  if (fTxDepth > 1) {
+    bool made = !fSavepoints.empty() && fSavepoints.back();
+    if (!fSavepoints.empty()) fSavepoints.pop_back();
+    --fTxDepth;
+    if (made) {
+      RunCached("ROLLBACK TO zk_op");
+      RunCached("RELEASE zk_op");
+    }
+    return;
+  }
+  if (fLongOwner != 0) return;  // the context's transaction is ended by its owner only
   fTxDepth = 0;
   RunCached("ROLLBACK");
+}
+
+namespace {
+std::string LevelSavepoint(int32_t level) { return "zk_l" + std::to_string(level); }
+}  // namespace
+
+// Opens the backend transaction of a context in an engine transaction, with a savepoint per level.
+VError DBZkSqliteStore::OpenLong(int64_t ctx) {
+  if (fTxDepth != 0) return DBZkError(kErrFileInUse);
+  VError e = RunCached("BEGIN IMMEDIATE");
+  if (e != VE_OK) return e;
+  fTxDepth = 1;
+  fLongOwner = ctx;
+  std::vector<Level>& levels = fLevels[ctx];
+  for (size_t l = 0; l < levels.size(); ++l) {
+    levels[l].savepoint = RunCached(LevelSavepoint(int32_t(l + 1)).insert(0, "SAVEPOINT ").c_str()) == VE_OK;
+    levels[l].covers = levels[l].savepoint && !levels[l].hasWrites;
+  }
+  return VE_OK;
+}
+
+void DBZkSqliteStore::StartLevel(int64_t ctx, int32_t level) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  std::vector<Level>& levels = fLevels[ctx];
+  levels.resize(size_t(std::max(level, 1)) - 1);
+  Level l;
+  if (LongOpenFor(ctx) && fTxDepth == 1) {
+    l.savepoint = RunCached(LevelSavepoint(level).insert(0, "SAVEPOINT ").c_str()) == VE_OK;
+    l.covers = l.savepoint;
+  }
+  levels.push_back(l);
+}
+
+VError DBZkSqliteStore::RollbackLevel(int64_t ctx, int32_t level, bool* done) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  *done = false;
+  auto it = fLevels.find(ctx);
+  if (it == fLevels.end() || level < 1 || size_t(level) != it->second.size()) return VE_OK;
+  const Level& l = it->second.back();
+  if (!LongOpenFor(ctx) || fTxDepth != 1 || !l.savepoint || !l.covers) return VE_OK;
+  ++fGeneration;
+  const std::string name = LevelSavepoint(level);
+  VError e = RunCached(("ROLLBACK TO " + name).c_str());
+  if (e == VE_OK) e = RunCached(("RELEASE " + name).c_str());
+  if (e != VE_OK) return e;
+  fMemUndo.erase(std::remove_if(fMemUndo.begin(), fMemUndo.end(),
+                                [&](const DBZkUndoEntry& u) { return u.context == ctx && u.level == level; }),
+                 fMemUndo.end());
+  it->second.pop_back();
+  *done = true;
+  return VE_OK;
+}
+
+void DBZkSqliteStore::EndLevel(int64_t ctx, int32_t level, bool validated) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  auto it = fLevels.find(ctx);
+  if (it == fLevels.end() || level < 1 || size_t(level) != it->second.size()) return;
+  Level l = it->second.back();
+  it->second.pop_back();
+  if (l.savepoint && LongOpenFor(ctx) && fTxDepth == 1) RunCached(("RELEASE " + LevelSavepoint(level)).c_str());
+  if (validated && !it->second.empty()) it->second.back().hasWrites |= l.hasWrites;
+}
+
+VError DBZkSqliteStore::EndContextTransaction(int64_t ctx) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  VError e = VE_OK;
+  if (LongOpenFor(ctx)) {
+    if (fTxDepth != 1) return DBZkError(kErrFileInUse);
+    ++fGeneration;
+    e = RunCached("COMMIT");
+    if (e != VE_OK) RunCached("ROLLBACK");
+    fTxDepth = 0;
+    fLongOwner = 0;
+    fMemUndo.clear();
+  }
+  fLevels.erase(ctx);
+  if (e == VE_OK) fFlushed.erase(ctx);  // else the entries committed before are still to be replayed
+  return e;
+}
+
+VError DBZkSqliteStore::SuspendContextTransaction() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  if (fLongOwner == 0) return VE_OK;
+  if (fTxDepth != 1) return DBZkError(kErrFileInUse);  // its own writes are under way
+  const int64_t owner = fLongOwner;
+  // The entries go to the table in the transaction they describe, then it commits.
+  VError e = VE_OK;
+  for (const DBZkUndoEntry& u : fMemUndo) {
+    if ((e = WriteUndoRow(fLongNs, u)) != VE_OK) break;
+  }
+  if (!fMemUndo.empty()) fFlushed[owner] = true;
+  if (e == VE_OK) e = RunCached("COMMIT");
+  if (e != VE_OK) {
+    ++fGeneration;
+    RunCached("ROLLBACK");
+    fFailures[owner] = e;
+  }
+  fMemUndo.clear();
+  fTxDepth = 0;
+  fLongOwner = 0;
+  for (Level& l : fLevels[owner]) l.savepoint = l.covers = false;
+  return VE_OK;  // the foreign write goes on; the owner hears of a failure when it ends
+}
+
+VError DBZkSqliteStore::TakeContextFailure(int64_t ctx) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  auto it = fFailures.find(ctx);
+  if (it == fFailures.end()) return VE_OK;
+  VError e = it->second;
+  fFailures.erase(it);
+  return e;
 }
 
 VError DBZkSqliteStore::GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) {
@@ -1054,6 +1204,15 @@ VError DBZkSqliteStore::DeleteAllRows(const std::string& ns, int32_t table) {
   return Exec("DELETE FROM " + RowTable(ns, table));
 }
 
+VError DBZkSqliteStore::DeleteRowRange(const std::string& ns, int32_t table, int32_t first, int32_t last) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("DELETE FROM " + RowTable(ns, table) + " WHERE recno BETWEEN ? AND ?", &err);
+  if (!st) return err;
+  sqlite3_bind_int(st, 1, first);
+  sqlite3_bind_int(st, 2, last);
+  return StepDone(st);
+}
+
 VError DBZkSqliteStore::RecordNumbers(const std::string& ns, int32_t table, std::vector<int32_t>* out) {
   out->clear();
   VError err = VE_OK;
@@ -1199,6 +1358,38 @@ VError DBZkSqliteStore::ReadColumn(const std::string& ns, const DBZkTableDef& t,
   return rc == SQLITE_DONE ? VE_OK : MapError(rc);
 }
 
+VError DBZkSqliteStore::ScanColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
+                                   const std::function<void(int32_t, const DBZkColumnValue&)>& fn) {
+  const DBZkFieldDef* f = t.Field(field);
+  if (!f) return DBZkError(kErrBadArgument);
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("SELECT recno, " + Column(field) + " FROM " + RowTable(ns, t.number) + " ORDER BY recno", &err);
+  if (!st) return err;
+  StReset r{st};
+  int rc;
+  DBZkColumnValue v;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    v = DBZkColumnValue();
+    v.null = sqlite3_column_type(st, 1) == SQLITE_NULL;
+    if (!v.null) {
+      switch (f->kind) {
+        case VK_REAL: v.real = sqlite3_column_double(st, 1); break;
+        case VK_FLOAT: case VK_STRING: case VK_TEXT:
+          v.text = static_cast<const char16_t*>(sqlite3_column_text16(st, 1));
+          v.units = size_t(sqlite3_column_bytes16(st, 1)) / 2;
+          break;
+        case VK_BLOB: case VK_IMAGE: case VK_UUID:
+          v.bytes = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
+          v.size = size_t(sqlite3_column_bytes(st, 1));
+          break;
+        default: v.integer = sqlite3_column_int64(st, 1); break;
+      }
+    }
+    fn(sqlite3_column_int(st, 0), v);
+  }
+  return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+}
+
 VError DBZkSqliteStore::ReadNextRecordNumbers(const std::string& ns, std::map<int32_t, int32_t>* out) {
   out->clear();
   if (!TableExists(ns + "_state")) return VE_OK;
@@ -1210,10 +1401,11 @@ VError DBZkSqliteStore::ReadNextRecordNumbers(const std::string& ns, std::map<in
   return VE_OK;
 }
 
-VError DBZkSqliteStore::WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next) {
+VError DBZkSqliteStore::WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next, bool exact) {
   VError err = VE_OK;
-  sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "state") + "(tbl, next) VALUES(?, ?) ON CONFLICT(tbl) "
-                             "DO UPDATE SET next = max(next, excluded.next)", &err);
+  sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "state") + "(tbl, next) VALUES(?, ?) ON CONFLICT(tbl) " +
+                                 (exact ? "DO UPDATE SET next = excluded.next" : "DO UPDATE SET next = max(next, excluded.next)"),
+                             &err);
   if (!st) return err;
   sqlite3_bind_int(st, 1, table);
   sqlite3_bind_int(st, 2, next);
@@ -1246,6 +1438,30 @@ VError DBZkSqliteStore::WriteSequence(const std::string& ns, int32_t table, int6
 }
 
 VError DBZkSqliteStore::AppendUndo(const std::string& ns, const DBZkUndoEntry& e) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  auto lv = fLevels.find(e.context);
+  if (lv != fLevels.end() && e.level >= 1 && size_t(e.level) <= lv->second.size()) {
+    lv->second[size_t(e.level - 1)].hasWrites = true;
+  }
+  if (!LongOpenFor(e.context)) return WriteUndoRow(ns, e);
+  fLongNs = ns;
+  if (e.op == kUndoInsert && !fMemUndo.empty()) {
+    // The next number inserted after the last entry's: one range.
+    DBZkUndoEntry& b = fMemUndo.back();
+    bool insert = b.op == kUndoInsert || b.op == kUndoInsertRange;
+    int32_t last = b.op == kUndoInsertRange ? b.last : b.recno;
+    if (insert && b.context == e.context && b.level == e.level && b.table == e.table && last < INT32_MAX &&
+        last + 1 == e.recno) {
+      b.op = kUndoInsertRange;
+      b.last = e.recno;
+      return VE_OK;
+    }
+  }
+  fMemUndo.push_back(e);
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::WriteUndoRow(const std::string& ns, const DBZkUndoEntry& e) {
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "undo") + "(ctx, lvl, tbl, recno, op, before) "
                              "VALUES(?, ?, ?, ?, ?, ?)", &err);
@@ -1255,14 +1471,34 @@ VError DBZkSqliteStore::AppendUndo(const std::string& ns, const DBZkUndoEntry& e
   sqlite3_bind_int(st, 3, e.table);
   sqlite3_bind_int(st, 4, e.recno);
   sqlite3_bind_int(st, 5, e.op);
-  if (e.before.empty()) sqlite3_bind_null(st, 6);
-  else BindBytes(st, 6, e.before);
+  if (e.op == kUndoInsertRange) {
+    std::vector<uint8_t> b;
+    PutLE32(b, uint32_t(e.last));
+    BindBytes(st, 6, b);
+  } else if (e.before.empty()) {
+    sqlite3_bind_null(st, 6);
+  } else {
+    BindBytes(st, 6, e.before);
+  }
+  if (e.context > 0) fFlushed[e.context] = true;
   return StepDone(st);
 }
 
+namespace {
+bool UndoMatches(const DBZkUndoEntry& u, int64_t context, int32_t level) {
+  return (context < 0 || u.context == context) && (level < 0 || u.level == level);
+}
+}  // namespace
+
 VError DBZkSqliteStore::ReadUndo(const std::string& ns, int64_t context, int32_t level,
                                  std::vector<DBZkUndoEntry>* out) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   out->clear();
+  // Entries in memory are newer than those in the table.
+  for (auto it = fMemUndo.rbegin(); it != fMemUndo.rend(); ++it) {
+    if (UndoMatches(*it, context, level)) out->push_back(*it);
+  }
+  if (context > 0 && fFlushed.find(context) == fFlushed.end()) return VE_OK;
   if (!TableExists(ns + "_undo")) return VE_OK;
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("SELECT seq, ctx, lvl, tbl, recno, op, before FROM " + Aux(ns, "undo") +
@@ -1281,12 +1517,23 @@ VError DBZkSqliteStore::ReadUndo(const std::string& ns, int64_t context, int32_t
     e.recno = sqlite3_column_int(st, 4);
     e.op = sqlite3_column_int(st, 5);
     e.before = ColumnBytes(st, 6);
+    if (e.op == kUndoInsertRange) {
+      if (e.before.size() != 4) return DBZkError(kErrDataDamaged);
+      e.last = int32_t(uint32_t(e.before[0]) | uint32_t(e.before[1]) << 8 | uint32_t(e.before[2]) << 16 |
+                       uint32_t(e.before[3]) << 24);
+      e.before.clear();
+    }
     out->push_back(std::move(e));
   }
   return rc == SQLITE_DONE ? VE_OK : MapError(rc);
 }
 
 VError DBZkSqliteStore::DeleteUndo(const std::string& ns, int64_t context, int32_t level) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  fMemUndo.erase(std::remove_if(fMemUndo.begin(), fMemUndo.end(),
+                                [&](const DBZkUndoEntry& u) { return UndoMatches(u, context, level); }),
+                 fMemUndo.end());
+  if (context > 0 && fFlushed.find(context) == fFlushed.end()) return VE_OK;
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("DELETE FROM " + Aux(ns, "undo") + " WHERE (?1 < 0 OR ctx = ?1) AND (?2 < 0 OR lvl = ?2)", &err);
   if (!st) return err;
@@ -1296,6 +1543,11 @@ VError DBZkSqliteStore::DeleteUndo(const std::string& ns, int64_t context, int32
 }
 
 VError DBZkSqliteStore::MoveUndo(const std::string& ns, int64_t context, int32_t fromLevel, int32_t toLevel) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  for (DBZkUndoEntry& u : fMemUndo) {
+    if (u.context == context && u.level == fromLevel) u.level = toLevel;
+  }
+  if (context > 0 && fFlushed.find(context) == fFlushed.end()) return VE_OK;
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("UPDATE " + Aux(ns, "undo") + " SET lvl=? WHERE ctx=? AND lvl=?", &err);
   if (!st) return err;

@@ -263,7 +263,7 @@ VError DBZkBaseCore::ReserveRecno(int32_t table) {
   Reservation& r = reserved[table];
   int32_t next = NextRecno(table);
   if (next < r.until) return VE_OK;
-  r.step = r.step == 0 ? 1 : std::min(r.step * 2, 1 << 16);
+  r.step = r.step == 0 ? 1 : std::min(r.step * 8, 1 << 20);
   int32_t until = next < INT32_MAX - r.step ? next + r.step : INT32_MAX;
   DBZkStoreTxn tx(dataStore.get());  // no owner: an open context transaction commits first
   VError e = tx.Error();
@@ -551,11 +551,12 @@ CDBZkIndex* DBZkBaseCore::Index(int32_t n) {
   return it == indexes.end() ? nullptr : it->second;
 }
 
-bool DBZkBaseCore::TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
+bool DBZkBaseCore::TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno, bool holdForTransaction) {
   DBZkLock& l = locks[{table, recno}];
   if (l.owner != nullptr && l.owner != ctx) return false;
   l.owner = ctx;
   ++l.count;
+  if (holdForTransaction) l.txnHold = true;
   return true;
 }
 

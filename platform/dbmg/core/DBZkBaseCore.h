@@ -82,7 +82,12 @@ struct DBZkBaseCore {
   std::map<int32_t, CDBZkIndex*> indexes;
   std::map<int32_t, CDBZkRelation*> relations;
   std::map<int32_t, int32_t> nextRecno;
-  std::map<std::pair<int32_t, int32_t>, DBZkLock> locks;
+  struct LockKeyHash {
+    size_t operator()(const std::pair<int32_t, int32_t>& k) const {
+      return size_t((uint64_t(uint32_t(k.first)) << 32 | uint32_t(k.second)) * 0x9E3779B97F4A7C15ull >> 16);
+    }
+  };
+  std::unordered_map<std::pair<int32_t, int32_t>, DBZkLock, LockKeyHash> locks;
 
   // Read-ahead of rows for a selection being walked; dropped by any write. Rows of tables whose
   // fields all have a value class are read as framework values, the others as cells.
@@ -195,7 +200,8 @@ struct DBZkBaseCore {
   CDBZkIndex* Index(int32_t n);
 
   // Locks: never waited for.
-  bool TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
+  // holdForTransaction: the record is also held to the end of the owner's transaction.
+  bool TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno, bool holdForTransaction = false);
   void Unlock(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
   void HoldForTransaction(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
   void ReleaseTransactionHolds(CDBZkBaseContext* ctx);

@@ -229,9 +229,10 @@ bool CDBZkRecord::Save(VError* err) {
   if (fNew) {
     fNew = false;
     fRecno = recno;
-    fHoldsLock = c->TryLock(fContext, fTableNumber, recno);
+    fHoldsLock = c->TryLock(fContext, fTableNumber, recno, level > 0);
+  } else if (level > 0) {
+    c->HoldForTransaction(fContext, fTableNumber, recno);
   }
-  if (level > 0) c->HoldForTransaction(fContext, fTableNumber, recno);
   std::fill(fModified.begin(), fModified.end(), 0);
   Report(err, VE_OK);
   return true;

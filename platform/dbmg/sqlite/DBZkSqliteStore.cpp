@@ -1153,14 +1153,17 @@ VError DBZkSqliteStore::LoadRowValues(const std::string& ns, const DBZkTableDef&
 
 VError DBZkSqliteStore::InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
                                   const std::vector<DBZkCell>& cells, bool replace) {
-  std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO " + RowTable(ns, t.number) + "(recno";
   size_t n = std::min(cells.size(), t.fields.size());
-  for (size_t k = 0; k < n; ++k) sql += ", " + Column(t.fields[k].number);
-  sql += ") VALUES(?";
-  for (size_t k = 0; k < n; ++k) sql += ", ?";
-  sql += ")";
+  auto build = [&] {
+    std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO " + RowTable(ns, t.number) + "(recno";
+    for (size_t k = 0; k < n; ++k) sql += ", " + Column(t.fields[k].number);
+    sql += ") VALUES(?";
+    for (size_t k = 0; k < n; ++k) sql += ", ?";
+    return sql + ")";
+  };
   VError err = VE_OK;
-  sqlite3_stmt* st = Prepare(sql, &err);
+  sqlite3_stmt* st = ns.size() == 1 ? PrepareKeyed({4, t.number, int32_t(n), replace ? 1 : 0, ns[0]}, build, &err)
+                                    : Prepare(build(), &err);
   if (!st) return err;
   sqlite3_bind_int(st, 1, recno);
   for (size_t k = 0; k < n; ++k) BindCell(st, int(k + 2), cells[k]);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "platform/dbmg/core/DBZkValues.h"
 #include "platform/mosa/core/VBlob.h"
@@ -551,12 +552,34 @@ CDBZkIndex* DBZkBaseCore::Index(int32_t n) {
   return it == indexes.end() ? nullptr : it->second;
 }
 
+CDBZkBaseContext* DBZkBaseCore::RangeHolder(int32_t table, int32_t recno) const {
+  auto it = heldRanges.upper_bound({table, recno});
+  if (it == heldRanges.begin()) return nullptr;
+  --it;
+  return it->first.first == table && it->second.last >= recno ? it->second.owner : nullptr;
+}
+
+void DBZkBaseCore::HoldInRange(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
+  if (RangeHolder(table, recno) == ctx) return;
+  auto it = heldRanges.upper_bound({table, recno});
+  if (it != heldRanges.begin()) {
+    auto p = std::prev(it);
+    if (p->first.first == table && p->second.owner == ctx && p->second.last == recno - 1) {
+      p->second.last = recno;
+      return;
+    }
+  }
+  heldRanges.emplace(std::make_pair(table, recno), HeldRange{recno, ctx});
+}
+
 bool DBZkBaseCore::TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno, bool holdForTransaction) {
+  CDBZkBaseContext* ranged = heldRanges.empty() ? nullptr : RangeHolder(table, recno);
+  if (ranged != nullptr && ranged != ctx) return false;
   DBZkLock& l = locks[{table, recno}];
   if (l.owner != nullptr && l.owner != ctx) return false;
   l.owner = ctx;
   ++l.count;
-  if (holdForTransaction) l.txnHold = true;
+  if (holdForTransaction || ranged == ctx) l.txnHold = true;
   return true;
 }
 
@@ -564,13 +587,20 @@ void DBZkBaseCore::Unlock(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
   auto it = locks.find({table, recno});
   if (it == locks.end() || it->second.owner != ctx) return;
   if (it->second.count > 0) --it->second.count;
-  if (it->second.count == 0 && !it->second.txnHold) locks.erase(it);
+  if (it->second.count > 0) return;
+  // Held to the end of the transaction with no record object left: kept as part of a range.
+  if (it->second.txnHold) HoldInRange(ctx, table, recno);
+  locks.erase(it);
 }
 
 void DBZkBaseCore::HoldForTransaction(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
-  DBZkLock& l = locks[{table, recno}];
-  if (l.owner == nullptr) l.owner = ctx;
-  if (l.owner == ctx) l.txnHold = true;
+  auto it = locks.find({table, recno});
+  if (it != locks.end()) {
+    if (it->second.owner == ctx) it->second.txnHold = true;
+    return;
+  }
+  CDBZkBaseContext* ranged = heldRanges.empty() ? nullptr : RangeHolder(table, recno);
+  if (ranged == nullptr) HoldInRange(ctx, table, recno);
 }
 
 void DBZkBaseCore::ReleaseTransactionHolds(CDBZkBaseContext* ctx) {
@@ -584,6 +614,10 @@ void DBZkBaseCore::ReleaseTransactionHolds(CDBZkBaseContext* ctx) {
     }
     ++it;
   }
+  for (auto it = heldRanges.begin(); it != heldRanges.end();) {
+    if (it->second.owner == ctx) it = heldRanges.erase(it);
+    else ++it;
+  }
 }
 
 void DBZkBaseCore::ReleaseAllLocks(CDBZkBaseContext* ctx) {
@@ -591,11 +625,26 @@ void DBZkBaseCore::ReleaseAllLocks(CDBZkBaseContext* ctx) {
     if (it->second.owner == ctx) it = locks.erase(it);
     else ++it;
   }
+  for (auto it = heldRanges.begin(); it != heldRanges.end();) {
+    if (it->second.owner == ctx) it = heldRanges.erase(it);
+    else ++it;
+  }
 }
 
 CDBZkBaseContext* DBZkBaseCore::LockHolder(int32_t table, int32_t recno) const {
   auto it = locks.find({table, recno});
-  return it == locks.end() ? nullptr : it->second.owner;
+  if (it != locks.end()) return it->second.owner;
+  return heldRanges.empty() ? nullptr : RangeHolder(table, recno);
+}
+
+bool DBZkBaseCore::OtherHoldsInTable(CDBZkBaseContext* ctx, int32_t table) const {
+  for (const auto& kv : locks) {
+    if (kv.first.first == table && kv.second.owner != ctx) return true;
+  }
+  for (const auto& kv : heldRanges) {
+    if (kv.first.first == table && kv.second.owner != ctx) return true;
+  }
+  return false;
 }
 
 }  // namespace dbmg

@@ -207,6 +207,16 @@ struct DBZkBaseCore {
   void ReleaseTransactionHolds(CDBZkBaseContext* ctx);
   void ReleaseAllLocks(CDBZkBaseContext* ctx);
   CDBZkBaseContext* LockHolder(int32_t table, int32_t recno) const;
+  bool OtherHoldsInTable(CDBZkBaseContext* ctx, int32_t table) const;
+  // Records held to the end of a transaction without a record object, as runs of numbers:
+  // (table, first) -> last and owner. A transaction that saves many new records keeps one run.
+  struct HeldRange {
+    int32_t last;
+    CDBZkBaseContext* owner;
+  };
+  std::map<std::pair<int32_t, int32_t>, HeldRange> heldRanges;
+  CDBZkBaseContext* RangeHolder(int32_t table, int32_t recno) const;
+  void HoldInRange(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
 
   std::string PropsKey() const { return catNs + ".props"; }
 };

@@ -62,19 +62,21 @@ size_t CDBZkIntlManager::AppendSortKey(const char16_t* s, size_t n, std::string*
     }
     return n * 2;
   }
-  size_t room = n * 2 + 16;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    out->resize(at + room);
-    int32_t got = fCollator->getSortKey(s, int32_t(n), reinterpret_cast<uint8_t*>(out->data() + at), int32_t(room));
-    if (got <= 0) break;
-    if (size_t(got) <= room) {
-      out->resize(at + size_t(got));
-      return size_t(got);
-    }
-    room = size_t(got);
+  // Most keys fit the buffer on the stack: the output grows by the key alone.
+  uint8_t buffer[512];
+  int32_t got = fCollator->getSortKey(s, int32_t(n), buffer, int32_t(sizeof buffer));
+  if (got <= 0) return 0;
+  if (size_t(got) <= sizeof buffer) {
+    out->append(reinterpret_cast<const char*>(buffer), size_t(got));
+    return size_t(got);
   }
-  out->resize(at);
-  return 0;
+  out->resize(at + size_t(got));
+  int32_t again = fCollator->getSortKey(s, int32_t(n), reinterpret_cast<uint8_t*>(out->data() + at), got);
+  if (again != got) {
+    out->resize(at);
+    return 0;
+  }
+  return size_t(got);
 }
 
 bool CDBZkIntlManager::HasWildcard(const std::u16string& pattern) const {

@@ -1,6 +1,7 @@
 // Selections (ordered record numbers) and sets (bit sets of record numbers).
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -124,6 +125,7 @@ struct SortColumn {
   std::vector<uint32_t> at, size;  // kText
   std::vector<uint64_t> ordered;   // kOrdered
   std::vector<DBZkCell> cells;     // kCell
+  size_t common = 0;               // kText: bytes every key starts with (the prefix skips them)
 
   int Compare(uint32_t a, uint32_t b, const CDBZkIntlManager* intl) const {
     if (null[a] || null[b]) return null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
@@ -138,15 +140,15 @@ struct SortColumn {
       default: return CompareCells(cells[a], cells[b], intl);
     }
   }
-  // The first 8 bytes of the key as an integer in the same order (0 for null), to compare most
-  // pairs without looking further; equal prefixes say nothing.
+  // 8 bytes of the key (past those all keys share) as an integer in the same order (0 for null), to
+  // compare most pairs without looking further; equal prefixes say nothing.
   uint64_t Prefix(uint32_t a) const {
     if (null[a]) return 0;
     if (form == kOrdered) return ordered[a];
     if (form != kText) return 0;
     uint64_t p = 0;
     const unsigned char* k = reinterpret_cast<const unsigned char*>(arena.data() + at[a]);
-    for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < size[a] ? k[i] : 0);
+    for (size_t i = common; i < common + 8; ++i) p = (p << 8) | (i < size[a] ? k[i] : 0);
     return (p >> 1) | (uint64_t(1) << 63);  // above every null
   }
 };
@@ -256,7 +258,29 @@ VError CDBZkSelection::Sort(const std::vector<std::pair<int32_t, bool>>& fieldsA
     uint32_t id;
     uint32_t pos;
   };
-  const SortColumn& first = columns[0];
+  SortColumn& first = columns[0];
+  if (first.form == SortColumn::kText) {
+    // Texts often start alike (a title, a code prefix): the prefixes compare the bytes after.
+    bool any = false;
+    size_t ref = 0;
+    first.common = SIZE_MAX;
+    for (size_t id = 0; id < distinct && first.common > 0; ++id) {
+      if (first.null[id]) continue;
+      if (!any) {
+        any = true;
+        ref = id;
+        first.common = first.size[id];
+        continue;
+      }
+      size_t m = std::min(first.common, size_t(first.size[id]));
+      const char* x = first.arena.data() + first.at[ref];
+      const char* y = first.arena.data() + first.at[id];
+      size_t i = 0;
+      while (i < m && x[i] == y[i]) ++i;
+      first.common = i;
+    }
+    if (!any) first.common = 0;
+  }
   std::vector<Entry> entries(n);
   for (size_t i = 0; i < n; ++i) {
     uint64_t p = first.Prefix(idAt[i]);

@@ -394,9 +394,7 @@ VError CDBZkTable::Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress) {
   VError e = CheckContext(c, fBase, ctx);
   if (e == VE_OK) e = c->CheckDataWritable();
   if (e != VE_OK) return e;
-  for (const auto& kv : c->locks) {
-    if (kv.first.first == fNumber && kv.second.owner != ctx) return DBZkError(kErrRecordNotDeleted);
-  }
+  if (c->OtherHoldsInTable(ctx, fNumber)) return DBZkError(kErrRecordNotDeleted);
   if (ctx->GetTransactionLevel() > 0) {
     // Inside a transaction every row goes through the undo log.
     g.unlock();

@@ -429,7 +429,12 @@ VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, 
   if (rc.walker != walker || rc.table != table) {
     rc.chunk = RowCache::kFirstChunk;
   } else if (rc.asked > 0) {
-    if (rc.taken >= rc.asked) rc.chunk = std::min(RowCache::kMaxChunk, rc.asked * 2);
+    // Walks in number order read well in chunks of 1024; others (a sorted selection) in larger ones,
+    // read in one pass over their range.
+    size_t most = std::max<size_t>(1024, RowCache::kMaxChunkValues / std::max<size_t>(1, t->fields.size()));
+    size_t look = std::min(walk.size() - from, size_t(1024));
+    if (std::is_sorted(walk.begin() + std::ptrdiff_t(from), walk.begin() + std::ptrdiff_t(from + look))) most = 1024;
+    if (rc.taken >= rc.asked) rc.chunk = std::min({RowCache::kMaxChunk, most, rc.asked * 2});
     else if (rc.generation != dataStore->WriteGeneration()) rc.chunk = std::max<size_t>(1, rc.taken);
   }
   const DBZkRowShape* shape = ShapeOf(*t);

@@ -93,7 +93,8 @@ struct DBZkBaseCore {
   // fields all have a value class are read as framework values, the others as cells.
   struct RowCache {
     static constexpr size_t kFirstChunk = 64;
-    static constexpr size_t kMaxChunk = 1024;
+    static constexpr size_t kMaxChunk = 16384;
+    static constexpr size_t kMaxChunkValues = 65536;  // a chunk of wide rows stays smaller
     int32_t table = 0;
     uint64_t generation = 0;
     const DBZkRowShape* shape = nullptr;  // rows read as values; null: as cells

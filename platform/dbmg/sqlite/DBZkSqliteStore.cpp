@@ -130,7 +130,21 @@ struct RowSink {
   size_t want = 0;
   std::vector<std::pair<int32_t, std::vector<mosa::VValue*>>>* rows;
   size_t* filled;
+  const std::vector<uint64_t>* wanted = nullptr;  // bits of the numbers asked, from recnos->front()
 };
+
+// zk_want(recno): whether the read running asked for this record (every record without a sink),
+// so that the rows in between are passed over without reading their columns.
+void WantFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* sink = static_cast<RowSink*>(static_cast<DBZkSqliteStore*>(sqlite3_user_data(ctx))->CurrentRowSink());
+  if (!sink || !sink->wanted) {
+    sqlite3_result_int(ctx, 1);
+    return;
+  }
+  int64_t k = sqlite3_value_int64(argv[0]) - sink->recnos->front();
+  bool in = k >= 0 && uint64_t(k) / 64 < sink->wanted->size() && ((*sink->wanted)[size_t(k) / 64] >> (k % 64)) & 1;
+  sqlite3_result_int(ctx, in ? 1 : 0);
+}
 
 void RowsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* sink = static_cast<RowSink*>(static_cast<DBZkSqliteStore*>(sqlite3_user_data(ctx))->CurrentRowSink());
@@ -359,6 +373,8 @@ VError DBZkSqliteStore::SetUpConnection(bool create) {
   InstallQueryFunctions();
   sqlite3_create_function_v2(fDb, "zk_rows", -1, SQLITE_UTF16LE | SQLITE_DIRECTONLY, this, nullptr, RowsStep,
                              RowsFinal, nullptr);
+  sqlite3_create_function_v2(fDb, "zk_want", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, WantFn, nullptr, nullptr,
+                             nullptr);
   if (create && Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) return DBZkError(kErrCannotOpenFile);
   // A file that is not a SQLite database fails on its first read.
   if (sqlite3_exec(fDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -1141,6 +1157,32 @@ VError DBZkSqliteStore::LoadRowValues(const std::string& ns, const DBZkTableDef&
     int rc = sqlite3_step(st);
     fRowSink = outer;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+  }
+  if (recnos.size() >= 256 && n + 1 <= size_t(kMaxRowsArgs)) {
+    // Records in another order (a sorted selection) but close together: one pass over their range,
+    // in number order, skipping the rows not asked without reading them; cheaper than a search each.
+    std::vector<int32_t> sorted(recnos);
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.front() >= 0 && int64_t(sorted.back()) - sorted.front() < 16 * int64_t(sorted.size())) {
+      std::vector<uint64_t> wanted(size_t(sorted.back() - sorted.front()) / 64 + 1, 0);
+      for (int32_t r : sorted) wanted[size_t(r - sorted.front()) / 64] |= uint64_t(1) << ((r - sorted.front()) % 64);
+      std::string sql = "SELECT zk_rows(recno";
+      for (const auto& f : t.fields) sql += ", " + Column(f.number);
+      sql += ") FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ? AND zk_want(recno)";
+      std::lock_guard<std::recursive_mutex> g(fMutex);
+      VError err = VE_OK;
+      sqlite3_stmt* st = Prepare(sql, &err);
+      if (!st) return err;
+      StReset r{st};
+      RowSink sink{&t, &sorted, 0, rows, filled, &wanted};
+      sqlite3_bind_int(st, 1, sorted.front());
+      sqlite3_bind_int(st, 2, sorted.back());
+      void* outer = fRowSink;
+      fRowSink = &sink;
+      int rc = sqlite3_step(st);
+      fRowSink = outer;
+      return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+    }
   }
   return StepRows(ns, t, recnos, [&](int32_t recno, sqlite3_stmt* st) {
     if (*filled >= rows->size()) return;

@@ -1137,51 +1137,41 @@ VError DBZkSqliteStore::LoadRowValues(const std::string& ns, const DBZkTableDef&
   if (rows->size() < recnos.size()) return DBZkError(kErrBadArgument);
   if (recnos.empty()) return VE_OK;
   const size_t n = t.fields.size();
-  bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
-  if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size()) &&
-      n + 1 <= size_t(kMaxRowsArgs)) {
-    // A range: every row through the aggregate, in one step.
+  // Every row of the range of ascending numbers through the aggregate, in one step; with wanted, the
+  // rows not asked are passed over without reading their columns.
+  auto range = [&](const std::vector<int32_t>& ascending, const std::vector<uint64_t>* wanted) -> VError {
     std::string sql = "SELECT zk_rows(recno";
     for (const auto& f : t.fields) sql += ", " + Column(f.number);
     sql += ") FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ?";
+    if (wanted) sql += " AND zk_want(recno)";
     std::lock_guard<std::recursive_mutex> g(fMutex);
     VError err = VE_OK;
     sqlite3_stmt* st = Prepare(sql, &err);
     if (!st) return err;
     StReset r{st};
-    RowSink sink{&t, &recnos, 0, rows, filled};
-    sqlite3_bind_int(st, 1, recnos.front());
-    sqlite3_bind_int(st, 2, recnos.back());
+    RowSink sink{&t, &ascending, 0, rows, filled, wanted};
+    sqlite3_bind_int(st, 1, ascending.front());
+    sqlite3_bind_int(st, 2, ascending.back());
     void* outer = fRowSink;
     fRowSink = &sink;
     int rc = sqlite3_step(st);
     fRowSink = outer;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+  };
+  bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
+  if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size()) &&
+      n + 1 <= size_t(kMaxRowsArgs)) {
+    return range(recnos, nullptr);
   }
   if (recnos.size() >= 256 && n + 1 <= size_t(kMaxRowsArgs)) {
-    // Records in another order (a sorted selection) but close together: one pass over their range,
-    // in number order, skipping the rows not asked without reading them; cheaper than a search each.
+    // Records in another order (a sorted selection) but close together: one pass over their range
+    // in number order is cheaper than a search for each.
     std::vector<int32_t> sorted(recnos);
     std::sort(sorted.begin(), sorted.end());
     if (sorted.front() >= 0 && int64_t(sorted.back()) - sorted.front() < 16 * int64_t(sorted.size())) {
       std::vector<uint64_t> wanted(size_t(sorted.back() - sorted.front()) / 64 + 1, 0);
       for (int32_t r : sorted) wanted[size_t(r - sorted.front()) / 64] |= uint64_t(1) << ((r - sorted.front()) % 64);
-      std::string sql = "SELECT zk_rows(recno";
-      for (const auto& f : t.fields) sql += ", " + Column(f.number);
-      sql += ") FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ? AND zk_want(recno)";
-      std::lock_guard<std::recursive_mutex> g(fMutex);
-      VError err = VE_OK;
-      sqlite3_stmt* st = Prepare(sql, &err);
-      if (!st) return err;
-      StReset r{st};
-      RowSink sink{&t, &sorted, 0, rows, filled, &wanted};
-      sqlite3_bind_int(st, 1, sorted.front());
-      sqlite3_bind_int(st, 2, sorted.back());
-      void* outer = fRowSink;
-      fRowSink = &sink;
-      int rc = sqlite3_step(st);
-      fRowSink = outer;
-      return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+      return range(sorted, &wanted);
     }
   }
   return StepRows(ns, t, recnos, [&](int32_t recno, sqlite3_stmt* st) {

@@ -62,6 +62,32 @@ struct Txn : ::testing::Test {
     V(r->GetFieldValue(1, true))->FromLong8(v);
     return r->Save(&err) ? VE_OK : err;
   }
+  // Runs work on the base in a child process that is killed once work is done (its files left as
+  // they are then); answers work's answer, or -2 when the child did not report.
+  template <class Work>
+  int32_t RunAndKill(Work work) {
+    int ready[2];
+    if (pipe(ready) != 0) return -2;
+    pid_t child = fork();
+    if (child < 0) return -2;
+    if (child == 0) {
+      close(ready[0]);
+      Open(false);
+      int32_t out = work();
+      if (write(ready[1], &out, sizeof out) != sizeof out) _exit(2);
+      for (int i = 0; i < 3000; ++i) usleep(10000);  // waits to be killed, bounded
+      _exit(3);
+    }
+    close(ready[1]);
+    int32_t out = -2;
+    if (read(ready[0], &out, sizeof out) != sizeof out) out = -2;
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    return out;
+  }
   // Record number -> value of every record, as another context reads them.
   std::map<int32_t, int64_t> Contents() {
     std::map<int32_t, int64_t> out;
@@ -179,31 +205,14 @@ TEST_F(Txn, LeftoverUndoOfAKilledProcessIsRolledBackAtOpen) {
   const std::map<int32_t, int64_t> before{{r1, 1}, {r2, 2}, {r3, 3}};
   Close();
 
-  int ready[2];
-  ASSERT_EQ(0, pipe(ready));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    Open(false);
-    bool ok = a->StartTransaction() == VE_OK && Update(a.Get(), r1, 100) == VE_OK &&
-              table->DeleteRecord(r2, a.Get()) == VE_OK && a->StartTransaction() == VE_OK &&
-              Update(a.Get(), r3, 300) == VE_OK;
+  int32_t ok = RunAndKill([&] {
+    bool done = a->StartTransaction() == VE_OK && Update(a.Get(), r1, 100) == VE_OK &&
+                table->DeleteRecord(r2, a.Get()) == VE_OK && a->StartTransaction() == VE_OK &&
+                Update(a.Get(), r3, 300) == VE_OK;
     Insert(a.Get(), 4);
-    char c = ok ? 'y' : 'n';
-    if (write(ready[1], &c, 1) != 1) _exit(2);
-    for (int i = 0; i < 3000; ++i) usleep(10000);  // waits to be killed, bounded
-    _exit(3);
-  }
-  close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(1, read(ready[0], &c, 1));
-  close(ready[0]);
-  EXPECT_EQ('y', c);
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFSIGNALED(status));
+    return done ? 1 : 0;
+  });
+  EXPECT_EQ(1, ok);
 
   Open(false);
   EXPECT_EQ(before, Contents());
@@ -274,34 +283,17 @@ TEST_F(Txn, AKillInsideAnOpenTransactionLeavesNoneOfItsSaves) {
   for (int64_t v = 1; v <= 3; ++v) rows.push_back(Insert(a.Get(), v));
   const std::map<int32_t, int64_t> before = Contents();
   Close();
-  int ready[2];
-  ASSERT_EQ(0, pipe(ready));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    Open(false);
-    int32_t last = -1;
+  int32_t last = RunAndKill([&] {
+    int32_t latest = -1;
     bool ok = a->StartTransaction() == VE_OK;
-    for (int64_t v = 0; v < 300 && ok; ++v) ok = (last = Insert(a.Get(), 1000 + v)) >= 0;
+    for (int64_t v = 0; v < 300 && ok; ++v) ok = (latest = Insert(a.Get(), 1000 + v)) >= 0;
     ok = ok && Update(a.Get(), rows[0], 100) == VE_OK && table->DeleteRecord(rows[1], a.Get()) == VE_OK;
     ok = ok && a->StartTransaction() == VE_OK && Update(a.Get(), rows[2], 300) == VE_OK;
-    for (int64_t v = 0; v < 20 && ok; ++v) ok = (last = Insert(a.Get(), 2000 + v)) >= 0;
+    for (int64_t v = 0; v < 20 && ok; ++v) ok = (latest = Insert(a.Get(), 2000 + v)) >= 0;
     ok = ok && a->ValidateTransaction() == VE_OK;  // the outer level stays open
-    int32_t out = ok ? last : -1;
-    if (write(ready[1], &out, sizeof out) != sizeof out) _exit(2);
-    for (int i = 0; i < 3000; ++i) usleep(10000);  // waits to be killed, bounded
-    _exit(3);
-  }
-  close(ready[1]);
-  int32_t last = -1;
-  ASSERT_EQ(ssize_t(sizeof last), read(ready[0], &last, sizeof last));
-  close(ready[0]);
+    return ok ? latest : -1;
+  });
   ASSERT_GT(last, 0);
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFSIGNALED(status));
 
   Open(false);
   EXPECT_EQ(before, Contents());

@@ -1380,17 +1380,19 @@ VError DBZkSqliteStore::ReadColumn(const std::string& ns, const DBZkTableDef& t,
   out->clear();
   const DBZkFieldDef* f = t.Field(field);
   if (!f) return DBZkError(kErrBadArgument);
-  VError err = VE_OK;
-  sqlite3_stmt* st = Prepare("SELECT recno, " + Column(field) + " FROM " + RowTable(ns, t.number) + " ORDER BY recno", &err);
-  if (!st) return err;
-  StReset r{st};
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    DBZkCell c{DBZkValueKind(f->kind)};
-    ReadCell(st, 1, &c);
-    out->emplace_back(sqlite3_column_int(st, 0), std::move(c));
-  }
-  return rc == SQLITE_DONE ? VE_OK : MapError(rc);
+  const DBZkValueKind kind = DBZkValueKind(f->kind);
+  return ScanColumn(ns, t, field, [&](int32_t recno, const DBZkColumnValue& v) {
+    DBZkCell c{kind};
+    if (!v.null) {
+      switch (kind) {
+        case VK_REAL: c.SetReal(v.real); break;
+        case VK_FLOAT: case VK_STRING: case VK_TEXT: c.SetString(v.text, v.units); break;
+        case VK_BLOB: case VK_IMAGE: case VK_UUID: c.FromData(v.bytes, int64_t(v.size)); break;
+        default: c.SetLong8(v.integer); break;
+      }
+    }
+    out->emplace_back(recno, std::move(c));
+  });
 }
 
 VError DBZkSqliteStore::ScanColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,

@@ -391,45 +391,35 @@ CDBZkBaseContext::~CDBZkBaseContext() {
 }
 
 VError CDBZkBaseContext::StartTransaction() {
-  std::lock_guard<std::recursive_mutex> g(fBase->Core()->mutex);
+  DBZkBaseCore* c = fBase->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (fLevel == INT32_MAX) return DBZkError(kErrTransaction);
   ++fLevel;
+  if (fLevel == 1) ++c->contextsInTransaction;
+  if (c->dataStore && !c->dataStore->IsReadOnly()) c->dataStore->StartLevel(fID, fLevel);
   return VE_OK;
 }
 
-VError CDBZkBaseContext::CancelTransaction() {
+VError CDBZkBaseContext::EndTransaction(bool cancel) {
   DBZkBaseCore* c = fBase->Core();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (fLevel <= 0) return DBZkError(kErrTransaction);
-  if (c->dataStore && !c->dataStore->IsReadOnly()) {
-    DBZkStoreTxn tx(c->dataStore.get());
-    if (tx.Error() != VE_OK) return tx.Error();
-    std::vector<DBZkUndoEntry> entries;
-    VError e = c->dataStore->ReadUndo(c->dataNs, fID, fLevel, &entries);
-    if (e == VE_OK) e = c->ApplyUndo(entries);
-    if (e == VE_OK) e = c->dataStore->DeleteUndo(c->dataNs, fID, fLevel);
-    if (e == VE_OK) e = tx.Commit();
-    if (e != VE_OK) return e;
+  VError e = VE_OK;
+  if (c->dataStore && !c->dataStore->IsReadOnly() && !c->closed) {
+    bool ended = false;
+    e = c->EndTransactionLevel(this, fLevel, cancel, &ended);
+    if (!ended) return e;  // the level stays open
   }
-  if (--fLevel == 0) c->ReleaseTransactionHolds(this);
-  return VE_OK;
+  if (--fLevel == 0) {
+    --c->contextsInTransaction;
+    c->ReleaseTransactionHolds(this);
+  }
+  return e;
 }
 
-VError CDBZkBaseContext::ValidateTransaction() {
-  DBZkBaseCore* c = fBase->Core();
-  std::lock_guard<std::recursive_mutex> g(c->mutex);
-  if (fLevel <= 0) return DBZkError(kErrTransaction);
-  if (c->dataStore && !c->dataStore->IsReadOnly()) {
-    DBZkStoreTxn tx(c->dataStore.get());
-    if (tx.Error() != VE_OK) return tx.Error();
-    VError e = fLevel == 1 ? c->dataStore->DeleteUndo(c->dataNs, fID, 1)
-                           : c->dataStore->MoveUndo(c->dataNs, fID, fLevel, fLevel - 1);
-    if (e == VE_OK) e = tx.Commit();
-    if (e != VE_OK) return e;
-  }
-  if (--fLevel == 0) c->ReleaseTransactionHolds(this);
-  return VE_OK;
-}
+VError CDBZkBaseContext::CancelTransaction() { return EndTransaction(true); }
+
+VError CDBZkBaseContext::ValidateTransaction() { return EndTransaction(false); }
 
 VError CDBZkBaseContext::WriteFileInfo(const mosa::VValueBag* bag) {
   std::vector<uint8_t> info = BagToBytes(bag);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "platform/dbmg/core/DBZkValues.h"
 #include "platform/mosa/core/VBlob.h"
@@ -226,10 +227,12 @@ VError DBZkBaseCore::ApplyUndo(const std::vector<DBZkUndoEntry>& entries) {
     const DBZkTableDef* t = cat.Table(e.table);
     if (!t) continue;  // table gone from the catalogue: nothing to restore into
     VError err = VE_OK;
-    if (e.op == kUndoInsert) {
-      err = dataStore->DeleteRow(dataNs, e.table, e.recno, nullptr);
+    if (e.op == kUndoInsert || e.op == kUndoInsertRange) {
+      int32_t last = e.op == kUndoInsertRange ? e.last : e.recno;
+      err = last == e.recno ? dataStore->DeleteRow(dataNs, e.table, e.recno, nullptr)
+                            : dataStore->DeleteRowRange(dataNs, e.table, e.recno, last);
       if (err == VE_OK) {
-        int32_t next = e.recno < INT32_MAX ? e.recno + 1 : INT32_MAX;
+        int32_t next = last < INT32_MAX ? last + 1 : INT32_MAX;
         if (NextRecno(e.table) > next) next = NextRecno(e.table);
         err = dataStore->WriteNextRecordNumber(dataNs, e.table, next);
       }
@@ -255,6 +258,84 @@ VError DBZkBaseCore::RecoverUndo() {
   if ((e = ApplyUndo(entries)) != VE_OK) return e;
   if ((e = dataStore->DeleteUndo(dataNs, -1, -1)) != VE_OK) return e;
   return tx.Commit();
+}
+
+VError DBZkBaseCore::ReserveRecno(int32_t table) {
+  Reservation& r = reserved[table];
+  int32_t next = NextRecno(table);
+  if (next < r.until) return VE_OK;
+  r.step = r.step == 0 ? 1 : std::min(r.step * 8, 1 << 20);
+  int32_t until = next < INT32_MAX - r.step ? next + r.step : INT32_MAX;
+  DBZkStoreTxn tx(dataStore.get());  // no owner: an open context transaction commits first
+  VError e = tx.Error();
+  if (e == VE_OK) e = dataStore->WriteNextRecordNumber(dataNs, table, until);
+  if (e == VE_OK) e = tx.Commit();
+  if (e == VE_OK) r.until = until;
+  return e;
+}
+
+VError DBZkBaseCore::UndoCommitted(int64_t ctx) {
+  DBZkStoreTxn tx(dataStore.get());
+  VError e = tx.Error();
+  std::vector<DBZkUndoEntry> entries;
+  if (e == VE_OK) e = dataStore->ReadUndo(dataNs, ctx, -1, &entries);
+  if (e == VE_OK) e = ApplyUndo(entries);
+  if (e == VE_OK) e = dataStore->DeleteUndo(dataNs, ctx, -1);
+  if (e == VE_OK) e = tx.Commit();
+  return e;
+}
+
+VError DBZkBaseCore::EndTransactionLevel(CDBZkBaseContext* ctx, int32_t level, bool cancel, bool* ended) {
+  *ended = false;
+  const int64_t id = ctx->GetID();
+  DBZkRowStore* store = dataStore.get();
+  std::lock_guard<std::recursive_mutex> sg(store->Mutex());
+  // A backend transaction that could not commit took the writes since with it: the whole
+  // transaction is cancelled.
+  VError failure = level == 1 ? store->TakeContextFailure(id) : VE_OK;
+  if (failure != VE_OK) cancel = true;
+  VError e = VE_OK;
+  bool done = false;
+  if (cancel && (e = store->RollbackLevel(id, level, &done)) != VE_OK) return e;
+  if (!done) {
+    DBZkStoreTxn tx(store, id);
+    e = tx.Error();
+    if (cancel) {
+      std::vector<DBZkUndoEntry> entries;
+      if (e == VE_OK) e = store->ReadUndo(dataNs, id, level, &entries);
+      if (e == VE_OK) e = ApplyUndo(entries);
+      if (e == VE_OK) e = store->DeleteUndo(dataNs, id, level);
+    } else if (level > 1) {
+      if (e == VE_OK) e = store->MoveUndo(dataNs, id, level, level - 1);
+    } else {
+      if (e == VE_OK) e = store->DeleteUndo(dataNs, id, 1);
+    }
+    if (e == VE_OK) e = tx.Commit();
+    if (e != VE_OK) return e;
+    store->EndLevel(id, level, !cancel);
+  }
+  if (level > 1) {
+    *ended = true;
+    return VE_OK;
+  }
+  if (contextsInTransaction <= 1 && !reserved.empty()) {
+    // The last transaction ends: the file keeps the numbers given, not those reserved.
+    DBZkStoreTxn tx(store, id);
+    e = tx.Error();
+    for (const auto& kv : reserved) {
+      if (e == VE_OK) e = store->WriteNextRecordNumber(dataNs, kv.first, NextRecno(kv.first), true);
+    }
+    if (e == VE_OK) e = tx.Commit();
+    if (e != VE_OK) return e;
+  }
+  e = store->EndContextTransaction(id);
+  *ended = true;
+  if (e != VE_OK) {
+    UndoCommitted(id);
+    return e;
+  }
+  if (contextsInTransaction <= 1) reserved.clear();
+  return failure;
 }
 
 VError DBZkBaseCore::FindFirstByKey(const DBZkTableDef& t, const std::vector<int32_t>& fields,
@@ -348,7 +429,12 @@ VError DBZkBaseCore::ReadAhead(int32_t table, const std::vector<int32_t>& walk, 
   if (rc.walker != walker || rc.table != table) {
     rc.chunk = RowCache::kFirstChunk;
   } else if (rc.asked > 0) {
-    if (rc.taken >= rc.asked) rc.chunk = std::min(RowCache::kMaxChunk, rc.asked * 2);
+    // Walks in number order read well in chunks of 1024; others (a sorted selection) in larger ones,
+    // read in one pass over their range.
+    size_t most = std::max<size_t>(1024, RowCache::kMaxChunkValues / std::max<size_t>(1, t->fields.size()));
+    size_t look = std::min(walk.size() - from, size_t(1024));
+    if (std::is_sorted(walk.begin() + std::ptrdiff_t(from), walk.begin() + std::ptrdiff_t(from + look))) most = 1024;
+    if (rc.taken >= rc.asked) rc.chunk = std::min({RowCache::kMaxChunk, most, rc.asked * 2});
     else if (rc.generation != dataStore->WriteGeneration()) rc.chunk = std::max<size_t>(1, rc.taken);
   }
   const DBZkRowShape* shape = ShapeOf(*t);
@@ -471,11 +557,34 @@ CDBZkIndex* DBZkBaseCore::Index(int32_t n) {
   return it == indexes.end() ? nullptr : it->second;
 }
 
-bool DBZkBaseCore::TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
+CDBZkBaseContext* DBZkBaseCore::RangeHolder(int32_t table, int32_t recno) const {
+  auto it = heldRanges.upper_bound({table, recno});
+  if (it == heldRanges.begin()) return nullptr;
+  --it;
+  return it->first.first == table && it->second.last >= recno ? it->second.owner : nullptr;
+}
+
+void DBZkBaseCore::HoldInRange(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
+  if (RangeHolder(table, recno) == ctx) return;
+  auto it = heldRanges.upper_bound({table, recno});
+  if (it != heldRanges.begin()) {
+    auto p = std::prev(it);
+    if (p->first.first == table && p->second.owner == ctx && p->second.last == recno - 1) {
+      p->second.last = recno;
+      return;
+    }
+  }
+  heldRanges.emplace(std::make_pair(table, recno), HeldRange{recno, ctx});
+}
+
+bool DBZkBaseCore::TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno, bool holdForTransaction) {
+  CDBZkBaseContext* ranged = heldRanges.empty() ? nullptr : RangeHolder(table, recno);
+  if (ranged != nullptr && ranged != ctx) return false;
   DBZkLock& l = locks[{table, recno}];
   if (l.owner != nullptr && l.owner != ctx) return false;
   l.owner = ctx;
   ++l.count;
+  if (holdForTransaction || ranged == ctx) l.txnHold = true;
   return true;
 }
 
@@ -483,13 +592,20 @@ void DBZkBaseCore::Unlock(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
   auto it = locks.find({table, recno});
   if (it == locks.end() || it->second.owner != ctx) return;
   if (it->second.count > 0) --it->second.count;
-  if (it->second.count == 0 && !it->second.txnHold) locks.erase(it);
+  if (it->second.count > 0) return;
+  // Held to the end of the transaction with no record object left: kept as part of a range.
+  if (it->second.txnHold) HoldInRange(ctx, table, recno);
+  locks.erase(it);
 }
 
 void DBZkBaseCore::HoldForTransaction(CDBZkBaseContext* ctx, int32_t table, int32_t recno) {
-  DBZkLock& l = locks[{table, recno}];
-  if (l.owner == nullptr) l.owner = ctx;
-  if (l.owner == ctx) l.txnHold = true;
+  auto it = locks.find({table, recno});
+  if (it != locks.end()) {
+    if (it->second.owner == ctx) it->second.txnHold = true;
+    return;
+  }
+  CDBZkBaseContext* ranged = heldRanges.empty() ? nullptr : RangeHolder(table, recno);
+  if (ranged == nullptr) HoldInRange(ctx, table, recno);
 }
 
 void DBZkBaseCore::ReleaseTransactionHolds(CDBZkBaseContext* ctx) {
@@ -503,6 +619,10 @@ void DBZkBaseCore::ReleaseTransactionHolds(CDBZkBaseContext* ctx) {
     }
     ++it;
   }
+  for (auto it = heldRanges.begin(); it != heldRanges.end();) {
+    if (it->second.owner == ctx) it = heldRanges.erase(it);
+    else ++it;
+  }
 }
 
 void DBZkBaseCore::ReleaseAllLocks(CDBZkBaseContext* ctx) {
@@ -510,11 +630,26 @@ void DBZkBaseCore::ReleaseAllLocks(CDBZkBaseContext* ctx) {
     if (it->second.owner == ctx) it = locks.erase(it);
     else ++it;
   }
+  for (auto it = heldRanges.begin(); it != heldRanges.end();) {
+    if (it->second.owner == ctx) it = heldRanges.erase(it);
+    else ++it;
+  }
 }
 
 CDBZkBaseContext* DBZkBaseCore::LockHolder(int32_t table, int32_t recno) const {
   auto it = locks.find({table, recno});
-  return it == locks.end() ? nullptr : it->second.owner;
+  if (it != locks.end()) return it->second.owner;
+  return heldRanges.empty() ? nullptr : RangeHolder(table, recno);
+}
+
+bool DBZkBaseCore::OtherHoldsInTable(CDBZkBaseContext* ctx, int32_t table) const {
+  for (const auto& kv : locks) {
+    if (kv.first.first == table && kv.second.owner != ctx) return true;
+  }
+  for (const auto& kv : heldRanges) {
+    if (kv.first.first == table && kv.second.owner != ctx) return true;
+  }
+  return false;
 }
 
 }  // namespace dbmg

@@ -19,10 +19,15 @@ struct DBZkLock {
   bool txnHold = false;  // written in the owner's open transaction
 };
 
-// Short backend transaction: holds the store's mutex, rolls back unless committed.
+// Short backend transaction: holds the store's mutex, rolls back unless committed. With an owner (a
+// context inside an engine transaction) it nests in that context's open backend transaction;
+// without, it ends that transaction first. savepoint false: the caller writes one statement.
 class DBZkStoreTxn {
 public:
-  explicit DBZkStoreTxn(DBZkRowStore* s) : fStore(s), fGuard(s->Mutex()) { fErr = s->Begin(); }
+  explicit DBZkStoreTxn(DBZkRowStore* s, int64_t owner = 0, bool savepoint = true)
+      : fStore(s), fGuard(s->Mutex()) {
+    fErr = s->Begin(owner, savepoint);
+  }
   ~DBZkStoreTxn() { if (!fDone && fErr == VE_OK) fStore->Rollback(); }
   VError Error() const { return fErr; }
   VError Commit() {
@@ -77,13 +82,19 @@ struct DBZkBaseCore {
   std::map<int32_t, CDBZkIndex*> indexes;
   std::map<int32_t, CDBZkRelation*> relations;
   std::map<int32_t, int32_t> nextRecno;
-  std::map<std::pair<int32_t, int32_t>, DBZkLock> locks;
+  struct LockKeyHash {
+    size_t operator()(const std::pair<int32_t, int32_t>& k) const {
+      return size_t((uint64_t(uint32_t(k.first)) << 32 | uint32_t(k.second)) * 0x9E3779B97F4A7C15ull >> 16);
+    }
+  };
+  std::unordered_map<std::pair<int32_t, int32_t>, DBZkLock, LockKeyHash> locks;
 
   // Read-ahead of rows for a selection being walked; dropped by any write. Rows of tables whose
   // fields all have a value class are read as framework values, the others as cells.
   struct RowCache {
     static constexpr size_t kFirstChunk = 64;
-    static constexpr size_t kMaxChunk = 1024;
+    static constexpr size_t kMaxChunk = 16384;
+    static constexpr size_t kMaxChunkValues = 65536;  // a chunk of wide rows stays smaller
     int32_t table = 0;
     uint64_t generation = 0;
     const DBZkRowShape* shape = nullptr;  // rows read as values; null: as cells
@@ -169,17 +180,44 @@ struct DBZkBaseCore {
   VError RecoverUndo();
   VError ApplyUndo(const std::vector<DBZkUndoEntry>& entries);
 
+  // Engine transactions. A record number given inside one is first reserved in the file by a
+  // commit of its own (in growing steps), so that no number a killed process used is given again;
+  // the reservations go back to the numbers given when the last transaction ends.
+  struct Reservation {
+    int32_t until = 0;  // numbers below are reserved in the file
+    int32_t step = 0;
+  };
+  std::map<int32_t, Reservation> reserved;
+  int32_t contextsInTransaction = 0;
+  VError ReserveRecno(int32_t table);
+  // Ends level `level` of the context (cancel: its writes undone). Level 1 commits. ended: the
+  // level is over (a failed commit cancels the transaction and ends it with the error).
+  VError EndTransactionLevel(CDBZkBaseContext* ctx, int32_t level, bool cancel, bool* ended);
+  // Undoes what the undo entries of the context left in the file (after a failed commit).
+  VError UndoCommitted(int64_t ctx);
+
   CDBZkTable* Table(int32_t n);  // not retained
   CDBZkField* Field(int32_t table, int32_t n);
   CDBZkIndex* Index(int32_t n);
 
   // Locks: never waited for.
-  bool TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
+  // holdForTransaction: the record is also held to the end of the owner's transaction.
+  bool TryLock(CDBZkBaseContext* ctx, int32_t table, int32_t recno, bool holdForTransaction = false);
   void Unlock(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
   void HoldForTransaction(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
   void ReleaseTransactionHolds(CDBZkBaseContext* ctx);
   void ReleaseAllLocks(CDBZkBaseContext* ctx);
   CDBZkBaseContext* LockHolder(int32_t table, int32_t recno) const;
+  bool OtherHoldsInTable(CDBZkBaseContext* ctx, int32_t table) const;
+  // Records held to the end of a transaction without a record object, as runs of numbers:
+  // (table, first) -> last and owner. A transaction that saves many new records keeps one run.
+  struct HeldRange {
+    int32_t last;
+    CDBZkBaseContext* owner;
+  };
+  std::map<std::pair<int32_t, int32_t>, HeldRange> heldRanges;
+  CDBZkBaseContext* RangeHolder(int32_t table, int32_t recno) const;
+  void HoldInRange(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
 
   std::string PropsKey() const { return catNs + ".props"; }
 };

@@ -247,6 +247,7 @@ private:
   friend class CDBZkBase;
   friend struct DBZkBaseCore;
   CDBZkBaseContext(CDBZkBase* base, CDBZkUser* user);
+  VError EndTransaction(bool cancel);
   CDBZkBase* fBase;
   CDBZkUser* fUser;
   int64_t fID;

@@ -46,27 +46,37 @@ int CDBZkIntlManager::Compare(const char16_t* a, int32_t la, const char16_t* b, 
 }
 
 std::string CDBZkIntlManager::GetSortKey(const std::u16string& s) const {
+  std::string out;
+  AppendSortKey(s.data(), s.size(), &out);
+  return out;
+}
+
+size_t CDBZkIntlManager::AppendSortKey(const char16_t* s, size_t n, std::string* out) const {
+  const size_t at = out->size();
   if (!fCollator) {
     // Code unit order, big-endian bytes.
-    std::string out;
-    for (char16_t u : s) {
-      out.push_back(char(u >> 8));
-      out.push_back(char(u & 0xFF));
+    out->resize(at + n * 2);
+    for (size_t i = 0; i < n; ++i) {
+      (*out)[at + 2 * i] = char(s[i] >> 8);
+      (*out)[at + 2 * i + 1] = char(s[i] & 0xFF);
     }
-    return out;
+    return n * 2;
   }
-  std::string out(s.size() * 2 + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int32_t n = fCollator->getSortKey(s.data(), int32_t(s.size()), reinterpret_cast<uint8_t*>(out.data()),
-                                      int32_t(out.size()));
-    if (n <= 0) return std::string();
-    if (size_t(n) <= out.size()) {
-      out.resize(size_t(n));
-      return out;
-    }
-    out.assign(size_t(n), '\0');
+  // Most keys fit the buffer on the stack: the output grows by the key alone.
+  uint8_t buffer[512];
+  int32_t got = fCollator->getSortKey(s, int32_t(n), buffer, int32_t(sizeof buffer));
+  if (got <= 0) return 0;
+  if (size_t(got) <= sizeof buffer) {
+    out->append(reinterpret_cast<const char*>(buffer), size_t(got));
+    return size_t(got);
   }
-  return out;
+  out->resize(at + size_t(got));
+  int32_t again = fCollator->getSortKey(s, int32_t(n), reinterpret_cast<uint8_t*>(out->data() + at), got);
+  if (again != got) {
+    out->resize(at);
+    return 0;
+  }
+  return size_t(got);
 }
 
 bool CDBZkIntlManager::HasWildcard(const std::u16string& pattern) const {

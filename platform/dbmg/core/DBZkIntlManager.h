@@ -37,6 +37,8 @@ public:
   bool Equal(const std::u16string& a, const std::u16string& b) const { return Compare(a, b) == 0; }
   // Sort key of a text: byte keys compare (as unsigned bytes) exactly as Compare orders the texts.
   std::string GetSortKey(const std::u16string& s) const;
+  // The same key appended to out; answers its size.
+  size_t AppendSortKey(const char16_t* s, size_t n, std::string* out) const;
   // Pattern match: the wildcard stands for any run of characters; the rest compares by the collator.
   // Pieces are compared over the same number of code units (an approximation for expansions).
   bool Matches(const std::u16string& text, const std::u16string& pattern) const;

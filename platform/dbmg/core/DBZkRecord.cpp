@@ -197,8 +197,10 @@ bool CDBZkRecord::Save(VError* err) {
   }
   int32_t level = fContext->GetTransactionLevel();
   int32_t recno = fRecno;
+  if (fNew && level > 0 && (e = c->ReserveRecno(fTableNumber)) != VE_OK) return Report(err, e), false;
   {
-    DBZkStoreTxn tx(c->dataStore.get());
+    // Inside a transaction the write joins the context's open backend transaction; one statement.
+    DBZkStoreTxn tx(c->dataStore.get(), level > 0 ? fContext->GetID() : 0, false);
     if ((e = tx.Error()) != VE_OK) return Report(err, e), false;
     DBZkUndoEntry u;
     u.context = fContext->GetID();
@@ -227,9 +229,10 @@ bool CDBZkRecord::Save(VError* err) {
   if (fNew) {
     fNew = false;
     fRecno = recno;
-    fHoldsLock = c->TryLock(fContext, fTableNumber, recno);
+    fHoldsLock = c->TryLock(fContext, fTableNumber, recno, level > 0);
+  } else if (level > 0) {
+    c->HoldForTransaction(fContext, fTableNumber, recno);
   }
-  if (level > 0) c->HoldForTransaction(fContext, fTableNumber, recno);
   std::fill(fModified.begin(), fModified.end(), 0);
   Report(err, VE_OK);
   return true;

@@ -3,10 +3,15 @@
 // A file holds name spaces: a catalogue space (tables, fields, indexes, relations) and a data space
 // (one row table per catalogue table keyed by record number, the next record numbers, sequences and
 // the undo log). Writes are made inside Begin/Commit pairs that the core keeps short: no backend
-// transaction stays open when a call returns.
+// transaction stays open when a call returns, except the one of a context's engine transaction:
+// while a context's engine transaction is open, its writes stay in one backend transaction (a
+// savepoint per level) and its undo entries in memory. Any other write first ends that backend
+// transaction (its undo entries go to the undo table, then it commits), so that whatever a killed
+// process committed is rolled back at the next opening and what it did not commit is gone.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,7 +26,8 @@ namespace dbmg {
 
 class CDBZkIntlManager;
 
-enum DBZkUndoOp : int32_t { kUndoInsert = 1, kUndoUpdate = 2, kUndoDelete = 3 };
+// kUndoInsertRange: the records recno..last were inserted (stored with last as u32 LE in before).
+enum DBZkUndoOp : int32_t { kUndoInsert = 1, kUndoUpdate = 2, kUndoDelete = 3, kUndoInsertRange = 4 };
 
 struct DBZkUndoEntry {
   int64_t seq = 0;
@@ -30,7 +36,19 @@ struct DBZkUndoEntry {
   int32_t table = 0;
   int32_t recno = 0;
   int32_t op = 0;
+  int32_t last = 0;             // kUndoInsertRange
   std::vector<uint8_t> before;  // row image (DBZkRowImage) for update and delete
+};
+
+// One stored value as a scan hands it over, valid during the call only.
+struct DBZkColumnValue {
+  bool null = true;
+  int64_t integer = 0;
+  double real = 0;
+  const char16_t* text = nullptr;  // text kinds
+  size_t units = 0;
+  const uint8_t* bytes = nullptr;  // byte kinds
+  size_t size = 0;
 };
 
 class DBZkRowStore {
@@ -47,9 +65,25 @@ public:
 
   // Bumped by every write transaction: read-ahead copies of rows are valid while it stays.
   virtual uint64_t WriteGeneration() const = 0;
-  virtual VError Begin() = 0;
+  // owner: the context whose engine transaction the writes belong to (0: none; its open backend
+  // transaction is then ended first). Nested: a savepoint, unless the caller writes one statement.
+  virtual VError Begin(int64_t owner = 0, bool savepoint = true) = 0;
   virtual VError Commit() = 0;
   virtual void Rollback() = 0;
+
+  // Engine transaction levels of a context. StartLevel: a level began. RollbackLevel: when the
+  // level's savepoint holds every write of the level, rolls back to it and ends the level (done);
+  // otherwise the caller replays the undo entries, then calls EndLevel. EndLevel: the level ended
+  // (validated: its writes now belong to the level below). EndContextTransaction: level 1 ended;
+  // commits. SuspendContextTransaction: ends the open backend transaction as a foreign write does.
+  virtual void StartLevel(int64_t ctx, int32_t level) = 0;
+  virtual VError RollbackLevel(int64_t ctx, int32_t level, bool* done) = 0;
+  virtual void EndLevel(int64_t ctx, int32_t level, bool validated) = 0;
+  virtual VError EndContextTransaction(int64_t ctx) = 0;
+  virtual VError SuspendContextTransaction() = 0;
+  // The failure that ended the context's backend transaction early (its writes since the last
+  // suspension are gone), then forgotten; VE_OK when none.
+  virtual VError TakeContextFailure(int64_t ctx) = 0;
 
   virtual VError GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) = 0;
   virtual VError SetMeta(const std::string& key, const std::vector<uint8_t>& value) = 0;
@@ -79,6 +113,7 @@ public:
                            const std::vector<DBZkCell>& cells, const std::vector<uint8_t>& changed) = 0;
   virtual VError DeleteRow(const std::string& ns, int32_t table, int32_t recno, bool* existed) = 0;
   virtual VError DeleteAllRows(const std::string& ns, int32_t table) = 0;
+  virtual VError DeleteRowRange(const std::string& ns, int32_t table, int32_t first, int32_t last) = 0;
   virtual VError RecordNumbers(const std::string& ns, int32_t table, std::vector<int32_t>* out) = 0;
   virtual VError CountRows(const std::string& ns, int32_t table, int64_t* out) = 0;
   virtual VError MaxRecordNumber(const std::string& ns, int32_t table, int32_t* out) = 0;
@@ -93,12 +128,18 @@ public:
   // (recno, value) of one field for every row, ascending record numbers.
   virtual VError ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
                             std::vector<std::pair<int32_t, DBZkCell>>* out) = 0;
+  // The same handed to fn row by row, nothing copied.
+  virtual VError ScanColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
+                            const std::function<void(int32_t, const DBZkColumnValue&)>& fn) = 0;
 
   virtual VError ReadNextRecordNumbers(const std::string& ns, std::map<int32_t, int32_t>* out) = 0;
-  virtual VError WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next) = 0;
+  // Never lowers the stored number, unless exact.
+  virtual VError WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next, bool exact = false) = 0;
   virtual VError ReadSequence(const std::string& ns, int32_t table, int64_t* value, bool* found) = 0;
   virtual VError WriteSequence(const std::string& ns, int32_t table, int64_t value) = 0;
 
+  // Kept in memory while the entry's context has its backend transaction open (consecutive inserts
+  // become one range).
   virtual VError AppendUndo(const std::string& ns, const DBZkUndoEntry& e) = 0;
   // Entries of one context and level (context < 0: all contexts, level < 0: all levels), newest first.
   virtual VError ReadUndo(const std::string& ns, int64_t context, int32_t level, std::vector<DBZkUndoEntry>* out) = 0;

@@ -1,6 +1,8 @@
 // Selections (ordered record numbers) and sets (bit sets of record numbers).
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/dbmg/core/DBZkBaseCore.h"
@@ -124,67 +126,193 @@ int CompareCells(const DBZkCell& a, const DBZkCell& b, const CDBZkIntlManager* i
 
 }  // namespace
 
+namespace {
+
+// The sort key of one field for each distinct record of a selection, computed once per record:
+// texts as collation sort keys (compared as bytes), numbers as unsigned integers in the same order,
+// other kinds as cells.
+struct SortColumn {
+  enum Form { kText, kOrdered, kCell } form = kCell;
+  bool ascending = true;
+  std::vector<uint8_t> null;       // per record: 1 when the value is null (or the record is missing)
+  std::string arena;               // kText: the keys one after the other
+  std::vector<uint32_t> at, size;  // kText
+  std::vector<uint64_t> ordered;   // kOrdered
+  std::vector<DBZkCell> cells;     // kCell
+  size_t common = 0;               // kText: bytes every key starts with (the prefix skips them)
+
+  int Compare(uint32_t a, uint32_t b, const CDBZkIntlManager* intl) const {
+    if (null[a] || null[b]) return null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
+    switch (form) {
+      case kText: {
+        size_t n = std::min(size[a], size[b]);
+        int r = std::memcmp(arena.data() + at[a], arena.data() + at[b], n);
+        if (r == 0) return size[a] == size[b] ? 0 : (size[a] < size[b] ? -1 : 1);
+        return r < 0 ? -1 : 1;
+      }
+      case kOrdered: return ordered[a] == ordered[b] ? 0 : (ordered[a] < ordered[b] ? -1 : 1);
+      default: return CompareCells(cells[a], cells[b], intl);
+    }
+  }
+  // 8 bytes of the key (past those all keys share) as an integer in the same order (0 for null), to
+  // compare most pairs without looking further; equal prefixes say nothing.
+  uint64_t Prefix(uint32_t a) const {
+    if (null[a]) return 0;
+    if (form == kOrdered) return ordered[a];
+    if (form != kText) return 0;
+    uint64_t p = 0;
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(arena.data() + at[a]);
+    for (size_t i = common; i < common + 8; ++i) p = (p << 8) | (i < size[a] ? k[i] : 0);
+    return (p >> 1) | (uint64_t(1) << 63);  // above every null
+  }
+};
+
+uint64_t OrderedInteger(int64_t v) { return uint64_t(v) ^ (uint64_t(1) << 63); }
+uint64_t OrderedReal(double d) {
+  if (d == 0) d = 0;  // -0 and 0 are equal
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return (b >> 63) ? ~b : b | (uint64_t(1) << 63);
+}
+
+}  // namespace
+
 VError CDBZkSelection::Sort(const std::vector<std::pair<int32_t, bool>>& fieldsAscending, CDBZkBaseContext* ctx,
                             DBZkProgress* progress) {
   DBZkBaseCore* c = fBase->Core();
   if (fieldsAscending.empty() || fRecords.size() < 2) return VE_OK;
-  // Keys are read first, then sorted with no backend statement open.
-  std::vector<std::vector<DBZkCell>> keys(fieldsAscending.size());
+  const size_t n = fRecords.size();
+  // Each distinct record gets a number; its keys are read and computed once.
+  std::vector<uint32_t> idAt(n);
+  size_t distinct = 0;
+  int32_t lo = fRecords[0], hi = fRecords[0];
+  for (int32_t r : fRecords) {
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+  }
+  std::vector<int32_t> slot;                 // record number - lo -> id, when the numbers are dense
+  std::unordered_map<int32_t, uint32_t> ids;  // otherwise
+  const bool dense = lo >= 0 && int64_t(hi) - lo < 8 * int64_t(n) + 4096;
+  if (dense) {
+    slot.assign(size_t(hi - lo) + 1, -1);
+    for (size_t i = 0; i < n; ++i) {
+      int32_t& s = slot[size_t(fRecords[i] - lo)];
+      if (s < 0) s = int32_t(distinct++);
+      idAt[i] = uint32_t(s);
+    }
+  } else {
+    ids.reserve(n);
+    for (size_t i = 0; i < n; ++i) idAt[i] = ids.emplace(fRecords[i], uint32_t(ids.size())).first->second;
+    distinct = ids.size();
+  }
+  auto idOf = [&](int32_t recno) -> int64_t {
+    if (dense) return recno < lo || recno > hi ? -1 : slot[size_t(recno - lo)];
+    auto it = ids.find(recno);
+    return it == ids.end() ? -1 : int64_t(it->second);
+  };
+  std::vector<SortColumn> columns(fieldsAscending.size());
   mosa::VRefPtr<CDBZkIntlManager> intl;  // kept: the settings may change while sorting
   {
+    // Keys are read first, then sorted with no backend statement open.
     std::lock_guard<std::recursive_mutex> g(c->mutex);
     intl = mosa::VRefPtr<CDBZkIntlManager>::Retained(c->intl);
     VError e = c->CheckData();
     if (e != VE_OK) return e;
     if (!ctx || ctx->GetOwnerBase() != fBase) return DBZkError(kErrBadArgument);
     const DBZkTableDef* t = c->cat.Table(fTable->GetTableNumber());
-    std::unordered_map<int32_t, size_t> pos;
-    pos.reserve(fRecords.size());
-    for (size_t i = 0; i < fRecords.size(); ++i) pos.emplace(fRecords[i], i);
     for (size_t k = 0; k < fieldsAscending.size(); ++k) {
       const DBZkFieldDef* f = t->Field(fieldsAscending[k].first);
       if (!f) return DBZkError(kErrBadArgument);
-      std::vector<std::pair<int32_t, DBZkCell>> column;
-      {
-        std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
-        if ((e = c->dataStore->ReadColumn(c->dataNs, *t, f->number, &column)) != VE_OK) return e;
+      SortColumn& col = columns[k];
+      col.ascending = fieldsAscending[k].second;
+      col.null.assign(distinct, 1);
+      switch (f->kind) {
+        case VK_STRING: case VK_TEXT:
+          col.form = SortColumn::kText;
+          col.at.assign(distinct, 0);
+          col.size.assign(distinct, 0);
+          col.arena.reserve(distinct * 24);
+          break;
+        case VK_FLOAT: case VK_BLOB: case VK_IMAGE: case VK_UUID:
+          col.form = SortColumn::kCell;
+          col.cells.assign(distinct, DBZkCell(DBZkValueKind(f->kind)));
+          break;
+        default:
+          col.form = SortColumn::kOrdered;
+          col.ordered.assign(distinct, 0);
+          break;
       }
-      keys[k].assign(fRecords.size(), DBZkCell(DBZkValueKind(f->kind)));
-      for (auto& rv : column) {
-        auto it = pos.find(rv.first);
-        if (it != pos.end()) keys[k][it->second] = std::move(rv.second);
-      }
+      const bool real = f->kind == VK_REAL;
+      std::lock_guard<std::recursive_mutex> sg(c->dataStore->Mutex());
+      e = c->dataStore->ScanColumn(c->dataNs, *t, f->number, [&](int32_t recno, const DBZkColumnValue& v) {
+        int64_t id = idOf(recno);
+        if (id < 0 || v.null) return;
+        col.null[size_t(id)] = 0;
+        switch (col.form) {
+          case SortColumn::kText:
+            col.at[size_t(id)] = uint32_t(col.arena.size());
+            col.size[size_t(id)] = uint32_t(intl->AppendSortKey(v.text, v.units, &col.arena));
+            break;
+          case SortColumn::kOrdered:
+            col.ordered[size_t(id)] = real ? OrderedReal(v.real) : OrderedInteger(v.integer);
+            break;
+          default:
+            if (v.text) col.cells[size_t(id)].SetString(v.text, v.units);
+            else col.cells[size_t(id)].FromData(v.bytes, int64_t(v.size));
+            break;
+        }
+      });
+      if (e != VE_OK) return e;
     }
   }
   if (progress && !progress->Progress(0, Count())) return DBZkError(kErrCancelled);
-  // Text keys become collation sort keys once, compared as bytes (the collator's own order).
-  std::vector<std::vector<std::string>> sortKeys(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) {
-    if (keys[k].empty()) continue;
-    DBZkValueKind kind = keys[k][0].GetValueKind();
-    if (kind != VK_STRING && kind != VK_TEXT) continue;
-    sortKeys[k].resize(keys[k].size());
-    for (size_t i = 0; i < keys[k].size(); ++i) {
-      if (!keys[k][i].IsNull()) sortKeys[k][i] = intl->GetSortKey(keys[k][i].GetString());
-    }
-  }
-  std::vector<size_t> order(fRecords.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    for (size_t k = 0; k < keys.size(); ++k) {
-      int r;
-      if (!sortKeys[k].empty() && !keys[k][x].IsNull() && !keys[k][y].IsNull()) {
-        r = sortKeys[k][x].compare(sortKeys[k][y]);  // char_traits<char> compares as unsigned bytes
-        r = r < 0 ? -1 : (r > 0 ? 1 : 0);
-      } else {
-        r = CompareCells(keys[k][x], keys[k][y], intl.Get());
+  // Entries carry the first key's prefix; ties go to the keys, then to the position (stable).
+  struct Entry {
+    uint64_t prefix;
+    uint32_t id;
+    uint32_t pos;
+  };
+  SortColumn& first = columns[0];
+  if (first.form == SortColumn::kText) {
+    // Texts often start alike (a title, a code prefix): the prefixes compare the bytes after.
+    bool any = false;
+    size_t ref = 0;
+    first.common = SIZE_MAX;
+    for (size_t id = 0; id < distinct && first.common > 0; ++id) {
+      if (first.null[id]) continue;
+      if (!any) {
+        any = true;
+        ref = id;
+        first.common = first.size[id];
+        continue;
       }
-      if (r != 0) return fieldsAscending[k].second ? r < 0 : r > 0;
+      size_t m = std::min(first.common, size_t(first.size[id]));
+      const char* x = first.arena.data() + first.at[ref];
+      const char* y = first.arena.data() + first.at[id];
+      size_t i = 0;
+      while (i < m && x[i] == y[i]) ++i;
+      first.common = i;
     }
-    return false;
+    if (!any) first.common = 0;
+  }
+  std::vector<Entry> entries(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t p = first.Prefix(idAt[i]);
+    entries[i] = {first.ascending ? p : ~p, idAt[i], uint32_t(i)};
+  }
+  const CDBZkIntlManager* in = intl.Get();
+  std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+    if (x.prefix != y.prefix) return x.prefix < y.prefix;
+    if (x.id != y.id) {
+      for (const SortColumn& col : columns) {
+        int r = col.Compare(x.id, y.id, in);
+        if (r != 0) return col.ascending ? r < 0 : r > 0;
+      }
+    }
+    return x.pos < y.pos;
   });
-  std::vector<int32_t> sorted(fRecords.size());
-  for (size_t i = 0; i < order.size(); ++i) sorted[i] = fRecords[order[i]];
+  std::vector<int32_t> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = fRecords[entries[i].pos];
   fRecords.swap(sorted);
   Touch();
   if (progress) progress->Progress(Count(), Count());

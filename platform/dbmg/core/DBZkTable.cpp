@@ -326,7 +326,7 @@ VError CDBZkTable::DeleteRecord(int32_t recno, CDBZkBaseContext* ctx) {
   if (holder && holder != ctx) return DBZkError(kErrRecordNotDeleted);
   const DBZkTableDef* t = c->cat.Table(fNumber);
   int32_t level = ctx->GetTransactionLevel();
-  DBZkStoreTxn tx(c->dataStore.get());
+  DBZkStoreTxn tx(c->dataStore.get(), level > 0 ? ctx->GetID() : 0);
   if (tx.Error() != VE_OK) return tx.Error();
   if (level > 0) {
     std::vector<DBZkCell> before;
@@ -400,9 +400,7 @@ VError CDBZkTable::Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress) {
   VError e = CheckContext(c, fBase, ctx);
   if (e == VE_OK) e = c->CheckDataWritable();
   if (e != VE_OK) return e;
-  for (const auto& kv : c->locks) {
-    if (kv.first.first == fNumber && kv.second.owner != ctx) return DBZkError(kErrRecordNotDeleted);
-  }
+  if (c->OtherHoldsInTable(ctx, fNumber)) return DBZkError(kErrRecordNotDeleted);
   if (ctx->GetTransactionLevel() > 0) {
     // Inside a transaction every row goes through the undo log.
     g.unlock();

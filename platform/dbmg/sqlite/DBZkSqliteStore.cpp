@@ -130,7 +130,21 @@ struct RowSink {
   size_t want = 0;
   std::vector<std::pair<int32_t, std::vector<mosa::VValue*>>>* rows;
   size_t* filled;
+  const std::vector<uint64_t>* wanted = nullptr;  // bits of the numbers asked, from recnos->front()
 };
+
+// zk_want(recno): whether the read running asked for this record (every record without a sink),
+// so that the rows in between are passed over without reading their columns.
+void WantFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* sink = static_cast<RowSink*>(static_cast<DBZkSqliteStore*>(sqlite3_user_data(ctx))->CurrentRowSink());
+  if (!sink || !sink->wanted) {
+    sqlite3_result_int(ctx, 1);
+    return;
+  }
+  int64_t k = sqlite3_value_int64(argv[0]) - sink->recnos->front();
+  bool in = k >= 0 && uint64_t(k) / 64 < sink->wanted->size() && ((*sink->wanted)[size_t(k) / 64] >> (k % 64)) & 1;
+  sqlite3_result_int(ctx, in ? 1 : 0);
+}
 
 void RowsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* sink = static_cast<RowSink*>(static_cast<DBZkSqliteStore*>(sqlite3_user_data(ctx))->CurrentRowSink());
@@ -370,6 +384,8 @@ VError DBZkSqliteStore::SetUpConnection(bool create) {
   InstallQueryFunctions();
   sqlite3_create_function_v2(fDb, "zk_rows", -1, SQLITE_UTF16LE | SQLITE_DIRECTONLY, this, nullptr, RowsStep,
                              RowsFinal, nullptr);
+  sqlite3_create_function_v2(fDb, "zk_want", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, WantFn, nullptr, nullptr,
+                             nullptr);
   if (create && Exec("PRAGMA encoding = 'UTF-16le'") != VE_OK) return DBZkError(kErrCannotOpenFile);
   // A file that is not a SQLite database fails on its first read.
   if (sqlite3_exec(fDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -520,6 +536,7 @@ VError DBZkSqliteStore::StepDone(sqlite3_stmt* st) {
 
 VError DBZkSqliteStore::Exec(const std::string& sql) {
   std::lock_guard<std::recursive_mutex> g(fMutex);
+  if (fLongOwner != 0 && fTxDepth == 1) SuspendContextTransaction();
   int rc = sqlite3_exec(fDb, sql.c_str(), nullptr, nullptr, nullptr);
   return rc == SQLITE_OK ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
 }
@@ -542,26 +559,175 @@ VError DBZkSqliteStore::RunCached(const char* sql) {
   return st ? StepDone(st) : err;
 }
 
-VError DBZkSqliteStore::Begin() {
+VError DBZkSqliteStore::Begin(int64_t owner, bool savepoint) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   ++fGeneration;
-  if (fTxDepth++ > 0) return VE_OK;
+  if (owner != 0 && fLevels.find(owner) == fLevels.end()) owner = 0;  // not in an engine transaction
+  if (fLongOwner != 0 && fLongOwner != owner) {
+    VError e = SuspendContextTransaction();
+    if (e != VE_OK) return e;
+  }
+  if (owner != 0 && fLongOwner == 0 && fTxDepth == 0) {
+    VError e = OpenLong(owner);
+    if (e != VE_OK) return e;
+  }
+  if (fTxDepth++ > 0) {
+    // Nested: a savepoint lets a failed group of writes go without the writes around it.
+    fSavepoints.push_back(savepoint);
+    if (!savepoint) return VE_OK;
+    VError e = RunCached("SAVEPOINT zk_op");
+    if (e != VE_OK) {
+      fSavepoints.pop_back();
+      --fTxDepth;
+    }
+    return e;
+  }
   VError e = RunCached("BEGIN IMMEDIATE");
   if (e != VE_OK) fTxDepth = 0;
   return e;
 }
 
 VError DBZkSqliteStore::Commit() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   if (fTxDepth <= 0) return DBZkError(kErrTransaction);
-  if (--fTxDepth > 0) return VE_OK;
+  if (--fTxDepth > 0) {
+    bool made = !fSavepoints.empty() && fSavepoints.back();
+    if (!fSavepoints.empty()) fSavepoints.pop_back();
+    return made ? RunCached("RELEASE zk_op") : VE_OK;
+  }
   VError e = RunCached("COMMIT");
   if (e != VE_OK) RunCached("ROLLBACK");
   return e;
 }
 
 void DBZkSqliteStore::Rollback() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   if (fTxDepth <= 0) return;
+  ++fGeneration;
+  if (fTxDepth > 1) {
+    bool made = !fSavepoints.empty() && fSavepoints.back();
+    if (!fSavepoints.empty()) fSavepoints.pop_back();
+    --fTxDepth;
+    if (made) {
+      RunCached("ROLLBACK TO zk_op");
+      RunCached("RELEASE zk_op");
+    }
+    return;
+  }
+  if (fLongOwner != 0) return;  // the context's transaction is ended by its owner only
   fTxDepth = 0;
   RunCached("ROLLBACK");
+}
+
+namespace {
+std::string LevelSavepoint(int32_t level) { return "zk_l" + std::to_string(level); }
+}  // namespace
+
+// Opens the backend transaction of a context in an engine transaction, with a savepoint per level.
+VError DBZkSqliteStore::OpenLong(int64_t ctx) {
+  if (fTxDepth != 0) return DBZkError(kErrFileInUse);
+  VError e = RunCached("BEGIN IMMEDIATE");
+  if (e != VE_OK) return e;
+  fTxDepth = 1;
+  fLongOwner = ctx;
+  std::vector<Level>& levels = fLevels[ctx];
+  for (size_t l = 0; l < levels.size(); ++l) {
+    levels[l].savepoint = RunCached(LevelSavepoint(int32_t(l + 1)).insert(0, "SAVEPOINT ").c_str()) == VE_OK;
+    levels[l].covers = levels[l].savepoint && !levels[l].hasWrites;
+  }
+  return VE_OK;
+}
+
+void DBZkSqliteStore::StartLevel(int64_t ctx, int32_t level) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  std::vector<Level>& levels = fLevels[ctx];
+  levels.resize(size_t(std::max(level, 1)) - 1);
+  Level l;
+  if (LongOpenFor(ctx) && fTxDepth == 1) {
+    l.savepoint = RunCached(LevelSavepoint(level).insert(0, "SAVEPOINT ").c_str()) == VE_OK;
+    l.covers = l.savepoint;
+  }
+  levels.push_back(l);
+}
+
+VError DBZkSqliteStore::RollbackLevel(int64_t ctx, int32_t level, bool* done) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  *done = false;
+  auto it = fLevels.find(ctx);
+  if (it == fLevels.end() || level < 1 || size_t(level) != it->second.size()) return VE_OK;
+  const Level& l = it->second.back();
+  if (!LongOpenFor(ctx) || fTxDepth != 1 || !l.savepoint || !l.covers) return VE_OK;
+  ++fGeneration;
+  const std::string name = LevelSavepoint(level);
+  VError e = RunCached(("ROLLBACK TO " + name).c_str());
+  if (e == VE_OK) e = RunCached(("RELEASE " + name).c_str());
+  if (e != VE_OK) return e;
+  fMemUndo.erase(std::remove_if(fMemUndo.begin(), fMemUndo.end(),
+                                [&](const DBZkUndoEntry& u) { return u.context == ctx && u.level == level; }),
+                 fMemUndo.end());
+  it->second.pop_back();
+  *done = true;
+  return VE_OK;
+}
+
+void DBZkSqliteStore::EndLevel(int64_t ctx, int32_t level, bool validated) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  auto it = fLevels.find(ctx);
+  if (it == fLevels.end() || level < 1 || size_t(level) != it->second.size()) return;
+  Level l = it->second.back();
+  it->second.pop_back();
+  if (l.savepoint && LongOpenFor(ctx) && fTxDepth == 1) RunCached(("RELEASE " + LevelSavepoint(level)).c_str());
+  if (validated && !it->second.empty()) it->second.back().hasWrites |= l.hasWrites;
+}
+
+VError DBZkSqliteStore::EndContextTransaction(int64_t ctx) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  VError e = VE_OK;
+  if (LongOpenFor(ctx)) {
+    if (fTxDepth != 1) return DBZkError(kErrFileInUse);
+    ++fGeneration;
+    e = RunCached("COMMIT");
+    if (e != VE_OK) RunCached("ROLLBACK");
+    fTxDepth = 0;
+    fLongOwner = 0;
+    fMemUndo.clear();
+  }
+  fLevels.erase(ctx);
+  if (e == VE_OK) fFlushed.erase(ctx);  // else the entries committed before are still to be replayed
+  return e;
+}
+
+VError DBZkSqliteStore::SuspendContextTransaction() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  if (fLongOwner == 0) return VE_OK;
+  if (fTxDepth != 1) return DBZkError(kErrFileInUse);  // its own writes are under way
+  const int64_t owner = fLongOwner;
+  // The entries go to the table in the transaction they describe, then it commits.
+  VError e = VE_OK;
+  for (const DBZkUndoEntry& u : fMemUndo) {
+    if ((e = WriteUndoRow(fLongNs, u)) != VE_OK) break;
+  }
+  if (!fMemUndo.empty()) fFlushed[owner] = true;
+  if (e == VE_OK) e = RunCached("COMMIT");
+  if (e != VE_OK) {
+    ++fGeneration;
+    RunCached("ROLLBACK");
+    fFailures[owner] = e;
+  }
+  fMemUndo.clear();
+  fTxDepth = 0;
+  fLongOwner = 0;
+  for (Level& l : fLevels[owner]) l.savepoint = l.covers = false;
+  return VE_OK;  // the foreign write goes on; the owner hears of a failure when it ends
+}
+
+VError DBZkSqliteStore::TakeContextFailure(int64_t ctx) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  auto it = fFailures.find(ctx);
+  if (it == fFailures.end()) return VE_OK;
+  VError e = it->second;
+  fFailures.erase(it);
+  return e;
 }
 
 VError DBZkSqliteStore::GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) {
@@ -982,26 +1148,42 @@ VError DBZkSqliteStore::LoadRowValues(const std::string& ns, const DBZkTableDef&
   if (rows->size() < recnos.size()) return DBZkError(kErrBadArgument);
   if (recnos.empty()) return VE_OK;
   const size_t n = t.fields.size();
-  bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
-  if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size()) &&
-      n + 1 <= size_t(kMaxRowsArgs)) {
-    // A range: every row through the aggregate, in one step.
+  // Every row of the range of ascending numbers through the aggregate, in one step; with wanted, the
+  // rows not asked are passed over without reading their columns.
+  auto range = [&](const std::vector<int32_t>& ascending, const std::vector<uint64_t>* wanted) -> VError {
     std::string sql = "SELECT zk_rows(recno";
     for (const auto& f : t.fields) sql += ", " + Column(f.number);
     sql += ") FROM " + RowTable(ns, t.number) + " WHERE recno BETWEEN ? AND ?";
+    if (wanted) sql += " AND zk_want(recno)";
     std::lock_guard<std::recursive_mutex> g(fMutex);
     VError err = VE_OK;
     sqlite3_stmt* st = Prepare(sql, &err);
     if (!st) return err;
     StReset r{st};
-    RowSink sink{&t, &recnos, 0, rows, filled};
-    sqlite3_bind_int(st, 1, recnos.front());
-    sqlite3_bind_int(st, 2, recnos.back());
+    RowSink sink{&t, &ascending, 0, rows, filled, wanted};
+    sqlite3_bind_int(st, 1, ascending.front());
+    sqlite3_bind_int(st, 2, ascending.back());
     void* outer = fRowSink;
     fRowSink = &sink;
     int rc = sqlite3_step(st);
     fRowSink = outer;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+  };
+  bool ascending = std::is_sorted(recnos.begin(), recnos.end()) && recnos.front() >= 0;
+  if (ascending && int64_t(recnos.back()) - recnos.front() < 2 * int64_t(recnos.size()) &&
+      n + 1 <= size_t(kMaxRowsArgs)) {
+    return range(recnos, nullptr);
+  }
+  if (recnos.size() >= 256 && n + 1 <= size_t(kMaxRowsArgs)) {
+    // Records in another order (a sorted selection) but close together: one pass over their range
+    // in number order is cheaper than a search for each.
+    std::vector<int32_t> sorted(recnos);
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.front() >= 0 && int64_t(sorted.back()) - sorted.front() < 16 * int64_t(sorted.size())) {
+      std::vector<uint64_t> wanted(size_t(sorted.back() - sorted.front()) / 64 + 1, 0);
+      for (int32_t r : sorted) wanted[size_t(r - sorted.front()) / 64] |= uint64_t(1) << ((r - sorted.front()) % 64);
+      return range(sorted, &wanted);
+    }
   }
   return StepRows(ns, t, recnos, [&](int32_t recno, sqlite3_stmt* st) {
     if (*filled >= rows->size()) return;
@@ -1014,14 +1196,17 @@ VError DBZkSqliteStore::LoadRowValues(const std::string& ns, const DBZkTableDef&
 
 VError DBZkSqliteStore::InsertRow(const std::string& ns, const DBZkTableDef& t, int32_t recno,
                                   const std::vector<DBZkCell>& cells, bool replace) {
-  std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO " + RowTable(ns, t.number) + "(recno";
   size_t n = std::min(cells.size(), t.fields.size());
-  for (size_t k = 0; k < n; ++k) sql += ", " + Column(t.fields[k].number);
-  sql += ") VALUES(?";
-  for (size_t k = 0; k < n; ++k) sql += ", ?";
-  sql += ")";
+  auto build = [&] {
+    std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO " + RowTable(ns, t.number) + "(recno";
+    for (size_t k = 0; k < n; ++k) sql += ", " + Column(t.fields[k].number);
+    sql += ") VALUES(?";
+    for (size_t k = 0; k < n; ++k) sql += ", ?";
+    return sql + ")";
+  };
   VError err = VE_OK;
-  sqlite3_stmt* st = Prepare(sql, &err);
+  sqlite3_stmt* st = ns.size() == 1 ? PrepareKeyed({4, t.number, int32_t(n), replace ? 1 : 0, ns[0]}, build, &err)
+                                    : Prepare(build(), &err);
   if (!st) return err;
   sqlite3_bind_int(st, 1, recno);
   for (size_t k = 0; k < n; ++k) BindCell(st, int(k + 2), cells[k]);
@@ -1063,6 +1248,15 @@ VError DBZkSqliteStore::DeleteRow(const std::string& ns, int32_t table, int32_t 
 
 VError DBZkSqliteStore::DeleteAllRows(const std::string& ns, int32_t table) {
   return Exec("DELETE FROM " + RowTable(ns, table));
+}
+
+VError DBZkSqliteStore::DeleteRowRange(const std::string& ns, int32_t table, int32_t first, int32_t last) {
+  VError err = VE_OK;
+  sqlite3_stmt* st = Prepare("DELETE FROM " + RowTable(ns, table) + " WHERE recno BETWEEN ? AND ?", &err);
+  if (!st) return err;
+  sqlite3_bind_int(st, 1, first);
+  sqlite3_bind_int(st, 2, last);
+  return StepDone(st);
 }
 
 VError DBZkSqliteStore::RecordNumbers(const std::string& ns, int32_t table, std::vector<int32_t>* out) {
@@ -1197,15 +1391,49 @@ VError DBZkSqliteStore::ReadColumn(const std::string& ns, const DBZkTableDef& t,
   out->clear();
   const DBZkFieldDef* f = t.Field(field);
   if (!f) return DBZkError(kErrBadArgument);
+  const DBZkValueKind kind = DBZkValueKind(f->kind);
+  return ScanColumn(ns, t, field, [&](int32_t recno, const DBZkColumnValue& v) {
+    DBZkCell c{kind};
+    if (!v.null) {
+      switch (kind) {
+        case VK_REAL: c.SetReal(v.real); break;
+        case VK_FLOAT: case VK_STRING: case VK_TEXT: c.SetString(v.text, v.units); break;
+        case VK_BLOB: case VK_IMAGE: case VK_UUID: c.FromData(v.bytes, int64_t(v.size)); break;
+        default: c.SetLong8(v.integer); break;
+      }
+    }
+    out->emplace_back(recno, std::move(c));
+  });
+}
+
+VError DBZkSqliteStore::ScanColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
+                                   const std::function<void(int32_t, const DBZkColumnValue&)>& fn) {
+  const DBZkFieldDef* f = t.Field(field);
+  if (!f) return DBZkError(kErrBadArgument);
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("SELECT recno, " + Column(field) + " FROM " + RowTable(ns, t.number) + " ORDER BY recno", &err);
   if (!st) return err;
   StReset r{st};
   int rc;
+  DBZkColumnValue v;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    DBZkCell c{DBZkValueKind(f->kind)};
-    ReadCell(st, 1, &c);
-    out->emplace_back(sqlite3_column_int(st, 0), std::move(c));
+    v = DBZkColumnValue();
+    v.null = sqlite3_column_type(st, 1) == SQLITE_NULL;
+    if (!v.null) {
+      switch (f->kind) {
+        case VK_REAL: v.real = sqlite3_column_double(st, 1); break;
+        case VK_FLOAT: case VK_STRING: case VK_TEXT:
+          v.text = static_cast<const char16_t*>(sqlite3_column_text16(st, 1));
+          v.units = size_t(sqlite3_column_bytes16(st, 1)) / 2;
+          break;
+        case VK_BLOB: case VK_IMAGE: case VK_UUID:
+          v.bytes = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
+          v.size = size_t(sqlite3_column_bytes(st, 1));
+          break;
+        default: v.integer = sqlite3_column_int64(st, 1); break;
+      }
+    }
+    fn(sqlite3_column_int(st, 0), v);
   }
   return rc == SQLITE_DONE ? VE_OK : MapError(rc);
 }
@@ -1221,10 +1449,11 @@ VError DBZkSqliteStore::ReadNextRecordNumbers(const std::string& ns, std::map<in
   return VE_OK;
 }
 
-VError DBZkSqliteStore::WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next) {
+VError DBZkSqliteStore::WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next, bool exact) {
   VError err = VE_OK;
-  sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "state") + "(tbl, next) VALUES(?, ?) ON CONFLICT(tbl) "
-                             "DO UPDATE SET next = max(next, excluded.next)", &err);
+  sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "state") + "(tbl, next) VALUES(?, ?) ON CONFLICT(tbl) " +
+                                 (exact ? "DO UPDATE SET next = excluded.next" : "DO UPDATE SET next = max(next, excluded.next)"),
+                             &err);
   if (!st) return err;
   sqlite3_bind_int(st, 1, table);
   sqlite3_bind_int(st, 2, next);
@@ -1257,6 +1486,30 @@ VError DBZkSqliteStore::WriteSequence(const std::string& ns, int32_t table, int6
 }
 
 VError DBZkSqliteStore::AppendUndo(const std::string& ns, const DBZkUndoEntry& e) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  auto lv = fLevels.find(e.context);
+  if (lv != fLevels.end() && e.level >= 1 && size_t(e.level) <= lv->second.size()) {
+    lv->second[size_t(e.level - 1)].hasWrites = true;
+  }
+  if (!LongOpenFor(e.context)) return WriteUndoRow(ns, e);
+  fLongNs = ns;
+  if (e.op == kUndoInsert && !fMemUndo.empty()) {
+    // The next number inserted after the last entry's: one range.
+    DBZkUndoEntry& b = fMemUndo.back();
+    bool insert = b.op == kUndoInsert || b.op == kUndoInsertRange;
+    int32_t last = b.op == kUndoInsertRange ? b.last : b.recno;
+    if (insert && b.context == e.context && b.level == e.level && b.table == e.table && last < INT32_MAX &&
+        last + 1 == e.recno) {
+      b.op = kUndoInsertRange;
+      b.last = e.recno;
+      return VE_OK;
+    }
+  }
+  fMemUndo.push_back(e);
+  return VE_OK;
+}
+
+VError DBZkSqliteStore::WriteUndoRow(const std::string& ns, const DBZkUndoEntry& e) {
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("INSERT INTO " + Aux(ns, "undo") + "(ctx, lvl, tbl, recno, op, before) "
                              "VALUES(?, ?, ?, ?, ?, ?)", &err);
@@ -1266,14 +1519,34 @@ VError DBZkSqliteStore::AppendUndo(const std::string& ns, const DBZkUndoEntry& e
   sqlite3_bind_int(st, 3, e.table);
   sqlite3_bind_int(st, 4, e.recno);
   sqlite3_bind_int(st, 5, e.op);
-  if (e.before.empty()) sqlite3_bind_null(st, 6);
-  else BindBytes(st, 6, e.before);
+  if (e.op == kUndoInsertRange) {
+    std::vector<uint8_t> b;
+    PutLE32(b, uint32_t(e.last));
+    BindBytes(st, 6, b);
+  } else if (e.before.empty()) {
+    sqlite3_bind_null(st, 6);
+  } else {
+    BindBytes(st, 6, e.before);
+  }
+  if (e.context > 0) fFlushed[e.context] = true;
   return StepDone(st);
 }
 
+namespace {
+bool UndoMatches(const DBZkUndoEntry& u, int64_t context, int32_t level) {
+  return (context < 0 || u.context == context) && (level < 0 || u.level == level);
+}
+}  // namespace
+
 VError DBZkSqliteStore::ReadUndo(const std::string& ns, int64_t context, int32_t level,
                                  std::vector<DBZkUndoEntry>* out) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
   out->clear();
+  // Entries in memory are newer than those in the table.
+  for (auto it = fMemUndo.rbegin(); it != fMemUndo.rend(); ++it) {
+    if (UndoMatches(*it, context, level)) out->push_back(*it);
+  }
+  if (context > 0 && fFlushed.find(context) == fFlushed.end()) return VE_OK;
   if (!TableExists(ns + "_undo")) return VE_OK;
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("SELECT seq, ctx, lvl, tbl, recno, op, before FROM " + Aux(ns, "undo") +
@@ -1292,12 +1565,23 @@ VError DBZkSqliteStore::ReadUndo(const std::string& ns, int64_t context, int32_t
     e.recno = sqlite3_column_int(st, 4);
     e.op = sqlite3_column_int(st, 5);
     e.before = ColumnBytes(st, 6);
+    if (e.op == kUndoInsertRange) {
+      if (e.before.size() != 4) return DBZkError(kErrDataDamaged);
+      e.last = int32_t(uint32_t(e.before[0]) | uint32_t(e.before[1]) << 8 | uint32_t(e.before[2]) << 16 |
+                       uint32_t(e.before[3]) << 24);
+      e.before.clear();
+    }
     out->push_back(std::move(e));
   }
   return rc == SQLITE_DONE ? VE_OK : MapError(rc);
 }
 
 VError DBZkSqliteStore::DeleteUndo(const std::string& ns, int64_t context, int32_t level) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  fMemUndo.erase(std::remove_if(fMemUndo.begin(), fMemUndo.end(),
+                                [&](const DBZkUndoEntry& u) { return UndoMatches(u, context, level); }),
+                 fMemUndo.end());
+  if (context > 0 && fFlushed.find(context) == fFlushed.end()) return VE_OK;
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("DELETE FROM " + Aux(ns, "undo") + " WHERE (?1 < 0 OR ctx = ?1) AND (?2 < 0 OR lvl = ?2)", &err);
   if (!st) return err;
@@ -1307,6 +1591,11 @@ VError DBZkSqliteStore::DeleteUndo(const std::string& ns, int64_t context, int32
 }
 
 VError DBZkSqliteStore::MoveUndo(const std::string& ns, int64_t context, int32_t fromLevel, int32_t toLevel) {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  for (DBZkUndoEntry& u : fMemUndo) {
+    if (u.context == context && u.level == fromLevel) u.level = toLevel;
+  }
+  if (context > 0 && fFlushed.find(context) == fFlushed.end()) return VE_OK;
   VError err = VE_OK;
   sqlite3_stmt* st = Prepare("UPDATE " + Aux(ns, "undo") + " SET lvl=? WHERE ctx=? AND lvl=?", &err);
   if (!st) return err;

@@ -43,9 +43,15 @@ public:
   VError SetIntlManager(CDBZkIntlManager* intl) override;
 
   uint64_t WriteGeneration() const override { return fGeneration; }
-  VError Begin() override;
+  VError Begin(int64_t owner = 0, bool savepoint = true) override;
   VError Commit() override;
   void Rollback() override;
+  void StartLevel(int64_t ctx, int32_t level) override;
+  VError RollbackLevel(int64_t ctx, int32_t level, bool* done) override;
+  void EndLevel(int64_t ctx, int32_t level, bool validated) override;
+  VError EndContextTransaction(int64_t ctx) override;
+  VError SuspendContextTransaction() override;
+  VError TakeContextFailure(int64_t ctx) override;
 
   VError GetMeta(const std::string& key, std::vector<uint8_t>* out, bool* found) override;
   VError SetMeta(const std::string& key, const std::vector<uint8_t>& value) override;
@@ -65,6 +71,7 @@ public:
                    const std::vector<uint8_t>& changed) override;
   VError DeleteRow(const std::string& ns, int32_t table, int32_t recno, bool* existed) override;
   VError DeleteAllRows(const std::string& ns, int32_t table) override;
+  VError DeleteRowRange(const std::string& ns, int32_t table, int32_t first, int32_t last) override;
   VError RecordNumbers(const std::string& ns, int32_t table, std::vector<int32_t>* out) override;
   VError CountRows(const std::string& ns, int32_t table, int64_t* out) override;
   VError MaxRecordNumber(const std::string& ns, int32_t table, int32_t* out) override;
@@ -76,8 +83,10 @@ public:
   VError RowExists(const std::string& ns, int32_t table, int32_t recno, bool* out) override;
   VError ReadColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
                     std::vector<std::pair<int32_t, DBZkCell>>* out) override;
+  VError ScanColumn(const std::string& ns, const DBZkTableDef& t, int32_t field,
+                    const std::function<void(int32_t, const DBZkColumnValue&)>& fn) override;
   VError ReadNextRecordNumbers(const std::string& ns, std::map<int32_t, int32_t>* out) override;
-  VError WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next) override;
+  VError WriteNextRecordNumber(const std::string& ns, int32_t table, int32_t next, bool exact = false) override;
   VError ReadSequence(const std::string& ns, int32_t table, int64_t* value, bool* found) override;
   VError WriteSequence(const std::string& ns, int32_t table, int64_t value) override;
   VError AppendUndo(const std::string& ns, const DBZkUndoEntry& e) override;
@@ -127,6 +136,23 @@ private:
   VError StepRows(const std::string& ns, const DBZkTableDef& t, const std::vector<int32_t>& recnos, RowFn&& row);
   void InstallCollation(CDBZkIntlManager* intl);  // null: the root collation
   void InstallQueryFunctions();  // zk_match, zk_keyword, zk_inset
+
+  // The backend transaction of a context's engine transaction.
+  struct Level {
+    bool savepoint = false;  // "zk_l<level>" exists in the open backend transaction
+    bool covers = false;     // ... and was made before any write of the level
+    bool hasWrites = false;  // undo entries of the level exist (in memory or in the table)
+  };
+  bool LongOpenFor(int64_t ctx) const { return fLongOwner != 0 && fLongOwner == ctx; }
+  VError OpenLong(int64_t ctx);
+  VError WriteUndoRow(const std::string& ns, const DBZkUndoEntry& e);
+  int64_t fLongOwner = 0;                      // context whose backend transaction is open (depth 1)
+  std::string fLongNs;                         // name space of its undo entries
+  std::map<int64_t, std::vector<Level>> fLevels;  // per context in an engine transaction
+  std::vector<DBZkUndoEntry> fMemUndo;         // the owner's entries not in the table, oldest first
+  std::map<int64_t, bool> fFlushed;            // contexts with entries in the table
+  std::map<int64_t, VError> fFailures;         // contexts whose backend transaction failed to commit
+  std::vector<bool> fSavepoints;               // per nested depth past 1: a savepoint was made
 
   std::string fPath;
   bool fWritable = false;

@@ -1,8 +1,12 @@
 // Record locks between contexts, nested transactions and the undo log after a killed process.
 #include <signal.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "platform/dbmg/sqlite/DBZkSqliteStore.h"
 #include "platform/dbmg/tests/DBZkTestSupport.h"
 
 namespace dbmg::test {
@@ -57,6 +61,32 @@ struct Txn : ::testing::Test {
     if (r->IsReadOnly()) return DBZkError(kErrLocked);
     V(r->GetFieldValue(1, true))->FromLong8(v);
     return r->Save(&err) ? VE_OK : err;
+  }
+  // Runs work on the base in a child process that is killed once work is done (its files left as
+  // they are then); answers work's answer, or -2 when the child did not report.
+  template <class Work>
+  int32_t RunAndKill(Work work) {
+    int ready[2];
+    if (pipe(ready) != 0) return -2;
+    pid_t child = fork();
+    if (child < 0) return -2;
+    if (child == 0) {
+      close(ready[0]);
+      Open(false);
+      int32_t out = work();
+      if (write(ready[1], &out, sizeof out) != sizeof out) _exit(2);
+      for (int i = 0; i < 3000; ++i) usleep(10000);  // waits to be killed, bounded
+      _exit(3);
+    }
+    close(ready[1]);
+    int32_t out = -2;
+    if (read(ready[0], &out, sizeof out) != sizeof out) out = -2;
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    return out;
   }
   // Record number -> value of every record, as another context reads them.
   std::map<int32_t, int64_t> Contents() {
@@ -175,31 +205,14 @@ TEST_F(Txn, LeftoverUndoOfAKilledProcessIsRolledBackAtOpen) {
   const std::map<int32_t, int64_t> before{{r1, 1}, {r2, 2}, {r3, 3}};
   Close();
 
-  int ready[2];
-  ASSERT_EQ(0, pipe(ready));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    Open(false);
-    bool ok = a->StartTransaction() == VE_OK && Update(a.Get(), r1, 100) == VE_OK &&
-              table->DeleteRecord(r2, a.Get()) == VE_OK && a->StartTransaction() == VE_OK &&
-              Update(a.Get(), r3, 300) == VE_OK;
+  int32_t ok = RunAndKill([&] {
+    bool done = a->StartTransaction() == VE_OK && Update(a.Get(), r1, 100) == VE_OK &&
+                table->DeleteRecord(r2, a.Get()) == VE_OK && a->StartTransaction() == VE_OK &&
+                Update(a.Get(), r3, 300) == VE_OK;
     Insert(a.Get(), 4);
-    char c = ok ? 'y' : 'n';
-    if (write(ready[1], &c, 1) != 1) _exit(2);
-    for (int i = 0; i < 3000; ++i) usleep(10000);  // waits to be killed, bounded
-    _exit(3);
-  }
-  close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(1, read(ready[0], &c, 1));
-  close(ready[0]);
-  EXPECT_EQ('y', c);
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFSIGNALED(status));
+    return done ? 1 : 0;
+  });
+  EXPECT_EQ(1, ok);
 
   Open(false);
   EXPECT_EQ(before, Contents());
@@ -207,6 +220,188 @@ TEST_F(Txn, LeftoverUndoOfAKilledProcessIsRolledBackAtOpen) {
   Close();
   Open(false);
   EXPECT_EQ(4u, Contents().size()) << "recovery ran once";
+}
+
+// Saves inside a transaction share one backend transaction: whatever the process dies at, the
+// transaction is there whole or not at all.
+TEST_F(Txn, AKillAtAnyStatementOfATransactionLeavesNoneOrAllOfIt) {
+  std::vector<int32_t> rows;
+  for (int64_t v = 1; v <= 4; ++v) rows.push_back(Insert(a.Get(), v));
+  Close();
+  auto work = [&] {
+    bool ok = a->StartTransaction() == VE_OK;
+    for (int64_t v = 10; v < 20; ++v) ok = ok && Insert(a.Get(), v) >= 0;  // number reservations between
+    ok = ok && Update(a.Get(), rows[0], 100) == VE_OK && table->DeleteRecord(rows[1], a.Get()) == VE_OK;
+    ok = ok && a->StartTransaction() == VE_OK && Update(a.Get(), rows[2], 300) == VE_OK && Insert(a.Get(), 30) >= 0;
+    ok = ok && a->ValidateTransaction() == VE_OK;
+    ok = ok && a->StartTransaction() == VE_OK && Update(a.Get(), rows[3], 400) == VE_OK;
+    ok = ok && a->CancelTransaction() == VE_OK && a->ValidateTransaction() == VE_OK;
+    return ok;
+  };
+  TempFolder origin;
+  for (const char* f : {"s.ZkB", "s.ZkD"}) std::filesystem::copy_file(dir.File(f), origin.File(f));
+  auto restore = [&] {
+    for (const char* f : {"s.ZkB", "s.ZkD"}) {
+      std::filesystem::copy_file(origin.File(f), dir.File(f), std::filesystem::copy_options::overwrite_existing);
+    }
+    for (const char* f : {"s.ZkB-wal", "s.ZkD-wal", "s.ZkB-shm", "s.ZkD-shm"}) std::filesystem::remove(dir.File(f));
+  };
+  DBZkSqliteStore::KillAtStatement(0);  // counts the statements of stores opened from now on
+  Open(false);
+  const std::map<int32_t, int64_t> before = Contents();
+  DBZkSqliteStore::KillAtStatement(0);
+  ASSERT_TRUE(work());
+  const int64_t statements = DBZkSqliteStore::StatementsRun();
+  const std::map<int32_t, int64_t> after = Contents();
+  ASSERT_EQ(before.size() + 10, after.size());
+  ASSERT_GT(statements, 20);
+  Close();
+  for (int64_t n = 1; n <= statements; ++n) {
+    SCOPED_TRACE("killed at statement " + std::to_string(n));
+    restore();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Open(false);
+      DBZkSqliteStore::KillAtStatement(n);
+      work();
+      _exit(3);  // not reached: the seam kills first
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    DBZkSqliteStore::KillAtStatement(0);
+    Open(false);
+    std::map<int32_t, int64_t> state = Contents();
+    EXPECT_TRUE(state == before || state == after) << state.size();
+    Close();
+  }
+}
+
+TEST_F(Txn, AKillInsideAnOpenTransactionLeavesNoneOfItsSaves) {
+  std::vector<int32_t> rows;
+  for (int64_t v = 1; v <= 3; ++v) rows.push_back(Insert(a.Get(), v));
+  const std::map<int32_t, int64_t> before = Contents();
+  Close();
+  int32_t last = RunAndKill([&] {
+    int32_t latest = -1;
+    bool ok = a->StartTransaction() == VE_OK;
+    for (int64_t v = 0; v < 300 && ok; ++v) ok = (latest = Insert(a.Get(), 1000 + v)) >= 0;
+    ok = ok && Update(a.Get(), rows[0], 100) == VE_OK && table->DeleteRecord(rows[1], a.Get()) == VE_OK;
+    ok = ok && a->StartTransaction() == VE_OK && Update(a.Get(), rows[2], 300) == VE_OK;
+    for (int64_t v = 0; v < 20 && ok; ++v) ok = (latest = Insert(a.Get(), 2000 + v)) >= 0;
+    ok = ok && a->ValidateTransaction() == VE_OK;  // the outer level stays open
+    return ok ? latest : -1;
+  });
+  ASSERT_GT(last, 0);
+
+  Open(false);
+  EXPECT_EQ(before, Contents());
+  EXPECT_GT(Insert(a.Get(), 5), last) << "the numbers the killed process used are not given again";
+}
+
+// Savepoints cancel a level alone while nothing else wrote; once another context wrote between,
+// the undo entries do it, and the other context's writes stay.
+TEST_F(Txn, NestedLevelsCancelAndValidateWithAndWithoutOtherWritersBetween) {
+  struct Case {
+    const char* label;
+    bool otherWritesInside;  // b writes while a's inner level is open
+  };
+  for (const Case& k : {Case{"alone", false}, Case{"another context writes between", true}}) {
+    SCOPED_TRACE(k.label);
+    Close();
+    TempFolder fresh;
+    for (const char* f : {"s.ZkB-wal", "s.ZkD-wal", "s.ZkB-shm", "s.ZkD-shm", "s.ZkB", "s.ZkD"}) {
+      std::filesystem::remove(dir.File(f));
+    }
+    Open(true);
+    int32_t kept = Insert(a.Get(), 1), changed = Insert(a.Get(), 2);
+    ASSERT_EQ(VE_OK, a->StartTransaction());
+    int32_t outerNew = Insert(a.Get(), 10);
+    ASSERT_EQ(VE_OK, Update(a.Get(), changed, 20));
+    ASSERT_EQ(VE_OK, a->StartTransaction());
+    int32_t innerNew = Insert(a.Get(), 30);
+    ASSERT_EQ(VE_OK, Update(a.Get(), changed, 21));
+    int32_t other = -1;
+    if (k.otherWritesInside) {
+      other = Insert(b.Get(), 50);
+      ASSERT_EQ(VE_OK, Update(b.Get(), kept, 11));
+    }
+    ASSERT_EQ(VE_OK, Update(a.Get(), outerNew, 12));
+    ASSERT_EQ(VE_OK, table->DeleteRecord(kept, a.Get()));
+    ASSERT_EQ(VE_OK, a->CancelTransaction());
+    std::map<int32_t, int64_t> outer{{kept, k.otherWritesInside ? 11 : 1}, {changed, 20}, {outerNew, 10}};
+    if (k.otherWritesInside) outer[other] = 50;
+    EXPECT_EQ(outer, Contents());
+    // A second inner level, validated, belongs to the outer one.
+    ASSERT_EQ(VE_OK, a->StartTransaction());
+    ASSERT_EQ(VE_OK, Update(a.Get(), changed, 22));
+    int32_t lastNew = Insert(a.Get(), 40);
+    ASSERT_EQ(VE_OK, a->ValidateTransaction());
+    outer[changed] = 22;
+    outer[lastNew] = 40;
+    EXPECT_EQ(outer, Contents());
+    ASSERT_EQ(VE_OK, a->CancelTransaction());
+    std::map<int32_t, int64_t> none{{kept, k.otherWritesInside ? 11 : 1}, {changed, 2}};
+    if (k.otherWritesInside) none[other] = 50;
+    EXPECT_EQ(none, Contents()) << "cancelling the outer level undoes the validated inner one";
+    Close();
+    Open(false);
+    EXPECT_EQ(none, Contents());
+    EXPECT_GT(Insert(a.Get(), 60), std::max(innerNew, lastNew));
+  }
+}
+
+TEST_F(Txn, AFailedSaveInsideATransactionKeepsTheSavesBeforeIt) {
+  VError err = VE_OK;
+  {
+    Ref<CDBZkField> v(table->RetainField(1, &err));
+    ASSERT_TRUE(Ref<CDBZkIndex>(table->CreateIndexOnOneField(v.Get(), 1, true, u"v", &err))) << err;
+  }
+  int32_t first = Insert(a.Get(), 1);
+  ASSERT_EQ(VE_OK, a->StartTransaction());
+  int32_t second = Insert(a.Get(), 2);
+  ASSERT_EQ(VE_OK, Update(a.Get(), first, 3));
+  Ref<CDBZkRecord> dup(table->NewRecord(a.Get(), &err));
+  V(dup->GetFieldValue(1, true))->FromLong8(2);
+  EXPECT_FALSE(dup->Save(&err));
+  EXPECT_EQ(DBZkError(kErrDuplicateKey), err);
+  const std::map<int32_t, int64_t> inside{{first, 3}, {second, 2}};
+  EXPECT_EQ(inside, Contents());
+  ASSERT_EQ(VE_OK, a->ValidateTransaction());
+  dup = Ref<CDBZkRecord>();
+  Close();
+  Open(false);
+  EXPECT_EQ(inside, Contents());
+}
+
+// Another connection to the file (a reader of the WAL) sees the committed rows only.
+TEST_F(Txn, AReaderOfTheFileSeesAnOpenTransactionOnlyOnceValidated) {
+  int32_t r1 = Insert(a.Get(), 1);
+  auto seenByReader = [&] {
+    VError err = VE_OK;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(dir.File("s.ZkD").c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT sum(f_1) FROM d_1", -1, &st, nullptr));
+    int64_t sum = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    (void)err;
+    return sum;
+  };
+  EXPECT_EQ(1, seenByReader());
+  ASSERT_EQ(VE_OK, a->StartTransaction());
+  Insert(a.Get(), 10);
+  ASSERT_EQ(VE_OK, Update(a.Get(), r1, 2));
+  EXPECT_EQ(1, seenByReader());
+  EXPECT_EQ(12, [&] {
+    int64_t sum = 0;
+    for (const auto& kv : Contents()) sum += kv.second;
+    return sum;
+  }()) << "contexts of this base read what the transaction wrote";
+  ASSERT_EQ(VE_OK, a->ValidateTransaction());
+  EXPECT_EQ(12, seenByReader());
 }
 
 }  // namespace

@@ -89,6 +89,28 @@ TEST_F(Walks, LongWalksSeeEveryRecordAndHeldRecordsKeepTheirValues) {
   EXPECT_EQ(Name(2999), std::u16string(copy.View()));
 }
 
+// A sorted selection is walked in chunks read in number order, skipping the rows between.
+TEST_F(Walks, ASortedSelectionWithGapsWalksInItsOrder) {
+  const int n = 5000;
+  Fill(n);
+  for (int32_t recno = 0; recno < n; recno += 13) ASSERT_EQ(VE_OK, table->DeleteRecord(recno, ctx.Get()));
+  std::vector<int64_t> expected;  // by name (the number of x), then by number downwards
+  for (int64_t k = 0; k < 7; ++k) {
+    for (int64_t i = n - 1; i >= 0; --i) {
+      if (i % 7 == k && i % 13 != 0) expected.push_back(i);
+    }
+  }
+  Ref<CDBZkSelection> s = All();
+  ASSERT_EQ(VE_OK, s->Sort({{2, true}, {1, false}}, ctx.Get(), nullptr));
+  ASSERT_EQ(int64_t(expected.size()), s->Count());
+  for (int64_t pos = 1; pos <= s->Count(); ++pos) ASSERT_EQ(expected[size_t(pos - 1)], NumAt(s.Get(), pos)) << pos;
+  ASSERT_EQ(VE_OK, s->Sort({{1, false}}, ctx.Get(), nullptr));
+  for (int64_t pos = 1; pos <= s->Count(); pos += 97) {
+    EXPECT_EQ(s->GetRecordNumberAt(pos), NumAt(s.Get(), pos)) << "the number field holds the record number";
+  }
+  EXPECT_EQ(n - 1, NumAt(s.Get(), 1));
+}
+
 TEST_F(Walks, RecordNumbersWithAndWithoutGaps) {
   Fill(10);
   auto numbers = [&] { return All()->RecordNumbers(); };

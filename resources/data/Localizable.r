@@ -41,3 +41,6 @@ end
 key XmlStruct_FailedToParseDefinition "The structure definition could not be read: it is not a well-formed XML document."
 key XmlStruct_FailedToCreateElements "The tables and fields of the structure definition could not be created."
 key XmlStruct_CannotImportResources "Importing pseudo-resources from an XML export is not available in this version."
+
+# The web server's request to install the helper for a port below 1024.
+key Message_HelperToolInstall "The web server needs the helper tool to publish on port [#port]. Install it?"

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "app/database/VZkDatabase_application.h"
@@ -22,6 +24,7 @@
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mosa/core/VFile.h"
 #include "server/web/VWebServer.h"
+#include "server/web/WebResponseHelpers.h"
 
 extern char** environ;
 
@@ -109,6 +112,23 @@ private:
   VZkDatabase_application_impl* fDatabase = nullptr;
 };
 
+// 'ISO ' 0 and 1 of the application's resources, loaded on first use and kept.
+const uint8_t* TranslationTable(int16_t id) {
+  static std::once_flag once[2];
+  static uint8_t tables[2][256];
+  static bool loaded[2] = {false, false};
+  if (id != 0 && id != 1) return nullptr;
+  std::call_once(once[id], [id] {
+    Handle h = ::GetResource(mosa::FourCC("ISO "), id);
+    if (h != nullptr && *h != nullptr && ::GetHandleSize(h) >= 256) {
+      std::memcpy(tables[id], *h, 256);
+      loaded[id] = true;
+    }
+    if (h != nullptr) ::ReleaseResource(h);
+  });
+  return loaded[id] ? tables[id] : nullptr;
+}
+
 VApplicationWebServerHost& Host() {
   static VApplicationWebServerHost host;
   return host;
@@ -166,6 +186,7 @@ void StartWebServicesForDatabase(VZkDatabase_application* database) {
   auto* impl = dynamic_cast<VZkDatabase_application_impl*>(database);
   Host().SetDatabase(impl);
   GetWebServer().SetHost(&Host());
+  SetTranslationTableSource(&TranslationTable);
   if (impl == nullptr) return;
   InitWebServerForDatabase(kZkVersionWord);
   // Started at launch when the settings publish at start-up (without asking for the helper).

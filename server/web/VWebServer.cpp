@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/httpd/HTTPInterfaces.h"
@@ -12,6 +13,7 @@
 namespace {
 
 std::atomic<bool> gServerVersionPublished{false};
+std::atomic<bool> gWebServiceRequestsAllowed{true};
 
 bool IsPrivilegedPort(int32_t port) { return port < 1024; }
 
@@ -47,6 +49,7 @@ void VWebServer::SetHost(IWebServerHost* host) {
   environment.readMaxRequestResource = [this](int16_t id, int32_t def) {
     return fHost != nullptr ? fHost->ReadMaxRequestResource(id, def) : def;
   };
+  environment.setWebServiceRequestsAllowed = [](bool allowed) { SetWebServiceRequestsAllowed(allowed); };
   environment.runningServerSettings = [this]() -> IHTTPServerProjectSettings* {
     return (fProject != nullptr && fProject->IsProcessing()) ? fProject->GetSettings() : nullptr;
   };
@@ -256,6 +259,47 @@ int64_t GetWebServerHits() {
   IHTTPServerProject* project = server.GetProject();
   return project != nullptr ? project->GetHitsCount() : 0;
 }
+
+int64_t GetWebServerStartStamp() {
+  VWebServer& server = GetWebServer();
+  if (server.GetHost() == nullptr || !server.GetHost()->HasDatabase()) return 0;
+  IHTTPServerProject* project = server.GetProject();
+  return project != nullptr && project->IsProcessing() ? project->GetStartingTime().GetStamp() : 0;
+}
+
+int64_t GetWebServerUptimeSeconds() {
+  const int64_t start = GetWebServerStartStamp();
+  if (start == 0) return 0;
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  return now > start ? (now - start) / 1000 : 0;
+}
+
+int64_t GetWebCacheEntryCount() {
+  IHTTPServer* component = GetWebServer().GetComponent();
+  IWebCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
+  if (cache == nullptr) return 0;
+  std::vector<mosa::VString> names;
+  std::vector<int64_t> values;
+  int64_t total = 0;
+  cache->GetStatistics(names, values, total);
+  return int64_t(names.size());
+}
+
+int64_t GetWebCacheTotal() {
+  IHTTPServer* component = GetWebServer().GetComponent();
+  IWebCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
+  if (cache == nullptr) return 0;
+  std::vector<mosa::VString> names;
+  std::vector<int64_t> values;
+  int64_t total = 0;
+  cache->GetStatistics(names, values, total);
+  return total;
+}
+
+bool AreWebServiceRequestsAllowed() { return gWebServiceRequestsAllowed; }
+// The server monitor's refresh waits for the monitor.
+void SetWebServiceRequestsAllowed(bool allowed) { gWebServiceRequestsAllowed = allowed; }
 
 void OpenWebServerHomeInBrowser() {
   VWebServer& server = GetWebServer();

@@ -103,6 +103,15 @@ void StopWebServer();
 bool IsWebServerRunning();
 int64_t GetWebServerHits();
 void OpenWebServerHomeInBrowser();
+// The start time's stamp in milliseconds (0 when not started) and the seconds since.
+int64_t GetWebServerStartStamp();
+int64_t GetWebServerUptimeSeconds();
+// The number of cached pages and the cached bytes; 0 without component.
+int64_t GetWebCacheEntryCount();
+int64_t GetWebCacheTotal();
+// SOAP requests allowed ("allow_requests").
+bool AreWebServiceRequestsAllowed();
+void SetWebServiceRequestsAllowed(bool allowed);
 // Opens the text as a URL ("http://" added when it has no scheme); 0, or -50 when no URL.
 int32_t OpenURLWithSystem(const mosa::VString& text, bool encode);
 // Once per opened database: attach the component, load the settings, publish the server's

@@ -172,7 +172,10 @@ TEST_F(WebServerTest, ServesTheWebFolderAndStops) {
   EXPECT_NE(answer.find(kIndexPage), std::string::npos);
   EXPECT_NE(answer.find("Server: Zk_vB/B.3"), std::string::npos) << answer;
   EXPECT_GE(GetWebServerHits(), 1);
+  EXPECT_GT(GetWebServerStartStamp(), 0);
+  EXPECT_GE(GetWebServerUptimeSeconds(), 0);
   StopWebServer();
+  EXPECT_EQ(GetWebServerStartStamp(), 0);
   EXPECT_FALSE(IsWebServerRunning());
   EXPECT_FALSE(GetWebServer().IsStarted());
   EXPECT_FALSE(CanConnect(port));

@@ -275,27 +275,25 @@ int64_t GetWebServerUptimeSeconds() {
   return now > start ? (now - start) / 1000 : 0;
 }
 
-int64_t GetWebCacheEntryCount() {
+namespace {
+
+// The cache's page count and total bytes; zeros without component or cache.
+std::pair<int64_t, int64_t> WebCacheStatistics() {
   IHTTPServer* component = GetWebServer().GetComponent();
   IWebCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
-  if (cache == nullptr) return 0;
+  if (cache == nullptr) return {0, 0};
   std::vector<mosa::VString> names;
   std::vector<int64_t> values;
   int64_t total = 0;
   cache->GetStatistics(names, values, total);
-  return int64_t(names.size());
+  return {int64_t(names.size()), total};
 }
 
-int64_t GetWebCacheTotal() {
-  IHTTPServer* component = GetWebServer().GetComponent();
-  IWebCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
-  if (cache == nullptr) return 0;
-  std::vector<mosa::VString> names;
-  std::vector<int64_t> values;
-  int64_t total = 0;
-  cache->GetStatistics(names, values, total);
-  return total;
-}
+}  // namespace
+
+int64_t GetWebCacheEntryCount() { return WebCacheStatistics().first; }
+
+int64_t GetWebCacheTotal() { return WebCacheStatistics().second; }
 
 bool AreWebServiceRequestsAllowed() { return gWebServiceRequestsAllowed; }
 // The server monitor's refresh waits for the monitor.

@@ -78,28 +78,26 @@ mosa::VValueSingle* Copy(const mosa::VPreferences& p, const char* root, const ch
   return p.CopyValue(mosa::VPreferenceKey(name, full.c_str()));
 }
 
-int32_t ReadLong(const mosa::VPreferences& p, const char* root, const char* path, const char* name, int32_t def) {
+// The stored value read by the getter, else the default.
+template <class T, class Getter>
+T Read(const mosa::VPreferences& p, const char* root, const char* path, const char* name, T def, Getter get) {
   mosa::VValueSingle* v = Copy(p, root, path, name);
   if (v == nullptr) return def;
-  const int32_t r = v->GetLong();
+  const T r = get(*v);
   delete v;
   return r;
+}
+
+int32_t ReadLong(const mosa::VPreferences& p, const char* root, const char* path, const char* name, int32_t def) {
+  return Read(p, root, path, name, def, [](const mosa::VValueSingle& v) { return v.GetLong(); });
 }
 
 int64_t ReadLong8(const mosa::VPreferences& p, const char* root, const char* path, const char* name, int64_t def) {
-  mosa::VValueSingle* v = Copy(p, root, path, name);
-  if (v == nullptr) return def;
-  const int64_t r = v->GetLong8();
-  delete v;
-  return r;
+  return Read(p, root, path, name, def, [](const mosa::VValueSingle& v) { return v.GetLong8(); });
 }
 
 bool ReadBool(const mosa::VPreferences& p, const char* root, const char* path, const char* name, bool def) {
-  mosa::VValueSingle* v = Copy(p, root, path, name);
-  if (v == nullptr) return def;
-  const bool r = v->GetBoolean();
-  delete v;
-  return r;
+  return Read(p, root, path, name, def, [](const mosa::VValueSingle& v) { return v.GetBoolean(); });
 }
 
 mosa::VString ReadText(const mosa::VPreferences& p, const char* root, const char* path, const char* name,

@@ -14,6 +14,7 @@
 
 #include "app/database/VZkDatabase_application.h"
 #include "app/folders/FolderLocator.h"
+#include "app/prefs/ZkSettingsWriter.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
@@ -107,6 +108,20 @@ public:
     return true;
   }
   int32_t OpenURL(const mosa::VString& url) override { return gOpener({"xdg-open", url.ToUTF8()}); }
+  // "automatic_variables_management" is written (true, both key sets) when the database's
+  // settings do not hold it.
+  void PrepareDatabaseSettings() override {
+    const mosa::VPreferences* preferences = GetPreferences();
+    if (fDatabase == nullptr || preferences == nullptr) return;
+    const mosa::VPreferenceKey standalone("automatic_variables_management", "com.zk/web/standalone_server/misc");
+    const mosa::VPreferenceKey remote("automatic_variables_management", "com.zk/web/remote/misc");
+    if (preferences->HasAttribute(standalone, false) && preferences->HasAttribute(remote, false)) return;
+    VZkSettingsWriter writer(fDatabase, this);
+    if (mosa::VPreferences* settings = writer.GetSettings()) {
+      settings->SetStoredValue(standalone, mosa::VBoolean(true), false);
+      settings->SetStoredValue(remote, mosa::VBoolean(true), false);
+    }
+  }
 
 private:
   VZkDatabase_application_impl* fDatabase = nullptr;

@@ -347,10 +347,17 @@ void ApplyWebHostPreferences() {
   }
 }
 
+void ReloadWebServicePreferences(const mosa::VPreferences* preferences) {
+  VWebServer& server = GetWebServer();
+  if (preferences == nullptr || server.GetHost() == nullptr || !server.GetHost()->HasDatabase()) return;
+  server.GetSettings().LoadWebServicePreferences(*preferences);
+}
+
 void InitWebServerForDatabase(uint32_t versionWord) {
   VWebServer& server = GetWebServer();
   server.AttachComponent();
   // The session manager is not built yet.
+  if (server.GetHost() != nullptr) server.GetHost()->PrepareDatabaseSettings();
   server.ReloadSettings();
   SetProgramVersionWord(versionWord);
   if (IHTTPServer* component = server.GetComponent(); component != nullptr && !gServerVersionPublished.exchange(true)) {

@@ -51,6 +51,8 @@ public:
   virtual bool GetIndexPageResource(std::string& bytes) = 0;
   // Opens a URL with the system; 0 or an error.
   virtual int32_t OpenURL(const mosa::VString& url) = 0;
+  // Once per opened database, before its settings are read: settings the database must hold.
+  virtual void PrepareDatabaseSettings() {}
 };
 
 class VWebServer {
@@ -118,3 +120,5 @@ int32_t OpenURLWithSystem(const mosa::VString& text, bool encode);
 // name and version (first time only), hand the web folder and index page to the project.
 void InitWebServerForDatabase(uint32_t versionWord);
 void ApplyWebHostPreferences();
+// With a database open: "allow_requests" and the web-service name, namespace and wizard prefix.
+void ReloadWebServicePreferences(const mosa::VPreferences* preferences);

@@ -196,7 +196,7 @@ void VWebSettings::LoadFromPreferences(const mosa::VPreferences* preferences) {
   const char* root = Root();
   int32_t processTimeoutMinutes, logFormat, cacheKiB, objectKiB;
   bool allowSSL;
-  mosa::VString charSetName, tokens, serviceName, serviceNamespace, wizardPrefix;
+  mosa::VString charSetName, tokens;
   {
     std::lock_guard<std::recursive_mutex> lock(p.GetLock());
     fVariableComments = ReadBool(p, root, "misc", "use_zkvar_comments", true);
@@ -220,11 +220,7 @@ void VWebSettings::LoadFromPreferences(const mosa::VPreferences* preferences) {
     fKeepAliveRequests = std::max<int32_t>(3, ReadLong(p, root, "options/keep_alive", "requests_number", 100));
     fKeepAliveTimeout = ReadLong(p, root, "options/keep_alive", "timeout", 15);
     fRemoveSlash = ReadBool(p, root, "misc", "remove_slash", false);
-    const bool allowRequests = ReadBool(p, root, "webservices/server", "allow_requests", true);
-    if (fEnvironment.setWebServiceRequestsAllowed) fEnvironment.setWebServiceRequestsAllowed(allowRequests);
-    serviceName = ReadText(p, root, "webservices/server", "name", kDefaultServiceName);
-    serviceNamespace = ReadText(p, root, "webservices/server", "name_space", kDefaultServiceNamespace);
-    wizardPrefix = ReadText(p, root, "webservices/client", "wizard_method_prefix", kDefaultWizardPrefix);
+    LoadWebServicePreferences(p);
     processTimeoutMinutes = ReadLong(p, root, "options/web_processes", "timeout_for_inactives", 480);
     gPoolMinimum = ReadLong(p, root, "options/web_processes", "pool_min", 0);
     gPoolMaximum = ReadLong(p, root, "options/web_processes", "pool_max", 10);
@@ -243,9 +239,6 @@ void VWebSettings::LoadFromPreferences(const mosa::VPreferences* preferences) {
   fCachedObjectMaxSize = TimesKiB(objectKiB);
   fAllowSSL = allowSSL;
   if (fEnvironment.setSSLAllowed) fEnvironment.setSSLAllowed(allowSSL);
-  gWebServiceName.Set(serviceName.IsEmpty() ? mosa::VString(kDefaultServiceName) : serviceName);
-  gWebServiceNamespace.Set(serviceNamespace.IsEmpty() ? mosa::VString(kDefaultServiceNamespace) : serviceNamespace);
-  gWizardMethodPrefix.Set(wizardPrefix.IsEmpty() ? mosa::VString(kDefaultWizardPrefix) : wizardPrefix);
   SetLogFormat(logFormat);
   SetLogTokens(tokens);
   fLogBackup.LoadFromPreferences(p, root);
@@ -259,6 +252,21 @@ void VWebSettings::LoadFromPreferences(const mosa::VPreferences* preferences) {
                            : INT32_MAX;
   SetMaxRequestSize(rmax, false);
   if (fSessionCookieName.Get().IsEmpty()) fSessionCookieName.Set("ZkSID");
+}
+
+void VWebSettings::LoadWebServicePreferences(const mosa::VPreferences& p) {
+  const char* root = Root();
+  std::lock_guard<std::recursive_mutex> lock(p.GetLock());
+  const bool allowRequests = ReadBool(p, root, "webservices/server", "allow_requests", true);
+  if (fEnvironment.setWebServiceRequestsAllowed) fEnvironment.setWebServiceRequestsAllowed(allowRequests);
+  // An empty text gets its default.
+  auto set = [&](VPublishedString& target, const char* path, const char* name, const char* def) {
+    const mosa::VString value = ReadText(p, root, path, name, def);
+    target.Set(value.IsEmpty() ? mosa::VString(def) : value);
+  };
+  set(gWebServiceName, "webservices/server", "name", kDefaultServiceName);
+  set(gWebServiceNamespace, "webservices/server", "name_space", kDefaultServiceNamespace);
+  set(gWizardMethodPrefix, "webservices/client", "wizard_method_prefix", kDefaultWizardPrefix);
 }
 
 void VWebSettings::LoadPorts(const mosa::VPreferences& p) {

@@ -87,6 +87,8 @@ public:
 
   void LoadFromPreferences(const mosa::VPreferences* preferences);
   void LoadPorts(const mosa::VPreferences& preferences);
+  // "allow_requests" (told at once) and the web-service name, namespace and wizard prefix.
+  void LoadWebServicePreferences(const mosa::VPreferences& preferences);
   void LoadIPAddress(const mosa::VPreferences& preferences);
   void LoadWebFolderSettings(const mosa::VPreferences* defaults, const mosa::VPreferences& preferences);
   void ResetFixedFlags();

@@ -97,6 +97,22 @@ TEST(WebSettingsTest, KeysAreReadWithTheirRules) {
   }
 }
 
+TEST(WebSettingsTest, WebServiceNamesFallBackToTheirDefaults) {
+  Prefs prefs(
+      "<com.zk><web><standalone_server><webservices><server name=\"\" name_space=\"urn:x\" allow_requests=\"false\"/>"
+      "</webservices></standalone_server></web></com.zk>");
+  bool allowed = true;
+  VWebSettings s;
+  WebSettingsEnvironment environment;
+  environment.setWebServiceRequestsAllowed = [&](bool on) { allowed = on; };
+  s.SetEnvironment(environment);
+  s.LoadWebServicePreferences(*prefs.p);
+  EXPECT_FALSE(allowed);
+  EXPECT_TRUE(VWebSettings::GetWebServiceName().EqualToUSASCIICString("A_WebService"));
+  EXPECT_TRUE(VWebSettings::GetWebServiceNamespace().EqualToUSASCIICString("urn:x"));
+  EXPECT_TRUE(VWebSettings::GetWizardMethodPrefix().EqualToUSASCIICString("proxy_"));
+}
+
 TEST(WebSettingsTest, SettersClampAndLowerEachOther) {
   VWebSettings s;
   s.SetPort(40000);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
+#include "language/runtime/LanguageProcesses.h"
 #include "core/base/system/Alerts.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "platform/httpd/HTTPInterfaces.h"
@@ -171,6 +174,22 @@ void LogStartResult(bool started) {
 }
 
 }  // namespace
+
+void CountWebProcesses(int32_t* count, int32_t* maxCount) {
+  static std::atomic<int32_t> highest{0};
+  if (count == nullptr || maxCount == nullptr) return;
+  int32_t alive = 0;
+  for (int32_t i = 1; i <= CountProcessRecords(); ++i) {
+    TaskUserBasic* record = GetProcessTableRecord(i);
+    if (record == nullptr || record->ended) continue;
+    if (static_cast<const taskuser*>(record)->kind == -3) ++alive;
+  }
+  int32_t seen = highest.load();
+  while (alive > seen && !highest.compare_exchange_weak(seen, alive)) {
+  }
+  *count = alive;
+  *maxCount = std::max(alive, seen);
+}
 
 bool CanBindPrivilegedPorts() {
   if (::geteuid() == 0 || HasBindCapability()) return true;

@@ -18,6 +18,10 @@ void StopWebServicesForDatabase();
 // 'WEBS' (start or stop; value 1: without asking for the helper) and 'WEBT' (open the home page).
 void RunWebServerCommand(uint32_t command, int16_t value);
 
+// The language processes alive of the web kind (-3), and the highest count seen so far;
+// nothing when either pointer is null.
+void CountWebProcesses(int32_t* count, int32_t* maxCount);
+
 // Ports below 1024 may be bound by this process: root, the capability to bind them, or the
 // system lets every process bind them.
 bool CanBindPrivilegedPorts();

@@ -38,6 +38,15 @@ TEST(WebServerHostTest, URLsGoToTheOpenerAsArguments) {
   SetSystemOpener(nullptr);
 }
 
+TEST(WebServerHostTest, WebProcessCountsNeedBothPointers) {
+  int32_t count = -1, highest = -1;
+  CountWebProcesses(&count, nullptr);
+  EXPECT_EQ(count, -1);
+  CountWebProcesses(&count, &highest);
+  EXPECT_EQ(count, 0);
+  EXPECT_GE(highest, 0);
+}
+
 TEST(WebServerHostTest, ListeningSocketOnLoopback) {
   const int fd = BindListeningSocket(0x7F000001, 0);
   ASSERT_GE(fd, 0);

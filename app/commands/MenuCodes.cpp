@@ -2,6 +2,7 @@
 #include <array>
 
 #include "app/commands/ApplicationCommands.h"
+#include "app/queries/WebServerHost.h"
 #include "app/menubars/MenuCommands.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
@@ -57,7 +58,14 @@ MenuRef MenuItemOfCode(MenuRef menu, uint32_t menuCode, MenuItemIndex* item) {
 }  // namespace
 
 ApplicationCommandHooks& GetApplicationCommandHooks() {
-  static ApplicationCommandHooks hooks;
+  // The web server's commands run by default; the rest waits for their subsystems.
+  static ApplicationCommandHooks hooks = [] {
+    ApplicationCommandHooks h;
+    h.runCommand = [](uint32_t command, int16_t value) {
+      if (command == FourCC("WEBS") || command == FourCC("WEBT")) RunWebServerCommand(command, value);
+    };
+    return h;
+  }();
   return hooks;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/database/DatabaseOpen.h"
 #include "app/database/VZkDatabase_application.h"
+#include "app/prefs/ZkSettings.h"
 #include "app/utilities/StructureDefinition.h"
 #include "core/base/strings/VSharedUniText.h"
 #include "language/editor/CParser.h"
@@ -98,8 +99,30 @@ bool HasDefinitionTables(dbmg::CDBZkBase* base, const mosa::VFile& definitionFil
   return wanted > 0 && base->CountTables() == wanted;
 }
 
-// Database method 1 into the structure's container: its code, then the list.
-bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, std::string* error) {
+// The web server's settings of the demo: published at start-up on the loopback address.
+bool WriteWebSettings(CPseudoResContainer* store, int32_t port) {
+  VDBSettingsDelegate delegate(store);
+  mosa::VRefPtr<mosa::VValueBag> root(delegate.RetainBag());
+  if (!root) root = mosa::VRefPtr<mosa::VValueBag>(new mosa::VValueBag());
+  mosa::VValueBag* bag = root.Get();
+  for (const char* name : {"com.zk", "web", "standalone_server", "configuration"}) {
+    mosa::VValueBag* child = bag->GetUniqueElement(name);
+    if (child == nullptr) {
+      child = new mosa::VValueBag();
+      bag->AddElement(name, child);
+      child->Release();
+    }
+    bag = child;
+  }
+  bag->SetBool("publish_at_startup", true);
+  bag->SetLong("ip_address", int32_t(0x7F000001));
+  bag->SetLong("port_number", port);
+  return delegate.WriteBag(*root);
+}
+
+// Database method 1 into the structure's container: its code, then the list; the web settings
+// when asked.
+bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webPort, std::string* error) {
   CPseudoResManager* manager = GetPseudoResManager();
   if (manager == nullptr) {
     *error = "no pseudo-resource manager";
@@ -111,10 +134,11 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, std::string*
     return false;
   }
   const int32_t id = StoreMethodCodeIn(store, tokens);
-  const bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
+  bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
+  if (!ok) *error = "the on-startup method cannot be stored";
+  if (ok && webPort > 0 && !(ok = WriteWebSettings(store, webPort))) *error = "the web settings cannot be stored";
   manager->UnlinkContainer(store);
   store->Close(true);
-  if (!ok) *error = "the on-startup method cannot be stored";
   return ok;
 }
 
@@ -191,7 +215,7 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   if (!ok) *error = "cannot open the new structure file";
   if (ok && !(ok = HasDefinitionTables(base, definition)))
     *error = "the structure definition's tables could not be made";
-  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), error);
+  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources.webPort, error);
   if (ok && !(ok = GetDataFileEngine().CreateData(base, dataPath.string(), kDataFileMode, std::string()) == mosa::VE_OK))
     *error = "cannot make the data file";
   if (base != nullptr) {
@@ -200,6 +224,13 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   }
   engine->FlushCache(true);
   engine->Release();
+  if (ok && !sources.webFolder.empty()) {
+    fs::copy(sources.webFolder, work.Path() / "WebFolder", fs::copy_options::recursive, ec);
+    if (ec) {
+      ok = false;
+      *error = "cannot copy the web folder " + sources.webFolder;
+    }
+  }
   if (!ok) return false;
   // Never over a package made meanwhile: that one is left as it is.
   if (renameat2(AT_FDCWD, work.Path().c_str(), AT_FDCWD, package.c_str(), RENAME_NOREPLACE) != 0) {

@@ -3,6 +3,7 @@
 // method's text. Made by the zkdemo tool and by the tests, with the same code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class VZkTokens;
@@ -14,6 +15,10 @@ constexpr const char* kDemoDataName = "Demo.ZkD";
 struct DemoDatabaseSources {
   std::string definitionFile;   // "StructureDefinition.xml"
   std::string onStartupMethod;  // the method's text, UTF-8, lines ended by CR, LF or CR LF
+  // When not empty, copied into the package as its web folder "WebFolder".
+  std::string webFolder;
+  // When above 0: the web server publishes at start-up on 127.0.0.1 and this port.
+  int32_t webPort = 0;
 };
 
 // The method text as token lines (a new object, the caller releases it), or null with the reason

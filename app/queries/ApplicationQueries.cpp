@@ -2,6 +2,8 @@
 // by name) and the database notifications.
 #include "app/queries/ApplicationQueries.h"
 
+#include "app/queries/WebServerHost.h"
+
 #include <vector>
 
 #include "app/database/DatabaseOpen.h"
@@ -214,6 +216,7 @@ void DisconnectDatabaseSignals() {
 }
 
 void NotifyDatabaseOpened(VZkDatabase_application* database) {
+  StartWebServicesForDatabase(database);
   const std::vector<DatabaseNotificationListener> listeners = gOpenedListeners;
   for (const DatabaseNotificationListener& l : listeners) l(database);
 }
@@ -221,6 +224,7 @@ void NotifyDatabaseOpened(VZkDatabase_application* database) {
 void NotifyDatabaseClosing(VZkDatabase_application* database) {
   const std::vector<DatabaseNotificationListener> listeners = gClosingListeners;
   for (const DatabaseNotificationListener& l : listeners) l(database);
+  StopWebServicesForDatabase();
 }
 
 void InstallApplicationAnswers() {

@@ -5,8 +5,10 @@
 // VZkApplication's query operations are defined here; the toolbox host's security and drag
 // entries answer through them once InstallApplicationAnswers has run.
 //
-// Not built yet (their subsystems come later): help for objects, the web server started at
-// launch, backup settings, the component bridge and the SQL server of an opened database, the
+// A database opened hands itself to the web server, which starts when its settings publish at
+// start-up; a database closing stops it.
+//
+// Not built yet (their subsystems come later): help for objects, backup settings, the component bridge and the SQL server of an opened database, the
 // server monitor, the help list, the PHP interpreters, the process of database events, and
 // the open-later forms (the pending start-up parameters belong to the run cycle host).
 #pragma once

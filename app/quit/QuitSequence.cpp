@@ -15,6 +15,7 @@
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/task/TickClock.h"
+#include "server/web/VWebServer.h"
 
 using zk::task::TickClock;
 
@@ -166,6 +167,12 @@ bool RunQuitSequence() {
   if (host.IsDatabaseOpen()) {
     const uint32_t start = Now();
     while (host.IsDatabaseBusy() && Since(start) <= uint32_t(kQuitWaitTicks)) SleepHundredMilliseconds();
+  }
+  // 6: the web server stops; its sessions are not built yet.
+  if (IsWebServerRunning()) {
+    StopWebServer();
+    const uint32_t start = Now();
+    while (IsWebServerRunning() && Since(start) <= uint32_t(kQuitWaitTicks)) HandleMessagesAndYield();
   }
   // 8: processes that see start-up done leave their loops.
   gStartupDoneFlag = 1;

@@ -5,7 +5,7 @@
 //
 // Not built yet (their subsystems come later; each step does nothing meanwhile): the tool bar
 // and application menu steps, the client's notice listener, the form windows' close, the web
-// server, the component bridge, the compiler, the picture cache, the object library and mover,
+// sessions, the component bridge, the compiler, the picture cache, the object library and mover,
 // the plug-ins, printing and the backup settings.
 #pragma once
 

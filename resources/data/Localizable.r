@@ -45,3 +45,6 @@ key XmlStruct_CannotImportResources "Importing pseudo-resources from an XML expo
 # The users and groups are being edited elsewhere.
 key LOCKED_CS_UserGroups "The users and groups are being edited by another user."
 key LOCKED_CS_ExplainCantEdit "You can look at them but not change them."
+
+# The web server's request to install the helper for a port below 1024.
+key Message_HelperToolInstall "The web server needs the helper tool to publish on port [#port]. Install it?"

@@ -118,6 +118,7 @@ end
   52 "Access to the file is not allowed."           # 54
   53 "The folder cannot be found."                  # 120
   54 "The server volume was disconnected."          # 124
+  67 "The web server could not be started."
 end
 
 # Actions of language errors.

@@ -18,6 +18,7 @@ end
 'STR#' 10135 "Application names"
   1 "MacZkX"
   2 "WinZkX"
+  3 "Logweb Archives"
   5 "Zk Extensions"
   10 "Zk"
   14 "Favorites"

@@ -86,6 +86,8 @@ const std::vector<Layout>& Layouts() {
       {"SHDT", true, {{"noLongDate", Kind::Int16, 2}}, false, {}, {}},
       // The international settings given to a new structure: sixteen words.
       {"INZk", true, {{"words", Kind::Raw, 32}}, false, {}, {}},
+      // Byte translation tables of the web server: 256 bytes.
+      {"ISO ", true, {{"table", Kind::Raw, 256}}, false, {}, {}},
       // Default fonts and sizes of the class library: 17 words.
       {"INT4", true,
        {{"font", Kind::Int16, 2}, {"size", Kind::Int16, 2}, {"smallSize", Kind::Int16, 2},
@@ -374,7 +376,7 @@ class Parser {
   }
 
  private:
-  enum class Mode { Top, List, Text, Fields, Group, Image };
+  enum class Mode { Top, List, Text, Fields, Group, Image, Bytes };
 
   void Line(const Where& at, const std::vector<Token>& toks) {
     const Token& first = toks[0];
@@ -388,6 +390,7 @@ class Parser {
       case Mode::Top: return Top(at, toks);
       case Mode::List: return ListItem(at, toks);
       case Mode::Text: return TextLine(at, toks);
+      case Mode::Bytes: return BytesLine(at, toks);
       case Mode::Fields: return FieldLine(at, toks);
       case Mode::Group: return GroupLine(at, toks);
       case Mode::Image: return ImageLine(at, toks);
@@ -445,6 +448,8 @@ class Parser {
         fMode = Mode::List;
       } else if (first.text == "STR ") {
         fMode = Mode::Text;
+      } else if (first.text == "Html") {
+        fMode = Mode::Bytes;
       } else if (first.text == "CURS" || first.text == "cicn") {
         fImage = Image();
         if (first.text == "CURS") fImage.colours = {{'.', {}}, {'k', {0, 0, 0}}, {'w', {0xFFFF, 0xFFFF, 0xFFFF}}};
@@ -484,6 +489,13 @@ class Parser {
     if (mac.size() > 255) { Fail(at, "string of " + std::to_string(mac.size()) + " bytes, at most 255"); return; }
     fResource.data.push_back(uint8_t(mac.size()));
     fResource.data.insert(fResource.data.end(), mac.begin(), mac.end());
+    fTextSet = true;
+  }
+
+  // A page's bytes: each quoted text's UTF-8 bytes, in order.
+  void BytesLine(const Where& at, const std::vector<Token>& toks) {
+    if (toks.size() != 1 || toks[0].quote != '"') { Fail(at, "an 'Html' resource holds quoted texts"); return; }
+    fResource.data.insert(fResource.data.end(), toks[0].text.begin(), toks[0].text.end());
     fTextSet = true;
   }
 
@@ -686,6 +698,10 @@ class Parser {
       }
       case Mode::Text:
         if (!fTextSet) { Fail(at, "a 'STR ' resource needs its text"); return; }
+        fProgram.resources.push_back(fResource);
+        return;
+      case Mode::Bytes:
+        if (!fTextSet) { Fail(at, "an 'Html' resource needs its text"); return; }
         fProgram.resources.push_back(fResource);
         return;
       case Mode::Fields: {

@@ -610,5 +610,23 @@ TEST(ResourceCompilerTest, RefusesBadSourcesWithTheLine) {
   EXPECT_EQ(Compile("file \"a.rsrc\"\n'STR#' 5\n  \"" + std::string(255, 'x') + "\"\nend\n", messages), 0) << messages;
 }
 
+TEST_F(ResourceDataTest, WebPagesAndTablesKeepTheirBytes) {
+  test::ScopedResourceFile app;
+  ASSERT_NE(app.RefNum(), -1);
+  VMacResFile file(app.RefNum());
+  // 'Html' 1: the quoted texts' UTF-8 bytes, unconverted and without a length byte.
+  auto page = ResourceBytes(file, MacFourCC("Html"), 1);
+  const std::string text(page.begin(), page.end());
+  EXPECT_EQ(text.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_NE(text.find("<meta charset=\"utf-8\">"), std::string::npos);
+  // 'ISO ' 0 and 1: 256 bytes, ASCII unchanged, Mac e-acute (0x8E) to Latin-1 0xE9.
+  for (int16_t id : {0, 1}) {
+    auto table = ResourceBytes(file, MacFourCC("ISO "), id);
+    ASSERT_EQ(table.size(), 256u) << id;
+    EXPECT_EQ(table['A'], 'A');
+    EXPECT_EQ(table[0x8E], 0xE9);
+  }
+}
+
 }  // namespace
 }  // namespace oldmosa

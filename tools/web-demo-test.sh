@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Acceptance test of the demo's web server: the demo database made with a web port publishes its
+# web folder at start-up on 127.0.0.1; curl gets "index.html" with status 200; SIGINT stops the
+# server (the port refuses connections) and the program exits 0. A second run without the web
+# folder makes it and writes the program's index page into it. Every wait is bounded.
+# usage: web-demo-test.sh <build tree> <folder of the demo's sources>
+set -u
+build=${1:?usage: web-demo-test.sh <build tree> <demo sources>}
+sources=${2:?usage: web-demo-test.sh <build tree> <demo sources>}
+zkdemo=$build/bin/zkdemo
+zkapp=$build/zkapp.app/Contents/MacOS/zkapp
+tmp=$(mktemp -d /tmp/zk-web-demo-XXXXXX)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$tmp"/err.*; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
+export XDG_CACHE_HOME=$tmp/home/.cache
+mkdir -p "$HOME"
+
+# A loopback port nothing listens on.
+port=
+for ((i = 0; i < 50; i++)); do
+  candidate=$((20000 + RANDOM % 40000))
+  curl -s -o /dev/null --max-time 2 "http://127.0.0.1:$candidate/" 2>/dev/null
+  [ $? -eq 7 ] && { port=$candidate; break; }
+done
+[ -n "$port" ] || fail "no free loopback port"
+
+"$zkdemo" "$tmp/demo" --web-port "$port" >/dev/null 2>"$tmp/err.zkdemo" || fail "zkdemo failed"
+package=$tmp/demo/Demo.zkbase
+[ -f "$package/WebFolder/index.html" ] || fail "the demo has no web folder"
+
+# Starts zkapp; waits (at most 120 s) for the web server's milestone.
+start() {
+  local err=$1 i
+  "$zkapp" "$package" -d "$package/Demo.ZkD" 2>"$err" >/dev/null &
+  pid=$!
+  for ((i = 0; i < 1200; i++)); do
+    grep -qxF "zkapp: web server started on port $port" "$err" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "zkapp ended before its web server started"
+    sleep 0.1
+  done
+  fail "no \"web server started on port $port\" within 120 s"
+}
+
+# SIGINT; exit 0 within 20 s; the port refuses connections afterwards.
+stop() {
+  local i status
+  kill -s INT "$pid" || fail "cannot signal zkapp"
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    pid=
+    fail "zkapp still running 20 s after SIGINT"
+  fi
+  wait "$pid"
+  status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "zkapp exited with $status"
+  curl -s -o /dev/null --max-time 5 "http://127.0.0.1:$port/"
+  [ $? -eq 7 ] || fail "the port still answers after the exit"
+}
+
+# First run: the demo's own page.
+start "$tmp/err.first"
+code=$(curl -s -o "$tmp/page" -w '%{http_code}' --max-time 10 "http://127.0.0.1:$port/index.html")
+[ "$code" = 200 ] || fail "index.html answered $code"
+cmp -s "$tmp/page" "$sources/WebFolder/index.html" || fail "index.html is not the demo's page"
+stop
+
+# Second run: the missing web folder is made with the program's index page.
+rm -rf "$package/WebFolder"
+start "$tmp/err.second"
+[ -f "$package/WebFolder/index.html" ] || fail "the web folder was not made"
+grep -q "The web server of this database is running." "$package/WebFolder/index.html" || fail "not the program's index page"
+code=$(curl -s -o "$tmp/page" -w '%{http_code}' --max-time 10 "http://127.0.0.1:$port/")
+[ "$code" = 200 ] || fail "/ answered $code"
+stop
+echo "web demo: pass"

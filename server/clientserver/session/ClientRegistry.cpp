@@ -381,7 +381,8 @@ bool ClientRegistry::PassesGate(const VZkRequestReply& reply) const {
     }
     default:
       if (code >= 10000 && code <= 19999) return engine_ != nullptr && engine_->IsReadOnlyCatalogueCall(code);
-      return false;
+      // Nothing serves the codes above the engine's: they pass and get -50.
+      return code >= 20000;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "server/clientserver/ConnectionLayer.h"
@@ -62,6 +63,10 @@ class CommCalls {
   // The message CommIdle writes for an event ("" for codes without one).
   static std::string EventMessage(const Event& e);
 
+  // A process whose wait for a reply was cut by a reconnection: its next reply is the old one.
+  void MarkStaleReply(CZkProc* process) { stale_.insert(process); }
+  bool TakeStaleReply(CZkProc* process) { return stale_.erase(process) != 0; }
+
   bool Initialised() const { return initialised_; }
   int32_t Reentrancy() const { return reentrancy_; }
   uint32_t BytesReceived() const { return bytesReceived_; }
@@ -101,4 +106,5 @@ class CommCalls {
   std::deque<Event> events_;
   std::deque<Trace> traces_;
   uint32_t bytesReceived_ = 0, bytesSent_ = 0;
+  std::set<CZkProc*> stale_;
 };

@@ -35,6 +35,11 @@ int32_t SendFramed(CommCalls& comm, CZkProc* process, int16_t code, const void* 
   return comm.CommSendMessage(process, data, length);
 }
 
+// Errors raised while a dropped reply is read stay out of the task's context.
+struct StErrorDrop {
+  mosa::StErrorContextInstaller errors{false};
+};
+
 }  // namespace
 
 VZkRequest* VZkRequest::CreateOnDatabase(VZkRemoteConnection* conn, int16_t code) {
@@ -77,7 +82,17 @@ mosa::VError VZkRequest::Send() {
       err = mosa::VE_MOSA_MEMORY_FULL;
     } else {
       layer = SendFramed(*comm_, process_, code_, request_.GetDataPtr(), int32_t(size), swap_);
-      if (layer == 0) layer = ReadReply(reply_, replyError);
+      if (layer == 0 && comm_->TakeStaleReply(process_)) {
+        // The reply to the request the reconnection cut comes first: it is dropped.
+        mosa::VPtrStream old;
+        mosa::VError ignored = 0;
+        StErrorDrop drop;
+        layer = ReadReply(old, ignored);
+      }
+      if (layer == 0) {
+        layer = ReadReply(reply_, replyError);
+        if (layer == kCommReconnected) comm_->MarkStaleReply(process_);
+      }
       if (layer == 0) err = replyError;
     }
   }

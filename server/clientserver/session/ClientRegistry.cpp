@@ -1,6 +1,7 @@
 // The client registry, the session tasks, the request gate and the dispatch.
 #include "server/clientserver/session/ClientRegistry.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -534,12 +535,31 @@ void ClientRegistry::OpenConnection(VZkRequestReply& reply, SessionTask& task) {
     server.SetLong("server_maintenance_mode", d.maintenance);
     server.SetUUID("dbzk_context_uuid", context);
     server.SetUUID("server_user_uuid", user->Identifier());
+    // What a reconnection of this connection must show (hex text of 16 random bytes).
+    uint8_t token[16];
+    if (getrandom(token, sizeof token, 0) == sizeof token) {
+      CommPB pb;
+      pb.selector = 11;
+      pb.option = FourCC("tokn");
+      pb.process = reply.GetProcess();
+      pb.buffer = token;
+      pb.length = sizeof token;
+      comm_.SendCommPB(&pb);
+      if (pb.result == 0) {
+        static const char kHex[] = "0123456789abcdef";
+        std::string text;
+        for (uint8_t b : token) {
+          text += kHex[b >> 4];
+          text += kHex[b & 15];
+        }
+        server.SetString("reconnect_token", mosa::VString(text.c_str()));
+      }
+    }
     server.WriteToStream(reply.GetReplyStream());
   }
   FinishReply(comm_, reply);
   task.handedOver = status == 0;
   if (go) *go = true;
-  if (user != nullptr) (void)0;
 }
 
 void ClientRegistry::RegisterProcess(VZkRequestReply& reply, SessionTask& task) {

@@ -134,6 +134,29 @@ TEST(RequestLayer, ClosedServerProcessFailsTheRequestAndMarksTheConnection) {
   EXPECT_TRUE(conn.broken);
 }
 
+TEST(RequestLayer, ReplyOfARequestCutByReconnectionIsDropped) {
+  RequestNet net;
+  ASSERT_TRUE(net.started);
+  FakeServer fake(net);
+  fake.script = [&](CZkProc* p) {
+    fake.ReadHeader(p);
+    // The late reply of the earlier request, then this one's.
+    const uint8_t old[] = {1, 1, 1, 1};
+    SendReplyMessage(net.server, p, -9971, old, 4);
+    SendReplyMessage(net.server, p, 0, nullptr, 0);
+  };
+  CZkProc* p = net.OpenProcess();
+  ASSERT_NE(p, nullptr);
+  net.client.MarkStaleReply(p);
+  mosa::StErrorContextInstaller errors(false);
+  VZkRequest* r = VZkRequest::NewRequestForProcess(nullptr, &net.client, p, 52, false);
+  EXPECT_EQ(r->Send(), 0);
+  EXPECT_EQ(r->GetReplyStream()->GetSize(), 0);
+  r->Release();
+  EXPECT_TRUE(errors.GetContext()->IsEmpty());
+  EXPECT_FALSE(net.client.TakeStaleReply(p));
+}
+
 TEST(RequestLayer, ErrorCodesAndVersions) {
   struct Case {
     mosa::VError error;

@@ -127,6 +127,9 @@ TEST(Session, OpenConnectionGateAndDispatch) {
   EXPECT_EQ(answer.GetAttribute("sql_server_port"), nullptr);
   EXPECT_EQ(ReadSqlServerPort(answer), 19812);
   EXPECT_NE(answer.GetAttribute("server_user_uuid"), nullptr);
+  mosa::VString token;
+  EXPECT_TRUE(answer.GetString("reconnect_token", token));
+  EXPECT_EQ(token.ToUTF8().size(), 32u);
 
   // Before login: the structure's resources may be listed, no operation and the structure check
   // pass, and the session goes on.

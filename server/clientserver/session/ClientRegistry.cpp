@@ -572,7 +572,7 @@ void ClientRegistry::RegisterProcess(VZkRequestReply& reply, SessionTask& task) 
   int16_t status = 0;
   std::shared_ptr<bool> go;
   VZkServerUser* user = nullptr;
-  CZkConn* conn = reply.GetProcess()->Connection();
+  CZkConn* conn = reply.GetProcess() != nullptr ? reply.GetProcess()->Connection() : nullptr;
   if (in.GetLastError() != 0) {
     status = -1;
   } else if ((user = FindUserByClientId(reply.GetClientId())) == nullptr) {
@@ -599,7 +599,7 @@ void ClientRegistry::Login(VZkRequestReply& reply, SessionTask& task) {
   std::string userName = ReadString(in);
   std::string password = ReadString(in);
   if (in.GetLastError() != 0) return;
-  CZkConn* conn = reply.GetProcess()->Connection();
+  CZkConn* conn = reply.GetProcess() != nullptr ? reply.GetProcess()->Connection() : nullptr;
   mosa::IRefCountable* token = nullptr;
   if (conn != nullptr && conn->Secure() && login_ != nullptr) token = login_->OpenToken(userName, password);
   std::fill(password.begin(), password.end(), '\0');

@@ -137,3 +137,29 @@ TEST(BagXMLFile, DoctypeOnlyWithAURL) {
 }
 
 }  // namespace
+
+// A password is kept as a salted record that survives saving; only the right one opens a token.
+TEST_F(StructureResourcesTest, PasswordCheck) {
+  VSecurityManager security(fStore);
+  security.SetDefaults();
+  security.AddUser(3, "Ann", false);
+  ASSERT_TRUE(security.SetPassword(1, "right horse"));
+  EXPECT_FALSE(security.SetPassword(99, "x"));
+  ASSERT_EQ(security.SaveModifiedParts(), 0);
+  EXPECT_EQ(Read("pass").find("right horse"), std::string::npos);
+
+  VSecurityManager loaded(fStore);
+  ASSERT_TRUE(loaded.Load());
+  EXPECT_FALSE(loaded.IsPasswordSystemOff());
+  struct Case {
+    const char* user;
+    const char* password;
+    int32_t number;  // 0: refused
+  } cases[] = {{"Designer", "right horse", 1}, {"Designer", "right hors", 0}, {"Designer", "", 0},
+               {"Ann", "", 3},                 {"Ann", "x", 0},                 {"Nobody", "", 0}};
+  for (const Case& c : cases) {
+    VSecurityToken* token = loaded.OpenToken(c.user, c.password);
+    EXPECT_EQ(token != nullptr ? token->GetUserNumber() : 0, c.number) << c.user << "/" << c.password;
+    if (token != nullptr) token->Release();
+  }
+}

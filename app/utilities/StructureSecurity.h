@@ -49,6 +49,8 @@ public:
     int32_t number;
     std::string name;
     bool hasPassword;
+    // "pbkdf2-sha256$rounds$salt$hash" (hex), empty when the password is not set here.
+    std::string passwordRecord = std::string();
   };
   const std::vector<User>& GetUsers() const { return fUsers; }
   // Reads the users back from the container; false when it holds none.
@@ -59,6 +61,13 @@ public:
   // The name of the user of that number; false (name emptied) when there is none.
   bool GetUserName(int32_t number, std::string& name) const;
   void AddUser(int32_t number, const std::string& name, bool hasPassword);
+  // Keeps a salted PBKDF2 record of the password (an empty one removes it); false for an
+  // unknown user or when no salt could be drawn.
+  bool SetPassword(int32_t number, const std::string& password);
+  // The token of the user of that name when the password is right (retained), else null. A
+  // user without password takes only the empty one; a user with a password but no record here
+  // takes none (fail closed).
+  VSecurityToken* OpenToken(const std::string& name, const std::string& password) const;
 
   struct Group {
     int16_t number;

@@ -11,6 +11,7 @@
 
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VTime.h"
+#include "platform/task/TickClock.h"
 
 namespace {
 
@@ -259,6 +260,23 @@ VZkServerUser* ClientRegistry::GetStoredProcedureUser(SessionTask* task) {
   return user;
 }
 
+int32_t ClientRegistry::StartPublishing(const std::string& name, bool secure,
+                                        const std::function<void(const std::string&)>& report) {
+  int32_t r = comm_.CommStartServer(name.substr(0, 255), secure);
+  if (r == 0) {
+    published_ = true;
+  } else if (report) {
+    report("TCP/IP: the server could not be published (error " + std::to_string(r) + ").");
+  }
+  return r;
+}
+
+void ClientRegistry::StopPublishing() {
+  if (!published_) return;
+  comm_.CommStopServer();
+  published_ = false;
+}
+
 // ---- session tasks ----
 
 void ClientRegistry::WaitFlag(const bool& flag) {
@@ -390,6 +408,23 @@ bool ClientRegistry::PassesGate(const VZkRequestReply& reply) const {
 int16_t ClientRegistry::HandleClientRequest(VZkRequestReply& reply, SessionTask& task) {
   ++totalRequests_;
   ++task.requestCount;
+  if (statistics_) {
+    const uint32_t now = statTicks_ ? statTicks_() : zk::task::TickClock::GetTicks();
+    ++windowRequests_;
+    if (windowStart_ == 0) {
+      windowStart_ = now == 0 ? 1 : now;
+      sentAtStart_ = comm_.BytesSent();
+      receivedAtStart_ = comm_.BytesReceived();
+    }
+    const int32_t diff = int32_t(now - windowStart_);
+    if (diff > 180 || diff < -180) {
+      statistics_(windowRequests_, comm_.BytesSent() - sentAtStart_, comm_.BytesReceived() - receivedAtStart_);
+      windowStart_ = now == 0 ? 1 : now;
+      windowRequests_ = 0;
+      sentAtStart_ = comm_.BytesSent();
+      receivedAtStart_ = comm_.BytesReceived();
+    }
+  }
   const int16_t code = reply.GetRequestCode();
   bool refused = task.token == nullptr && !PassesGate(reply);
   // A new process's first request opens the connection or registers the process.

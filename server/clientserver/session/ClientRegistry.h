@@ -165,6 +165,18 @@ class ClientRegistry {
   void SetMaxRequestBody(int32_t bytes) { maxBody_ = bytes; }
   // Handlers of other parts of the program (a code of 13 to 94 without a built-in one).
   bool RegisterHandler(int16_t code, RequestHandler handler);
+  // Statistics: requests, bytes sent and received are published per window of 180 ticks.
+  using StatisticsSink = std::function<void(int64_t requests, uint32_t sent, uint32_t received)>;
+  void SetStatistics(StatisticsSink sink, std::function<uint32_t()> ticks = nullptr) {
+    statistics_ = std::move(sink);
+    statTicks_ = std::move(ticks);
+    windowStart_ = 0;
+  }
+  // Publishing the server on the network under the database's published name; a failure is
+  // reported to the sink ("TCP/IP" and the error number).
+  int32_t StartPublishing(const std::string& name, bool secure, const std::function<void(const std::string&)>& report);
+  void StopPublishing();
+  bool IsPublished() const { return published_; }
   CommCalls& Comm() { return comm_; }
   ISessionHost& Host() { return host_; }
 
@@ -232,6 +244,12 @@ class ClientRegistry {
   std::map<CZkConn*, int32_t> clientIds_;
   int32_t nextClientId_ = 1;
   uint64_t totalRequests_ = 0;
+  StatisticsSink statistics_;
+  std::function<uint32_t()> statTicks_;
+  uint32_t windowStart_ = 0;
+  int64_t windowRequests_ = 0;
+  uint32_t sentAtStart_ = 0, receivedAtStart_ = 0;
+  bool published_ = false;
 };
 
 // Reading the server's answer to request 13 on the client: the SQL port (19812 when absent).

@@ -313,3 +313,44 @@ TEST(Registry, OpenMethodRefusingTheClient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Registry, StatisticsWindowsAndPublishing) {
+  Server s;
+  ASSERT_TRUE(s.net.started);
+  uint32_t ticks = 100;
+  std::vector<int64_t> published;
+  s.registry.SetStatistics([&](int64_t requests, uint32_t sent, uint32_t) {
+    published.push_back(requests);
+    EXPECT_GT(sent, 0u);
+  }, [&] { return ticks; });
+  CZkProc* p = s.net.OpenProcess();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(s.Open(p), 0);
+  EXPECT_EQ(s.Call(p, kReqNoOperation), 0);
+  EXPECT_EQ(s.Call(p, kReqNoOperation), 0);
+  EXPECT_TRUE(published.empty());
+  ticks += 181;
+  EXPECT_EQ(s.Call(p, kReqNoOperation), 0);
+  EXPECT_EQ(published, std::vector<int64_t>{4});
+  s.net.client.CommCloseProcess(p);
+  EXPECT_TRUE(s.Settled());
+
+  LayerPeer peer;
+  CommCalls comm(peer.layer);
+  comm.CommInitialize(nullptr);
+  peer.SetOption("port", 0);
+  peer.SetOption("brst", 0);
+  FiberSessionHost host;
+  ClientRegistry registry(comm, host, nullptr, nullptr);
+  std::vector<std::string> reports;
+  EXPECT_EQ(registry.StartPublishing("Published", false, [&](const std::string& m) { reports.push_back(m); }), 0);
+  EXPECT_TRUE(registry.IsPublished());
+  EXPECT_NE(peer.layer.ListeningPort(), 0);
+  registry.StopPublishing();
+  EXPECT_FALSE(registry.IsPublished());
+  EXPECT_TRUE(reports.empty());
+}
+
+}  // namespace

@@ -74,7 +74,6 @@ ClientRegistry::ClientRegistry(CommCalls& comm, ISessionHost& host, IServedDatab
     : comm_(comm), host_(host), database_(database), login_(login) {}
 
 ClientRegistry::~ClientRegistry() {
-  for (auto& [task, info] : taskMap_) (void)task;
   for (VZkServerUser* u : users_) {
     for (VZkServerTaskInfo* i : u->infos_) i->Release();
     u->infos_.clear();
@@ -185,7 +184,8 @@ bool ClientRegistry::IsOnlyUser(const mosa::VUUID& id) { return users_.size() ==
 void ClientRegistry::AttachTask(VZkServerUser* user, SessionTask* task) {
   if (user->mainTask_ == nullptr) user->mainTask_ = task;
   auto it = contextMap_.find(task->context);
-  if (it != contextMap_.end() && it->second->user == user) {
+  if (it != contextMap_.end() && it->second->user == user &&
+      (it->second->first == nullptr || it->second->second == nullptr)) {
     VZkServerTaskInfo* info = it->second;
     if (info->first == nullptr)
       info->first = task;
@@ -200,7 +200,8 @@ void ClientRegistry::AttachTask(VZkServerUser* user, SessionTask* task) {
   info->context = task->context;
   user->infos_.insert(info);
   taskMap_[task] = info;
-  contextMap_[task->context] = info;
+  // A context another client already uses stays that client's.
+  if (it == contextMap_.end()) contextMap_[task->context] = info;
   pending_.erase(std::remove(pending_.begin(), pending_.end(), user), pending_.end());
   ++changeCounter_;
 }

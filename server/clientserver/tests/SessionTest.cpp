@@ -354,3 +354,32 @@ TEST(Registry, StatisticsWindowsAndPublishing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client naming another client's context gets an info of its own; the context stays the other's.
+TEST(Registry, ContextsStayWithTheirClient) {
+  Server s;
+  int16_t status = 0;
+  VZkServerUser* a = s.registry.RegisterClient(1, nullptr, status);
+  VZkServerUser* b = s.registry.RegisterClient(2, nullptr, status);
+  ASSERT_NE(b, nullptr);
+  SessionTask ta, tb, ta2, ta3;
+  ta.context = tb.context = ta2.context = ta3.context = mosa::VUUID(true);
+  s.registry.AttachTask(a, &ta);
+  s.registry.AttachTask(b, &tb);
+  s.registry.AttachTask(a, &ta2);
+  s.registry.AttachTask(a, &ta3);  // both slots taken: an info of its own
+  VZkServerTaskInfo* info = s.registry.FindTaskInfo(ta.context);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->user, a);
+  EXPECT_EQ(info->second, &ta2);
+  info->Release();
+  EXPECT_EQ(a->ProcessCount(), 2u);
+  EXPECT_EQ(b->ProcessCount(), 1u);
+  VZkServerUser* owner = s.registry.FindUserOfTask(&tb);
+  EXPECT_EQ(owner, b);
+  owner->Release();
+}
+
+}  // namespace

@@ -33,6 +33,21 @@ std::string Dotted(uint32_t a) {
   return b;
 }
 
+// A block still in progress when its caller's stack unwinds (a task ended while it waited)
+// is let go of, so the layer keeps no pointer to it.
+struct StPendingBlock {
+  ConnectionLayer& layer;
+  CommPB& pb;
+  ~StPendingBlock() {
+    if (pb.result <= 0 || pb.process == nullptr) return;
+    CommPB d;
+    d.selector = 38;
+    d.process = pb.process;
+    d.buffer = &pb;
+    layer.Process(&d);
+  }
+};
+
 }  // namespace
 
 CommCalls& CommCalls::Default() {
@@ -253,9 +268,19 @@ int32_t CommCalls::CommCloseProcess(CZkProc* process) {
   CommPB pb;
   pb.selector = 8;
   pb.process = process;
+  StPendingBlock guard{layer_, pb};
   SendCommPB(&pb);
   CommWaitForCompletion(&pb);
   return pb.result;
+}
+
+void CommCalls::CommCloseProcessLater(CZkProc* process) {
+  if (process == nullptr) return;
+  CommPB pb;
+  pb.selector = 8;
+  pb.process = process;
+  StPendingBlock guard{layer_, pb};
+  SendCommPB(&pb);
 }
 
 int32_t CommCalls::CommReceiveMessage(CZkProc* process, void* buffer, int32_t length) {
@@ -265,6 +290,7 @@ int32_t CommCalls::CommReceiveMessage(CZkProc* process, void* buffer, int32_t le
   pb.buffer = buffer;
   pb.length = length;
   if (receiveTimeout_) pb.receiveTimeout = receiveTimeout_();
+  StPendingBlock guard{layer_, pb};
   SendCommPB(&pb);
   CommWaitForCompletion(&pb);
   Detach(&pb, 38);
@@ -279,6 +305,7 @@ int32_t CommCalls::CommReceiveMessagePumping(CZkProc* process, void* buffer, int
   pb.process = process;
   pb.buffer = buffer;
   pb.length = length;
+  StPendingBlock guard{layer_, pb};
   SendCommPB(&pb);
   const auto start = std::chrono::steady_clock::now();
   while (pb.result > 0) {
@@ -312,6 +339,7 @@ int32_t CommCalls::CommSendMessage(CZkProc* process, const void* buffer, int32_t
   pb.process = process;
   pb.buffer = const_cast<void*>(buffer);
   pb.length = length;
+  StPendingBlock guard{layer_, pb};
   SendCommPB(&pb);
   CommWaitForCompletion(&pb);
   Detach(&pb, 38);

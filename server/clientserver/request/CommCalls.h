@@ -37,6 +37,8 @@ class CommCalls {
   int32_t CommResolveAddress(const std::string& text, NetAddress& out);
   int32_t CommOpenProcess(const NetAddress& address, CZkProc*& process, CZkConn*& connection, bool secure, bool reconnect);
   int32_t CommCloseProcess(CZkProc* process);
+  // Starts the close and lets the layer finish it (never waits: safe in destructors).
+  void CommCloseProcessLater(CZkProc* process);
   int32_t CommReceiveMessage(CZkProc* process, void* buffer, int32_t length);
   // Receive while running the caller's pending work; a negative time-out waits without end.
   int32_t CommReceiveMessagePumping(CZkProc* process, void* buffer, int32_t length, int32_t timeoutMs,

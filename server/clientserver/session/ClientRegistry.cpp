@@ -118,8 +118,14 @@ void ClientRegistry::RunAcceptTask(CZkProc* process, int32_t clientId) {
   SessionTask t;
   t.accepting = true;
   t.process = process;
+  struct Leave {
+    CommCalls& comm;
+    SessionTask& t;
+    ~Leave() {
+      if (!t.handedOver) comm.CommCloseProcessLater(t.process);
+    }
+  } leave{comm_, t};
   ServeOneRequest(t, process, clientId, -1);
-  if (!t.handedOver) comm_.CommCloseProcess(process);
 }
 
 VZkServerUser* ClientRegistry::RegisterClient(int32_t clientId, mosa::VValueBag* bag, int16_t& status) {
@@ -313,6 +319,18 @@ void ClientRegistry::RunSessionTask(SessionTask& task, StartParams* params) {
   task.context = params->context;
   comm_.CommGetPeerAddress(task.process, task.peer);
   AttachTask(task.user, &task);
+  // Whichever way the task ends (also unwound by its host), the registry lets go of it.
+  struct Leave {
+    ClientRegistry& registry;
+    SessionTask& task;
+    bool closeProcess = false;
+    ~Leave() {
+      if (closeProcess) registry.comm_.CommCloseProcessLater(task.process);
+      registry.DetachTask(&task);
+      if (task.token != nullptr) task.token->Release();
+      task.user->Release();
+    }
+  } leave{*this, task};
   std::shared_ptr<bool> go = params->go;
   const int32_t handle = ProcessHandle(task.process);
   bool refused = false;
@@ -321,23 +339,19 @@ void ClientRegistry::RunSessionTask(SessionTask& task, StartParams* params) {
   params->openResult = refused ? kRefusedByDatabase : 0;
   params->started = true;
   WaitFlag(*go);
-  if (!refused) {
-    while (!host_.CurrentTaskDying()) {
-      int16_t r = ServeOneRequest(task, task.process, task.user->ClientId(), -1);
-      if (r != 0) {
-        if (r == kCommStreamFailed) task.endedByFailure = true;
-        break;
-      }
-      host_.Yield();
+  if (refused) return;
+  // The client's wait on this process ends when the task does.
+  leave.closeProcess = true;
+  while (!host_.CurrentTaskDying()) {
+    int16_t r = ServeOneRequest(task, task.process, task.user->ClientId(), -1);
+    if (r != 0) {
+      if (r == kCommStreamFailed) task.endedByFailure = true;
+      break;
     }
-    task.state = 0;
-    if (database_ != nullptr && database_->HasMethod(7)) database_->RunMethod(7, 0, handle, 0);
-    // The client's wait on this process ends (-10002).
-    comm_.CommCloseProcess(task.process);
+    host_.Yield();
   }
-  DetachTask(&task);
-  if (task.token != nullptr) task.token->Release();
-  task.user->Release();
+  task.state = 0;
+  if (database_ != nullptr && database_->HasMethod(7)) database_->RunMethod(7, 0, handle, 0);
 }
 
 int16_t ClientRegistry::ServeOneRequest(SessionTask& task, CZkProc* process, int32_t clientId, int32_t timeoutMs) {
@@ -352,16 +366,18 @@ int16_t ClientRegistry::ServeOneRequest(SessionTask& task, CZkProc* process, int
   int32_t length;
   std::memcpy(&code, header, 2);
   std::memcpy(&length, header + 2, 4);
+  std::unique_ptr<uint8_t[]> block;
   uint8_t* body = nullptr;
   if (length > 0) {
     int16_t status = 0;
-    if (length > maxBody_ || (body = new (std::nothrow) uint8_t[size_t(length)]) == nullptr) {
+    if (length <= maxBody_) block.reset(new (std::nothrow) uint8_t[size_t(length)]);
+    body = block.get();
+    if (body == nullptr) {
       status = kNoMemory;
     } else if ((r = comm_.CommReceiveMessage(process, body, length)) != 0) {
       status = int16_t(r);
     }
     if (status != 0) {
-      delete[] body;
       uint8_t reply[6] = {};
       std::memcpy(reply, &status, 2);
       comm_.CommSendMessage(process, reply, 6);
@@ -382,7 +398,6 @@ int16_t ClientRegistry::ServeOneRequest(SessionTask& task, CZkProc* process, int
   } else {
     result = HandleClientRequest(reply, task);
   }
-  delete[] body;
   return result;
 }
 

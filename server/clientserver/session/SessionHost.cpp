@@ -57,10 +57,8 @@ void FiberSessionHost::RunTurn() {
 void FiberSessionHost::StopAll(int turns) {
   for (auto& t : tasks_) t->dying = true;
   for (int i = 0; i < turns && !tasks_.empty(); ++i) RunTurn();
-  // What still runs is unwound.
+  // What still runs is unwound (its destructors may still wait a few turns).
   for (auto& t : tasks_) t->fiber->RequestAbort();
-  while (!tasks_.empty()) {
-    tasks_.back()->fiber->Resume();
-    tasks_.pop_back();
-  }
+  for (int i = 0; i < turns && !tasks_.empty(); ++i) RunTurn();
+  tasks_.clear();
 }

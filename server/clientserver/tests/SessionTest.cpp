@@ -383,3 +383,25 @@ TEST(Registry, ContextsStayWithTheirClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// Session tasks that are ended or unwound while they wait leave the registry clean.
+TEST(Session, StoppedTasksLeaveTheRegistry) {
+  for (int turns : {10000, 1}) {
+    Server s;
+    ASSERT_TRUE(s.net.started);
+    CZkProc* a = s.net.OpenProcess();
+    CZkProc* b = s.net.OpenProcess();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(s.Open(a), 0);
+    EXPECT_EQ(s.Call(a, kReqNoOperation), 0);
+    s.net.RunUntil([&] { return s.net.host.CountLiveTasks() == 2; });  // the session and b's first-request task
+    s.net.host.StopAll(turns);
+    EXPECT_EQ(s.net.host.CountLiveTasks(), 0) << turns;
+    EXPECT_EQ(s.registry.TaskCount(), 0u) << turns;
+    EXPECT_EQ(s.registry.UserCount(), 0u) << turns;
+  }
+}
+
+}  // namespace

@@ -10,21 +10,12 @@
 #include "platform/mosa/core/VUUID.h"
 #include "platform/mosa/core/VValueBag.h"
 #include "server/clientserver/session/ClientRegistry.h"
+#include "server/clientserver/tests/NullServedDatabase.h"
 
 namespace {
 
 const int16_t kCodes[] = {13, 14, 20, 41, 52, 53, 54, 58, 71, 72, 73, 89, 94, 21, 10500, 20000};
 
-class Database : public IServedDatabase {
- public:
-  bool HasMethod(int32_t) override { return false; }
-  int32_t RunMethod(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-  Description Describe() override { return Description(); }
-  bool ListFolder(int32_t, mosa::VStream& out, mosa::VError&) override { return out.PutByte(0) == 0; }
-  bool StructureFileExists(const std::string&) override { return false; }
-  int32_t Parameter(bool, int16_t, int32_t, int32_t) override { return 0; }
-  void FlushBuffers() override {}
-};
 
 class Login : public ILoginChecker {
  public:
@@ -82,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConnectionLayer layer;  // not started: replies fail at once
   CommCalls comm(layer);
   FiberSessionHost host;
-  Database db;
+  NullServedDatabase db;
   Login login;
   ClientRegistry registry(comm, host, &db, &login);
   comm.SetYield([&] { host.Yield(); });

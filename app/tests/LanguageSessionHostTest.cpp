@@ -9,6 +9,7 @@
 #include "platform/task/Fiber.h"
 #include "platform/task/TickClock.h"
 #include "server/clientserver/session/ClientRegistry.h"
+#include "server/clientserver/tests/NullServedDatabase.h"
 #include "server/clientserver/tests/LayerHarness.h"
 #include "platform/mosa/core/VValueBag.h"
 
@@ -38,21 +39,6 @@ TEST(LanguageSessionHost, TasksRunAsProcessesAndGiveWay) {
   EXPECT_EQ(zk::task::Fiber::CountMappedStacks(), 0);
 }
 
-namespace {
-
-class NoDatabase : public IServedDatabase {
- public:
-  bool HasMethod(int32_t) override { return false; }
-  int32_t RunMethod(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-  Description Describe() override { return Description(); }
-  bool ListFolder(int32_t, mosa::VStream& out, mosa::VError&) override { return out.PutByte(0) == 0; }
-  bool StructureFileExists(const std::string&) override { return false; }
-  int32_t Parameter(bool, int16_t, int32_t, int32_t) override { return 0; }
-  void FlushBuffers() override {}
-};
-
-}  // namespace
-
 // A client on loopback opens a connection served by a session task running as a process.
 TEST(LanguageSessionHost, ServesAClientSession) {
   zk::task::TickClock::UseVirtual(1000000);
@@ -64,7 +50,7 @@ TEST(LanguageSessionHost, ServesAClientSession) {
     client.CommInitialize(nullptr);
     ASSERT_TRUE(pair.Start("Processes"));
     LanguageSessionHost host;
-    NoDatabase db;
+    NullServedDatabase db;
     ClientRegistry registry(server, host, &db, nullptr);
     server.SetYield([&] { host.Yield(); });
     int rounds = 0;

@@ -284,18 +284,7 @@ void CommCalls::CommCloseProcessLater(CZkProc* process) {
 }
 
 int32_t CommCalls::CommReceiveMessage(CZkProc* process, void* buffer, int32_t length) {
-  CommPB pb;
-  pb.selector = 9;
-  pb.process = process;
-  pb.buffer = buffer;
-  pb.length = length;
-  if (receiveTimeout_) pb.receiveTimeout = receiveTimeout_();
-  StPendingBlock guard{layer_, pb};
-  SendCommPB(&pb);
-  CommWaitForCompletion(&pb);
-  Detach(&pb, 38);
-  if (pb.result == 0) bytesReceived_ += uint32_t(length);
-  return pb.result;
+  return Transfer(9, process, buffer, length, true, bytesReceived_);
 }
 
 int32_t CommCalls::CommReceiveMessagePumping(CZkProc* process, void* buffer, int32_t length, int32_t timeoutMs,
@@ -333,30 +322,28 @@ int32_t CommCalls::CommReceiveMessagePumping(CZkProc* process, void* buffer, int
   return pb.result;
 }
 
-int32_t CommCalls::CommSendMessage(CZkProc* process, const void* buffer, int32_t length) {
+int32_t CommCalls::Transfer(int32_t selector, CZkProc* process, const void* buffer, int32_t length, bool wait,
+                            uint32_t& total) {
   CommPB pb;
-  pb.selector = 10;
+  pb.selector = selector;
   pb.process = process;
   pb.buffer = const_cast<void*>(buffer);
   pb.length = length;
+  if (selector == 9 && receiveTimeout_) pb.receiveTimeout = receiveTimeout_();
   StPendingBlock guard{layer_, pb};
   SendCommPB(&pb);
-  CommWaitForCompletion(&pb);
+  if (wait) CommWaitForCompletion(&pb);
   Detach(&pb, 38);
-  if (pb.result == 0) bytesSent_ += uint32_t(length);
+  if (pb.result == 0) total += uint32_t(length);
   return pb.result;
 }
 
+int32_t CommCalls::CommSendMessage(CZkProc* process, const void* buffer, int32_t length) {
+  return Transfer(10, process, buffer, length, true, bytesSent_);
+}
+
 int32_t CommCalls::CommPlaceShortMessage(CZkProc* process, const void* buffer, int32_t length) {
-  CommPB pb;
-  pb.selector = 20;
-  pb.process = process;
-  pb.buffer = const_cast<void*>(buffer);
-  pb.length = length;
-  SendCommPB(&pb);
-  Detach(&pb, 38);
-  if (pb.result == 0) bytesSent_ += uint32_t(length);
-  return pb.result;
+  return Transfer(20, process, buffer, length, false, bytesSent_);
 }
 
 void CommCalls::CommSetKeepAliveTimeout(int32_t seconds) { Option(11, "time", seconds); }

@@ -88,6 +88,8 @@ class CommCalls {
 
  private:
   void Detach(CommPB* pb, int32_t selector);
+  // A message operation (receive 9, send 10, short message 20); on success length adds to total.
+  int32_t Transfer(int32_t selector, CZkProc* process, const void* buffer, int32_t length, bool wait, uint32_t& total);
   int32_t Option(int32_t selector, const char (&code)[5], intptr_t value, void* process = nullptr);
 
   ConnectionLayer& layer_;

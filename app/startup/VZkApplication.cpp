@@ -1,6 +1,7 @@
 // The application object's start-up chain, preferences, build information and run loop.
 #include "app/startup/VZkApplication.h"
 
+#include <poll.h>
 #include <strings.h>
 #include <sys/resource.h>
 
@@ -27,7 +28,7 @@
 #include "platform/mosa/app/VPreferences.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
-#include "server/clientserver/ConnectionLayer.h"
+#include "server/clientserver/request/CommCalls.h"
 #include "server/web/Security.h"
 #include "server/xml/XMLLibraries.h"
 
@@ -71,9 +72,7 @@ VZkApplication::~VZkApplication() {
   DeleteHiddenMainWindow();
   VZkToolbar::Set(nullptr);
   ReleaseHelperToolAuthorization();
-  CommPB shutdown;
-  shutdown.selector = 2;
-  ProcessCommPB(&shutdown);
+  CommCalls::Default().CommShutdown();
   TerminateXMLLibraries();
   if (gApplication == this) gApplication = nullptr;
 }
@@ -144,15 +143,17 @@ bool VZkApplication::InitNetworkAndServices() {
     certificatePEM = credentials.certificatePEM;
     return true;
   });
-  CommPB init;
-  init.selector = 0;
-  init.security = security;
-  ProcessCommPB(&init);
-  CommPB timeout;
-  timeout.selector = 11;
-  timeout.option = FourCC("time");
-  timeout.value = kDefaultConnectionTimeoutMinutes * 60;
-  ProcessCommPB(&timeout);
+  CommCalls& comm = CommCalls::Default();
+  // A waiting call lets the other processes run and polls the layer so that it completes.
+  comm.SetYield([] {
+    if (IsProcessSchedulerInstalled())
+      SchedulerYield();
+    else
+      poll(nullptr, 0, 1);
+    CommCalls::Default().CommIdle(nullptr);
+  });
+  comm.CommInitialize(security);
+  comm.CommSetKeepAliveTimeout(kDefaultConnectionTimeoutMinutes * 60);
   RaiseOpenFileLimit();
   InitHelperToolAuthorization();
   return true;

@@ -104,6 +104,7 @@ enum ConnRecvState : int16_t {
 class CZkConn {
  public:
   explicit CZkConn(ConnectionLayer* layer) : layer_(layer) {}
+  ConnectionLayer* Layer() const { return layer_; }
   ~CZkConn();
 
   // Connecting side: a socket connecting to the address (secure with the security object).

@@ -1,0 +1,91 @@
+// The server's readers of request bodies: the first byte picks the request code, the rest is
+// its body, handed to the request entry of a session task (logged in or not, or reading a new
+// process's first request).
+#include <cstdint>
+#include <cstring>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/mosa/core/VPtrStream.h"
+#include "platform/mosa/core/VString.h"
+#include "platform/mosa/core/VUUID.h"
+#include "platform/mosa/core/VValueBag.h"
+#include "server/clientserver/session/ClientRegistry.h"
+#include "server/clientserver/tests/NullServedDatabase.h"
+
+namespace {
+
+const int16_t kCodes[] = {13, 14, 20, 41, 52, 53, 54, 58, 71, 72, 73, 89, 94, 21, 10500, 20000};
+
+
+class Login : public ILoginChecker {
+ public:
+  mosa::IRefCountable* OpenToken(const std::string&, const std::string&) override { return nullptr; }
+};
+
+class Token : public mosa::VObject, public mosa::IRefCountable {};
+
+zkfuzz::Bytes Body(const std::function<void(mosa::VStream&)>& write) {
+  mosa::VPtrStream s;
+  s.OpenWriting();
+  write(s);
+  s.CloseWriting();
+  return zkfuzz::ToBytes(s.GetDataPtr(), size_t(s.GetDataSize()));
+}
+
+zkfuzz::Seeds MakeSeeds() {
+  zkfuzz::Seeds seeds;
+  auto add = [&](const char* name, uint8_t pick, const zkfuzz::Bytes& body) {
+    zkfuzz::Bytes b = {pick};
+    b.insert(b.end(), body.begin(), body.end());
+    seeds.push_back({name, b});
+  };
+  add("open", 0, Body([](mosa::VStream& s) {
+        mosa::VValueBag bag;
+        bag.SetString("task_name", mosa::VString("Main"));
+        bag.WriteToStream(&s);
+      }));
+  add("register", 1, Body([](mosa::VStream& s) {
+        for (const char* t : {"Worker", "Designer", "secret"}) mosa::VString(t).WriteToStream(&s);
+        mosa::VUUID(true).WriteToStream(&s);
+      }));
+  add("login", 2 | 0x40, Body([](mosa::VStream& s) {
+        for (const char* t : {"Designer", "secret"}) mosa::VString(t).WriteToStream(&s);
+      }));
+  add("exists", 5 | 0x40, Body([](mosa::VStream& s) { mosa::VString("Structure.RSR").WriteToStream(&s); }));
+  add("list", 6, Body([](mosa::VStream& s) { s.PutLong(40); }));
+  add("parameter", 8 | 0x40, Body([](mosa::VStream& s) {
+        s.PutByte(1);
+        s.PutWord(3);
+        s.PutLong(12);
+        s.PutLong(7);
+      }));
+  add("admin", 12 | 0x40, {1});
+  return seeds;
+}
+
+}  // namespace
+
+ZK_FUZZ_ENTRY_POINTS(MakeSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  uint8_t pick = zkfuzz::Selector(data, size);
+  const int16_t code = kCodes[(pick & 0x3F) % (sizeof kCodes / sizeof kCodes[0])];
+  ConnectionLayer layer;  // not started: replies fail at once
+  CommCalls comm(layer);
+  FiberSessionHost host;
+  NullServedDatabase db;
+  Login login;
+  ClientRegistry registry(comm, host, &db, &login);
+  comm.SetYield([&] { host.Yield(); });
+  SessionTask task;
+  task.accepting = code == 13 || code == 14;
+  Token* token = (pick & 0x40) != 0 ? new Token : nullptr;
+  task.token = token;
+  {
+    VZkRequestReply reply(&registry, nullptr, 1, nullptr, code, size > 0 ? data : nullptr, int32_t(size));
+    registry.HandleClientRequest(reply, task);
+  }
+  host.StopAll();
+  if (task.token != nullptr) task.token->Release();
+  return 0;
+}

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "server/clientserver/connection/CZkConn.h"
+#include "platform/mosa/core/VErrorCode.h"
 #include "server/clientserver/connection/NetAddress.h"
 
 class ISecurityComponent;
 class RawStream;
 class ServerBrowser;
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
-}
+// Option and selector codes are the framework's four-character codes.
+using mosa::FourCC;
 
 // Results of the layer.
 enum : int32_t {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 #include "server/clientserver/tests/LayerHarness.h"
 
@@ -50,7 +51,9 @@ TEST_F(Connections, GreetingNameAndIdReuse) {
 }
 
 TEST_F(Connections, StagingBufferHoldsHeaderAndMessage) {
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   for (int32_t size : {2988, 2989}) {
     std::vector<uint8_t> out(size_t(size), 7);
@@ -67,7 +70,9 @@ TEST_F(Connections, StagingBufferHoldsHeaderAndMessage) {
 }
 
 TEST_F(Connections, LengthMismatchDropsTheMessage) {
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   std::vector<uint8_t> msg(120, 1), in(120);
   // Waiting first, then queued first: -10033 both ways and the message is gone.
@@ -87,7 +92,9 @@ TEST_F(Connections, LengthMismatchDropsTheMessage) {
 }
 
 TEST_F(Connections, ShortMessageLeavesWithTheNextSend) {
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   uint8_t header[6] = {0, 13, 0, 0, 0, 5};
   uint8_t body[5] = {'h', 'e', 'l', 'l', 'o'};
@@ -106,7 +113,9 @@ TEST_F(Connections, ShortMessageLeavesWithTheNextSend) {
 }
 
 TEST_F(Connections, PeerCloseAndAbort) {
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   uint8_t buf[4];
   CommPB waiting;
@@ -127,7 +136,9 @@ TEST_F(Connections, PeerCloseAndAbort) {
 }
 
 TEST_F(Connections, AbortedSendFinishesFromACopy) {
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   const int32_t size = 1 << 20;
   auto out = std::make_unique<std::vector<uint8_t>>(size_t(size), 0x33);
@@ -250,7 +261,9 @@ TEST_F(Connections, KeepAliveOnTheVirtualClock) {
   pair.client.layer.Process(&events);
   pair.server.SetOption("time", 5);
   pair.client.SetOption("time", 30);
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   CZkConn* clientConn = c->Connection();
   CZkConn* serverConn = s->Connection();
@@ -279,7 +292,9 @@ TEST_F(Connections, CutWithoutReconnectionFailsPendingOperations) {
   events.selector = 33;
   events.buffer = reinterpret_cast<void*>(&EventLog::Record);
   pair.client.layer.Process(&events);
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   uint8_t buf[8];
   CommPB waiting;
@@ -301,7 +316,9 @@ void Reconnect(bool rightToken) {
   pair.Init();
   ASSERT_TRUE(pair.Start("Main server"));
   pair.client.SetOption("reco", 1);
-  auto [c, s] = pair.OpenPair();
+  CZkProc* c = nullptr;
+  CZkProc* s = nullptr;
+  std::tie(c, s) = pair.OpenPair();  // plain variables: lambdas below capture them
   ASSERT_NE(s, nullptr);
   std::vector<uint8_t> issued = {1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<uint8_t> sent = rightToken ? issued : std::vector<uint8_t>{9, 9, 9};

@@ -17,9 +17,10 @@ using PA_Unichar = char16_t;
 
 // The real field: an IEEE double in the first 8 bytes (every negative-selector call), or the
 // legacy 80-bit extended form in all 10.
+// The widest member comes first, so that an empty initialiser zeroes all 10 bytes.
 union PluginReal {
-  double native;
   uint8_t extended[10];
+  double native;
 };
 
 // The older call block.

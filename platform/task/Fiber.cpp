@@ -273,14 +273,23 @@ bool Fiber::YieldToRoot() {
   AsanFinishSwitch(fake, nullptr, nullptr);
 
   // A destructor that yields while the fiber unwinds gets no second FiberUnwind.
-  if (self->fAbortRequested && std::uncaught_exceptions() == 0) throw FiberUnwind{};
+  if (self->fAbortRequested && std::uncaught_exceptions() == 0) self->ThrowUnwind();
   return true;
 }
 
 void Fiber::RequestAbort() {
   if (fIsRoot || fState == FiberState::kFinished) return;
   fAbortRequested = true;
-  if (this == Impl::Get().current && std::uncaught_exceptions() == 0) throw FiberUnwind{};
+  if (this == Impl::Get().current && std::uncaught_exceptions() == 0) ThrowUnwind();
+}
+
+void Fiber::ThrowUnwind() {
+#if ZK_FIBER_ASAN
+  // As the sanitizer does for a thread's stack when an exception is thrown: the frames the
+  // unwinding leaves keep their red zones, and the clean-ups that run next reuse that memory.
+  __asan_unpoison_memory_region(reinterpret_cast<void*>(fStackLow), fStackHigh - fStackLow);
+#endif
+  throw FiberUnwind{};
 }
 
 int64_t Fiber::GetCurrentFreeStack() {

@@ -90,6 +90,8 @@ private:
   friend struct Impl;
 
   void ReleaseStack();
+  // Throws FiberUnwind on this (running) fiber.
+  [[noreturn]] void ThrowUnwind();
 
   Procedure fProc = nullptr;
   void* fArg = nullptr;

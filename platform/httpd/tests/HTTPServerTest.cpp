@@ -529,7 +529,11 @@ TEST_F(HTTPServerTest, FullPoolAnswers503) {
   fHandler->fRelease = true;
   first.join();
   EXPECT_EQ(StatusOf(held), 200);
-  EXPECT_EQ(StatusOf(Get("/page.txt")), 200);
+  // The slot is free once the first connection's thread has closed it, shortly after its reply.
+  int status = 0;
+  for (int i = 0; i < 200 && (status = StatusOf(Get("/page.txt"))) == 503; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(status, 200);
 }
 
 TEST_F(HTTPServerTest, CredentialsChallengesAndCookies) {

@@ -9,18 +9,8 @@ set -u
 build=${1:?usage: hostile-files-test.sh <build tree>}
 zkapp=$build/zkapp.app/Contents/MacOS/zkapp
 zkdemo=$build/bin/zkdemo
-tmp=$(mktemp -d /tmp/zk-hostile-XXXXXX)
-pid=
+source "$(dirname "$0")/demo-test-common.sh" zk-hostile
 failures=0
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-# The runs keep their preferences and logs away from the user's own folders.
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
-export XDG_CACHE_HOME=$tmp/home/.cache
-mkdir -p "$HOME"
 
 [ -x "$zkapp" ] || { echo "FAIL: $zkapp is not built" >&2; exit 1; }
 [ -x "$zkdemo" ] || { echo "FAIL: $zkdemo is not built" >&2; exit 1; }

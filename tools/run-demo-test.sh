@@ -9,22 +9,7 @@ set -u
 build=${1:?usage: run-demo-test.sh <build tree> [definition]}
 definition=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d /tmp/zk-run-demo-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$tmp"/err.*; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
-  exit 1
-}
-# The run keeps its preferences and logins away from the user's own folders.
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
-export XDG_CACHE_HOME=$tmp/home/.cache
-mkdir -p "$HOME"
+source "$(dirname "$0")/demo-test-common.sh" zk-run-demo
 package=$tmp/demo/Demo.zkbase
 
 # Waits (at most $3 tenths of a second) until the file holds the line; false when the program

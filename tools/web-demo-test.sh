@@ -9,21 +9,7 @@ build=${1:?usage: web-demo-test.sh <build tree> <demo sources>}
 sources=${2:?usage: web-demo-test.sh <build tree> <demo sources>}
 zkdemo=$build/bin/zkdemo
 zkapp=$build/zkapp.app/Contents/MacOS/zkapp
-tmp=$(mktemp -d /tmp/zk-web-demo-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$tmp"/err.*; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
-  exit 1
-}
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
-export XDG_CACHE_HOME=$tmp/home/.cache
-mkdir -p "$HOME"
+source "$(dirname "$0")/demo-test-common.sh" zk-web-demo
 
 # A loopback port nothing listens on.
 port=

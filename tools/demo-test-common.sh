@@ -1,0 +1,19 @@
+# Sourced by the demo acceptance tests: a temporary folder removed at exit (with the program
+# still running there killed), fail() that shows the runs' standard error, and a HOME of its own
+# so that a run keeps its preferences and logins away from the user's folders.
+# usage: source demo-test-common.sh <prefix of the temporary folder>
+tmp=$(mktemp -d "/tmp/${1:?prefix}-XXXXXX")
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$tmp"/err.*; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
+export XDG_CACHE_HOME=$tmp/home/.cache
+mkdir -p "$HOME"

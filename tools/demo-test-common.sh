@@ -17,3 +17,23 @@ fail() {
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
 export XDG_CACHE_HOME=$tmp/home/.cache
 mkdir -p "$HOME"
+
+# Sends the signal to the running program ($pid) and waits for its exit (at most 20 s); the
+# exit status in $status, $pid cleared. Fails when it is still running then.
+signal_and_wait() {
+  local i
+  kill -s "$1" "$pid" || fail "cannot signal zkapp"
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    pid=
+    fail "zkapp still running 20 s after $1"
+  fi
+  wait "$pid"
+  status=$?
+  pid=
+}

@@ -51,21 +51,7 @@ run_once() {
   done
   grep -q "^$opened" "$err" || fail "no \"database opened\" within 120 s ($signal)"
   wait_for_line "$err" "zkapp: start-up process ready" 600 || fail "start-up not finished ($signal)"
-  kill -s "$signal" "$pid" || fail "cannot signal zkapp"
-  # Exit within 20 s.
-  for ((i = 0; i < 200; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid"
-    wait "$pid" 2>/dev/null
-    pid=
-    fail "zkapp still running 20 s after $signal"
-  fi
-  wait "$pid"
-  status=$?
-  pid=
+  signal_and_wait "$signal"  # exit within 20 s
   [ "$status" -eq 0 ] || fail "zkapp exited with $status after $signal"
   check_order "$err" \
     "$(grep "^$opened" "$err" | head -1)" \

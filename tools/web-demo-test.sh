@@ -39,21 +39,8 @@ start() {
 
 # SIGINT; exit 0 within 20 s; the port refuses connections afterwards.
 stop() {
-  local i status
-  kill -s INT "$pid" || fail "cannot signal zkapp"
-  for ((i = 0; i < 200; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid"
-    wait "$pid" 2>/dev/null
-    pid=
-    fail "zkapp still running 20 s after SIGINT"
-  fi
-  wait "$pid"
-  status=$?
-  pid=
+  local status
+  signal_and_wait INT
   [ "$status" -eq 0 ] || fail "zkapp exited with $status"
   curl -s -o /dev/null --max-time 5 "http://127.0.0.1:$port/"
   [ $? -eq 7 ] || fail "the port still answers after the exit"

@@ -4,9 +4,10 @@
 // form list, the menu list, settings, localisation, components, named routines and the
 // notification signals.
 //
-// Not built yet (their subsystems do not exist): style sheets, tips, users and groups, filters,
-// design locks, comments, pictures, constants, plug-ins and the method catalogue; the operations
-// that need them answer as a database without them does.
+// Not built yet (their subsystems do not exist): style sheets, tips, filters, design locks,
+// comments, pictures, constants, plug-ins and the method catalogue; the operations that need them
+// answer as a database without them does. Users and groups are the application's security
+// manager's (design/toolbox/security), not this object's.
 #pragma once
 
 #include <cstdint>

@@ -99,6 +99,18 @@ function(zk_unity_generate target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
 
+# Folders and programs that a test, benchmark or fuzz program reads at run time (NAME=VALUE ...),
+# read by tools/testsupport/ProgramPaths.h from "<program>.paths" beside the program. Never
+# compiled in: an absolute folder in the compile line would make every clone miss the cache.
+function(zk_program_paths target)
+  get_target_property(known ${target} ZK_PROGRAM_PATHS)
+  set_property(TARGET ${target} APPEND PROPERTY ZK_PROGRAM_PATHS ${ARGN})
+  if(NOT known)
+    file(GENERATE OUTPUT $<TARGET_FILE:${target}>.paths
+         CONTENT "$<TARGET_GENEX_EVAL:${target},$<JOIN:$<TARGET_PROPERTY:${target},ZK_PROGRAM_PATHS>,\n>>\n")
+  endif()
+endfunction()
+
 # Unity batches of <target>, written once the folder's CMakeLists.txt is read.
 function(zk_unity target)
   if(ZK_UNITY)
@@ -143,8 +155,7 @@ function(zk_folder_programs lib prefix dir bindir)
       zk_unity(${prefix}_tests)
       zk_test_options(${prefix}_tests)
       target_link_libraries(${prefix}_tests PRIVATE ${lib} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
-      target_compile_definitions(${prefix}_tests PRIVATE
-        ZK_TEST_SOURCE_DIR="${dir}/tests" ZK_TEST_BINARY_DIR="${bindir}")
+      zk_program_paths(${prefix}_tests ZK_TEST_SOURCE_DIR=${dir}/tests ZK_TEST_BINARY_DIR=${bindir})
       gtest_discover_tests(${prefix}_tests
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -14,6 +14,7 @@
 #include "resources/swap/SwapRecords.h"
 #include "resources/swap/SwapResourceTypes.h"
 #include "resources/swap/VSwapMgr.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 using namespace oldmosa;
 

@@ -12,6 +12,7 @@
 #include "resources/files/CPseudoResFile.h"
 #include "resources/files/ResFileWriter.h"
 #include "resources/swap/VSwapMgr.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/mosa/core/VIntlMgr.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "resources/swap/SwapResourceTypes.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace zkapp::test {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/startup/CommandLine.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 extern char** environ;
 

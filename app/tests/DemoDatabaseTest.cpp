@@ -20,6 +20,7 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/VZkTokens.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace zkapp::test {
 namespace {

@@ -48,6 +48,7 @@
 #include "platform/task/Fiber.h"
 #include "platform/task/TickClock.h"
 #include "resources/pseudo/CPseudoResManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

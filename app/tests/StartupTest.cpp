@@ -48,6 +48,7 @@
 #include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mac/script/ScriptManager.h"
 #include "design/services/PStringRoutines.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace zkapp::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/mosa/core/VValueBag.h"
 #include "resources/pseudo/CPseudoResDBZk.h"
 #include "resources/pseudo/CPseudoResManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/mosa/ui/VAlert.h"
 #include "resources/pseudo/CPseudoResDBZk.h"
 #include "resources/pseudo/CPseudoResManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "resources/swap/VSwapMgr.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 // The keywords as 'STR#' 10132 holds them (item 1 unused).
 inline std::vector<std::string> SwapTestKeywords() {

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include "platform/mosa/core/VString.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/resources/ResourceManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa::test {
 

@@ -15,6 +15,7 @@
 
 #include "core/base/files/VPath.h"
 #include "platform/mac/files/ColonPath.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 class FileClassTest : public ::testing::Test {
  public:

@@ -12,6 +12,7 @@
 #include "core/base/files/VFile.h"
 #include "core/base/files/VFolder.h"
 #include "core/base/tests/FileTestSupport.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mac/tests/FileManagerFixture.h"
 #include "platform/wm/WindowServer.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa {
 namespace {

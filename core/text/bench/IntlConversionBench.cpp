@@ -12,6 +12,7 @@
 #include "core/text/intl/IntlConversions.h"
 #include "core/text/intl/IntlResources.h"
 #include "core/text/intl/VIntlMgr.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/text/intl/VIntlMgr.h"
 #include "platform/mac/script/ScriptManager.h"
 #include "platform/mac/script/TextInputSources.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa::test {
 

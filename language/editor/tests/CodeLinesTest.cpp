@@ -20,6 +20,7 @@
 #include "resources/swap/SwapRecords.h"
 #include "language/values/text/TokenText.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 using mosa::VString;
 using oldmosa::VDBZkTableProxy;

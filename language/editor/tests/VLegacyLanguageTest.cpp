@@ -13,6 +13,7 @@
 #include "core/text/tests/IntlTestSupport.h"
 #include "language/editor/VLegacyLanguage.h"
 #include "language/values/text/LanguageTerms.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 using mosa::VString;
 

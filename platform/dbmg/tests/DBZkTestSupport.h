@@ -11,6 +11,7 @@
 #include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VValueBag.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace dbmg::test {
 

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/PdfDocument.h"
 #include "platform/gfx/Shapes.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace gfx {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/mac/menus/MacMenus.h"
 #include "platform/wm/ScreenRenderer.h"
 #include "platform/wm/WindowServer.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(ControlManagerTest, ScrollBarPartsFollowTheDrawnGeometry) {
   ControlRef across = nullptr;
   CreateScrollBarControl(window, &hr, 30, 0, 100, 50, true, nullptr, &across);
   ShowControl(across);
-  EXPECT_TRUE(wm::SaveScreenPNG(ws, ZK_TEST_BINARY_DIR "/screen-controls.png"));
+  EXPECT_TRUE(wm::SaveScreenPNG(ws, (std::string(ZK_TEST_BINARY_DIR) + "/screen-controls.png").c_str()));
   SetControl32BitMaximum(bar, 0);
   EXPECT_EQ(GetControl32BitValue(bar), 0);
   EXPECT_EQ(TestControl(bar, Point{100, 208}), kControlNoPart);  // no range: no parts

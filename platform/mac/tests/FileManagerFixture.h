@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "tools/testsupport/ProgramPaths.h"
 
 class TempFolderTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Shapes.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "platform/mosa/core/VIntlMgr.h"
 #include "platform/mosa/xml/VLocalizationManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

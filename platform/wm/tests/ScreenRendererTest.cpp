@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/wm/ScreenRenderer.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace wm {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(ScreenRendererTest, OverlappingWindowsShowInTheirOrder) {
   MenuRefId file = ws.newMenu(128, u"File");
   ws.insertMenu(file, 0);
 
-  ASSERT_TRUE(SaveScreenPNG(ws, ZK_TEST_BINARY_DIR "/screen.png"));
+  ASSERT_TRUE(SaveScreenPNG(ws, (std::string(ZK_TEST_BINARY_DIR) + "/screen.png").c_str()));
   auto screen = RenderScreen(ws);
   ASSERT_TRUE(screen);
   struct Probe { Point at; uint32_t argb; const char* what; } probes[] = {
@@ -78,7 +79,7 @@ TEST_F(ScreenRendererTest, PopUpMenuIsDrawnIntoItsMenuWindow) {
   bool savedOpen = false;
   ws.setMenuShownObserver([&](MenuRefId, WindowId w) {
     shown.push_back(w);
-    if (shown.size() == 2 && !savedOpen) savedOpen = SaveScreenPNG(ws, ZK_TEST_BINARY_DIR "/screen-menu.png");
+    if (shown.size() == 2 && !savedOpen) savedOpen = SaveScreenPNG(ws, (std::string(ZK_TEST_BINARY_DIR) + "/screen-menu.png").c_str());
   });
   // Onto "More" (its sub-menu opens), then back up to "Second" and release.
   ws.runScript(InputScript().press(200, 200).moveTo(210, 200 + 4 * R + 4).moveTo(210, 200 + R + 4).release());
@@ -88,7 +89,7 @@ TEST_F(ScreenRendererTest, PopUpMenuIsDrawnIntoItsMenuWindow) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(savedOpen);
   gfx::Canvas& c = *ws.window(shown[0])->canvas;
-  ASSERT_TRUE(c.savePNG(ZK_TEST_BINARY_DIR "/popup-menu.png"));
+  ASSERT_TRUE(c.savePNG((std::string(ZK_TEST_BINARY_DIR) + "/popup-menu.png").c_str()));
   EXPECT_EQ(c.pixelAt(3, R + R / 2), 0xFF3875D7);      // the chosen row stays hilited
   EXPECT_EQ(c.pixelAt(3, 4 * R + R / 2), 0xFFF4F4F4);  // the row left before is plain again
   EXPECT_EQ(c.pixelAt(3, R / 2), 0xFFF4F4F4);

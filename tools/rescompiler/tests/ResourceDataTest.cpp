@@ -34,6 +34,7 @@
 #include "platform/wm/Cursor.h"
 #include "resources/swap/SwapResourceTypes.h"
 #include "resources/tests/SwapTestSupport.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa {
 namespace {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Folders and programs that test, benchmark and fuzz programs need. The build writes them to
+// Folders and programs that the build's own programs need (tests, benchmarks, fuzz targets, the
+// demo maker). The build writes them to
 // "<program>.paths" beside the program (one NAME=VALUE a line) instead of compiling them in: a
 // compiled-in absolute folder would make each clone of the sources miss the compiler cache.
 // An environment variable of the same name wins over the file.

@@ -10,6 +10,7 @@
 #include "app/database/DemoDatabase.h"
 #include "app/startup/VZkApplication.h"
 #include "platform/mosa/app/VProcess.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 int main(int argc, char** argv) {
   int32_t webPort = 0;
@@ -30,10 +31,11 @@ int main(int argc, char** argv) {
   {
     VZkApplication application;
     if (!application.Init(5)) {
-      error = "the program's resources cannot be loaded from " ZK_APP_EXECUTABLE;
+      error = std::string("the program's resources cannot be loaded from ") + ZK_APP_EXECUTABLE;
     } else {
-      ok = MakeDemoDatabase(argv[1], {ZK_DEMO_SOURCES "/StructureDefinition.xml", ZK_DEMO_SOURCES "/OnStartup.txt",
-                             ZK_DEMO_SOURCES "/WebFolder", webPort},
+      const std::string sources = ZK_DEMO_SOURCES;
+      ok = MakeDemoDatabase(argv[1], {sources + "/StructureDefinition.xml", sources + "/OnStartup.txt",
+                             sources + "/WebFolder", webPort},
                             &package, nullptr, &error);
     }
   }

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
+#include <tuple>
 
 #include "platform/gfx/Canvas.h"
 
@@ -94,6 +97,26 @@ void AddRoundRect(cairo_t* cr, double x, double y, double w, double h, double ov
   corner(x + rx, y + h - ry, std::numbers::pi / 2);
   corner(x + rx, y + ry, std::numbers::pi);
   cairo_close_path(cr);
+}
+
+// Font metrics are slow to ask Pango for and never change: kept per engine and font, per thread.
+gfx::FontMetrics CachedMetrics(gfx::TextEngine& engine, const gfx::FontRequest& req) {
+  struct Key {
+    gfx::TextEngine* engine;
+    std::string family;
+    int16_t size, face;
+    bool operator<(const Key& o) const {
+      return std::tie(engine, family, size, face) < std::tie(o.engine, o.family, o.size, o.face);
+    }
+  };
+  thread_local std::map<Key, gfx::FontMetrics> cache;
+  Key key{&engine, req.family, req.size, req.face};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= 256) cache.clear();
+  const gfx::FontMetrics m = engine.metrics(req);
+  cache.emplace(std::move(key), m);
+  return m;
 }
 
 }  // namespace
@@ -409,7 +432,7 @@ VFont* VGraphicContext::RetainFont() const {
 gfx::FontRequest VGraphicContext::Request() const { return fState.font->GetRequest(); }
 
 float VGraphicContext::GetLineHeight() const {
-  const gfx::FontMetrics m = GetTextEngine().metrics(Request());
+  const gfx::FontMetrics m = CachedMetrics(GetTextEngine(), Request());
   return static_cast<float>(m.ascent + m.descent + m.leading);
 }
 
@@ -417,7 +440,7 @@ float VGraphicContext::GetTextWidth(const VString& text) const {
   return static_cast<float>(GetTextEngine().measure(Request(), text.View()));
 }
 
-std::u16string VGraphicContext::Truncate(std::u16string_view s, float width, bool middle) const {
+std::u16string VGraphicContext::Truncate(std::u16string_view s, float full, float width, bool middle) const {
   gfx::TextEngine& engine = GetTextEngine();
   const gfx::FontRequest req = Request();
   auto candidate = [&](size_t k) {
@@ -434,7 +457,19 @@ std::u16string VGraphicContext::Truncate(std::u16string_view s, float width, boo
   };
   // The most characters that fit with the ellipsis; nothing when not even the ellipsis fits.
   size_t lo = 0, hi = s.size();
-  if (engine.measure(req, candidate(0)) > width) return {};
+  const float ellipsis = static_cast<float>(engine.measure(req, candidate(0)));
+  if (ellipsis > width) return {};
+  // Narrowed around the estimate from the full width, then searched by halves.
+  if (full > 0) {
+    const size_t guess = std::min(s.size(), static_cast<size_t>(s.size() * (width - ellipsis) / full));
+    if (engine.measure(req, candidate(guess)) <= width) {
+      lo = guess;
+      if (guess + 2 <= s.size() && engine.measure(req, candidate(guess + 2)) > width) hi = guess + 1;
+    } else {
+      hi = guess - 1;
+      if (guess >= 2 && engine.measure(req, candidate(guess - 2)) <= width) lo = guess - 2;
+    }
+  }
   while (lo < hi) {
     const size_t mid = (lo + hi + 1) / 2;
     if (engine.measure(req, candidate(mid)) <= width)
@@ -521,7 +556,7 @@ std::vector<VGraphicContext::Line> VGraphicContext::Layout(const VString& text, 
     const bool middle = (mode & TLM_TRUNCATE_MIDDLE_IF_NECESSARY) != 0;
     for (Line& line : lines)
       if (line.width > widthLimit) {
-        line.text = Truncate(line.text, widthLimit, middle);
+        line.text = Truncate(line.text, line.width, widthLimit, middle);
         line.width = measure(line.text);
       }
   }
@@ -546,7 +581,7 @@ void VGraphicContext::DrawTextBox(const VString& text, AlignStyle hAlign, AlignS
   const std::vector<Line> lines = Layout(text, box.width, mode);
   gfx::TextEngine& engine = GetTextEngine();
   const gfx::FontRequest req = Request();
-  const gfx::FontMetrics m = engine.metrics(req);
+  const gfx::FontMetrics m = CachedMetrics(engine, req);
   const float lineHeight = static_cast<float>(m.ascent + m.descent + m.leading);
   const float total = lineHeight * static_cast<float>(lines.size());
   float top = box.y;

@@ -202,7 +202,8 @@ class VGraphicContext : public VObject, public IRefCountable {
   float Snap(float c) const;
   gfx::FontRequest Request() const;
   std::vector<Line> Layout(const VString& text, float widthLimit, TextLayoutMode mode) const;
-  std::u16string Truncate(std::u16string_view s, float width, bool middle) const;
+  // s cut to width with an ellipsis; full is the width of all of s.
+  std::u16string Truncate(std::u16string_view s, float full, float width, bool middle) const;
 
   int fUseDepth = 0;
   gfx::TextEngine* fEngine = nullptr;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -244,6 +245,123 @@ TEST_F(GWorldContext, SaveAndRestoreNestInOrderAndAnUnmatchedRestoreIsIgnored) {
   EXPECT_EQ(context->GetFillColor(), white);
   EXPECT_EQ(context->GetLineWidth(), 1);
   EXPECT_TRUE(context->GetClip().empty());
+}
+
+TEST_F(GWorldContext, ShapesCoverTheirPixelsWithoutAntiAliasing) {
+  struct Pt {
+    int x, y;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(VGraphicContext&)> draw;
+    std::vector<Pt> black, white;
+  };
+  VPolygon triangle;
+  for (VPoint p : {VPoint(0, 0), VPoint(20, 0), VPoint(0, 20)}) triangle.AddPoint(p);
+  VGraphicPath corner;
+  corner.BeginSubPathAt({0, 0});
+  corner.AddLineTo({10, 0});
+  corner.AddLineTo({10, 10});
+  VGraphicPath diamond;
+  for (VPoint p : {VPoint(10, 0), VPoint(20, 10), VPoint(10, 20), VPoint(0, 10)}) diamond.AddLineTo(p);
+  diamond.CloseSubPath();
+  const Case cases[] = {
+      {"oval", [](VGraphicContext& g) { g.FillOval({0, 0, 20, 10}); }, {{10, 5}, {1, 5}, {10, 0}}, {{0, 0}, {19, 9}, {10, 10}}},
+      // Angles from 3 o'clock, clockwise: 0 to 90 is the lower-right quarter.
+      {"arc", [](VGraphicContext& g) { g.FillArc({0, 0, 20, 20}, 0, 90); }, {{15, 15}, {11, 11}}, {{5, 15}, {15, 5}, {5, 5}}},
+      {"framed arc", [](VGraphicContext& g) { g.FrameArc({0, 0, 20, 20}, 0, 90); }, {{10, 19}, {19, 10}}, {{15, 15}, {0, 10}}},
+      {"round rect", [](VGraphicContext& g) { g.FillRoundRect({0, 0, 20, 20}, 10, 10); }, {{10, 0}, {0, 10}, {10, 10}}, {{0, 0}, {19, 19}}},
+      {"polygon", [&](VGraphicContext& g) { g.FillPolygon(triangle); }, {{2, 2}, {17, 1}}, {{18, 18}, {12, 12}}},
+      {"polyline", [&](VGraphicContext& g) { g.DrawLines(triangle); }, {{5, 0}, {10, 10}}, {{0, 10}, {3, 3}}},
+      {"path frame", [&](VGraphicContext& g) { g.FramePath(corner); }, {{5, 0}, {10, 5}}, {{5, 5}, {0, 5}}},
+      {"path fill", [&](VGraphicContext& g) { g.FillPath(diamond); }, {{10, 10}, {10, 2}}, {{1, 1}, {19, 19}}},
+      {"region", [](VGraphicContext& g) {
+         VRegion r(VRect{0, 0, 10, 10});
+         r.Substract(VRect{2, 2, 6, 6});
+         g.FillRegion(r);
+       }, {{0, 0}, {9, 9}, {1, 5}}, {{2, 2}, {7, 7}, {10, 10}}},
+      {"thick frame", [](VGraphicContext& g) {
+         g.SetLineWidth(3);
+         g.FrameRect({0, 0, 10, 10});
+       }, {{0, 5}, {2, 5}, {7, 5}, {9, 5}}, {{3, 5}, {6, 5}, {10, 5}}},
+      {"hairline", [](VGraphicContext& g) {
+         g.SetLineWidth(4);
+         g.SetHairline(true);
+         g.DrawLine(0, 5, 10, 5);
+       }, {{3, 5}}, {{3, 4}, {3, 6}, {3, 3}}},
+      {"path clip", [&](VGraphicContext& g) {
+         StSetClipping clip(&g, diamond);
+         g.FillRect({0, 0, 60, 40});
+       }, {{10, 10}}, {{1, 1}, {19, 19}, {30, 30}}},
+      {"fill and frame", [](VGraphicContext& g) {
+         g.SetFillColor({255, 0, 0, 255});
+         g.DrawRect({0, 0, 10, 10});
+       }, {{0, 0}, {9, 9}}, {{10, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Erase();
+    context->SaveContext();
+    context->DisableAntiAliasing();
+    context->SetFillColor({0, 0, 0, 255});
+    context->SetLineColor({0, 0, 0, 255});
+    c.draw(*context);
+    context->RestoreContext();
+    for (const Pt& p : c.black) EXPECT_TRUE(IsBlack(p.x, p.y)) << p.x << "," << p.y;
+    for (const Pt& p : c.white) EXPECT_TRUE(IsWhite(p.x, p.y)) << p.x << "," << p.y;
+  }
+  // Fill and frame: the fill inside, the frame on top.
+  EXPECT_EQ(Pixel(5, 5), 0xFFFF0000u);
+}
+
+TEST(VGraphicContextValues, RegionsRectanglesAndPathsKeepTheirGeometry) {
+  VRegion region(VRect{0.5f, 0.5f, 9, 9});  // the pixels it touches: 0..9
+  EXPECT_EQ(region.GetBounds(), (VRect{0, 0, 10, 10}));
+  region.Union(VRect{20, 0, 5, 5});
+  region.Substract(VRect{0, 0, 5, 10});
+  EXPECT_EQ(region.GetBounds(), (VRect{5, 0, 20, 10}));
+  EXPECT_TRUE(region.HitTest({5.5f, 9.5f}));
+  EXPECT_FALSE(region.HitTest({4.9f, 1}));
+  EXPECT_FALSE(region.HitTest({15, 1}));
+  EXPECT_TRUE(VRegion(VRect{0, 0, 0, 5}).IsEmpty());
+
+  VRect r{10, 10, 20, 10};
+  r.Inset(2, 1);
+  EXPECT_EQ(r, (VRect{12, 11, 16, 8}));
+  r.SetPosBy(-2, 4);
+  r.SetSizeBy(1, 1);
+  EXPECT_EQ(r, (VRect{10, 15, 17, 9}));
+  r.SetCoords(1, 2, 3, 4);
+  EXPECT_EQ(r, (VRect{1, 2, 3, 4}));
+
+  VGraphicPath path;
+  path.AddLineTo({5, 5});  // no sub-path yet: starts one
+  path.AddLineTo({1, 9});
+  path.CloseSubPath();
+  path.CloseSubPath();
+  ASSERT_EQ(path.GetElements().size(), 3u);
+  EXPECT_EQ(path.GetElements()[0].op, VGraphicPath::Op::kMove);
+  EXPECT_EQ(path.GetBounds(), (VRect{1, 5, 4, 4}));
+  path.Clear();
+  EXPECT_TRUE(path.IsEmpty());
+
+  EXPECT_EQ(VPattern::Dashes(0, {}).GetKind(), VPattern::Kind::kSolid);
+  EXPECT_EQ(VPattern::Dashes(0, {-1, 0}).GetKind(), VPattern::Kind::kSolid);
+  EXPECT_EQ(VPattern::Dashes(1, {3, 2}).GetKind(), VPattern::Kind::kDashes);
+  EXPECT_EQ(VPattern::LineStd(kPAT_LINE_GREY).GetKind(), VPattern::Kind::kGrey);
+  EXPECT_EQ(VPattern::LineStd(4242).GetKind(), VPattern::Kind::kSolid);
+}
+
+TEST_F(GWorldContext, TruncationKeepsTheMostCharactersThatFit) {
+  VRefPtr<VFont> font(VFontMgr::RetainFont(VString("Geneva"), 0, 12));  // 6 per character
+  context->SetFont(font.Get());
+  const VString text("Hello world again");  // 102 wide
+  for (int limit = 6; limit <= 110; ++limit)
+    for (TextLayoutMode cut : {TLM_TRUNCATE_END_IF_NECESSARY, TLM_TRUNCATE_MIDDLE_IF_NECESSARY}) {
+      VRect box{0, 0, float(limit), 0};
+      context->GetTextBoxBounds(text, box, TLM_DONT_WRAP | cut);
+      EXPECT_EQ(box.width, limit >= 102 ? 102 : 6 * (limit / 6)) << limit << " " << cut;
+    }
 }
 
 TEST(VGraphicContextFonts, StandardFontsDeriveSizesAndFaces) {

@@ -150,8 +150,14 @@ bool VGraphicContext::Begin() {
 void VGraphicContext::End() {
   cairo_new_path(fCr);
   cairo_restore(fCr);
-  // Hands the pixels back to QuickDraw.
-  if (fSurface) fSurface->flushCairo();
+  // Hands the pixels back to QuickDraw; a 1-bit port keeps only black and white.
+  if (!fSurface) return;
+  fSurface->flushCairo();
+  if (fSurface->depth() == 1)
+    for (int32_t y = 0; y < fSurface->height(); ++y) {
+      uint32_t* row = fSurface->row(y);
+      for (int32_t x = 0; x < fSurface->width(); ++x) row[x] = fSurface->quantize(row[x]);
+    }
 }
 
 ContextRef VGraphicContext::BeginUsingParentContext() {

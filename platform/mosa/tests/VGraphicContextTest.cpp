@@ -111,6 +111,23 @@ TEST_F(GWorldContext, TakesThePortOriginAndClip) {
   EXPECT_TRUE(IsWhite(0, 10));
 }
 
+TEST(VGraphicContextPorts, OneBitPortsStayBlackAndWhite) {
+  GWorldPtr world = nullptr;
+  Rect bounds{0, 0, 10, 10};
+  ASSERT_EQ(NewGWorld(&world, 1, &bounds, nullptr, nullptr, 0), noErr);
+  VRefPtr<VMacQuartzGraphicContext> gc(VMacQuartzGraphicContext::Create(world));
+  ASSERT_TRUE(gc);
+  gc->SetFillColor({40, 40, 40, 255});
+  gc->FillRect({0, 0, 5, 10});
+  gc->SetFillColor({230, 230, 230, 255});
+  gc->FillRect({5, 0, 5, 10});
+  const gfx::Surface& s = GetPortCanvas(world)->surface();
+  EXPECT_EQ(s.pixel(2, 2), gfx::kBlack);
+  EXPECT_EQ(s.pixel(7, 2), gfx::kWhite);
+  gc = {};
+  DisposeGWorld(world);
+}
+
 TEST_F(GWorldContext, LinePatternsFrameCrispRectanglesWithoutAntiAliasing) {
   struct Case {
     int16_t pattern;

@@ -12,7 +12,7 @@
 
 #include "platform/mosa/graphics/VGraphicContext.h"
 
-namespace {
+namespace vgc_bench {
 
 constexpr int kShapes = 1000;
 constexpr int kWidth = 640, kHeight = 480;
@@ -149,7 +149,7 @@ void RawCairoPangoMixed(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 
-}  // namespace
+}  // namespace vgc_bench
 
-BENCHMARK(GraphicContextMixed)->DenseRange(-1, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawCairoPangoMixed)->DenseRange(-1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(vgc_bench::GraphicContextMixed)->DenseRange(-1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(vgc_bench::RawCairoPangoMixed)->DenseRange(-1, 4)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@ namespace mosa {
 
 namespace {
 
-struct StdFontEntry {
+struct VStdFontEntry {
   StdFont id;
   const char* family;
   VFontFace face;
@@ -18,14 +18,14 @@ struct StdFontEntry {
 };
 
 // Every standard font is of the system family; only sizes and faces differ.
-constexpr StdFontEntry kStdFonts[] = {
+constexpr VStdFontEntry kVStdFonts[] = {
     {STDF_NORMAL, "Lucida Grande", KFS_NORMAL, 12}, {STDF_SMALL, "Lucida Grande", KFS_NORMAL, 11},
     {STDF_MINI, "Lucida Grande", KFS_NORMAL, 9},    {STDF_LIST, "Lucida Grande", KFS_NORMAL, 12},
     {STDF_GROUP_TITLE, "Lucida Grande", KFS_NORMAL, 11},
 };
 
 // Sizes beyond this are clamped (the text engines take 16-bit pixel sizes).
-constexpr float kMaxFontSize = 4096;
+constexpr float kMaxVFontSize = 4096;
 
 }  // namespace
 
@@ -38,14 +38,14 @@ VFont* VFont::DeriveFontFace(VFontFace face) const { return VFontMgr::RetainFont
 gfx::FontRequest VFont::GetRequest() const {
   gfx::FontRequest r;
   r.family = gfx::toUtf8(fName.View());
-  r.size = static_cast<int16_t>(std::clamp(std::lround(fSize), 1L, static_cast<long>(kMaxFontSize)));
+  r.size = static_cast<int16_t>(std::clamp(std::lround(fSize), 1L, static_cast<long>(kMaxVFontSize)));
   r.face = static_cast<int16_t>(fFace);
   return r;
 }
 
 VFont* VFontMgr::RetainStdFont(StdFont id) {
-  const StdFontEntry* entry = &kStdFonts[0];
-  for (const StdFontEntry& e : kStdFonts)
+  const VStdFontEntry* entry = &kVStdFonts[0];
+  for (const VStdFontEntry& e : kVStdFonts)
     if (e.id == id) entry = &e;
   return new VFont(VString(entry->family), entry->face, entry->size);
 }
@@ -53,7 +53,7 @@ VFont* VFontMgr::RetainStdFont(StdFont id) {
 VFont* VFontMgr::RetainFont(const VString& name, VFontFace face, float size, float dpi) {
   if (name.GetLength() == 0 || !(size > 0) || !(dpi > 0)) return nullptr;
   // Sizes are points at 72 dots per inch: another resolution scales the size.
-  const float points = std::min(size * dpi / 72.0f, kMaxFontSize);
+  const float points = std::min(size * dpi / 72.0f, kMaxVFontSize);
   return new VFont(name, face, points);
 }
 

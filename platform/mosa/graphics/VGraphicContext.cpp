@@ -14,20 +14,20 @@ namespace mosa {
 
 namespace {
 
-constexpr char16_t kEllipsis = u'\u2026';
+constexpr char16_t kGcEllipsis = u'\u2026';
 // Cairo's largest image side.
-constexpr float kMaxBitmapSide = 32767;
+constexpr float kGcMaxBitmapSide = 32767;
 
-void SetCairoColor(cairo_t* cr, const VColor& c) {
+void GcSetCairoColor(cairo_t* cr, const VColor& c) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
 
 // A 2 x 2 checkerboard of the colour and transparency, repeated from the context's (0, 0).
-void SetCairoGrey(cairo_t* cr, const VColor& c) {
+void GcSetCairoGrey(cairo_t* cr, const VColor& c) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
-    SetCairoColor(cr, c);
+    GcSetCairoColor(cr, c);
     return;
   }
   cairo_surface_flush(s);
@@ -46,11 +46,11 @@ void SetCairoGrey(cairo_t* cr, const VColor& c) {
   cairo_surface_destroy(s);
 }
 
-void AddRegion(cairo_t* cr, const gfx::Region& r) {
+void GcAddRegion(cairo_t* cr, const gfx::Region& r) {
   for (const gfx::IntRect& rect : r.rects()) cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
 }
 
-void AddPathElements(cairo_t* cr, const VGraphicPath& path, const std::function<float(float)>& snap) {
+void GcAddPathElements(cairo_t* cr, const VGraphicPath& path, const std::function<float(float)>& snap) {
   for (const VGraphicPath::Element& e : path.GetElements()) {
     switch (e.op) {
       case VGraphicPath::Op::kMove:
@@ -67,7 +67,7 @@ void AddPathElements(cairo_t* cr, const VGraphicPath& path, const std::function<
 }
 
 // The oval inscribed in r (a rectangle given as its edges).
-void AddOval(cairo_t* cr, double x, double y, double w, double h) {
+void GcAddOval(cairo_t* cr, double x, double y, double w, double h) {
   if (w <= 0 || h <= 0) return;
   cairo_save(cr);
   cairo_translate(cr, x + w / 2, y + h / 2);
@@ -78,7 +78,7 @@ void AddOval(cairo_t* cr, double x, double y, double w, double h) {
   cairo_restore(cr);
 }
 
-void AddRoundRect(cairo_t* cr, double x, double y, double w, double h, double ovalW, double ovalH) {
+void GcAddRoundRect(cairo_t* cr, double x, double y, double w, double h, double ovalW, double ovalH) {
   const double rx = std::clamp(ovalW / 2, 0.0, w / 2), ry = std::clamp(ovalH / 2, 0.0, h / 2);
   if (rx <= 0 || ry <= 0) {
     cairo_rectangle(cr, x, y, w, h);
@@ -100,7 +100,7 @@ void AddRoundRect(cairo_t* cr, double x, double y, double w, double h, double ov
 }
 
 // Font metrics are slow to ask Pango for and never change: kept per engine and font, per thread.
-gfx::FontMetrics CachedMetrics(gfx::TextEngine& engine, const gfx::FontRequest& req) {
+gfx::FontMetrics GcCachedMetrics(gfx::TextEngine& engine, const gfx::FontRequest& req) {
   struct Key {
     gfx::TextEngine* engine;
     std::string family;
@@ -181,10 +181,10 @@ void VGraphicContext::ApplyClip(cairo_t* cr, const ClipState& clip) {
                         std::max(0.0f, item.rect.height));
         break;
       case ClipItem::Kind::kRegion:
-        AddRegion(cr, item.region.GetRegion());
+        GcAddRegion(cr, item.region.GetRegion());
         break;
       case ClipItem::Kind::kPath:
-        AddPathElements(cr, item.path, [](float v) { return v; });
+        GcAddPathElements(cr, item.path, [](float v) { return v; });
         break;
     }
     cairo_clip(cr);
@@ -193,9 +193,9 @@ void VGraphicContext::ApplyClip(cairo_t* cr, const ClipState& clip) {
 
 void VGraphicContext::SetSource(const VColor& c, const VPattern& pattern) {
   if (pattern.GetKind() == VPattern::Kind::kGrey)
-    SetCairoGrey(fCr, c);
+    GcSetCairoGrey(fCr, c);
   else
-    SetCairoColor(fCr, c);
+    GcSetCairoColor(fCr, c);
 }
 
 void VGraphicContext::SetUpStroke() {
@@ -271,32 +271,32 @@ void VGraphicContext::DrawRect(const VRect& r) {
 void VGraphicContext::FrameRoundRect(const VRect& r, float ow, float oh) {
   Paint(PaintMode::kFrame, [&](bool s) {
     const VRect b = ShapeBox(r, s);
-    AddRoundRect(fCr, b.x, b.y, b.width, b.height, ow, oh);
+    GcAddRoundRect(fCr, b.x, b.y, b.width, b.height, ow, oh);
   });
 }
 void VGraphicContext::FillRoundRect(const VRect& r, float ow, float oh) {
-  Paint(PaintMode::kFill, [&](bool) { AddRoundRect(fCr, r.x, r.y, r.width, r.height, ow, oh); });
+  Paint(PaintMode::kFill, [&](bool) { GcAddRoundRect(fCr, r.x, r.y, r.width, r.height, ow, oh); });
 }
 void VGraphicContext::DrawRoundRect(const VRect& r, float ow, float oh) {
   Paint(PaintMode::kDraw, [&](bool s) {
     const VRect b = ShapeBox(r, s);
-    AddRoundRect(fCr, b.x, b.y, b.width, b.height, ow, oh);
+    GcAddRoundRect(fCr, b.x, b.y, b.width, b.height, ow, oh);
   });
 }
 
 void VGraphicContext::FrameOval(const VRect& r) {
   Paint(PaintMode::kFrame, [&](bool s) {
     const VRect b = ShapeBox(r, s);
-    AddOval(fCr, b.x, b.y, b.width, b.height);
+    GcAddOval(fCr, b.x, b.y, b.width, b.height);
   });
 }
 void VGraphicContext::FillOval(const VRect& r) {
-  Paint(PaintMode::kFill, [&](bool) { AddOval(fCr, r.x, r.y, r.width, r.height); });
+  Paint(PaintMode::kFill, [&](bool) { GcAddOval(fCr, r.x, r.y, r.width, r.height); });
 }
 void VGraphicContext::DrawOval(const VRect& r) {
   Paint(PaintMode::kDraw, [&](bool s) {
     const VRect b = ShapeBox(r, s);
-    AddOval(fCr, b.x, b.y, b.width, b.height);
+    GcAddOval(fCr, b.x, b.y, b.width, b.height);
   });
 }
 
@@ -353,19 +353,19 @@ void VGraphicContext::DrawLines(const VPolygon& p) {
 }
 
 void VGraphicContext::FramePath(const VGraphicPath& p) {
-  Paint(PaintMode::kFrame, [&](bool) { AddPathElements(fCr, p, [this](float v) { return Snap(v); }); });
+  Paint(PaintMode::kFrame, [&](bool) { GcAddPathElements(fCr, p, [this](float v) { return Snap(v); }); });
 }
 void VGraphicContext::FillPath(const VGraphicPath& p) {
-  Paint(PaintMode::kFill, [&](bool) { AddPathElements(fCr, p, [](float v) { return v; }); });
+  Paint(PaintMode::kFill, [&](bool) { GcAddPathElements(fCr, p, [](float v) { return v; }); });
 }
 void VGraphicContext::DrawPath(const VGraphicPath& p) {
   Paint(PaintMode::kDraw, [&](bool s) {
-    AddPathElements(fCr, p, [this, s](float v) { return s ? Snap(v) : v; });
+    GcAddPathElements(fCr, p, [this, s](float v) { return s ? Snap(v) : v; });
   });
 }
 
 void VGraphicContext::FillRegion(const VRegion& r) {
-  Paint(PaintMode::kFill, [&](bool) { AddRegion(fCr, r.GetRegion()); });
+  Paint(PaintMode::kFill, [&](bool) { GcAddRegion(fCr, r.GetRegion()); });
 }
 
 void VGraphicContext::DrawLine(const VPoint& from, const VPoint& to) {
@@ -438,7 +438,7 @@ VFont* VGraphicContext::RetainFont() const {
 gfx::FontRequest VGraphicContext::Request() const { return fState.font->GetRequest(); }
 
 float VGraphicContext::GetLineHeight() const {
-  const gfx::FontMetrics m = CachedMetrics(GetTextEngine(), Request());
+  const gfx::FontMetrics m = GcCachedMetrics(GetTextEngine(), Request());
   return static_cast<float>(m.ascent + m.descent + m.leading);
 }
 
@@ -453,11 +453,11 @@ std::u16string VGraphicContext::Truncate(std::u16string_view s, float full, floa
     std::u16string out;
     if (middle) {
       out.append(s.substr(0, (k + 1) / 2));
-      out += kEllipsis;
+      out += kGcEllipsis;
       out.append(s.substr(s.size() - k / 2));
     } else {
       out.append(s.substr(0, k));
-      out += kEllipsis;
+      out += kGcEllipsis;
     }
     return out;
   };
@@ -587,7 +587,7 @@ void VGraphicContext::DrawTextBox(const VString& text, AlignStyle hAlign, AlignS
   const std::vector<Line> lines = Layout(text, box.width, mode);
   gfx::TextEngine& engine = GetTextEngine();
   const gfx::FontRequest req = Request();
-  const gfx::FontMetrics m = CachedMetrics(engine, req);
+  const gfx::FontMetrics m = GcCachedMetrics(engine, req);
   const float lineHeight = static_cast<float>(m.ascent + m.descent + m.leading);
   const float total = lineHeight * static_cast<float>(lines.size());
   float top = box.y;
@@ -598,7 +598,7 @@ void VGraphicContext::DrawTextBox(const VString& text, AlignStyle hAlign, AlignS
   if (!Begin()) return;
   cairo_rectangle(fCr, box.x, box.y, box.width, box.height);
   cairo_clip(fCr);
-  SetCairoColor(fCr, fState.text);
+  GcSetCairoColor(fCr, fState.text);
   for (size_t i = 0; i < lines.size(); ++i) {
     float x = box.x;
     if (hAlign == AL_CENTER)
@@ -712,7 +712,7 @@ void VMacQuartzGraphicContext::ApplyBase(cairo_t* cr) {
   // Port-local coordinates, within what the port lets drawing touch (port rectangle, visible and clip).
   cairo_translate(cr, -canvas->originX(), -canvas->originY());
   cairo_new_path(cr);
-  AddRegion(cr, canvas->drawable());
+  GcAddRegion(cr, canvas->drawable());
   cairo_clip(cr);
   cairo_rectangle(cr, canvas->originX() + fBounds.x, canvas->originY() + fBounds.y, fBounds.width, fBounds.height);
   cairo_clip(cr);
@@ -727,7 +727,7 @@ VMacQuartzBitmapContext::~VMacQuartzBitmapContext() {
 }
 
 bool VMacQuartzBitmapContext::Init(const VRect& bounds) {
-  if (bounds.IsEmpty() || bounds.width > kMaxBitmapSide || bounds.height > kMaxBitmapSide) return false;
+  if (bounds.IsEmpty() || bounds.width > kGcMaxBitmapSide || bounds.height > kGcMaxBitmapSide) return false;
   VRect b = bounds;
   b.NormalizeToInt();
   std::unique_ptr<gfx::Surface> surface =

@@ -8,12 +8,12 @@ namespace mosa {
 
 namespace {
 
-int32_t ClampToPixel(float v) {
+int32_t ShapesClampToPixel(float v) {
   if (!(v == v)) return 0;
   return static_cast<int32_t>(std::clamp(v, -1.0e9f, 1.0e9f));
 }
 
-VRect BoundsOfPoints(const std::vector<VPoint>& points) {
+VRect ShapesBoundsOfPoints(const std::vector<VPoint>& points) {
   if (points.empty()) return {};
   float left = points[0].x, top = points[0].y, right = left, bottom = top;
   for (const VPoint& p : points) {
@@ -29,16 +29,16 @@ VRegion::VRegion(const VRect& r) {
   if (r.IsEmpty()) return;
   VRect n = r;
   n.NormalizeToInt();
-  fRegion = gfx::Region(gfx::IntRect{ClampToPixel(n.x), ClampToPixel(n.y), ClampToPixel(n.x + n.width),
-                                     ClampToPixel(n.y + n.height)});
+  fRegion = gfx::Region(gfx::IntRect{ShapesClampToPixel(n.x), ShapesClampToPixel(n.y), ShapesClampToPixel(n.x + n.width),
+                                     ShapesClampToPixel(n.y + n.height)});
 }
 
 void VRegion::SetPosBy(float dx, float dy) {
-  fRegion = fRegion.offset(ClampToPixel(std::round(dx)), ClampToPixel(std::round(dy)));
+  fRegion = fRegion.offset(ShapesClampToPixel(std::round(dx)), ShapesClampToPixel(std::round(dy)));
 }
 
 bool VRegion::HitTest(const VPoint& p) const {
-  return fRegion.contains(ClampToPixel(std::floor(p.x)), ClampToPixel(std::floor(p.y)));
+  return fRegion.contains(ShapesClampToPixel(std::floor(p.x)), ShapesClampToPixel(std::floor(p.y)));
 }
 
 VRect VRegion::GetBounds() const {
@@ -46,7 +46,7 @@ VRect VRegion::GetBounds() const {
   return {float(b.left), float(b.top), float(b.width()), float(b.height())};
 }
 
-VRect VPolygon::GetBounds() const { return BoundsOfPoints(fPoints); }
+VRect VPolygon::GetBounds() const { return ShapesBoundsOfPoints(fPoints); }
 
 void VGraphicPath::AddLineTo(const VPoint& p) {
   fElements.push_back({fElements.empty() ? Op::kMove : Op::kLine, p});
@@ -60,7 +60,7 @@ VRect VGraphicPath::GetBounds() const {
   std::vector<VPoint> points;
   for (const Element& e : fElements)
     if (e.op != Op::kClose) points.push_back(e.p);
-  return BoundsOfPoints(points);
+  return ShapesBoundsOfPoints(points);
 }
 
 VPattern VPattern::LineStd(int16_t id) {

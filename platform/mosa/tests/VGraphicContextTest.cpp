@@ -16,7 +16,7 @@
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/wm/WindowServer.h"
 
-namespace {
+namespace vgc_test {
 
 using namespace mosa;
 
@@ -549,4 +549,4 @@ TEST(VGraphicContextPdf, FramesOnAPrintContextStayVectorPaths) {
   EXPECT_NE(content.find(" S"), std::string::npos) << content;
 }
 
-}  // namespace
+}  // namespace vgc_test

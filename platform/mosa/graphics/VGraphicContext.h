@@ -253,7 +253,8 @@ class StSetClipping {
 };
 
 // A context on an existing native context, or on a QuickDraw port's own pixels: QuickDraw and the
-// context then draw into one buffer, in the port's local coordinates, within its clip.
+// context then draw into one buffer, in the port's local coordinates, within its clip. The port or
+// native context must outlive the graphic context.
 class VMacQuartzGraphicContext : public VGraphicContext {
  public:
   // The context is referenced (not destroyed with this one); bounds clip the drawing.

@@ -490,6 +490,29 @@ TEST_F(GWorldContext, TextBoxesDrawAlignedAndCutToTheBox) {
   for (int y = 0; y < 20; ++y) ASSERT_TRUE(IsWhite(40, y)) << y;
 }
 
+TEST(VGraphicContextPango, InstalledFontsMeasureAndDrawInTheTextColour) {
+  VRefPtr<VMacQuartzBitmapContext> gc(new VMacQuartzBitmapContext);
+  ASSERT_TRUE(gc->Init({0, 0, 200, 40}));
+  gc->SetTextEngine(&gfx::pangoTextEngine());
+  VRefPtr<VFont> font(VFontMgr::RetainStdFont(STDF_NORMAL));
+  gc->SetFont(font.Get());
+  VRect box{0, 0, 0, 0};
+  gc->GetTextBoxBounds(VString("Wide text"), box);
+  EXPECT_GT(box.width, 30);
+  EXPECT_GT(box.height, 10);
+  gc->SetTextColor({0, 0, 255, 255});
+  gc->DrawTextBox(VString("Wide text"), AL_LEFT, AL_TOP, {0, 0, 200, 40});
+  bool blue = false, other = false;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const uint32_t p = gc->GetSurface()->pixel(x, y);
+      if (p >> 24 == 0xFF) blue |= (p & 0xFFFFFF) == 0x0000FF;
+      other |= (p >> 24) != 0 && (p >> 16 & 0xFF) != 0;
+    }
+  EXPECT_TRUE(blue);
+  EXPECT_FALSE(other);
+}
+
 TEST(VGraphicContextBitmap, BitmapsStartTransparentAndRefuseEmptyBounds) {
   VRefPtr<VMacQuartzBitmapContext> bitmap(new VMacQuartzBitmapContext);
   EXPECT_FALSE(bitmap->Init({0, 0, 0, 10}));

@@ -201,7 +201,9 @@ void VGraphicContext::SetSource(const VColor& c, const VPattern& pattern) {
 void VGraphicContext::SetUpStroke() {
   const double w = StrokeWidth();
   cairo_set_line_width(fCr, w);
-  cairo_set_line_join(fCr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_line_join(fCr, fState.join == JS_ROUND    ? CAIRO_LINE_JOIN_ROUND
+                           : fState.join == JS_BEVEL ? CAIRO_LINE_JOIN_BEVEL
+                                                     : CAIRO_LINE_JOIN_MITER);
   cairo_set_line_cap(fCr, fState.cap == CS_ROUND    ? CAIRO_LINE_CAP_ROUND
                           : fState.cap == CS_SQUARE ? CAIRO_LINE_CAP_SQUARE
                                                     : CAIRO_LINE_CAP_BUTT);

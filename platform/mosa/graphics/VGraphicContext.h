@@ -41,6 +41,7 @@ enum : TextLayoutMode {
 };
 
 enum CapStyle : int16_t { CS_BUTT = 0, CS_ROUND = 1, CS_SQUARE = 2 };
+enum JoinStyle : int16_t { JS_MITER = 0, JS_ROUND = 1, JS_BEVEL = 2 };
 
 class VGraphicContext : public VObject, public IRefCountable {
  public:
@@ -80,6 +81,9 @@ class VGraphicContext : public VObject, public IRefCountable {
   bool GetHairline() const { return fState.hairline; }
   void SetLineCap(CapStyle cap) { fState.cap = cap; }
   CapStyle GetLineCap() const { return fState.cap; }
+  void SetLineJoin(JoinStyle join) { fState.join = join; }
+  JoinStyle GetLineJoin() const { return fState.join; }
+  void SetLineStyle(CapStyle cap, JoinStyle join) { fState.cap = cap, fState.join = join; }
   // Standard patterns by number: lines 1000 solid, 1003 and 1004 dotted, 15 grey; fills 0 solid, 2
   // grey. Unknown numbers are solid.
   void SetLineStdPattern(int16_t id) { fState.linePattern = VPattern::LineStd(id); }
@@ -177,6 +181,7 @@ class VGraphicContext : public VObject, public IRefCountable {
     float lineWidth = 1;
     bool hairline = false;
     CapStyle cap = CS_BUTT;
+    JoinStyle join = JS_MITER;
     VPattern linePattern = VPattern::LineStd(kPAT_LINE_PLAIN);
     VPattern fillPattern = VPattern::FillStd(kPAT_FILL_PLAIN);
     bool antiAliasing = true;

@@ -329,6 +329,16 @@ TEST_F(GWorldContext, ShapesCoverTheirPixelsWithoutAntiAliasing) {
   }
   // Fill and frame: the fill inside, the frame on top.
   EXPECT_EQ(Pixel(5, 5), 0xFFFF0000u);
+
+  // Round joins cut the outer corner of a thick frame; miter joins fill it.
+  for (JoinStyle join : {JS_ROUND, JS_MITER}) {
+    Erase();
+    context->SetLineWidth(6);
+    context->SetLineStyle(CS_BUTT, join);
+    context->FrameRect({10, 10, 20, 20});
+    EXPECT_EQ(IsBlack(7, 7), join == JS_MITER) << join;
+    EXPECT_TRUE(IsBlack(7, 20));
+  }
 }
 
 TEST(VGraphicContextValues, RegionsRectanglesAndPathsKeepTheirGeometry) {

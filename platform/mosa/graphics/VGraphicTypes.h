@@ -8,6 +8,20 @@
 
 namespace mosa {
 
+// A point of any coordinate type.
+template <class T>
+struct VPointOf {
+  T x = 0, y = 0;
+  VPointOf() = default;
+  VPointOf(T inX, T inY) : x(inX), y(inY) {}
+  T GetX() const { return x; }
+  T GetY() const { return y; }
+  void SetPosTo(T inX, T inY) { x = inX, y = inY; }
+  void SetPosBy(T dx, T dy) { x += dx, y += dy; }
+  bool operator==(const VPointOf&) const = default;
+};
+using VPoint = VPointOf<float>;
+
 // x, y, width, height in float pixels, y downwards.
 struct VRect {
   float x = 0, y = 0, width = 0, height = 0;
@@ -21,6 +35,15 @@ struct VRect {
   float GetTop() const { return y; }
   float GetRight() const { return x + width; }
   float GetBottom() const { return y + height; }
+  bool IsEmpty() const { return !(width > 0 && height > 0); }
+  void SetCoords(float inX, float inY, float inWidth, float inHeight) { x = inX, y = inY, width = inWidth, height = inHeight; }
+  // Moves every edge inward by dx and dy (outward when negative).
+  void Inset(float dx, float dy) { x += dx, y += dy, width -= 2 * dx, height -= 2 * dy; }
+  void SetPosBy(float dx, float dy) { x += dx, y += dy; }
+  void SetPosTo(float inX, float inY) { x = inX, y = inY; }
+  void SetSizeBy(float dw, float dh) { width += dw, height += dh; }
+  void SetSizeTo(float inWidth, float inHeight) { width = inWidth, height = inHeight; }
+  bool HitTest(const VPoint& p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
   // Integral edges enclosing the rectangle.
   void NormalizeToInt() {
     const float left = std::floor(x), top = std::floor(y);

@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/Canvas.h"
 #include "platform/mosa/graphics/VPictureData.h"
 
 namespace mosa {
+
+VRect VMacQDPort::GetBounds() const {
+  const gfx::Canvas* canvas = GetPortCanvas(fPort);
+  if (!canvas) return {};
+  return {0, 0, float(canvas->surface().width()), float(canvas->surface().height())};
+}
 
 namespace {
 

@@ -18,6 +18,8 @@ class VMacQDPort : public VObject {
  public:
   explicit VMacQDPort(CGrafPtr port) : fPort(port) {}
   CGrafPtr GetPort() const { return fPort; }
+  // Origin (0, 0) and the port's width and height; empty for a port without pixels.
+  VRect GetBounds() const;
 
  private:
   CGrafPtr fPort;

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "design/toolbox/security/PasswordDigest.h"
 #include "design/toolbox/security/VSecurityItem.h"
 
 namespace {
@@ -13,12 +14,7 @@ constexpr char kScheme[] = "pbkdf2-sha256";
 constexpr size_t kHashSize = 32;
 constexpr size_t kMinSalt = 16, kMaxSalt = 64, kSaltSize = 16;
 
-std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), int(bytes.size()));
-  out.resize(size_t(n));
-  return out;
-}
+std::string EncodeBase64(const std::vector<uint8_t>& bytes) { return EncodeBase64Text(bytes.data(), bytes.size()); }
 
 // Strict Base64: whole groups of four, padding only at the end.
 bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {

@@ -208,12 +208,12 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   EXPECT_FALSE(app.IsUserInDesignGroup(40)) << "no such process";
   EXPECT_TRUE(oldmosa::GetToolboxHost().UserBelongsToGroup(manager->AsUser(), kBuilders));
   EXPECT_FALSE(oldmosa::GetToolboxHost().UserBelongsToGroup(clerk->AsUser(), kBuilders));
-  // A design access group that no longer exists counts as none and is forgotten.
+  // A design access group that no longer exists admits the Designer only, and stays so.
   fSecurity->DeleteItem(kBuilders);
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
   ASSERT_EQ(fSecurity->CreateGroup(kDesignerSide, mosa::VString("Builders")), kBuilders);
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
-  EXPECT_EQ(fSecurity->GetDesignAccessGroup(), 0);
+  EXPECT_EQ(fSecurity->GetDesignAccessGroup(), 1);
   done = true;
   for (int i = 0; i < 20 && CountLiveProcesses() > 0; ++i) MainLoopStep(0);
   EXPECT_EQ(CountLiveProcesses(), 0);

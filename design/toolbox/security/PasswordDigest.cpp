@@ -118,7 +118,15 @@ bool VSecurityItem::CheckPassword(const VSecurityItem& user, const mosa::VString
 }
 
 bool VSecurityItem::SetPassword(VSecurityItem& user, const mosa::VString& password, uint32_t iterations) {
-  bool stored = false;
-  RunSecurityWork([&] { stored = StorePassword(*user.GetBag(), password, iterations); });
-  return stored;
+  // Only the hashing leaves this thread; the bag is changed here.
+  std::string text;
+  bool made = true;
+  if (!password.IsEmpty()) {
+    VPasswordRecord record;
+    RunSecurityWork([&] { made = MakePasswordRecord(password, record, iterations); });
+    if (!made) return false;
+    text = FormatPasswordRecord(record);
+  }
+  StorePasswordText(*user.GetBag(), text);
+  return true;
 }

@@ -97,11 +97,15 @@ bool StorePassword(mosa::VValueBag& user, const mosa::VString& clearPassword, ui
     if (!MakePasswordRecord(clearPassword, record, iterations)) return false;
     text = FormatPasswordRecord(record);
   }
+  StorePasswordText(user, text);
+  return true;
+}
+
+void StorePasswordText(mosa::VValueBag& user, const std::string& text) {
   mosa::VString value;
   value.FromUTF8(text);
   user.SetString(SecurityKeys::password, value);
   user.RemoveAttribute(SecurityKeys::clear_password);
-  return true;
 }
 
 bool HasStoredPassword(const mosa::VValueBag& user) {

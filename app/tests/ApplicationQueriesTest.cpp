@@ -161,6 +161,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   EXPECT_EQ(app.GetCurrentUserNumber(), 0);
   EXPECT_EQ(GetWindowPositionUser(), 0) << "window positions follow the queries' user";
   EXPECT_FALSE(app.IsCurrentUserDesignerOrAdministrator());
+  EXPECT_FALSE(app.IsCurrentUserDesigner());
   EXPECT_TRUE(app.IsUserInGroup(0));
   EXPECT_FALSE(app.IsUserInGroup(kBuilders)) << "no token under passwords";
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
@@ -186,7 +187,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
     seen.designGroup = app.IsUserInDesignGroup(0);
     seen.toolboxDesignGroup = oldmosa::IsCurrentUserInDesignGroup();
     seen.inNine = app.IsUserInGroup(kSales);
-    seen.designer = app.IsCurrentUserDesignerOrAdministrator();
+    seen.designer = app.IsCurrentUserDesignerOrAdministrator() || app.IsCurrentUserDesigner();
     app.GetCurrentUserName(seen.name);
   };
   ASSERT_EQ(StartWithToken(&mainBody, manager.Get()), 1);

@@ -26,17 +26,19 @@ int32_t VSecurityManager::GetWebDefaultUser() { return gWebDefaultUser; }
 
 bool VSecurityManager::CheckProviderPassword(bool passwordSystemOff, int32_t id, const mosa::VString& password,
                                              bool /*passwordIsDigest*/) {
-  VUser* user = FindUser(id);
+  if (passwordSystemOff) return FindUser(id) != nullptr;
+  // Retained: other processes run while the password is hashed.
+  VUser* user = RetainUser(id);
   if (user == nullptr) return false;
-  if (passwordSystemOff) return true;
   const EPasswordCheck result = CheckUserPassword(*user->GetBag(), &password);
   if (result == EPasswordCheck::kAcceptedOldForm && IsWritable() && !IsRemote()) {
     // The older form goes: a salted record takes its place, saved at once.
-    if (VUser::SetPassword(*user, password, fIterations)) {
+    if (VUser::SetPassword(*user, password, fIterations) && FindUser(id) == user) {
       GetProvider(id)->SetModified();
       SaveModifiedParts();
     }
   }
+  user->Release();
   return result != EPasswordCheck::kRefused;
 }
 
@@ -65,7 +67,12 @@ VSecurityToken_Zk* VSecurityManager::RetainToken(int32_t user, const mosa::VStri
   } else {
     token = OpenProviderToken(off, user, password, passwordIsDigest);
     if (token == nullptr) return nullptr;
-    fTokens[user] = token;
+    // Another process may have cached one while this one was checked.
+    auto [slot, added] = fTokens.emplace(user, token);
+    if (!added) {
+      token->Release();
+      token = slot->second;
+    }
   }
   // A client's server decides at login: the token carries the password there.
   if (IsRemote()) token->SetServerProof(password);

@@ -13,14 +13,10 @@
 using securitytest::FakeDatabase;
 using securitytest::FakeHost;
 using securitytest::MemoryContainer;
+using securitytest::S;
 
 namespace {
 
-mosa::VString Text(const char* utf8) {
-  mosa::VString s;
-  s.FromUTF8(utf8);
-  return s;
-}
 
 // The older digest of "secret" (MD5 of UTF-16BE "secret" and two zero bytes, Base64), as
 // python3's hashlib computes it.
@@ -36,9 +32,9 @@ std::vector<uint8_t> Hex(const std::string& hex) {
 
 TEST(PasswordDigest, OlderDigestAndItsComparison) {
   mosa::VString digest;
-  ComputePasswordDigest(Text("secret"), digest);
+  ComputePasswordDigest(S("secret"), digest);
   EXPECT_EQ(digest.ToUTF8(), kSecretDigest);
-  ComputePasswordDigest(Text(""), digest);
+  ComputePasswordDigest(S(""), digest);
   EXPECT_TRUE(digest.IsEmpty());
 
   std::string upper = kSecretHex;
@@ -58,7 +54,7 @@ TEST(PasswordDigest, OlderDigestAndItsComparison) {
       {std::string("flex(&h") + kSecretHex + ")", "", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CompareDigests(Text(c.candidate.c_str()), Text(c.stored.c_str())), c.same) << c.candidate << " / " << c.stored;
+    EXPECT_EQ(CompareDigests(S(c.candidate.c_str()), S(c.stored.c_str())), c.same) << c.candidate << " / " << c.stored;
 }
 
 // RFC 7914's PBKDF2-HMAC-SHA256 vectors, through the record check (first 32 bytes of each).
@@ -77,8 +73,8 @@ TEST(PasswordDigest, SaltedRecordsFollowTheStandardVectors) {
     record.iterations = v.iterations;
     record.salt.assign(v.salt, v.salt + std::strlen(v.salt));
     record.hash = Hex(v.hash);
-    EXPECT_TRUE(VerifyPasswordRecord(record, Text(v.password))) << v.password;
-    EXPECT_FALSE(VerifyPasswordRecord(record, Text("other"))) << v.password;
+    EXPECT_TRUE(VerifyPasswordRecord(record, S(v.password))) << v.password;
+    EXPECT_FALSE(VerifyPasswordRecord(record, S("other"))) << v.password;
   }
 }
 
@@ -116,19 +112,19 @@ class SecurityLoginTest : public ::testing::Test {
   }
   void GiveDesignerPassword() {
     VUser* designer = fManager->RetainUser(kDesignerID);
-    VUser::SetPassword(*designer, Text("design"), kFewIterations);
+    VUser::SetPassword(*designer, S("design"), kFewIterations);
     designer->Release();
     fManager->GetProvider(kDesignerID)->SetModified();
     fManager->SaveModifiedParts();
   }
   int32_t MakeUser(const char* name, int32_t side = kDesignerSide) {
-    const int32_t id = fManager->CreateUser(side, Text(name));
+    const int32_t id = fManager->CreateUser(side, S(name));
     EXPECT_NE(id, 0);
     return id;
   }
   int16_t Open(const char* name, const char* password, VSecurityToken_Zk** out = nullptr) {
     int16_t status = -1;
-    VSecurityToken_Zk* token = fManager->OpenToken(Text(name), Text(password), false, &status);
+    VSecurityToken_Zk* token = fManager->OpenToken(S(name), S(password), false, &status);
     if (out != nullptr) *out = token;
     else if (token != nullptr) token->Release();
     return status;
@@ -143,11 +139,11 @@ class SecurityLoginTest : public ::testing::Test {
 TEST_F(SecurityLoginTest, WithoutDesignerPasswordEveryPasswordPasses) {
   const int32_t clerk = MakeUser("clerk");
   VUser* user = fManager->RetainUser(clerk);
-  VUser::SetPassword(*user, Text("right"), kFewIterations);
+  VUser::SetPassword(*user, S("right"), kFewIterations);
   user->Release();
   EXPECT_TRUE(fManager->IsPasswordSystemOff());
   for (int32_t id : {int32_t(kDesignerID), int32_t(kAdministratorID), clerk}) {
-    VSecurityToken_Zk* token = fManager->RetainToken(id, Text("anything at all"), false);
+    VSecurityToken_Zk* token = fManager->RetainToken(id, S("anything at all"), false);
     ASSERT_NE(token, nullptr) << id;
     token->Release();
   }
@@ -161,8 +157,8 @@ TEST_F(SecurityLoginTest, OlderFormsAreUpgradedByAGoodLogin) {
   GiveDesignerPassword();
   const int32_t old = MakeUser("old");
   const int32_t clear = MakeUser("clear");
-  Bag(old).SetString(SecurityKeys::password, Text(kSecretDigest));
-  Bag(clear).SetString(SecurityKeys::clear_password, Text("plain"));
+  Bag(old).SetString(SecurityKeys::password, S(kSecretDigest));
+  Bag(clear).SetString(SecurityKeys::clear_password, S("plain"));
   fManager->GetProvider(old)->SetModified();
   fManager->SaveModifiedParts();
   const std::string before = fContainer.Bytes(kSecurityResourceType, 0);
@@ -190,7 +186,7 @@ TEST_F(SecurityLoginTest, OlderFormsAreUpgradedByAGoodLogin) {
 TEST_F(SecurityLoginTest, ReadOnlyStructureKeepsTheOlderForm) {
   GiveDesignerPassword();
   const int32_t old = MakeUser("old");
-  Bag(old).SetString(SecurityKeys::password, Text(kSecretDigest));
+  Bag(old).SetString(SecurityKeys::password, S(kSecretDigest));
   fManager->GetProvider(old)->SetModified();
   fManager->SaveModifiedParts();
   MemoryContainer readOnly(true);
@@ -198,7 +194,7 @@ TEST_F(SecurityLoginTest, ReadOnlyStructureKeepsTheOlderForm) {
   VSecurityManager manager(&fDatabase, &readOnly);
   manager.Load();
   int16_t status = -1;
-  VSecurityToken_Zk* token = manager.OpenToken(Text("old"), Text("secret"), false, &status);
+  VSecurityToken_Zk* token = manager.OpenToken(S("old"), S("secret"), false, &status);
   EXPECT_EQ(status, 0);
   if (token != nullptr) token->Release();
   VUser* user = manager.RetainUser(old);
@@ -211,13 +207,13 @@ TEST_F(SecurityLoginTest, ReadOnlyStructureKeepsTheOlderForm) {
 TEST_F(SecurityLoginTest, TokensAreCachedAndAnswerForTheirUser) {
   GiveDesignerPassword();
   const int32_t remote = MakeUser("remote", kAdministratorSide);
-  const int32_t group = fManager->CreateGroup(kDesignerSide, Text("staff"));
-  const int32_t outer = fManager->CreateGroup(kDesignerSide, Text("outer"));
-  const int32_t other = fManager->CreateGroup(kDesignerSide, Text("other"));
+  const int32_t group = fManager->CreateGroup(kDesignerSide, S("staff"));
+  const int32_t outer = fManager->CreateGroup(kDesignerSide, S("outer"));
+  const int32_t other = fManager->CreateGroup(kDesignerSide, S("other"));
   std::vector<int32_t> members{kAdministratorID};
-  ASSERT_TRUE(fManager->SetGroupProperties(group, Text("staff"), 0, &members));
+  ASSERT_TRUE(fManager->SetGroupProperties(group, S("staff"), 0, &members));
   members = {group};
-  ASSERT_TRUE(fManager->SetGroupProperties(outer, Text("outer"), 0, &members));
+  ASSERT_TRUE(fManager->SetGroupProperties(outer, S("outer"), 0, &members));
 
   VSecurityToken_Zk *a = nullptr, *b = nullptr, *c = nullptr;
   EXPECT_EQ(Open("Designer", "design", &a), 0);
@@ -245,12 +241,12 @@ TEST_F(SecurityLoginTest, TokensAreCachedAndAnswerForTheirUser) {
   EXPECT_EQ(name.ToUTF8(), "Administrator");
 
   // Closing forgets the tokens: they answer as without a manager.
-  VSecurityToken_Zk* kept = fManager->RetainToken(kAdministratorID, Text(""), false);
+  VSecurityToken_Zk* kept = fManager->RetainToken(kAdministratorID, S(""), false);
   ASSERT_NE(kept, nullptr);
   fManager->Close();
   EXPECT_EQ(fManager->CountCachedTokens(), 0);
   EXPECT_FALSE(kept->GetUserName(name));
-  EXPECT_FALSE(kept->ChangePassword(Text("new")));
+  EXPECT_FALSE(kept->ChangePassword(S("new")));
   EXPECT_EQ(kept->GetDefaultOwner(), 0);
   kept->Release();
 }
@@ -258,7 +254,7 @@ TEST_F(SecurityLoginTest, TokensAreCachedAndAnswerForTheirUser) {
 TEST_F(SecurityLoginTest, LoginReachesRelatedProcessesAndCountsUses) {
   const int32_t kinds[] = {-9, -8, -7, -6, -5, -3, -2, -1, 0, 1, 2, 3, 4, 5};
   for (int32_t kind : kinds) fHost.fOthers.push_back({kind, nullptr});
-  VSecurityToken_Zk* token = fManager->RetainToken(kAdministratorID, Text(""), false);
+  VSecurityToken_Zk* token = fManager->RetainToken(kAdministratorID, S(""), false);
   ASSERT_NE(token, nullptr);
   ASSERT_TRUE(fManager->LoginToken(token, 1, false));
   EXPECT_EQ(fHost.fToken, token);
@@ -278,10 +274,10 @@ TEST_F(SecurityLoginTest, LoginReachesRelatedProcessesAndCountsUses) {
 }
 
 TEST_F(SecurityLoginTest, ClientAsksTheServerAndKeepsItsTokenWhenRefused) {
-  VSecurityToken_Zk* first = fManager->RetainToken(kDesignerID, Text(""), false);
+  VSecurityToken_Zk* first = fManager->RetainToken(kDesignerID, S(""), false);
   ASSERT_TRUE(fManager->LoginToken(first, 0, false));
   fDatabase.fRemote = true;
-  VSecurityToken_Zk* second = fManager->RetainToken(kAdministratorID, Text("typed"), false);
+  VSecurityToken_Zk* second = fManager->RetainToken(kAdministratorID, S("typed"), false);
   ASSERT_NE(second, nullptr);
   const int32_t uses = Uses(kAdministratorID);
 
@@ -322,8 +318,8 @@ TEST_F(SecurityLoginTest, WebDefaultUserIsNeverPrivilegedUnderPasswords) {
 }
 
 TEST_F(SecurityLoginTest, ChangingAPasswordStoresARecordAndSaves) {
-  VSecurityToken_Zk* token = fManager->RetainToken(kAdministratorID, Text(""), false);
-  ASSERT_TRUE(token->ChangePassword(Text("fresh")));
+  VSecurityToken_Zk* token = fManager->RetainToken(kAdministratorID, S(""), false);
+  ASSERT_TRUE(token->ChangePassword(S("fresh")));
   token->Release();
   GiveDesignerPassword();
   EXPECT_EQ(Stored(kAdministratorID).rfind("pbkdf2-sha256$", 0), 0u);
@@ -361,12 +357,12 @@ TEST_F(SecurityLoginTest, AccessGrantersTakeNamesAndFailClosed) {
   VSecurityGranter* plugin = fManager->FindAccessGranter(12, nullptr, true);
   ASSERT_NE(plugin, nullptr);
   EXPECT_EQ(plugin->GetName().ToUTF8(), "#12");
-  const mosa::VString name = Text("Charts");
+  const mosa::VString name = S("Charts");
   EXPECT_EQ(fManager->FindAccessGranter(12, &name, true)->GetName().ToUTF8(), "Charts");
   EXPECT_EQ(fManager->FindAccessGranter(13, nullptr, false), nullptr);
 
   const int32_t clerk = MakeUser("clerk");
-  const int32_t group = fManager->CreateGroup(kDesignerSide, Text("staff"));
+  const int32_t group = fManager->CreateGroup(kDesignerSide, S("staff"));
   const struct {
     int32_t set, stored, answered;
   } cases[] = {{0, 0, 0}, {1, 1, 1}, {group, group, group}, {clerk, clerk, 1}, {kDesignerID, kDesignerID, 1},
@@ -384,12 +380,12 @@ TEST_F(SecurityLoginTest, AccessGrantersTakeNamesAndFailClosed) {
 TEST_F(SecurityLoginTest, SchemaAccessFollowsTheGroupsOfEachLevel) {
   GiveDesignerPassword();
   const int32_t clerk = MakeUser("clerk");
-  const int32_t writers = fManager->CreateGroup(kDesignerSide, Text("writers"));
+  const int32_t writers = fManager->CreateGroup(kDesignerSide, S("writers"));
   std::vector<int32_t> members{clerk};
-  fManager->SetGroupProperties(writers, Text("writers"), 0, &members);
-  ASSERT_EQ(fManager->AddSchema(2, Text("open")), mosa::VE_OK);
+  fManager->SetGroupProperties(writers, S("writers"), 0, &members);
+  ASSERT_EQ(fManager->AddSchema(2, S("open")), mosa::VE_OK);
   EXPECT_TRUE(fManager->HasSchema(2));
-  EXPECT_TRUE(fManager->HasSchemaNamed(Text("OPEN")));
+  EXPECT_TRUE(fManager->HasSchemaNamed(S("OPEN")));
 
   using Set = std::set<int32_t>;
   // Schema 1 has no group keys yet: nobody.
@@ -415,16 +411,16 @@ TEST_F(SecurityLoginTest, SchemaAccessFollowsTheGroupsOfEachLevel) {
   EXPECT_EQ(all, 1);
   EXPECT_EQ(fManager->SetSchemaGroup(2, 9, writers), mosa::MakeVError(mosa::kCOMPONENT_MOSA, 100));
   EXPECT_EQ(fManager->GetSchemaGroups(9, &ro, nullptr, nullptr), mosa::MakeVError(mosa::kCOMPONENT_MOSA, 401));
-  EXPECT_EQ(fManager->RenameSchema(2, Text("default_schema")), mosa::MakeVError(mosa::kCOMPONENT_MOSA, 401));
-  EXPECT_EQ(fManager->RenameSchema(2, Text("shared")), mosa::VE_OK);
-  EXPECT_TRUE(fManager->HasSchemaNamed(Text("shared")));
+  EXPECT_EQ(fManager->RenameSchema(2, S("default_schema")), mosa::MakeVError(mosa::kCOMPONENT_MOSA, 401));
+  EXPECT_EQ(fManager->RenameSchema(2, S("shared")), mosa::VE_OK);
+  EXPECT_TRUE(fManager->HasSchemaNamed(S("shared")));
   EXPECT_EQ(fManager->RemoveSchema(2), mosa::VE_OK);
   EXPECT_EQ(fManager->RemoveSchema(2), mosa::VE_OK);
   EXPECT_FALSE(fManager->HasSchema(2));
 }
 
 TEST_F(SecurityLoginTest, DesignAccessGroupGoneAdmitsTheDesignerOnly) {
-  const int32_t group = fManager->CreateGroup(kDesignerSide, Text("designers"));
+  const int32_t group = fManager->CreateGroup(kDesignerSide, S("designers"));
   fManager->SetDesignAccessGroup(group);
   EXPECT_EQ(fManager->GetDesignAccessGroup(), group);
   fManager->DeleteItem(group);

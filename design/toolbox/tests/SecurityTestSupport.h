@@ -10,9 +10,17 @@
 
 #include "design/toolbox/security/ISecurityHost.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VObject.h"
+#include "platform/mosa/core/VString.h"
 #include "resources/pseudo/CPseudoResContainer.h"
 
 namespace securitytest {
+
+inline mosa::VString S(const char* utf8) {
+  mosa::VString s;
+  s.FromUTF8(utf8);
+  return s;
+}
 
 class MemoryContainer : public CPseudoResContainer {
  public:

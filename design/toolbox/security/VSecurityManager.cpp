@@ -126,7 +126,9 @@ int32_t VSecurityManager::CountGroups(int32_t side) {
   return GetSideProvider(side)->GetGroups().Count();
 }
 
-int32_t VSecurityManager::GetUserList(int32_t side, std::vector<VSecurityID>& list) {
+int32_t VSecurityManager::GetUserList(int32_t side, std::vector<VSecurityID>& list, int32_t granter,
+                                      const mosa::VString* granterName) {
+  if (side == 2 && granter != 0) FindAccessGranter(granter, granterName, true);
   if (side != kDesignerSide && side != kAdministratorSide) return 0;
   for (VUser* u : GetSideProvider(side)->GetUsers().GetItems()) list.emplace_back(u->GetID(), u->GetName());
   return int32_t(list.size());

@@ -66,8 +66,9 @@ class VSecurityManager : public mosa::VObject, public mosa::IRefCountable {
   int32_t CountUsers(int32_t side);
   int32_t CountGroups(int32_t side);
   // Appends the side's users / groups in the order ids are given; answers the list's length.
-  // Side 2 (access granters) is not built yet and answers 0.
-  int32_t GetUserList(int32_t side, std::vector<VSecurityID>& list);
+  // Side 2 makes sure the access granter exists (with its name when given) and answers 0.
+  int32_t GetUserList(int32_t side, std::vector<VSecurityID>& list, int32_t granter = 0,
+                      const mosa::VString* granterName = nullptr);
   int32_t GetGroupList(int32_t side, std::vector<VSecurityID>& list);
   void GetGroupNames(int32_t side, std::vector<mosa::VString>& names);
   // The new item's id, or 0 for an empty name or one taken (on either side).

@@ -360,6 +360,9 @@ TEST_F(SecurityLoginTest, AccessGrantersTakeNamesAndFailClosed) {
   const mosa::VString name = S("Charts");
   EXPECT_EQ(fManager->FindAccessGranter(12, &name, true)->GetName().ToUTF8(), "Charts");
   EXPECT_EQ(fManager->FindAccessGranter(13, nullptr, false), nullptr);
+  std::vector<VSecurityID> none;
+  EXPECT_EQ(fManager->GetUserList(2, none, 13), 0);
+  EXPECT_NE(fManager->FindAccessGranter(13, nullptr, false), nullptr);
 
   const int32_t clerk = MakeUser("clerk");
   const int32_t group = fManager->CreateGroup(kDesignerSide, S("staff"));

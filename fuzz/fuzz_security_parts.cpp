@@ -1,11 +1,13 @@
 // The users and groups stored in the structure: the 'PAZk' parts (the second byte chooses the
 // part), the password record text, and the server's filter and merge of the parts clients
-// read and write. The first byte chooses the form (0 part, 1 record, 2 client filter and merge).
+// read and write. The first byte chooses the form (0 part, 1 record and older digest, 2 client
+// filter and merge).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "design/toolbox/security/ClientParts.h"
+#include "design/toolbox/security/PasswordDigest.h"
 #include "design/toolbox/security/PasswordRecord.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "fuzz/FuzzSupport.h"
@@ -47,6 +49,8 @@ zkfuzz::Seeds MakeSeeds() {
   MakePasswordRecord(password, record, 2);
   const std::string text = FormatPasswordRecord(record);
   seeds.push_back({"record", Form(1, 0, std::vector<uint8_t>(text.begin(), text.end()))});
+  const std::string older = "flex(&h704957587a4b8b4db2429d04769f41a4)";  // the older digest of "pw"
+  seeds.push_back({"older-digest", Form(1, 0, std::vector<uint8_t>(older.begin(), older.end()))});
   return seeds;
 }
 
@@ -77,6 +81,13 @@ void UseManager(VSecurityManager& m) {
   m.IsPasswordSystemOff();
   m.GetDefaultUser();
   m.GetDesignAccessGroup();
+  // Rights over what the parts hold: granters and schemas.
+  const mosa::VString plugin = S("Plug-in");
+  for (int32_t id : {3000, 3001, 12}) m.GetAccessGroup(id, id == 12 ? &plugin : nullptr);
+  std::set<int32_t> schemas;
+  if (VItemsIndex<VSchemaGranter>* index = m.GetSchemas())
+    for (VSchemaGranter* schema : index->GetItems()) schemas.insert(schema->GetID());
+  for (size_t u = 0; u < users.size() && u < 8; ++u) m.CheckSchemaAccess(users[u].GetID(), schemas, schemas, schemas);
 }
 
 }  // namespace
@@ -101,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (form == 1) {
     VPasswordRecord record;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // Older digests: a candidate matches the digest of "pw" only as itself or its hex form.
+    mosa::VString candidate, digest;
+    candidate.FromUTF8(text);
+    ComputePasswordDigest(S("pw"), digest);
+    if (CompareDigests(candidate, digest) && text != digest.ToUTF8() && text.rfind("flex(&h", 0) != 0) __builtin_trap();
     if (ParsePasswordRecord(text, record) && record.iterations <= 16) {
       VerifyPasswordRecord(record, S("pw"));
       if (FormatPasswordRecord(record) != text) __builtin_trap();  // one text per record

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/database/VZkDatabase_application.h"
+#include "design/toolbox/security/PasswordThrottle.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettings.h"
@@ -137,8 +138,7 @@ bool VZkDatabase_application_impl::InitLegacyPreferences() {
 }
 
 bool VZkDatabase_application_impl::LogIn() {
-  // The structure's users and groups, created when it has none. The login dialog is not built
-  // yet: the designer logs in.
+  // The structure's users and groups, created when it has none.
   if (fOwnContainer != nullptr) {
     auto security = std::make_unique<VSecurityManager>(&fSecurityDatabase, fOwnContainer);
     if (security->Load()) {
@@ -146,7 +146,34 @@ bool VZkDatabase_application_impl::LogIn() {
       fSecurity->UpgradeToVersion2();
     }
   }
-  SetCurrentUserNumber(1);
+  if (fSecurity == nullptr) {
+    SetCurrentUserNumber(1);
+    return true;
+  }
+  VSecurityToken_Zk* token = nullptr;
+  if (fSecurity->IsPasswordSystemOff()) {
+    token = fSecurity->RetainToken(kDesignerID, mosa::VString(), false);
+  } else {
+    // The start-up's user and password (a digest is never taken), else the login dialog's.
+    for (int32_t attempt = 0; attempt < 3 && token == nullptr; ++attempt) {
+      mosa::VString user, password, digest;
+      if (fStartup != nullptr) fStartup->GetCredentials(user, password, digest);
+      if (!user.IsEmpty()) {
+        token = fSecurity->OpenToken(user, password, false);
+        if (token == nullptr) GetPasswordThrottle().NoteFailure(std::string());
+      }
+      password.Clear();
+      if (token == nullptr && (fStartup == nullptr || GetDatabaseOpenUI().RunLoginDialog(this, fStartup) != 0)) break;
+    }
+  }
+  if (token == nullptr || !fSecurity->LoginToken(token, 1, false)) {
+    if (token != nullptr) token->Release();
+    SetCurrentUserNumber(0);
+    NoteOpenFailure("the login was refused");
+    return false;
+  }
+  SetCurrentUserNumber(token->GetUserID());
+  token->Release();
   return true;
 }
 

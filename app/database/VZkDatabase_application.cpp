@@ -4,9 +4,12 @@
 #include "app/utilities/StructureDefinition.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "app/database/DatabaseLog.h"
+#include "app/database/SecurityLogin.h"
 #include "app/queries/ApplicationQueries.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "design/toolbox/security/VSecurityManager.h"
@@ -26,6 +29,7 @@
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/RuntimeHost.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -218,6 +222,12 @@ void VZkDatabase_application_impl::Security::RenumberMenuGroups(int32_t (*)(VSec
   // The menu list holds no menus yet (the menu bars are not built yet): nothing to renumber.
 }
 
+int16_t VZkDatabase_application_impl::Security::AskServerLogin(const mosa::VString& name,
+                                                               const mosa::VString& password) {
+  // The remote database does not keep its server connection yet (not built yet): no login.
+  return SendLoginRequest(nullptr, name, password);
+}
+
 bool VZkDatabase_application_impl::HasDesignAccess() {
   return fOpenState == kDatabaseOpened && GetCompiledMode() == 0 && IsUserInGroup(0, gCurrentUser);
 }
@@ -368,6 +378,49 @@ class ApplicationSecurityHost : public ISecurityHost {
   }
   VSecurityManager* GetCurrentSecurityManager() override {
     return gCurrentApplicationDatabase != nullptr ? gCurrentApplicationDatabase->GetSecurityManager() : nullptr;
+  }
+  mosa::IRefCountable* GetCurrentProcessToken() override {
+    taskuser* r = GetCurrentProcessRecord();
+    return r != nullptr ? r->inherited : nullptr;
+  }
+  bool SetCurrentProcessToken(mosa::IRefCountable* token) override {
+    taskuser* r = GetCurrentProcessRecord();
+    if (r == nullptr) return false;
+    SetRecordToken(r, token);
+    return true;
+  }
+  void SetOtherProcessesToken(mosa::IRefCountable* token, bool (*admit)(int32_t kind)) override {
+    taskuser* current = GetCurrentProcessRecord();
+    for (int32_t i = 1; i <= CountProcessRecords(); ++i) {
+      auto* r = dynamic_cast<taskuser*>(GetProcessTableRecord(i));
+      if (r != nullptr && r != current && !r->ended && admit(r->kind)) SetRecordToken(r, token);
+    }
+  }
+  // A process hands slow work to a thread and lets the others run meanwhile.
+  void RunWhileYielding(const std::function<void()>& work) override {
+    if (GetCurrentProcessRecord() == nullptr) {
+      work();
+      return;
+    }
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      work();
+      done = true;
+    });
+    while (!done) SchedulerYield();
+    worker.join();
+  }
+  void DelayProcess(uint32_t ticks) override {
+    if (GetCurrentProcessRecord() == nullptr) return;
+    ::DelayProcess(GetCurrentProcessNumber(), int32_t(ticks));
+    SchedulerYield();
+  }
+
+ private:
+  static void SetRecordToken(taskuser* r, mosa::IRefCountable* token) {
+    if (token != nullptr) token->Retain();
+    if (r->inherited != nullptr) r->inherited->Release();
+    r->inherited = token;
   }
 };
 ApplicationSecurityHost gSecurityHost;

@@ -331,6 +331,8 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
     VDesignObjectLock* AcquireDesignLock(const char* name, int32_t mode, const void* owner, void* window,
                                          const char* objectKey, const char* explainKey) override;
     void RenumberMenuGroups(int32_t (*renumber)(VSecurityManager&, int32_t), VSecurityManager& manager) override;
+    // Request 20 on the server connection; the remote database keeps no connection yet: -1.
+    int16_t AskServerLogin(const mosa::VString& name, const mosa::VString& password) override;
 
    private:
     VZkDatabase_application_impl* fOwner;

@@ -152,9 +152,13 @@ const oldmosa::VZkUser* VZkApplication::GetCurrentUser() {
 }
 
 bool VZkApplication::IsCurrentUserDesigner() {
-  taskuser* r = LiveCurrentProcess();
-  const VSecurityToken* token = r != nullptr ? VSecurityToken::FromContext(r->inherited) : nullptr;
-  return token == nullptr || token->IsDesigner();
+  if (const VSecurityToken* token = CurrentProcessToken()) return token->IsDesigner();
+  if (IsSecurityOff()) return true;
+  // Under a password system a process without a token has no rights.
+  if (GetCurrentProcessRecord() != nullptr) return false;
+  bool ended = false;
+  const VSecurityToken* token = MainProcessToken(ended);
+  return token != nullptr && token->IsDesigner();
 }
 
 bool VZkApplication::IsCurrentUserDesignerOrAdministrator() {

@@ -3,7 +3,10 @@
 // context and the toolbox host's entries that answer through them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <functional>
 
 #include "app/tests/LanguageTestServices.h"
@@ -12,6 +15,7 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/queries/ApplicationQueries.h"
 #include "app/startup/VZkApplication.h"
+#include "design/toolbox/security/ISecurityHost.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "design/toolbox/security/VSecurityToken.h"
 #include "app/windows/WindowCreation.h"
@@ -161,6 +165,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   EXPECT_EQ(app.GetCurrentUserNumber(), 0);
   EXPECT_EQ(GetWindowPositionUser(), 0) << "window positions follow the queries' user";
   EXPECT_FALSE(app.IsCurrentUserDesignerOrAdministrator());
+  EXPECT_FALSE(app.IsCurrentUserDesigner());
   EXPECT_TRUE(app.IsUserInGroup(0));
   EXPECT_FALSE(app.IsUserInGroup(kBuilders)) << "no token under passwords";
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
@@ -186,7 +191,7 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
     seen.designGroup = app.IsUserInDesignGroup(0);
     seen.toolboxDesignGroup = oldmosa::IsCurrentUserInDesignGroup();
     seen.inNine = app.IsUserInGroup(kSales);
-    seen.designer = app.IsCurrentUserDesignerOrAdministrator();
+    seen.designer = app.IsCurrentUserDesignerOrAdministrator() || app.IsCurrentUserDesigner();
     app.GetCurrentUserName(seen.name);
   };
   ASSERT_EQ(StartWithToken(&mainBody, manager.Get()), 1);
@@ -208,15 +213,50 @@ TEST_F(ApplicationQueriesTest, UnderPasswordsTheUserComesFromTheProcessTokensAnd
   EXPECT_FALSE(app.IsUserInDesignGroup(40)) << "no such process";
   EXPECT_TRUE(oldmosa::GetToolboxHost().UserBelongsToGroup(manager->AsUser(), kBuilders));
   EXPECT_FALSE(oldmosa::GetToolboxHost().UserBelongsToGroup(clerk->AsUser(), kBuilders));
-  // A design access group that no longer exists counts as none and is forgotten.
+  // A design access group that no longer exists admits the Designer only, and stays so.
   fSecurity->DeleteItem(kBuilders);
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
   ASSERT_EQ(fSecurity->CreateGroup(kDesignerSide, mosa::VString("Builders")), kBuilders);
   EXPECT_FALSE(app.IsUserInDesignGroup(0));
-  EXPECT_EQ(fSecurity->GetDesignAccessGroup(), 0);
+  EXPECT_EQ(fSecurity->GetDesignAccessGroup(), 1);
   done = true;
   for (int i = 0; i < 20 && CountLiveProcesses() > 0; ++i) MainLoopStep(0);
   EXPECT_EQ(CountLiveProcesses(), 0);
+}
+
+TEST_F(ApplicationQueriesTest, HashingLetsOtherProcessesRunAndALoginReachesTheRelatedOnes) {
+  ASSERT_NE(OpenDatabase(), nullptr);
+  VSecurityManager* security = fDatabase->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  TickClock::UseVirtual(1000000);
+  InstallProcessScheduler();
+  std::atomic<bool> otherRan{false};
+  bool sawOther = false, done = false, loggedIn = false;
+  const mosa::IRefCountable* otherToken = nullptr;
+  VSecurityToken_Zk* token = nullptr;
+  Body hashing = [&] {
+    // The work waits (bounded) for the other process: it runs only if this one yields.
+    GetSecurityHost()->RunWhileYielding([&] {
+      for (int i = 0; i < 10000 && !otherRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sawOther = otherRan;
+    });
+    token = security->RetainToken(kAdministratorID, mosa::VString(), false);
+    loggedIn = security->LoginToken(token, 1, false);
+    done = true;
+  };
+  Body other = [&] {
+    otherRan = true;
+    while (!done) WaitTick();
+    otherToken = GetCurrentProcessRecord()->inherited;
+  };
+  ASSERT_EQ(StartWithToken(&hashing, nullptr), 1);
+  ASSERT_EQ(StartWithToken(&other, nullptr), 2);
+  for (int i = 0; i < 100000 && CountLiveProcesses() > 0; ++i) MainLoopStep(0);
+  EXPECT_TRUE(sawOther);
+  EXPECT_TRUE(loggedIn);
+  ASSERT_NE(token, nullptr);
+  EXPECT_EQ(otherToken, token) << "a process of kind 4 shares the login of scope 1";
+  token->Release();
 }
 
 TEST_F(ApplicationQueriesTest, TheDragContextIsTheCurrentProcessesElseTheApplicationsAndIsWhatTheToolboxTracks) {

@@ -148,6 +148,93 @@ TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything)
   EXPECT_EQ(fs::last_write_time(out / "Demo.zkbase" / "Demo.ZkB"), stamp);
 }
 
+// Every file of the folder except the structure and data files (and their journals): the logs.
+std::string ReadLogs(const fs::path& folder) {
+  std::string all;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    if (name.find(".ZkB") != std::string::npos || name.find(".ZkD") != std::string::npos) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    all += std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  return all;
+}
+
+TEST_F(DemoDatabaseTest, ADesignerWithAnOlderDigestLogsInAndIsUpgraded) {
+  // The older digest of "secret": Base64 of the MD5 of UTF-16BE "secret" and two zero bytes.
+  const char* const kDigest = "IZ6eR0J5MUw9HuY5VGynBA==";
+  const fs::path out = fRoot / "out";
+  std::string package, error;
+  ASSERT_TRUE(MakeDemoDatabase(out.string(), CheckedInSources(), &package, nullptr, &error)) << error;
+  const fs::path base = out / "Demo.zkbase";
+  auto open = [&](const char* user, const char* password) {
+    Ref<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+    Ref<mosa::VFile> structure(new mosa::VFile(mosa::VFilePath((base / "Demo.ZkB").string())));
+    Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath((base / "Demo.ZkD").string())));
+    parameters->SetStructureFile(structure.Get());
+    parameters->SetDataFile(data.Get());
+    if (user != nullptr) parameters->SetCredentials(mosa::VString(user), mosa::VString(password), mosa::VString());
+    return OpenApplicationDatabase(parameters.Get(), false);
+  };
+  auto storedPassword = [](VZkDatabase_application_impl* database) {
+    VUser* designer = database->GetSecurityManager()->RetainUser(kDesignerID);
+    mosa::VString text;
+    if (designer != nullptr) {
+      designer->GetBag()->GetString(SecurityKeys::password, text);
+      designer->Release();
+    }
+    return text.ToUTF8();
+  };
+  testing::internal::CaptureStderr();
+  {
+    // The Designer gets the older digest, as an older structure holds it.
+    VZkDatabase_application_impl* database = open(nullptr, nullptr);
+    ASSERT_NE(database, nullptr);
+    VSecurityManager* security = database->GetSecurityManager();
+    VUser* designer = security->RetainUser(kDesignerID);
+    designer->GetBag()->SetString(SecurityKeys::password, mosa::VString(kDigest));
+    designer->Release();
+    security->GetProvider(kDesignerID)->SetModified();
+    ASSERT_TRUE(security->SaveModifiedParts());
+    database->Release();
+    UninstallApplicationDatabaseServices();
+  }
+  EXPECT_EQ(open("Designer", "wrong"), nullptr);
+  UninstallApplicationDatabaseServices();
+  {
+    VZkDatabase_application_impl* database = open("Designer", "secret");
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(VZkDatabase_application_impl::GetCurrentUserNumber(), 1);
+    mosa::VString name;
+    database->GetSecurityManager()->GetUserName(VZkDatabase_application_impl::GetCurrentUserNumber(), name);
+    EXPECT_EQ(name.ToUTF8(), "Designer");
+    EXPECT_EQ(storedPassword(database).rfind("pbkdf2-sha256$", 0), 0u);
+    // The on-startup method still runs interpreted.
+    VDBLanguageContext* context = database->NewLanguageContext(nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(database->ExecuteDatabaseMethod(context, 1, 0, 0), 0);
+    context->Release();
+    database->Release();
+    UninstallApplicationDatabaseServices();
+  }
+  {
+    // Reopened: 'PAZk' 0 holds the salted record, which takes the same password.
+    VZkDatabase_application_impl* database = open("Designer", "secret");
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(storedPassword(database).rfind("pbkdf2-sha256$", 0), 0u);
+    database->Release();
+    UninstallApplicationDatabaseServices();
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string logs = ReadLogs(fRoot);
+  for (const std::string& secret : {std::string("secret"), std::string(kDigest), std::string("pbkdf2")}) {
+    EXPECT_EQ(errors.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+  }
+}
+
 TEST_F(DemoDatabaseTest, AFailureLeavesNothingBehind) {
   WriteFile(fRoot / "src" / "BadType.xml", "<base><table name=\"T\"><field name=\"a\" type=\"99\"/></table></base>");
   WriteFile(fRoot / "src" / "Duplicate.xml",

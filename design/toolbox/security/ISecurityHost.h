@@ -4,6 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+namespace mosa {
+class IRefCountable;
+class VString;
+}
 
 class VDesignObjectLock;  // the application's design-object lock; opaque here
 class VSecurityManager;
@@ -34,6 +40,9 @@ class ISecurityDatabase {
   // is writable or the database is remote).
   virtual void RenumberMenuGroups(int32_t (*renumber)(VSecurityManager& manager, int32_t group),
                                   VSecurityManager& manager) = 0;
+  // A client's login on the server (request 20): the user's name and password; the request's
+  // error, 0 when the server logged the user in. Without a server connection: -1.
+  virtual int16_t AskServerLogin(const mosa::VString& /*name*/, const mosa::VString& /*password*/) { return -1; }
 };
 
 class ISecurityHost {
@@ -45,7 +54,23 @@ class ISecurityHost {
   virtual void RegisterResourceListener(uint32_t type, void (*listener)(uint32_t type, int32_t id, int16_t kind)) = 0;
   // The security manager of the current database, null when none.
   virtual VSecurityManager* GetCurrentSecurityManager() = 0;
+
+  // The current process's token (its inherited context, not retained); null without one.
+  virtual mosa::IRefCountable* GetCurrentProcessToken() { return nullptr; }
+  // The current process takes the token (retained; the previous one released; null clears).
+  // False without a current process.
+  virtual bool SetCurrentProcessToken(mosa::IRefCountable* /*token*/) { return false; }
+  // Every other live process whose kind admit accepts takes the token.
+  virtual void SetOtherProcessesToken(mosa::IRefCountable* /*token*/, bool (*/*admit*/)(int32_t kind)) {}
+  // Runs work to its end: on a worker thread while the current process yields, or here.
+  virtual void RunWhileYielding(const std::function<void()>& work) { work(); }
+  // Ticks (1/60 s), and a delay of the current process that yields to the others.
+  virtual uint32_t GetTicks();
+  virtual void DelayProcess(uint32_t /*ticks*/) {}
 };
+
+// Slow work (password hashing) through the host's RunWhileYielding, or here without a host.
+void RunSecurityWork(const std::function<void()>& work);
 
 void SetSecurityHost(ISecurityHost* host);
 ISecurityHost* GetSecurityHost();

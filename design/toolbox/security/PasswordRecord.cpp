@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "design/toolbox/security/PasswordDigest.h"
 #include "design/toolbox/security/VSecurityItem.h"
 
 namespace {
@@ -13,12 +14,7 @@ constexpr char kScheme[] = "pbkdf2-sha256";
 constexpr size_t kHashSize = 32;
 constexpr size_t kMinSalt = 16, kMaxSalt = 64, kSaltSize = 16;
 
-std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), int(bytes.size()));
-  out.resize(size_t(n));
-  return out;
-}
+std::string EncodeBase64(const std::vector<uint8_t>& bytes) { return EncodeBase64Text(bytes.data(), bytes.size()); }
 
 // Strict Base64: whole groups of four, padding only at the end.
 bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out) {
@@ -101,11 +97,15 @@ bool StorePassword(mosa::VValueBag& user, const mosa::VString& clearPassword, ui
     if (!MakePasswordRecord(clearPassword, record, iterations)) return false;
     text = FormatPasswordRecord(record);
   }
+  StorePasswordText(user, text);
+  return true;
+}
+
+void StorePasswordText(mosa::VValueBag& user, const std::string& text) {
   mosa::VString value;
   value.FromUTF8(text);
   user.SetString(SecurityKeys::password, value);
   user.RemoveAttribute(SecurityKeys::clear_password);
-  return true;
 }
 
 bool HasStoredPassword(const mosa::VValueBag& user) {

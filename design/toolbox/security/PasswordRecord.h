@@ -36,5 +36,7 @@ bool VerifyPasswordRecord(const VPasswordRecord& record, const mosa::VString& pa
 // text) and removes "clear_password". False (bag untouched) when no record could be made.
 bool StorePassword(mosa::VValueBag& user, const mosa::VString& clearPassword,
                    uint32_t iterations = kPasswordIterations);
+// Stores a record's text (or an empty one) as "password" and removes "clear_password".
+void StorePasswordText(mosa::VValueBag& user, const std::string& text);
 // A non-empty "password", or, without "password", a non-empty "clear_password".
 bool HasStoredPassword(const mosa::VValueBag& user);

@@ -292,6 +292,7 @@ VDesignObjectLock* VSecurityManager::LockForEditing(int32_t mode, const void* ow
 
 void VSecurityManager::Close() {
   SaveModifiedParts();
+  ReleaseTokens();
   Replace(fDesigner, static_cast<VSecurityProvider_Zk*>(nullptr));
   Replace(fAdministrator, static_cast<VSecurityProvider_Zk*>(nullptr));
 }

@@ -61,6 +61,14 @@ class VSecurityItem : public mosa::VObject, public mosa::IRefCountable {
   void GetMembers(std::vector<int32_t>& out) const;
   void RemoveAllMembers();
 
+  // Passwords of a user item. The stored form ("password", or the digest of an older
+  // "clear_password"); true when non-empty. Never shown nor logged.
+  static bool GetPasswordDigest(const VSecurityItem& user, mosa::VString& digest);
+  // The check of a password (none: null) against the stored form.
+  static bool CheckPassword(const VSecurityItem& user, const mosa::VString* password);
+  // Stores the salted record of the password (empty: no password), removes "clear_password".
+  static bool SetPassword(VSecurityItem& user, const mosa::VString& password, uint32_t iterations);
+
  private:
   int32_t fID = 0;
   mosa::VValueBag* fBag = nullptr;

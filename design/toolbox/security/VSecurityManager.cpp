@@ -2,6 +2,9 @@
 #include "design/toolbox/security/VSecurityManager.h"
 
 #include "design/toolbox/security/PasswordRecord.h"
+#include "platform/mac/events/MacEvents.h"
+
+#include <cstdio>
 #include "platform/mosa/core/VTime.h"
 #include "resources/pseudo/CPseudoResContainer.h"
 
@@ -12,10 +15,17 @@ ISecurityHost* gSecurityHost = nullptr;
 void SetSecurityHost(ISecurityHost* host) { gSecurityHost = host; }
 ISecurityHost* GetSecurityHost() { return gSecurityHost; }
 
+uint32_t ISecurityHost::GetTicks() { return uint32_t(TickCount()); }
+
+void RunSecurityWork(const std::function<void()>& work) {
+  if (gSecurityHost != nullptr) gSecurityHost->RunWhileYielding(work);
+  else work();
+}
+
 VSecurityManager::VSecurityManager(CPseudoResContainer* container) : VSecurityManager(nullptr, container) {}
 
 VSecurityManager::VSecurityManager(ISecurityDatabase* database, CPseudoResContainer* container)
-    : fDatabase(database), fContainer(container) {
+    : fDatabase(database), fContainer(container), fIterations(kPasswordIterations) {
   fWritable = container != nullptr && !container->IsReadOnly() ? 1 : 0;
   ReadPreferences();
   if (gSecurityHost != nullptr && gSecurityHost->HasCurrentProcess() && (database == nullptr || database->IsRemote()))
@@ -23,6 +33,7 @@ VSecurityManager::VSecurityManager(ISecurityDatabase* database, CPseudoResContai
 }
 
 VSecurityManager::~VSecurityManager() {
+  ReleaseTokens();
   for (mosa::IRefCountable* p : std::initializer_list<mosa::IRefCountable*>{
            fGranters, fGranterBag, fSchemas, fSchemaBag, fAdministrator, fDesigner})
     if (p != nullptr) p->Release();
@@ -115,7 +126,9 @@ int32_t VSecurityManager::CountGroups(int32_t side) {
   return GetSideProvider(side)->GetGroups().Count();
 }
 
-int32_t VSecurityManager::GetUserList(int32_t side, std::vector<VSecurityID>& list) {
+int32_t VSecurityManager::GetUserList(int32_t side, std::vector<VSecurityID>& list, int32_t granter,
+                                      const mosa::VString* granterName) {
+  if (side == 2 && granter != 0) FindAccessGranter(granter, granterName, true);
   if (side != kDesignerSide && side != kAdministratorSide) return 0;
   for (VUser* u : GetSideProvider(side)->GetUsers().GetItems()) list.emplace_back(u->GetID(), u->GetName());
   return int32_t(list.size());
@@ -194,7 +207,7 @@ bool VSecurityManager::SetUserProperties(int32_t id, const mosa::VString& name, 
   }
   VUser* target = copy != nullptr ? copy : stored;
   mosa::VValueBag& bag = *target->GetBag();
-  if (clearPassword != nullptr) StorePassword(bag, *clearPassword);
+  if (clearPassword != nullptr) VUser::SetPassword(*target, *clearPassword, fIterations);
   mosa::VString method;
   bag.GetString(SecurityKeys::startup_method, method);
   if (!method.EqualToString(startupMethod, true)) bag.SetString(SecurityKeys::startup_method, startupMethod);
@@ -326,7 +339,12 @@ int32_t VSecurityManager::GetDefaultUser() {
 }
 
 int32_t VSecurityManager::GetDesignAccessGroup() {
-  if (fDesignAccessGroup != 0 && FindGroup(fDesignAccessGroup) == nullptr) fDesignAccessGroup = 0;
+  // Fail closed: a group gone admits the Designer only.
+  if (fDesignAccessGroup != 0 && fDesignAccessGroup != 1 && FindGroup(fDesignAccessGroup) == nullptr) {
+    std::fprintf(stderr, "users and groups: design access group %d is gone; the Designer only may design\n",
+                 int(fDesignAccessGroup));
+    fDesignAccessGroup = 1;
+  }
   return fDesignAccessGroup;
 }
 

@@ -12,12 +12,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "design/toolbox/security/ISecurityHost.h"
 #include "design/toolbox/security/VItemsIndex.h"
 #include "design/toolbox/security/VSecurityProvider.h"
+#include "design/toolbox/security/VSecurityToken.h"
+#include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VString.h"
 
 class CPseudoResContainer;
@@ -63,8 +66,9 @@ class VSecurityManager : public mosa::VObject, public mosa::IRefCountable {
   int32_t CountUsers(int32_t side);
   int32_t CountGroups(int32_t side);
   // Appends the side's users / groups in the order ids are given; answers the list's length.
-  // Side 2 (access granters) is not built yet and answers 0.
-  int32_t GetUserList(int32_t side, std::vector<VSecurityID>& list);
+  // Side 2 makes sure the access granter exists (with its name when given) and answers 0.
+  int32_t GetUserList(int32_t side, std::vector<VSecurityID>& list, int32_t granter = 0,
+                      const mosa::VString* granterName = nullptr);
   int32_t GetGroupList(int32_t side, std::vector<VSecurityID>& list);
   void GetGroupNames(int32_t side, std::vector<mosa::VString>& names);
   // The new item's id, or 0 for an empty name or one taken (on either side).
@@ -88,12 +92,66 @@ class VSecurityManager : public mosa::VObject, public mosa::IRefCountable {
   bool GetStartupMethod(int32_t user, mosa::VString& method);
   // The default user while it exists; else 0 (and the copy is reset to 0).
   int32_t GetDefaultUser();
-  // The design access group while that group exists; else 0 (and the copy is reset to 0).
+  // The design access group while it is 0 or that group exists; a group gone gives 1 (the
+  // Designer only), which is kept and logged.
   int32_t GetDesignAccessGroup();
   void SetDesignAccessGroup(int32_t group) { fDesignAccessGroup = group; }
   // The password system is off when the designer's side or user 1 is missing or user 1 has
   // no stored password.
   bool IsPasswordSystemOff();
+
+  // ---- Passwords and tokens (SecurityTokens.cpp)
+  // The iterations of the salted records this manager writes.
+  void SetPasswordIterations(uint32_t iterations) { fIterations = iterations; }
+  uint32_t GetPasswordIterations() const { return fIterations; }
+  // The provider's check: no such user fails; with the password system off every password
+  // passes; else the user's stored form decides. The password is the password itself also
+  // when the caller calls it a digest (a digest is never taken in its place). A good password
+  // against an older stored form replaces it with a salted record and saves (not on a client
+  // nor on a read-only structure).
+  bool CheckProviderPassword(bool passwordSystemOff, int32_t user, const mosa::VString& password,
+                             bool passwordIsDigest);
+  // A new token when the password opens the user / when allow; else null.
+  VSecurityToken_Zk* OpenProviderToken(bool passwordSystemOff, int32_t user, const mosa::VString& password,
+                                       bool passwordIsDigest);
+  VSecurityToken_Zk* MakeProviderToken(bool allow, int32_t user);
+  // By name (designer's side first). status: 0 success, 1 no such user (or id 0), 2 refused.
+  VSecurityToken_Zk* OpenToken(const mosa::VString& name, const mosa::VString& password, bool passwordIsDigest,
+                               int16_t* status = nullptr, bool unused = false);
+  // The cached or a new token of the user when the password opens it, retained; else null.
+  VSecurityToken_Zk* RetainToken(int32_t user, const mosa::VString& password, bool passwordIsDigest);
+  // The web server's default user's token with an empty password; under a password system
+  // never the Designer's nor the Administrator's.
+  VSecurityToken_Zk* RetainDefaultToken();
+  static void SetWebDefaultUser(int32_t user);
+  static int32_t GetWebDefaultUser();
+  // The token becomes the current process's (scope 1: also the related live processes). On a
+  // client the server is asked first (unless skipServer); a refusal changes nothing.
+  bool LoginToken(VSecurityToken* token, int32_t scope, bool skipServer);
+  // The user's name; the digest out stays empty (stored forms never leave the manager).
+  bool GetUserNameAndDigest(int32_t user, mosa::VString& name, mosa::VString& digest);
+  // Empties the token cache; the tokens forget this manager.
+  void ReleaseTokens();
+  int32_t CountCachedTokens() const { return int32_t(fTokens.size()); }
+
+  // ---- Access rights (SecurityRights.cpp)
+  // Granter ids: 3000 "WEB", 3001 "SOAP", plug-in numbers below 15000.
+  VSecurityGranter* FindAccessGranter(int32_t id, const mosa::VString* name, bool create);
+  // 0 everybody; 1 nobody but the Designer (a user id or a group gone); else the group.
+  int32_t GetAccessGroup(int32_t id, const mosa::VString* name = nullptr);
+  void SetAccessGroup(int32_t id, int32_t group, const mosa::VString* name = nullptr);
+  bool HasSchema(int32_t id);
+  bool HasSchemaNamed(const mosa::VString& name);
+  mosa::VError AddSchema(int32_t id, const mosa::VString& name);
+  mosa::VError RenameSchema(int32_t id, const mosa::VString& name);
+  mosa::VError RemoveSchema(int32_t id);
+  // Kinds: 1 "ro_group", 2 "rw_group", 3 "all_group".
+  mosa::VError SetSchemaGroup(int32_t kind, int32_t id, int32_t group);
+  mosa::VError ResetSchemaGroup(int32_t kind, int32_t id) { return SetSchemaGroup(kind, id, 1); }
+  mosa::VError GetSchemaGroups(int32_t id, int32_t* readOnly, int32_t* readWrite, int32_t* full);
+  // Whether the user may use every schema of the full, read-write and read sets at that level.
+  bool CheckSchemaAccess(int32_t user, const std::set<int32_t>& read, const std::set<int32_t>& readWrite,
+                         const std::set<int32_t>& full);
 
   // Names other callers use for the same operations.
   int32_t GetListCount(int32_t side) { return CountUsers(side); }
@@ -174,4 +232,9 @@ class VSecurityManager : public mosa::VObject, public mosa::IRefCountable {
   uint8_t fUnreadableMask = 0;  // parts whose stored bytes did not read: never overwritten
   int32_t fDesignAccessGroup = 0;
   int32_t fDefaultUser = 0;
+  uint32_t fIterations;
+  std::map<int32_t, VSecurityToken_Zk*> fTokens;  // one reference each
 };
+
+// Releases the current process's token and clears it.
+void ClearCurrentProcessToken();

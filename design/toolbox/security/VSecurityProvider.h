@@ -36,7 +36,8 @@ class VSecurityProvider : public mosa::VObject, public mosa::IRefCountable {
   mosa::VValueBag* fBag;
 };
 
-// The program's own provider. Tokens and password checks are not built yet.
+// The program's own provider. Its tokens and password checks are made by the manager
+// (OpenProviderToken, MakeProviderToken, CheckProviderPassword), which knows the other side.
 class VSecurityProvider_Zk : public VSecurityProvider {
  public:
   VSecurityProvider_Zk(int32_t kind, mosa::VValueBag* bag, ISecurityDatabase* database)

@@ -3,14 +3,12 @@
 
 #include "design/toolbox/security/PasswordRecord.h"
 #include "design/toolbox/security/VSecurityManager.h"
+#include "design/toolbox/tests/SecurityTestSupport.h"
+
+using securitytest::S;
 
 namespace {
 
-mosa::VString S(const char* utf8) {
-  mosa::VString s;
-  s.FromUTF8(utf8);
-  return s;
-}
 
 class SecurityModelTest : public ::testing::Test {
  protected:

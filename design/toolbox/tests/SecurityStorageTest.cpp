@@ -9,13 +9,10 @@ using securitytest::FakeDatabase;
 using securitytest::FakeHost;
 using securitytest::MemoryContainer;
 
+using securitytest::S;
+
 namespace {
 
-mosa::VString S(const char* utf8) {
-  mosa::VString s;
-  s.FromUTF8(utf8);
-  return s;
-}
 
 mosa::VRefPtr<mosa::VValueBag> ReadBag(const std::string& bytes) {
   return mosa::VRefPtr<mosa::VValueBag>(ReadBagBytes(bytes.data(), bytes.size()));

@@ -10,9 +10,17 @@
 
 #include "design/toolbox/security/ISecurityHost.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VObject.h"
+#include "platform/mosa/core/VString.h"
 #include "resources/pseudo/CPseudoResContainer.h"
 
 namespace securitytest {
+
+inline mosa::VString S(const char* utf8) {
+  mosa::VString s;
+  s.FromUTF8(utf8);
+  return s;
+}
 
 class MemoryContainer : public CPseudoResContainer {
  public:
@@ -81,6 +89,10 @@ class FakeDatabase : public ISecurityDatabase {
     return reinterpret_cast<VDesignObjectLock*>(&fLockToken);
   }
   void RenumberMenuGroups(int32_t (*)(VSecurityManager&, int32_t), VSecurityManager&) override { ++fMenuRenumbers; }
+  int16_t AskServerLogin(const mosa::VString& name, const mosa::VString& password) override {
+    fServerLogins.push_back(name.ToUTF8() + "/" + password.ToUTF8());
+    return fServerAnswer;
+  }
 
   bool fRemote = false;
   bool fHasPreferences = true;
@@ -89,17 +101,56 @@ class FakeDatabase : public ISecurityDatabase {
   std::vector<std::string> fLockRequests, fExplanations;
   int32_t fMenuRenumbers = 0;
   int fLockToken = 0;
+  int16_t fServerAnswer = 0;
+  std::vector<std::string> fServerLogins;
 };
 
 class FakeHost : public ISecurityHost {
  public:
   FakeHost() { SetSecurityHost(this); }
-  ~FakeHost() override { SetSecurityHost(nullptr); }
+  ~FakeHost() override {
+    SetSecurityHost(nullptr);
+    SetCurrentProcessToken(nullptr);
+    for (Process& p : fOthers)
+      if (p.token != nullptr) p.token->Release();
+  }
   bool HasCurrentProcess() override { return fProcess; }
   void RegisterResourceListener(uint32_t type, void (*listener)(uint32_t, int32_t, int16_t)) override {
     fListeners.push_back({type, listener});
   }
   VSecurityManager* GetCurrentSecurityManager() override { return fManager; }
+  mosa::IRefCountable* GetCurrentProcessToken() override { return fToken; }
+  bool SetCurrentProcessToken(mosa::IRefCountable* token) override {
+    if (!fProcess) return false;
+    if (token != nullptr) token->Retain();
+    if (fToken != nullptr) fToken->Release();
+    fToken = token;
+    return true;
+  }
+  void SetOtherProcessesToken(mosa::IRefCountable* token, bool (*admit)(int32_t)) override {
+    for (Process& p : fOthers) {
+      if (!admit(p.kind)) continue;
+      token->Retain();
+      if (p.token != nullptr) p.token->Release();
+      p.token = token;
+    }
+  }
+  void RunWhileYielding(const std::function<void()>& work) override {
+    ++fYields;
+    work();
+  }
+  uint32_t GetTicks() override { return fTicks; }
+  void DelayProcess(uint32_t ticks) override { fDelays.push_back(ticks); }
+
+  struct Process {
+    int32_t kind = 0;
+    mosa::IRefCountable* token = nullptr;
+  };
+  std::vector<Process> fOthers;
+  mosa::IRefCountable* fToken = nullptr;
+  int32_t fYields = 0;
+  uint32_t fTicks = 1000;
+  std::vector<uint32_t> fDelays;
 
   bool fProcess = true;
   VSecurityManager* fManager = nullptr;

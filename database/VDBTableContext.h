@@ -539,6 +539,8 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
                    int32_t* record) override;
   bool SortSelection(const VSortLines& lines) override;
   bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
+  // first..last 0-based (last -1: to the end).
+  bool SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last) override;
   void ArraysToSelection(VDBLanguageContext* language, const VArrayBindingList& arrays, int32_t a,
                          int32_t b) override;
 };

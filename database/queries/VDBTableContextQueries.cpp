@@ -558,6 +558,11 @@ bool VDBTableContext_dbzk_Table::SortSelection(const VSortLines& lines) {
   return VDBTableQueries::SortSelection(this, lines);
 }
 
+bool VDBTableContext_dbzk_Table::SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last) {
+  // The engine counts positions from 1.
+  return VDBTableQueries::SelectionToArrays(this, arrays, int64_t(first) + 1, last < 0 ? -1 : int64_t(last) + 1);
+}
+
 void VDBTableContext_dbzk_Table::ArraysToSelection(VDBLanguageContext* language, const VArrayBindingList& arrays,
                                                    int32_t a, int32_t b) {
   VDBTableQueries::ArraysToSelection(this, language, arrays, a, b);

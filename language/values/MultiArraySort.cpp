@@ -15,6 +15,8 @@ namespace {
 
 // Ranges wider than this yield to the other tasks once merged.
 constexpr int32_t kMultiSortYieldSpan = 1000;
+// Ranges shorter than this are sorted by insertion.
+constexpr int32_t kMultiSortInsertionSpan = 12;
 
 // Header bytes before element 0 and the element size of an array kind's block (0: not one).
 void MultiSortLayout(uint8_t kind, Handle block, int32_t& header, int32_t& size) {
@@ -200,6 +202,18 @@ void QSortMultiArray::Merge(int32_t first, int32_t middle, int32_t last) {
 
 void QSortMultiArray::SortRange(int32_t first, int32_t last) {
   if (last <= first) return;
+  // Short ranges: insertion, which keeps equal elements in order as the merge does.
+  if (last - first < kMultiSortInsertionSpan) {
+    for (int32_t i = first + 1; i <= last; ++i) {
+      int32_t moving = fIndex[i], j = i;
+      while (j > first && Compare(fIndex[j - 1], moving) > 0) {
+        fIndex[j] = fIndex[j - 1];
+        --j;
+      }
+      fIndex[j] = moving;
+    }
+    return;
+  }
   int32_t middle = (first + last) / 2;
   SortRange(first, middle);
   SortRange(middle + 1, last);

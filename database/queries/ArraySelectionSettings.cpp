@@ -35,6 +35,24 @@ void RaiseTransferError(VDBLanguageContext* language, int16_t code, oldmosa::VDB
   ThrowSyntaxError(block, code, table != nullptr ? table->GetTableNumber() : 0);
 }
 
+// The array data sources of one run and their bindings, destroyed (and written back) together.
+struct TransferArrays {
+  std::vector<std::unique_ptr<VDataSource_array>> arrays;
+  VArrayBindingList bindings;
+  void Add(std::unique_ptr<VDataSource_array> array, const VArraySelectionItems::Item& item) {
+    bindings.push_back(VArrayBinding{array.get(), item.table, item.field});
+    arrays.push_back(std::move(array));
+  }
+};
+
+// The target table's context with its record unloaded (position kept or not), or null.
+VDBTableContext* TransferContext(VDBLanguageContext* language, oldmosa::VDBZkTableProxy* target, bool keepPosition) {
+  VDBBaseContext* base = language != nullptr ? language->GetBaseContext() : nullptr;
+  VDBTableContext* context = base != nullptr ? base->GetTableContext(target, true) : nullptr;
+  if (context != nullptr) context->UnloadRecord(keepPosition);
+  return context;
+}
+
 }  // namespace
 
 int16_t CheckArrayFieldKinds(VDataSource_array* array, uint8_t fieldKind) {
@@ -79,8 +97,7 @@ int16_t VArrayToSelectionSettings::AddItem(VDataSource* array, oldmosa::VDBZkTab
 bool VArrayToSelectionSettings::Run(VDBLanguageContext* language, int32_t a, int32_t b) {
   if (fItems.empty()) return false;
   oldmosa::VDBZkTableProxy* target = fItems.front().table;
-  std::vector<std::unique_ptr<VDataSource_array>> arrays;
-  VArrayBindingList bindings;
+  TransferArrays run;
   int32_t count = 0;
   for (const Item& item : fItems) {
     if (item.table != target) continue;
@@ -96,20 +113,17 @@ bool VArrayToSelectionSettings::Run(VDBLanguageContext* language, int32_t a, int
       return false;
     }
     int32_t n = array->GetCount();
-    if (arrays.empty()) {
+    if (run.arrays.empty()) {
       count = n;
     } else if (n != count) {
       RaiseTransferError(language, kErrTransferArrayCounts, target);
       return false;
     }
-    bindings.push_back(VArrayBinding{array.get(), item.table, item.field});
-    arrays.push_back(std::move(array));
+    run.Add(std::move(array), item);
   }
-  VDBBaseContext* base = language != nullptr ? language->GetBaseContext() : nullptr;
-  VDBTableContext* context = base != nullptr ? base->GetTableContext(target, true) : nullptr;
+  VDBTableContext* context = TransferContext(language, target, false);
   if (context == nullptr) return false;
-  context->UnloadRecord(false);
-  context->ArraysToSelection(language, bindings, a, b);
+  context->ArraysToSelection(language, run.bindings, a, b);
   return true;
 }
 
@@ -128,8 +142,7 @@ int16_t VSelectionToArraySettings::AddItem(VDataSource* source, oldmosa::VDBZkTa
 bool VSelectionToArraySettings::Run(VDBLanguageContext* language, int32_t first, int32_t last) {
   if (fItems.empty()) return false;
   oldmosa::VDBZkTableProxy* target = fItems.front().table;
-  std::vector<std::unique_ptr<VDataSource_array>> arrays;
-  VArrayBindingList bindings;
+  TransferArrays run;
   bool unicode = GetEvaluatorHost().IsUnicodeMode(language);
   for (const Item& item : fItems) {
     std::unique_ptr<VDataSource_array> array(new (std::nothrow) VDataSource_array(item.source));
@@ -155,14 +168,10 @@ bool VSelectionToArraySettings::Run(VDBLanguageContext* language, int32_t first,
       RaiseTransferError(language, kErrTransferArrayCounts, target);
       return false;
     }
-    bindings.push_back(VArrayBinding{array.get(), item.table, item.field});
-    arrays.push_back(std::move(array));
+    run.Add(std::move(array), item);
   }
-  VDBBaseContext* base = language != nullptr ? language->GetBaseContext() : nullptr;
-  VDBTableContext* context = base != nullptr ? base->GetTableContext(target, true) : nullptr;
-  if (context == nullptr) return false;
-  context->UnloadRecord(true);
-  return context->SelectionToArrays(bindings, first, last);
+  VDBTableContext* context = TransferContext(language, target, true);
+  return context != nullptr && context->SelectionToArrays(run.bindings, first, last);
 }
 
 mosa::VString& VSelectionToArraySettings::DebugDump(mosa::VString& out) const {

@@ -194,20 +194,24 @@ class RelatedFieldsTest : public EngineTest {
       relation->SetExtraProperties(bag.Get());
     }
   }
+  // A record of B (Id) made current, and a new record of A; A's context, or null.
+  VDBTableContext* NewRecordUnderOne(int32_t id) {
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkRecord> b(Table(kTableB)->NewRecord(Ctx(), &err));
+    if (!b) return nullptr;
+    Set(b.Get(), kId)->FromLong(id);
+    if (!b->Save(&err)) return nullptr;
+    VDBTableContext* one = Context(nullptr, kTableB);
+    one->SelectAllRecords(0);
+    VDBTableContext* many = Context();
+    return one->GotoSelectedRecord(0, 0) && many->CreateRecord(0) ? many : nullptr;
+  }
   bool autofill_ = true;
 };
 
 TEST_F(RelatedFieldsTest, FieldsTakeTheValueOfTheirOneRecord) {
-  dbmg::VError err = mosa::VE_OK;
-  Ref<dbmg::CDBZkRecord> b(Table(kTableB)->NewRecord(Ctx(), &err));
-  ASSERT_TRUE(b);
-  Set(b.Get(), kId)->FromLong(77);
-  ASSERT_TRUE(b->Save(&err));
-  VDBTableContext* one = Context(nullptr, kTableB);
-  one->SelectAllRecords(0);
-  ASSERT_TRUE(one->GotoSelectedRecord(0, 0));
-  VDBTableContext* many = Context();
-  ASSERT_TRUE(many->CreateRecord(0));
+  VDBTableContext* many = NewRecordUnderOne(77);
+  ASSERT_NE(many, nullptr);
   FillRelatedFields(many);
   ValueCell value;
   ASSERT_EQ(many->ReadField(kLink, value), 0);
@@ -224,15 +228,8 @@ class RelatedFieldsOffTest : public RelatedFieldsTest {
 };
 
 TEST_F(RelatedFieldsOffTest, ARelationNotMarkedFillsNothing) {
-  dbmg::VError err = mosa::VE_OK;
-  Ref<dbmg::CDBZkRecord> b(Table(kTableB)->NewRecord(Ctx(), &err));
-  Set(b.Get(), kId)->FromLong(77);
-  ASSERT_TRUE(b->Save(&err));
-  VDBTableContext* one = Context(nullptr, kTableB);
-  one->SelectAllRecords(0);
-  ASSERT_TRUE(one->GotoSelectedRecord(0, 0));
-  VDBTableContext* many = Context();
-  ASSERT_TRUE(many->CreateRecord(0));
+  VDBTableContext* many = NewRecordUnderOne(77);
+  ASSERT_NE(many, nullptr);
   CopyValuesFromRelatedOnes(many);
   ValueCell value;
   ASSERT_EQ(many->ReadField(kLink, value), 0);

@@ -39,8 +39,10 @@ std::vector<std::u16string> RandomTexts() {
   return v;
 }
 
-mosa::VICUCollator* Collator() {
+// The same French collator for both sides; the benchmark is skipped without one.
+mosa::VICUCollator* Collator(benchmark::State& state) {
   static mosa::VICUCollator* collator = mosa::VICUCollator::Create(1036);
+  if (collator == nullptr) state.SkipWithError("no collator");
   return collator;
 }
 
@@ -76,11 +78,8 @@ BENCHMARK(BM_StdStableSort_Reals)->Unit(benchmark::kMillisecond);
 
 static void BM_SortArrayValue_UnicodeTexts(benchmark::State& state) {
   const std::vector<std::u16string> data = RandomTexts();
-  mosa::VICUCollator* collator = Collator();
-  if (collator == nullptr) {
-    state.SkipWithError("no collator");
-    return;
-  }
+  mosa::VICUCollator* collator = Collator(state);
+  if (collator == nullptr) return;
   for (auto _ : state) {
     state.PauseTiming();
     ValueCell array;
@@ -97,11 +96,8 @@ BENCHMARK(BM_SortArrayValue_UnicodeTexts)->Unit(benchmark::kMillisecond);
 
 static void BM_StdStableSort_UnicodeTexts(benchmark::State& state) {
   const std::vector<std::u16string> data = RandomTexts();
-  mosa::VICUCollator* collator = Collator();
-  if (collator == nullptr) {
-    state.SkipWithError("no collator");
-    return;
-  }
+  mosa::VICUCollator* collator = Collator(state);
+  if (collator == nullptr) return;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<std::u16string> v = data;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/queries/ArraySelectionSettings.h"
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VMemoryBuffer.h"
 #include "platform/mosa/core/VObject.h"
@@ -101,6 +102,10 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   static void RaiseDatabaseError(VDBLanguageContext* context, int16_t item, int32_t code, int16_t table,
                                  int32_t record);
 
+  // ---- The process's pending array transfers
+  VArrayToSelectionSettings& GetArrayToSelectionSettings() { return fArrayToSelection; }
+  VSelectionToArraySettings& GetSelectionToArraySettings() { return fSelectionToArray; }
+
  protected:
   oldmosa::VZkDatabase* fDatabase;
   int32_t fTriggersOff = 0;
@@ -115,6 +120,8 @@ class VDBBaseContext : public mosa::VObject, public mosa::IRefCountable {
   uint8_t fJoinsOverride = 0;
   int32_t fNoTableFlags = 0;
   std::map<const VDBTableContext*, int32_t> fRelationGuards;
+  VArrayToSelectionSettings fArrayToSelection;
+  VSelectionToArraySettings fSelectionToArray;
 };
 
 class VDBBaseContext_dbzk : public VDBBaseContext {

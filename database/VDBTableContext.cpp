@@ -1189,11 +1189,16 @@ bool VDBTableContext_dbzk_SubTable::ApplyToSelection(VDBLanguageContext* languag
   return done;
 }
 
-bool VDBTableContext_dbzk_SubTable::SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) {
+bool VDBTableContext_dbzk_SubTable::SortSelection(const VSortLines& lines) {
   mosa::VRefPtr<dbmg::CDBZkSubtableValue> value(RetainSubTableValue());
-  if (!value || lines.empty()) return false;
+  if (!value || lines.CountLines() == 0 || lines.HasFormulaLine()) return false;
   std::vector<std::pair<int32_t, bool>> criteria;
-  for (auto& [field, ascending] : lines) criteria.emplace_back(field, ascending);
+  for (int32_t n = 1; n <= lines.CountLines(); ++n) {
+    int16_t field = 0;
+    bool ascending = true;
+    lines.GetLine(n, nullptr, &field, nullptr, &ascending, nullptr);
+    criteria.emplace_back(field, ascending);
+  }
   ++fSelectionStamp;
   return value->Sort(criteria, GetEngineContext()) == mosa::VE_OK;
 }

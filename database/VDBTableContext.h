@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/VCurrentForm.h"
+#include "database/queries/VSortLines.h"
 #include "language/runtime/DataSources.h"
 #include "language/values/ValueCell.h"
 #include "platform/mosa/core/VObject.h"
@@ -299,10 +300,13 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
                            int32_t* record);
   // Runs the code on every record of the selection.
   virtual bool ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) { return false; }
-  virtual bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) { return false; }
+  virtual bool SortSelection(const VSortLines& lines) { return false; }
   virtual bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result);
   // Values of the records first..last (0-based; last -1: to the end) into the arrays.
   virtual bool SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last);
+  // Records created or updated from the arrays (a, b: the engine's two flags).
+  virtual void ArraysToSelection(VDBLanguageContext* language, const VArrayBindingList& arrays, int32_t a,
+                                 int32_t b) {}
   virtual int32_t GetLockInfo(int32_t* process, int32_t* user, mosa::VString* userName, mosa::VString* hostName,
                               mosa::VString* processName);
   // Drops the records held (the base context releases the context afterwards).
@@ -345,6 +349,8 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   // Retains the new record, releases the old (no stamp, no notice).
   void SetCurrentRecordObject(VDBRecord* record);
   int32_t CountStackedRecords() const { return int32_t(fStackDepth); }
+  // The table's current sort lines.
+  VSortLines& GetSortLines() { return fSortLines; }
 
   // ---- The field source's record
   int32_t ReadField(int16_t field, ValueCell& out) override;
@@ -363,6 +369,7 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   VCurrentForm fInputForm;
   VCurrentForm fOutputForm;
   uint8_t fQueryPlacement = 0;
+  VSortLines fSortLines;
 };
 
 // The context of a table whose engine table is missing: every record operation finds nothing.
@@ -397,7 +404,7 @@ class VDBTableContext_void : public VDBTableContext {
   bool ApplyToSelection(VDBLanguageContext*, TokenizedCode) override { return true; }
   bool SelectionToArrays(const VArrayBindingList&, int32_t, int32_t) override { return true; }
   bool FindInField(int16_t, const ValueCell&, bool, ValueCell* valueOut, int32_t* record) override;
-  bool SortSelection(const std::vector<std::pair<int16_t, bool>>&) override { return true; }
+  bool SortSelection(const VSortLines&) override { return true; }
   bool ComputeColumn(int16_t, int32_t, dbmg::CDBZkSelection*, ValueCell& result) override;
   int32_t GetLockInfo(int32_t* process, int32_t*, mosa::VString*, mosa::VString*, mosa::VString*) override {
     if (process != nullptr) *process = 0;
@@ -530,8 +537,12 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
                       void* settings) override;
   bool FindInField(int16_t field, const ValueCell& value, bool inSelection, ValueCell* valueOut,
                    int32_t* record) override;
-  bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) override;
+  bool SortSelection(const VSortLines& lines) override;
   bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
+  // first..last 0-based (last -1: to the end).
+  bool SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last) override;
+  void ArraysToSelection(VDBLanguageContext* language, const VArrayBindingList& arrays, int32_t a,
+                         int32_t b) override;
 };
 
 // A table of a local engine base.
@@ -579,7 +590,8 @@ class VDBTableContext_dbzk_SubTable : public VDBTableContext_dbzk {
   // Runs the code on each sub-record of the sub-selection; nothing is saved (the sub-records go
   // with the parent record) and no locked set is made.
   bool ApplyToSelection(VDBLanguageContext* language, TokenizedCode code) override;
-  bool SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) override;
+  // Field lines only: a formula line answers false.
+  bool SortSelection(const VSortLines& lines) override;
   bool ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection, ValueCell& result) override;
   // Every binding must name this subtable; the arrays are emptied. Filling them needs the arrays'
   // append operation, which does not exist yet: a range holding sub-records answers false.

@@ -9,6 +9,7 @@
 #include "database/VZkDatabase.h"
 #include "database/engine/VDBLanguageExpression.h"
 #include "database/queries/VQueryLines.h"
+#include "database/queries/VSortLines.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/FrameworkValues.h"
@@ -409,7 +410,7 @@ dbmg::CDBZkQuery* BuildQueryFromQueryLines(const VQueryLines& lines, dbmg::CDBZk
   return query.Forget();
 }
 
-dbmg::CDBZkSortCriteria* BuildSortCriteria(const std::vector<EngineSortLine>& lines, oldmosa::VDBZkTableProxy* proxy,
+dbmg::CDBZkSortCriteria* BuildSortCriteria(const VSortLines& lines, oldmosa::VDBZkTableProxy* proxy,
                                            bool* plain) {
   mosa::VRefPtr<dbmg::CDBZkTable> table(proxy != nullptr ? proxy->RetainTable() : nullptr);
   if (!table) {
@@ -420,33 +421,28 @@ dbmg::CDBZkSortCriteria* BuildSortCriteria(const std::vector<EngineSortLine>& li
   mosa::VRefPtr<dbmg::CDBZkSortCriteria> criteria(table->NewSortCriteria());
   if (!criteria) return nullptr;
   bool ok = true;
-  for (const EngineSortLine& line : lines) {
-    if (line.code == nullptr && line.proxy == proxy) {
-      mosa::VRefPtr<dbmg::CDBZkField> field(table->RetainField(line.field));
-      ok = field && criteria->AddSortField(field.Get(), line.ascending) == mosa::VE_OK;
+  for (int32_t n = 1; n <= lines.CountLines(); ++n) {
+    oldmosa::VDBZkTableProxy* lineTable = nullptr;
+    int16_t lineField = 0;
+    TokenizedCode lineCode = nullptr;
+    bool ascending = true;
+    mosa::VString name;
+    lines.GetLine(n, &lineTable, &lineField, &lineCode, &ascending, &name);
+    if (lineCode == nullptr && lineTable == proxy) {
+      mosa::VRefPtr<dbmg::CDBZkField> field(table->RetainField(lineField));
+      ok = field && criteria->AddSortField(field.Get(), ascending) == mosa::VE_OK;
     } else {
+      // A formula line's own code and database; a field of another table as a one-field code.
+      oldmosa::VZkDatabase* database = nullptr;
       TokenizedCode code = nullptr;
-      mosa::VString name = line.database;
-      if (line.code != nullptr) {
-        code = line.code;
-        if (HandToHand(&code) != noErr) code = nullptr;
-      } else if (line.proxy != nullptr) {
-        code = NewTokenizedCode();
-        TokenItem item = TokenItem::Make(kTokenField);
-        item.SetField(line.field, line.proxy->GetTableNumber());
-        if (code != nullptr && AppendTokenItem(code, item) != noErr) {
-          DisposeHandle(code);
-          code = nullptr;
-        }
-        if (oldmosa::VZkDatabase* database = oldmosa::VZkDatabase::GetCurrentDatabase())
-          database->GetReferenceName(name);
-      }
+      if (!lines.GetLineFormula(n, &database, &code)) code = nullptr;
+      if (lineCode == nullptr && database != nullptr) database->GetReferenceName(name);
       if (code == nullptr) {
         ok = false;
       } else {
         isPlain = TokenizedCodeUsed(code) != -1;
         auto* expression = new VDBLanguageExpression(name, code);
-        ok = criteria->AddSortExpression(expression, line.ascending) == mosa::VE_OK;
+        ok = criteria->AddSortExpression(expression, ascending) == mosa::VE_OK;
         expression->Release();
       }
     }

@@ -24,6 +24,7 @@ class VDBZkTableProxy;
 class VDBLanguageContext;
 class VQueryLines;
 class VQuerySettings;
+class VSortLines;
 
 // Comparators given to the engine.
 enum : int32_t {
@@ -41,19 +42,10 @@ bool BuildQueryCriteria(dbmg::CDBZkQuery* query, VDBLanguageContext* language, T
                         ValueCell* cells, int16_t start, int16_t end, dbmg::CDBZkTable* table);
 dbmg::CDBZkQuery* BuildQueryFromQueryLines(const VQueryLines& lines, dbmg::CDBZkTable* table);
 
-// One level of a sort: a field of a table, or a formula (its code and the name of the database
-// that owns it); ascending or not; compute asks for the formula path even for a plain field.
-struct EngineSortLine {
-  oldmosa::VDBZkTableProxy* proxy = nullptr;
-  int16_t field = 0;
-  TokenizedCode code = nullptr;  // not owned; copied into the engine's expression
-  mosa::VString database;
-  bool ascending = true;
-  bool compute = false;
-};
+// Field lines of the table become sort fields, every other line a language expression.
 // Null with *plain true without proxy or engine table; *plain false when a formula line's code is
 // marked unusable (length word -1).
-dbmg::CDBZkSortCriteria* BuildSortCriteria(const std::vector<EngineSortLine>& lines,
+dbmg::CDBZkSortCriteria* BuildSortCriteria(const VSortLines& lines,
                                            oldmosa::VDBZkTableProxy* proxy, bool* plain);
 dbmg::CDBZkQueryOptions* BuildQueryOptions(const VQuerySettings& settings, dbmg::CDBZkTable* table,
                                            dbmg::CDBZkSelection* searchSelection, bool readOnly);

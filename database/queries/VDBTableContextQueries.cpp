@@ -427,7 +427,7 @@ bool VDBTableQueries::RelateManySelection(VDBTableContext_dbzk_Table* t, VDBLang
 
 // ---- Sorts and computations
 
-bool VDBTableQueries::SortSelection(VDBTableContext_dbzk_Table* t, const std::vector<EngineSortLine>& lines) {
+bool VDBTableQueries::SortSelection(VDBTableContext_dbzk_Table* t, const VSortLines& lines) {
   dbmg::CDBZkSelection* selection = t->GetSelection();
   if (selection == nullptr) return true;
   bool plain = true;
@@ -554,16 +554,18 @@ bool VDBTableContext_dbzk_Table::FindInField(int16_t field, const ValueCell& val
   return found;
 }
 
-bool VDBTableContext_dbzk_Table::SortSelection(const std::vector<std::pair<int16_t, bool>>& lines) {
-  std::vector<EngineSortLine> sortLines;
-  for (const auto& [field, ascending] : lines) {
-    EngineSortLine line;
-    line.proxy = GetTableProxy();
-    line.field = field;
-    line.ascending = ascending;
-    sortLines.push_back(line);
-  }
-  return VDBTableQueries::SortSelection(this, sortLines);
+bool VDBTableContext_dbzk_Table::SortSelection(const VSortLines& lines) {
+  return VDBTableQueries::SortSelection(this, lines);
+}
+
+bool VDBTableContext_dbzk_Table::SelectionToArrays(const VArrayBindingList& arrays, int32_t first, int32_t last) {
+  // The engine counts positions from 1.
+  return VDBTableQueries::SelectionToArrays(this, arrays, int64_t(first) + 1, last < 0 ? -1 : int64_t(last) + 1);
+}
+
+void VDBTableContext_dbzk_Table::ArraysToSelection(VDBLanguageContext* language, const VArrayBindingList& arrays,
+                                                   int32_t a, int32_t b) {
+  VDBTableQueries::ArraysToSelection(this, language, arrays, a, b);
 }
 
 bool VDBTableContext_dbzk_Table::ComputeColumn(int16_t field, int32_t kind, dbmg::CDBZkSelection* selection,

@@ -81,7 +81,7 @@ class VDBTableQueries {
   static bool RelateManySelection(VDBTableContext_dbzk_Table* t, VDBLanguageContext* language, int16_t field,
                                   oldmosa::VDBZkTableProxy* otherProxy, const VQuerySettings& settings);
 
-  static bool SortSelection(VDBTableContext_dbzk_Table* t, const std::vector<EngineSortLine>& lines);
+  static bool SortSelection(VDBTableContext_dbzk_Table* t, const VSortLines& lines);
   // Kinds: 1 sum, 2 average, 3 maximum, 4 minimum, 5 sum of squares, 6 standard deviation,
   // 7 variance, 8 count.
   static bool ComputeColumn(VDBTableContext_dbzk_Table* t, int16_t field, int32_t kind,

@@ -5,6 +5,7 @@
 
 #include "database/queries/EngineQueries.h"
 #include "database/queries/VQueryLines.h"
+#include "database/queries/VSortLines.h"
 #include "database/tests/EngineTestSupport.h"
 #include "language/values/ValueText.h"
 #include "platform/dbmg/core/DBZkColumnComputation.h"
@@ -197,13 +198,11 @@ TEST_F(EngineQueriesTest, SortLinesBecomeFieldsAndExpressions) {
   Ref<dbmg::CDBZkSelection> s(Table()->SelectAllRecords(Ctx(), &err));
   // Link descending (1, 2, 0, 1 for records 1..4), then L descending by a formula.
   Code formula;
-  formula.Field(kTableA, kL);
-  std::vector<EngineSortLine> lines(2);
-  lines[0].proxy = Proxy();
-  lines[0].field = kLink;
-  lines[0].ascending = false;
-  lines[1].code = formula;
-  lines[1].ascending = false;
+  formula.Field(kTableA, kL).Op(kPlus).Long(0);
+  VSortLines lines;
+  ASSERT_TRUE(lines.AddFieldLine(Proxy(), kLink, false, 0));
+  ASSERT_TRUE(lines.AddFormulaLine(db_.get(), formula.Take(), false, 0));
+  ASSERT_TRUE(lines.HasFormulaLine());
   bool plain = false;
   Ref<dbmg::CDBZkSortCriteria> criteria(BuildSortCriteria(lines, Proxy(), &plain));
   ASSERT_TRUE(criteria);

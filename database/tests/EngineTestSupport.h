@@ -75,23 +75,7 @@ class EngineTest : public TempFolderTest {
     InstallLanguageRuntimeServices();
     fFields = std::make_unique<FieldReadingHost>(GetEvaluatorHost());
     SetEvaluatorHost(fFields.get());
-    MakeStructureFile(Path("s.ZkB"), nullptr, [](dbmg::CDBZkBase* base) {
-      dbmg::VError err = mosa::VE_OK;
-      Ref<dbmg::CDBZkTable> a(base->CreateTable(u"A", &err));
-      Ref<dbmg::CDBZkField> l(a->AddField(u"L", mosa::VK_LONG, 0, dbmg::kFieldIndexed, &err));
-      Ref<dbmg::CDBZkField>(a->AddField(u"T", mosa::VK_STRING, 0, dbmg::kFieldIndexed, &err));
-      Ref<dbmg::CDBZkField>(a->AddField(u"R", mosa::VK_REAL, 0, 0, &err));
-      Ref<dbmg::CDBZkField> link(a->AddField(u"Link", mosa::VK_LONG, 0, 0, &err));
-      Ref<dbmg::CDBZkField>(a->AddField(u"Flag", mosa::VK_BOOLEAN, 0, 0, &err));
-      Ref<dbmg::CDBZkField>(a->AddField(u"Pic", mosa::VK_IMAGE, 0, 0, &err));
-      Ref<dbmg::CDBZkTable> b(base->CreateTable(u"B", &err));
-      Ref<dbmg::CDBZkField> id(b->AddField(u"Id", mosa::VK_LONG, 0, 0, &err));
-      Ref<dbmg::CDBZkField>(b->AddField(u"Name", mosa::VK_STRING, 0, 0, &err));
-      Ref<dbmg::CDBZkRelation>(base->CreateRelation(u"AB", link.Get(), id.Get(), &err));
-      Ref<mosa::VValueBag> bag(new mosa::VValueBag());
-      bag->SetBool("trigger_delete", true);
-      a->SetExtraProperties(bag.Get());
-    });
+    MakeStructureFile(Path("s.ZkB"), nullptr, [this](dbmg::CDBZkBase* base) { BuildStructure(base); });
     db_ = std::make_unique<TestDatabase>(Path("s.ZkB"));
     ASSERT_TRUE(db_->BuildTableProxies());
     oldmosa::VZkDatabase::SetCurrentDatabase(db_.get());
@@ -116,6 +100,25 @@ class EngineTest : public TempFolderTest {
     SetEvaluatorHost(&fFields->fInner);
     mosa::VErrorTaskContext::GetCurrent()->Flush();
     TempFolderTest::TearDown();
+  }
+
+  // The tables A and B and their relation; fixtures of other structures replace it.
+  virtual void BuildStructure(dbmg::CDBZkBase* base) {
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkTable> a(base->CreateTable(u"A", &err));
+    Ref<dbmg::CDBZkField> l(a->AddField(u"L", mosa::VK_LONG, 0, dbmg::kFieldIndexed, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"T", mosa::VK_STRING, 0, dbmg::kFieldIndexed, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"R", mosa::VK_REAL, 0, 0, &err));
+    Ref<dbmg::CDBZkField> link(a->AddField(u"Link", mosa::VK_LONG, 0, 0, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"Flag", mosa::VK_BOOLEAN, 0, 0, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"Pic", mosa::VK_IMAGE, 0, 0, &err));
+    Ref<dbmg::CDBZkTable> b(base->CreateTable(u"B", &err));
+    Ref<dbmg::CDBZkField> id(b->AddField(u"Id", mosa::VK_LONG, 0, 0, &err));
+    Ref<dbmg::CDBZkField>(b->AddField(u"Name", mosa::VK_STRING, 0, 0, &err));
+    Ref<dbmg::CDBZkRelation>(base->CreateRelation(u"AB", link.Get(), id.Get(), &err));
+    Ref<mosa::VValueBag> bag(new mosa::VValueBag());
+    bag->SetBool("trigger_delete", true);
+    a->SetExtraProperties(bag.Get());
   }
 
   dbmg::CDBZkBaseContext* Ctx() { return base_->GetEngineContext(); }

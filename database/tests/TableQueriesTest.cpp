@@ -352,7 +352,10 @@ TEST_F(TableQueriesTest, TheTableContextInterfaceRunsThem) {
   Greater(code, 120);
   ASSERT_TRUE(t->QueryByFormula(lang_, static_cast<TokenizedCode>(code), 0, nullptr, nullptr));
   EXPECT_EQ(t->CountRecordsInSelection(), 3);
-  ASSERT_TRUE(t->SortSelection({{kL, false}}));
+  VSortLines& lines = t->GetSortLines();
+  ASSERT_TRUE(lines.AddFieldLine(t->GetTableProxy(), kL, false, 0));
+  ASSERT_TRUE(t->SortSelection(lines));
+  lines.Clear();
   EXPECT_EQ(t->GetRecordNumberAt(0), numbers_[14]);
   ValueCell sum;
   ASSERT_TRUE(t->ComputeColumnOnSelection(kL, 1, sum));

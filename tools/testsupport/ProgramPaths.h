@@ -62,3 +62,4 @@ inline const char* Get(const char* name) {
 #define ZK_COMMANDS_TABLE ::zk::programpaths::Get("ZK_COMMANDS_TABLE")
 #define ZK_TEST_CODE_LIBRARY ::zk::programpaths::Get("ZK_TEST_CODE_LIBRARY")
 #define ZK_COMMAND_NAMES_SOURCE ::zk::programpaths::Get("ZK_COMMAND_NAMES_SOURCE")
+#define ZK_DEMO_DEFINITION ::zk::programpaths::Get("ZK_DEMO_DEFINITION")

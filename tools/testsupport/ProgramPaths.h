@@ -2,7 +2,6 @@
 // demo maker). The build writes them to
 // "<program>.paths" beside the program (one NAME=VALUE a line) instead of compiling them in: a
 // compiled-in absolute folder would make each clone of the sources miss the compiler cache.
-// An environment variable of the same name wins over the file.
 #pragma once
 
 #include <cstdio>
@@ -39,7 +38,6 @@ inline const std::map<std::string, std::string>& Table() {
 
 // The value of <name>; a program that lacks it stops with a message naming the file.
 inline const char* Get(const char* name) {
-  if (const char* env = std::getenv(name); env != nullptr && *env != '\0') return env;
   const auto& table = Table();
   if (auto it = table.find(name); it != table.end()) return it->second.c_str();
   std::fprintf(stderr, "%s is not known to this program: %s lacks it (rebuild the program)\n", name,

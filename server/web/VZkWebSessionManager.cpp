@@ -168,6 +168,8 @@ void VZkWebProcess::WebProcessMain(taskuser* record, void* data) {
       const int32_t timeout = process->GetTimeout();
       if (timeout >= 0) process->SetDeadline(WebDeadlineAfter(timeout));
     }
+    // Forced to end (cleared, purged, failed, ended): even before a first message.
+    if (process->fExpired.load()) break;
     if (executed && process->GetTimeout() != -1 && WebTicksPast(WebTicksNow(), process->GetDeadline())) break;
   }
   if (task->GetState() != mosa::eTaskStateDying) process->TaskEnded(record);
@@ -245,6 +247,7 @@ bool VZkWebProcess::HasTask(mosa::VTask* task) {
 void VZkWebProcess::ExpireNow() {
   fTimeout = 0;
   fDeadline = 0;
+  fExpired = true;
 }
 
 void VZkWebProcess::SetProcessKind(int32_t kind) {

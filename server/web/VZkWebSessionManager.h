@@ -110,6 +110,7 @@ private:
   mosa::VCriticalSection fBusyLock;
   std::atomic<bool> fBusy{false};
   std::atomic<bool> fExecuted{false};
+  std::atomic<bool> fExpired{false};
   std::atomic<int32_t> fRecordIndex{0};
 };
 

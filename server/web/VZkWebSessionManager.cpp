@@ -18,6 +18,7 @@
 
 namespace {
 
+using mosa::StLocker;
 using zk::task::TickClock;
 
 std::atomic<int32_t> gCreationTimeoutMs{15000};
@@ -40,17 +41,6 @@ std::string LowerASCII(const mosa::VString& text) {
 bool EqualASCIINoCase(const mosa::VString& a, const mosa::VString& b) { return LowerASCII(a) == LowerASCII(b); }
 
 VWebSettings& WebSettings() { return GetWebServer().GetSettings(); }
-
-class StLocker {
-public:
-  explicit StLocker(mosa::VCriticalSection& section) : fSection(section) { fSection.Lock(); }
-  ~StLocker() { fSection.Unlock(); }
-  StLocker(const StLocker&) = delete;
-  StLocker& operator=(const StLocker&) = delete;
-
-private:
-  mosa::VCriticalSection& fSection;
-};
 
 const mosa::VString& DefaultWebProcessName() {
   static const mosa::VString name = [] {

@@ -160,6 +160,22 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
   }
 }
 
+TEST_F(WebDispatchTest, WebConnectionMethodAnswersCGIAndErrors) {
+  fHost->fMethods = {6};
+  std::string cgi, missing, post;
+  Run([&] {
+    cgi = Get(fPort, "/zkcgi/x");
+    missing = Get(fPort, "/nothing.html");
+    post = Exchange(fPort, "POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  // Each ran the web-connection method, whose body makes a 200.
+  EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"cgi", "cgi", "cgi"}));
+  for (const std::string& answer : {cgi, missing, post}) {
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(BodyOf(answer), "served");
+  }
+}
+
 TEST_F(WebDispatchTest, SpecialPagesAnswerOnTheConnectionThread) {
   std::string blank, time, other, test;
   // No main loop runs: these pages need no web process.

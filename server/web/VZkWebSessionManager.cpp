@@ -455,13 +455,11 @@ VZkWebSession* VZkWebSessionManager::CreateSession(const mosa::VString& address)
   // The slot is reserved under the lock; the process starts outside it, since its start
   // waits for the main task, which takes the same lock when a process ends.
   {
-    if (!fSessionsLock.TryToLock()) return nullptr;
-    if (!fAccepting) {
-      fSessionsLock.Unlock();
-      return nullptr;
-    }
+    // Waited for, not tried: the lock is only ever held briefly, and a request that met
+    // another one there would be refused for nothing.
+    StLocker lock(fSessionsLock);
+    if (!fAccepting) return nullptr;
     ++fReservedSessions;
-    fSessionsLock.Unlock();
   }
   const bool automatic = settings.GetAutomaticSessionManagement();
   const int32_t lifetime = automatic ? settings.GetSessionLifetime() : 0;

@@ -155,7 +155,8 @@ public:
 
   bool IsReuseContext() const { return IsRemoteClient() && fReuseContext; }
   bool GetAutomaticSessionManagement() const { return fAutomaticSessionManagement; }
-  void SetAutomaticSessionManagement(bool on) { fAutomaticSessionManagement = on; }
+  // Switching it off expires every session.
+  void SetAutomaticSessionManagement(bool on);
   int32_t GetMaxSessions() const { return fMaxSessions; }
   void SetMaxSessions(int32_t count);
   int32_t GetSessionLifetime() const { return fSessionLifetime; }

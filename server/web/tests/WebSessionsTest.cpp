@@ -258,6 +258,19 @@ TEST_F(WebSessionsTest, StoppedManagerRefusesAndHasNoSessions) {
   EXPECT_EQ(CountWebProcesses(), 0);
 }
 
+TEST_F(WebSessionsTest, SwitchingAutomaticSessionsOffExpiresThem) {
+  SessionTestResponse first, second;
+  ASSERT_EQ(Serve(first, 200), 0);
+  ASSERT_EQ(Serve(second, 200), 0);
+  GetWebServer().GetSettings().SetAutomaticSessionManagement(true);  // no change: nothing ends
+  RunFor(40);
+  EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 2);
+  GetWebServer().GetSettings().SetAutomaticSessionManagement(false);
+  RunFor(40);
+  EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
+  EXPECT_EQ(CountWebProcesses(), 0);
+}
+
 TEST_F(WebSessionsTest, PoolReusesIdleProcessesUpToTheMaximum) {
   GetWebServer().GetSettings().SetMaxConcurrentProcesses(10);  // the smallest maximum
   VZkWebSessionManager& manager = GetWebSessionManager();

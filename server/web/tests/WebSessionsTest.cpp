@@ -98,6 +98,12 @@ public:
 
 bool MakeNoDatabaseContext(taskuser*) { return true; }
 
+// An ordinary process that waits (yielding) until the flag is set.
+int32_t gOrdinaryProcessRelease = 0;
+void OrdinaryProcessBody(taskuser*, void*) {
+  for (int i = 0; i < 100000 && gOrdinaryProcessRelease == 0; ++i) SchedulerYield();
+}
+
 class WebSessionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -344,7 +350,19 @@ TEST_F(WebSessionsTest, EndWebProcessResumesAPausedWebProcessOnly) {
   RunFor(40);
   EXPECT_EQ(CountWebProcesses(), 0);
   EXPECT_EQ(GetWebSessionManager().GetProcessCount(), 0);
-  // Not a web process, and no process at all.
+  // Another kind of process, the main task, and no process at all.
+  gOrdinaryProcessRelease = 0;
+  const int32_t index = StartLanguageProcess(&OrdinaryProcessBody, 64 * 1024, VString("other"), 2, nullptr, nullptr,
+                                             nullptr, nullptr, nullptr);
+  ASSERT_GT(index, 0);
+  RunFor(2);
+  int32_t ordinary = 0;
+  for (int32_t n = 1; n <= GetProcessTableSize(); ++n)
+    if (GetProcessKind(n) == 2 && GetProcessState(n) >= 0) ordinary = n;
+  ASSERT_GT(ordinary, 0);
+  EXPECT_FALSE(GetWebSessionManager().EndWebProcess(ordinary));
+  gOrdinaryProcessRelease = 1;
+  RunFor(2);
   EXPECT_FALSE(GetWebSessionManager().EndWebProcess(0));
   EXPECT_FALSE(GetWebSessionManager().EndWebProcess(9999));
 }

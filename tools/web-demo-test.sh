@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Acceptance test of the demo's web server: the demo database made with a web port publishes its
-# web folder at start-up on 127.0.0.1; curl gets "index.html" with status 200; SIGINT stops the
-# server (the port refuses connections) and the program exits 0. A second run without the web
-# folder makes it and writes the program's index page into it. Every wait is bounded.
+# web folder at start-up on 127.0.0.1; curl gets "index.html" with status 200; the URL handler's
+# special pages answer: "/zkblank", "/zklangcmd/gettime" (404 for another command), "/zkwebtest";
+# SIGINT stops the server (the port refuses connections) and the program exits 0. A second run
+# without the web folder makes it and writes the program's index page into it. Every wait is
+# bounded.
 # usage: web-demo-test.sh <build tree> <folder of the demo's sources>
 set -u
 build=${1:?usage: web-demo-test.sh <build tree> <demo sources>}
@@ -51,6 +53,16 @@ start "$tmp/err.first"
 code=$(curl -s -o "$tmp/page" -w '%{http_code}' --max-time 10 "http://127.0.0.1:$port/index.html")
 [ "$code" = 200 ] || fail "index.html answered $code"
 cmp -s "$tmp/page" "$sources/WebFolder/index.html" || fail "index.html is not the demo's page"
+# The special pages of the URL handler.
+blank=$(curl -s -D "$tmp/headers" --max-time 10 "http://127.0.0.1:$port/zkblank")
+[ "$blank" = "<html><head><title></title></head><body></body></html>" ] || fail "/zkblank answered \"$blank\""
+grep -qi "^Content-Type: text/html" "$tmp/headers" || fail "/zkblank is not text/html"
+time=$(curl -s --max-time 10 "http://127.0.0.1:$port/zklangcmd/gettime")
+case $time in *'"result"'*'"gmt_offset"'* | *'"gmt_offset"'*'"result"'*) ;; *) fail "/zklangcmd/gettime answered \"$time\"" ;; esac
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "http://127.0.0.1:$port/zklangcmd/other")
+[ "$code" = 404 ] || fail "/zklangcmd/other answered $code"
+webtest=$(curl -s --max-time 10 "http://127.0.0.1:$port/zkwebtest")
+case $webtest in "Date: "*) ;; *) fail "/zkwebtest answered \"$webtest\"" ;; esac
 stop
 
 # Second run: the missing web folder is made with the program's index page.

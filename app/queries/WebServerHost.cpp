@@ -20,6 +20,7 @@
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
+#include "language/runtime/LanguageContexts.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "core/base/system/Alerts.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
@@ -65,6 +66,13 @@ public:
     return app != nullptr ? dynamic_cast<IHTTPServer*>(app->GetComponent(kComponent_HTTP)) : nullptr;
   }
   bool HasDatabase() override { return fDatabase != nullptr; }
+  oldmosa::VZkDatabase* GetLanguageDatabase() override { return fDatabase; }
+  bool HasDatabaseMethod(int16_t n) override { return fDatabase != nullptr && fDatabase->HasDatabaseMethod(n); }
+  void RunDatabaseMethodInProcess(taskuser* record, int16_t n) override {
+    if (fDatabase == nullptr || record == nullptr || record->languageContext == nullptr) return;
+    fDatabase->ExecuteDatabaseMethod(record->languageContext, n, 0, 0);
+    record->languageContext->CloseWindowsAbove(1);
+  }
   bool IsRemoteClient() override { return fDatabase != nullptr && fDatabase->IsRemoteDatabase(); }
   const mosa::VPreferences* GetPreferences() override {
     return fDatabase != nullptr ? fDatabase->GetEffectivePreferences() : nullptr;

@@ -16,6 +16,7 @@
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/task/TickClock.h"
 #include "server/web/VWebServer.h"
+#include "server/web/VZkWebSessionManager.h"
 
 using zk::task::TickClock;
 
@@ -168,11 +169,13 @@ bool RunQuitSequence() {
     const uint32_t start = Now();
     while (host.IsDatabaseBusy() && Since(start) <= uint32_t(kQuitWaitTicks)) SleepHundredMilliseconds();
   }
-  // 6: the web server stops; its sessions are not built yet.
+  // 6: the web sessions and the web server stop; their processes end (bounded wait).
   if (IsWebServerRunning()) {
+    GetWebSessionManager().Stop();
     StopWebServer();
     const uint32_t start = Now();
-    while (IsWebServerRunning() && Since(start) <= uint32_t(kQuitWaitTicks)) HandleMessagesAndYield();
+    while ((IsWebServerRunning() || GetWebSessionManager().HasSessions()) && Since(start) <= uint32_t(kQuitWaitTicks))
+      HandleMessagesAndYield();
   }
   // 8: processes that see start-up done leave their loops.
   gStartupDoneFlag = 1;

@@ -231,6 +231,9 @@ class VDBLanguageContext : public mosa::VObject, public mosa::IRefCountable, pub
   void SetRunningDatabaseMethod(int16_t method);
   bool GetWebTaskString(mosa::VString& out);
   void SetWebTaskString(const mosa::VString& text);
+  // The identifier of the web session (or pooled web process) this process serves.
+  void SetWebSessionID(const mosa::VString& id) { SetWebTaskString(id); }
+  bool GetWebSessionID(mosa::VString& out) { return GetWebTaskString(out); }
   // Keeps the task's errors in the top context: 0 without errors, else the language code.
   int16_t KeepLastErrors();
   const mosa::VErrorContext* GetKeptErrors() { return GetTopContext()->fKeptErrors; }

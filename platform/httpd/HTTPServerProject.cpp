@@ -543,7 +543,7 @@ void Project::ServeConnection(int fd, uint32_t client, uint64_t connectionId) {
   }
 }
 
-mosa::VError Project::Dispatch(Response& response, const ProjectConfig&) {
+mosa::VError Project::Dispatch(Response& response, const ProjectConfig& config) {
   IAuthenticationManager* auth = nullptr;
   std::vector<Handler> handlers;
   {
@@ -567,10 +567,15 @@ mosa::VError Project::Dispatch(Response& response, const ProjectConfig&) {
     if (err != mosa::VE_OK) return err;
   }
   const mosa::VString& path = response.fRequest->GetPath();
+  // A folder's URL also matches as its index page.
+  std::string folderPage = path.ToUTF8();
+  const bool folder = !folderPage.empty() && folderPage.back() == '/';
+  if (folder) folderPage += config.indexPage;
+  const mosa::VString indexPath(folderPage.c_str());
   for (auto& h : handlers) {
     if (!h.handler->GetEnable()) continue;
     for (auto& m : h.patterns) {
-      if (m->Find(path, 1, true)) return h.handler->HandleRequest(&response);
+      if (m->Find(path, 1, true) || (folder && m->Find(indexPath, 1, true))) return h.handler->HandleRequest(&response);
     }
   }
   int32_t method = response.fRequest->GetRequestMethod();

@@ -124,16 +124,7 @@ class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceH
 
  private:
   // Holds the manager's section for a scope.
-  class Locker {
-   public:
-    explicit Locker(mosa::VCriticalSection& s) : fSection(s) { fSection.Lock(); }
-    ~Locker() { fSection.Unlock(); }
-    Locker(const Locker&) = delete;
-    Locker& operator=(const Locker&) = delete;
-
-   private:
-    mosa::VCriticalSection& fSection;
-  };
+  using Locker = mosa::StLocker;
   bool InChain(CPseudoResContainer* container) const;
 
   mosa::VCriticalSection fLock;

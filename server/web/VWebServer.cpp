@@ -8,6 +8,8 @@
 
 #include "platform/httpd/HTTPInterfaces.h"
 #include "platform/mosa/core/VErrorBase.h"
+#include "server/web/VZkURLHTTPRequestHandler.h"
+#include "server/web/VZkWebSessionManager.h"
 #include "server/web/WebResponseHelpers.h"
 
 namespace {
@@ -40,7 +42,11 @@ std::string ReplaceAll(std::string text, char from, char to) {
 
 VWebServer::VWebServer() = default;
 
-VWebServer::~VWebServer() { ReleaseProject(); }
+VWebServer::~VWebServer() {
+  ReleaseProject();
+  if (fURLHandler != nullptr) fURLHandler->Release();
+  if (fErrorHandler != nullptr) fErrorHandler->Release();
+}
 
 void VWebServer::SetHost(IWebServerHost* host) {
   fHost = host;
@@ -66,6 +72,11 @@ void VWebServer::ReleaseProject() {
 
 void VWebServer::AttachComponent() {
   ReleaseProject();
+  // The handlers read the component when they are made.
+  if (fURLHandler != nullptr) fURLHandler->Release();
+  if (fErrorHandler != nullptr) fErrorHandler->Release();
+  fURLHandler = nullptr;
+  fErrorHandler = nullptr;
   fComponent = fHost != nullptr ? fHost->GetHTTPComponent() : nullptr;
   fSettings.ResetFixedFlags();
 }
@@ -134,7 +145,14 @@ bool VWebServer::Start(bool doNotAskForHelperTool) {
   }
   s->SetProjectName(fHost->GetDatabaseName());
   s->SetPasswordKind(w.GetPasswordKind());
-  // The request handlers, authentication manager and error handler are not built yet.
+  // The URL handler and the error handler (the authentication manager is not built yet).
+  if (fURLHandler == nullptr) {
+    fURLHandler = new VZkURLHTTPRequestHandler(fComponent);
+    fErrorHandler = new VZkErrorProcessingHandler();
+  }
+  project->RemoveHTTPRequestHandler(fURLHandler);  // once, however often it starts
+  project->AddHTTPRequestHandler(fURLHandler);
+  project->SetErrorProcessingHandler(fErrorHandler);
 
   mosa::VError error = mosa::VE_OK;
   const int32_t port = w.GetPort();
@@ -356,7 +374,7 @@ void ReloadWebServicePreferences(const mosa::VPreferences* preferences) {
 void InitWebServerForDatabase(uint32_t versionWord) {
   VWebServer& server = GetWebServer();
   server.AttachComponent();
-  // The session manager is not built yet.
+  GetWebSessionManager().Start();
   if (server.GetHost() != nullptr) server.GetHost()->PrepareDatabaseSettings();
   server.ReloadSettings();
   SetProgramVersionWord(versionWord);

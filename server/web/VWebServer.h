@@ -13,6 +13,12 @@
 
 class IHTTPServer;
 class IHTTPServerProject;
+class VZkURLHTTPRequestHandler;
+class VZkErrorProcessingHandler;
+class taskuser;
+namespace oldmosa {
+class VZkDatabase;
+}
 
 // Error 1022 of 'HTTP': the helper tool was refused or could not be installed.
 constexpr int32_t kHTTPErrorHelperToolRefused = 1022;
@@ -53,6 +59,12 @@ public:
   virtual int32_t OpenURL(const mosa::VString& url) = 0;
   // Once per opened database, before its settings are read: settings the database must hold.
   virtual void PrepareDatabaseSettings() {}
+  // The database that web processes start with, and its database methods by number.
+  virtual oldmosa::VZkDatabase* GetLanguageDatabase() { return nullptr; }
+  virtual bool HasDatabaseMethod(int16_t) { return false; }
+  // Runs the database method in the process's language context, then closes its windows above
+  // the first (the session-suspend method of a web process that ends).
+  virtual void RunDatabaseMethodInProcess(taskuser*, int16_t) {}
 };
 
 class VWebServer {
@@ -91,6 +103,8 @@ private:
   IWebServerHost* fHost = nullptr;
   IHTTPServer* fComponent = nullptr;
   IHTTPServerProject* fProject = nullptr;
+  VZkURLHTTPRequestHandler* fURLHandler = nullptr;  // retained
+  VZkErrorProcessingHandler* fErrorHandler = nullptr;  // retained
   VWebSettings fSettings;
   std::atomic<bool> fStarted{false};
   std::mutex fStartLock;

@@ -5,6 +5,7 @@
 
 #include "platform/httpd/HTTPInterfaces.h"
 #include "platform/mosa/core/VTextConverters.h"
+#include "server/web/VZkWebSessionManager.h"
 
 namespace {
 
@@ -227,8 +228,7 @@ void VWebSettings::LoadFromPreferences(const mosa::VPreferences* preferences) {
     SetMaxConcurrentProcesses(ReadLong(p, root, "options/web_processes", "max_concurrent", 100));
     logFormat = ReadLong(p, root, "log", "format", 0);
     tokens = ReadText(p, root, "log", "tokens", "");
-    // Switching the automatic session management off expires the sessions (with the pool).
-    fAutomaticSessionManagement = ReadBool(p, root, "configuration", "automatic_session_management", true);
+    SetAutomaticSessionManagement(ReadBool(p, root, "configuration", "automatic_session_management", true));
     fReuseContext = ReadBool(p, root, "configuration", "reuse_context", true);
     fAutomaticVariablesManagement = ReadBool(p, root, "misc", "automatic_variables_management", false);
   }
@@ -360,6 +360,12 @@ void VWebSettings::SetMaxSessions(int32_t count) {
 
 void VWebSettings::SetSessionLifetime(int32_t seconds) {
   fSessionLifetime = (seconds > 0 || seconds == -1) ? seconds : 28800;
+}
+
+void VWebSettings::SetAutomaticSessionManagement(bool on) {
+  // Switched off: every session expires at once.
+  if (!fAutomaticSessionManagement.exchange(on) || on) return;
+  GetWebSessionManager().ExpireAllSessions();
 }
 
 void VWebSettings::SetSessionCookieName(const mosa::VString& name) {

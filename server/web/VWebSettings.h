@@ -155,7 +155,8 @@ public:
 
   bool IsReuseContext() const { return IsRemoteClient() && fReuseContext; }
   bool GetAutomaticSessionManagement() const { return fAutomaticSessionManagement; }
-  void SetAutomaticSessionManagement(bool on) { fAutomaticSessionManagement = on; }
+  // Switching it off expires every session.
+  void SetAutomaticSessionManagement(bool on);
   int32_t GetMaxSessions() const { return fMaxSessions; }
   void SetMaxSessions(int32_t count);
   int32_t GetSessionLifetime() const { return fSessionLifetime; }
@@ -163,6 +164,11 @@ public:
   mosa::VString GetSessionCookieName() const { return fSessionCookieName.Get(); }
   void SetSessionCookieName(const mosa::VString& name);
   bool GetAutomaticVariablesManagement() const { return fAutomaticVariablesManagement; }
+  // The two further strings passed with the session cookie (options 81 and 82).
+  mosa::VString GetCookieString1() const { return fCookieString1.Get(); }
+  void SetCookieString1(const mosa::VString& text) { fCookieString1.Set(text); }
+  mosa::VString GetCookieString2() const { return fCookieString2.Get(); }
+  void SetCookieString2(const mosa::VString& text) { fCookieString2.Set(text); }
 
   // Process-wide values next to the object.
   static uint16_t GetRemotePort();
@@ -221,6 +227,8 @@ private:
   std::atomic<int32_t> fMaxSessions{100};
   std::atomic<int32_t> fSessionLifetime{28800};
   VPublishedString fSessionCookieName;
+  VPublishedString fCookieString1;
+  VPublishedString fCookieString2;
   std::atomic<bool> fAutomaticVariablesManagement{false};
 };
 

@@ -24,107 +24,12 @@
 #include <vector>
 
 #include "platform/httpd/HTTPInterfaces.h"
+#include "platform/httpd/bench/HTTPBenchSupport.h"
 #include "platform/mosa/app/VComponentManager.h"
-
-extern char** environ;
 
 namespace {
 
-constexpr int kSeconds = 10;
-
-struct WrkResult {
-  double rps = 0;
-  double p50 = 0;
-  double p99 = 0;
-  bool ok = false;
-};
-
-double ToMs(const std::string& text) {
-  double v = std::atof(text.c_str());
-  if (text.find("us") != std::string::npos) return v / 1000;
-  if (text.find("ms") != std::string::npos) return v;
-  if (text.find('s') != std::string::npos) return v * 1000;
-  return v;
-}
-
-// Runs a program with an argument vector; its standard output.
-std::string Capture(std::vector<std::string> args) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string text;
-  if (rc == 0) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-    int status;
-    ::waitpid(pid, &status, 0);
-  }
-  ::close(out[0]);
-  return text;
-}
-
-WrkResult RunWrk(int port, const std::string& path, const std::string& header) {
-  std::vector<std::string> args = {"wrk", "-t2", "-c32", "-d" + std::to_string(kSeconds) + "s", "--latency"};
-  if (!header.empty()) {
-    args.push_back("-H");
-    args.push_back(header);
-  }
-  args.push_back("http://127.0.0.1:" + std::to_string(port) + path);
-  std::string text = Capture(args);
-  WrkResult r;
-  size_t p = text.find("Requests/sec:");
-  if (p == std::string::npos) return r;
-  r.rps = std::atof(text.c_str() + p + 13);
-  auto percentile = [&](const char* label) {
-    size_t q = text.find(label);
-    if (q == std::string::npos) return 0.0;
-    q += std::strlen(label);
-    while (q < text.size() && text[q] == ' ') ++q;
-    return ToMs(text.substr(q, text.find('\n', q) - q));
-  };
-  r.p50 = percentile(" 50%");
-  r.p99 = percentile(" 99%");
-  r.ok = text.find("Non-2xx or 3xx") == std::string::npos;
-  return r;
-}
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  struct sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-bool WaitForPort(int port) {
-  for (int i = 0; i < 100; ++i) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
+using namespace httpbench;
 
 // The shared folder: a 1 KiB and a 100 KiB file.
 struct Folder {
@@ -149,39 +54,6 @@ struct Folder {
   }
 };
 
-// nginx on its own port, in the foreground of a child process.
-struct Nginx {
-  pid_t pid = -1;
-  int port = 0;
-  explicit Nginx(const Folder& folder) {
-    port = FreePort();
-    std::string conf = folder.root + "/nginx.conf";
-    std::ofstream(conf) << "worker_processes auto;\ndaemon off;\nerror_log " << folder.root
-                        << "/nginx-error.log;\npid " << folder.root << "/nginx.pid;\n"
-                        << "events { worker_connections 1024; }\n"
-                        << "http { access_log off; sendfile on; tcp_nopush on; keepalive_requests 100000;\n"
-                        << "  client_body_temp_path " << folder.root << "/t1; proxy_temp_path " << folder.root
-                        << "/t2; fastcgi_temp_path " << folder.root << "/t3;\n"
-                        << "  server { listen 127.0.0.1:" << port << "; root " << folder.web << "; } }\n";
-    std::vector<std::string> args = {"nginx", "-p", folder.root, "-c", conf};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid, "nginx", nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
-    if (pid > 0 && !WaitForPort(port)) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-  }
-  ~Nginx() {
-    if (pid > 0) {
-      ::kill(pid, SIGQUIT);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 void StaticPages(benchmark::State& state, const char* file, bool notModified) {
   Folder folder;
   RegisterHTTPServerComponent();
@@ -202,21 +74,13 @@ void StaticPages(benchmark::State& state, const char* file, bool notModified) {
   server->GetCacheManager()->SetCachedObjectMaxSize(512 * 1024);
   project->StartProcessing();
   int ours = settings->GetListeningPort();
-  Nginx nginx(folder);
+  Nginx nginx(folder.root, folder.web);
   std::string header = notModified ? "If-Modified-Since: " + folder.LastModified(file) : std::string();
   std::string path = std::string("/") + file;
   for (auto _ : state) {
     WrkResult a = RunWrk(ours, path, header);
     WrkResult b = nginx.pid > 0 ? RunWrk(nginx.port, path, header) : WrkResult();
-    state.counters["rps"] = a.rps;
-    state.counters["p50_ms"] = a.p50;
-    state.counters["p99_ms"] = a.p99;
-    state.counters["nginx_rps"] = b.rps;
-    state.counters["nginx_p50_ms"] = b.p50;
-    state.counters["nginx_p99_ms"] = b.p99;
-    state.counters["ratio"] = b.rps > 0 ? a.rps / b.rps : 0;
-    if (a.rps == 0) state.SkipWithError("no result from wrk (is it installed?)");
-    else if (!a.ok) state.SkipWithError("non-2xx/3xx replies from the component");
+    ReportWrk(state, a, b);
   }
   project->StopProcessing();
   project->Release();

@@ -39,4 +39,16 @@ private:
   std::vector<VTask*> fWaiters;
 };
 
+// Holds a critical section for a scope.
+class StLocker {
+public:
+  explicit StLocker(VCriticalSection& section) : fSection(section) { fSection.Lock(); }
+  ~StLocker() { fSection.Unlock(); }
+  StLocker(const StLocker&) = delete;
+  StLocker& operator=(const StLocker&) = delete;
+
+private:
+  VCriticalSection& fSection;
+};
+
 }  // namespace mosa

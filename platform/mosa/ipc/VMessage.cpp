@@ -23,6 +23,11 @@ bool VMessage::SendTo(VTask* target) {
   return PostAndWait(target, false);
 }
 
+bool VMessage::SendTo(VTask* target, int32_t timeoutMs) {
+  if (timeoutMs < 0 || target == nullptr || target == VTask::GetCurrent()) return SendTo(target);
+  return PostAndWait(target, false, timeoutMs);
+}
+
 bool VMessage::PostToAndWaitExecutingMessages(VTask* target) {
   if (target == nullptr) return false;
   if (target == VTask::GetCurrent()) {
@@ -33,7 +38,7 @@ bool VMessage::PostToAndWaitExecutingMessages(VTask* target) {
   return PostAndWait(target, true);
 }
 
-bool VMessage::PostAndWait(VTask* target, bool executeMessages) {
+bool VMessage::PostAndWait(VTask* target, bool executeMessages, int64_t timeoutMs) {
   VTask* me = VTask::GetCurrent();
   if (me == nullptr) return false;
   VRefPtr<VMessage> keep = VRefPtr<VMessage>::Retained(this);
@@ -57,7 +62,9 @@ bool VMessage::PostAndWait(VTask* target, bool executeMessages) {
   } clear{this};
   fStatus.store(kPending, std::memory_order_release);
   if (!target->_PostMessage(this)) return false;
-  VTask::WaitUntil([this] { return IsDone(); }, executeMessages, -1, target);
+  VTask::WaitUntil([this] { return IsDone(); }, executeMessages, timeoutMs, target);
+  // Not answered in time: the cancel mark keeps a late execution from running it.
+  if (!IsDone()) _Cancel();
   return WasExecuted();
 }
 

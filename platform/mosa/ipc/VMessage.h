@@ -23,6 +23,9 @@ public:
   // Runs the message on target and returns once it ran. On the target task itself it
   // runs at once. False when the target is null, dead, or the message was cancelled.
   bool SendTo(VTask* target);
+  // The same, waiting at most timeoutMs (negative: no limit). A message not answered in time
+  // is cancelled: still queued, it never runs; already running, it finds IsCancelled true.
+  bool SendTo(VTask* target, int32_t timeoutMs);
   // Queues the message for target (retained by the queue). False when it takes none.
   bool PostTo(VTask* target);
   // Queues the message and waits for its answer, executing meanwhile the messages
@@ -33,6 +36,7 @@ public:
   void AnswerIt();
   bool IsDone() const { return fStatus.load(std::memory_order_acquire) != kPending; }
   bool WasExecuted() const { return fStatus.load(std::memory_order_acquire) == kAnswered; }
+  bool IsCancelled() const { return fStatus.load(std::memory_order_acquire) == kCancelled; }
 
   // Internal: run on the receiving task by VTask::ExecuteMessages.
   void _Execute();
@@ -44,7 +48,7 @@ protected:
 
 private:
   enum : int32_t { kPending = 0, kAnswered = 1, kCancelled = 2 };
-  bool PostAndWait(VTask* target, bool executeMessages);
+  bool PostAndWait(VTask* target, bool executeMessages, int64_t timeoutMs = -1);
   void Finish(int32_t status);
 
   std::atomic<int32_t> fStatus{kPending};

@@ -355,6 +355,30 @@ TEST(VMessage, SendFromAThreadReturnsOnceTheMainTaskRanIt) {
   EXPECT_TRUE(result);
 }
 
+TEST(VMessage, ASendThatTimesOutCancelsTheMessage) {
+  VTask* main = VTask::GetMain();
+  std::atomic<bool> executed{false};
+  VRefPtr<Call> m(new Call([&] { executed = true; }));
+  bool result = true;
+  std::thread sender([&] { result = m->SendTo(main, 50); });
+  sender.join();  // the main task ran nothing meanwhile
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(m->IsCancelled());
+  // Still queued, it no longer runs when the main task gets to it.
+  main->ExecuteMessages(false);
+  EXPECT_FALSE(executed);
+  // Answered in time: as without a time-out.
+  VRefPtr<Call> quick(new Call([&] { executed = true; }));
+  std::thread second([&] { result = quick->SendTo(main, 60000); });
+  for (int i = 0; i < 6000 && !executed; ++i) {
+    main->ExecuteMessages(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  second.join();
+  EXPECT_TRUE(result);
+  EXPECT_FALSE(quick->IsCancelled());
+}
+
 TEST(VMessage, MainTaskSendsToAFiberTaskWithoutAScheduler) {
   int served = 0;
   Body body{[&](VTask* self) {

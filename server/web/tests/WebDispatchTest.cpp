@@ -1,0 +1,245 @@
+// Request dispatch and sessions over loopback sockets with the real HTTP server component; the
+// test's main thread runs the main loop (live clock) while a client thread makes the requests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "language/runtime/LanguageProcesses.h"
+#include "language/runtime/ProcessScheduler.h"
+#include "platform/mosa/core/VErrorBase.h"
+#include "platform/mosa/ipc/VTask.h"
+#include "server/web/VWebMessage.h"
+#include "server/web/VZkURLHTTPRequestHandler.h"
+#include "server/web/VZkWebSessionManager.h"
+#include "server/web/tests/WebTestSupport.h"
+
+namespace {
+
+using namespace webtest;
+
+bool MakeNoDatabaseContextForDispatch(taskuser*) { return true; }
+
+// The body of an answer, after its header block.
+std::string BodyOf(const std::string& answer) {
+  const size_t at = answer.find("\r\n\r\n");
+  return at == std::string::npos ? std::string() : answer.substr(at + 4);
+}
+
+// The session cookie's value ("" when none was set).
+std::string SessionCookieOf(const std::string& answer) {
+  std::smatch m;
+  return std::regex_search(answer, m, std::regex("Set-Cookie: ZkSID=([^;\r]*)")) ? m[1].str() : std::string();
+}
+
+class WebDispatchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fFolder = fs::temp_directory_path() / ("zk-webdispatch-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(fFolder);
+    fs::create_directories(fFolder / "WebFolder" / "docs");
+    std::ofstream(fFolder / "WebFolder" / "docs" / "index.shtml") << "<p>tags</p>";
+    InstallProcessScheduler();
+    LanguageProcessServices services;
+    services.makeDatabaseContext = &MakeNoDatabaseContextForDispatch;
+    SetLanguageProcessServices(services);
+    fHost = std::make_unique<FakeHost>(fFolder);
+    fHost->SetPreferencesXML(PortSettings(80, 443));
+    fHost->fHelperInstalled = true;
+    GetWebServer().SetHost(fHost.get());
+    InitWebServerForDatabase(0x0B32);
+    GetWebServer().GetSettings().SetHomePage(VString("index.shtml"), true);
+    ASSERT_TRUE(StartWebServer(false));
+    GetWebServer().GetProject()->GetSettings()->SetIndexPageName(VString("index.shtml"));
+    fPort = GetWebServer().GetProject()->GetSettings()->GetListeningPort();
+    SetWebMessageStandIn([this](VWebMessage& m) {
+      {
+        std::lock_guard<std::mutex> lock(fSeenMutex);
+        fSeen.push_back(m.GetKindName());
+        if (auto* call = dynamic_cast<VWebMessage_CallZkMethod*>(&m))
+          fSeen.back() += " " + call->GetMethodName().ToUTF8() + " " + call->GetParameter().ToUTF8();
+      }
+      m.GetResponseRef()->With([](IHTTPResponse* r) {
+        r->SetBody("served", 6);
+        r->SetStatusCode(200);
+      });
+      return mosa::VError(0);
+    });
+  }
+  void TearDown() override {
+    SetWebMessageStandIn(nullptr);
+    GetWebSessionManager().Stop();
+    StopWebServer();
+    Run([] {});
+    for (int i = 0; i < 200 && GetWebSessionManager().HasSessions(); ++i) RunMainLoopStep(true, true);
+    RemoveProcessScheduler();
+    SetLanguageProcessServices(LanguageProcessServices());
+    VZkWebSessionManager::SetMessageTimeouts(15000, 600000);
+    GetWebServer().AttachComponent();
+    GetWebServer().SetHost(nullptr);
+    fHost.reset();
+    fs::remove_all(fFolder);
+  }
+  // Runs the client on a thread while this thread runs the main loop (at most 60 s).
+  static void Run(const std::function<void()>& client) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      client();
+      done = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < end) RunMainLoopStep(true, true);
+    t.join();
+  }
+  std::vector<std::string> TakeSeen() {
+    std::lock_guard<std::mutex> lock(fSeenMutex);
+    return std::exchange(fSeen, {});
+  }
+
+  fs::path fFolder;
+  std::unique_ptr<FakeHost> fHost;
+  int fPort = 0;
+  std::mutex fSeenMutex;
+  std::vector<std::string> fSeen;
+};
+
+TEST_F(WebDispatchTest, SessionCookieAndClientAddress) {
+  std::string first, fromOther, again;
+  Run([&] {
+    first = Get(fPort, "/zkaction/m");
+    const std::string cookie = "Cookie: ZkSID=" + SessionCookieOf(first) + "\r\n";
+    fromOther = Get(fPort, "/zkaction/m", cookie, 0x7F000002);
+    again = Get(fPort, "/zkaction/m", cookie);
+  });
+  EXPECT_EQ(first.rfind("HTTP/1.1 200", 0), 0u) << first;
+  EXPECT_TRUE(std::regex_search(first, std::regex("Set-Cookie: ZkSID=[0-9A-F]{32};.*Max-Age=28800"))) << first;
+  EXPECT_EQ(fromOther.rfind("HTTP/1.1 503", 0), 0u) << fromOther;
+  EXPECT_EQ(again.rfind("HTTP/1.1 200", 0), 0u) << again;
+  EXPECT_EQ(SessionCookieOf(again), SessionCookieOf(first));
+  EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 1);
+}
+
+TEST_F(WebDispatchTest, URLsReachTheirBranch) {
+  struct Case {
+    const char* url;
+    const char* status;
+    const char* seen;  // the message run, or "" for none
+  };
+  const Case cases[] = {
+      {"/ZKACTION/Hello/a/b?x=1", "200", "method Hello /a/b?x=1"},
+      {"/zkaction/", "404", ""},
+      {"/zkaction/a@b", "404", ""},
+      {"/docs/", "200", "tags"},
+      {"/zkimgfield/2.3.15-877", "200", "picture field"},
+      {"/zkimg/x", "200", "picture variable"},
+      {"/zksync/$catalog", "404", ""},
+      {"/zksqlauth/x", "503", ""},
+      {"/zkscript/x", "404", ""},
+      {"/zkstats", "500", ""},
+      {"/zkcgi/x", "404", ""},  // the database has no web-connection method
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    GetWebSessionManager().Start();
+    std::string answer;
+    Run([&] { answer = Get(fPort, c.url); });
+    EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << answer;
+    const std::vector<std::string> seen = TakeSeen();
+    if (*c.seen == 0) {
+      EXPECT_TRUE(seen.empty());
+      EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
+    } else {
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0], c.seen);
+    }
+  }
+}
+
+TEST_F(WebDispatchTest, WebConnectionMethodAnswersCGIAndErrors) {
+  fHost->fMethods = {6};
+  std::string cgi, missing, post;
+  Run([&] {
+    cgi = Get(fPort, "/zkcgi/x");
+    missing = Get(fPort, "/nothing.html");
+    post = Exchange(fPort, "POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  // Each ran the web-connection method, whose body makes a 200.
+  EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"cgi", "cgi", "cgi"}));
+  for (const std::string& answer : {cgi, missing, post}) {
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(BodyOf(answer), "served");
+  }
+}
+
+TEST_F(WebDispatchTest, SpecialPagesAnswerOnTheConnectionThread) {
+  std::string blank, time, other, test;
+  // No main loop runs: these pages need no web process.
+  std::thread t([&] {
+    blank = Get(fPort, "/zkblank");
+    time = Get(fPort, "/zklangcmd/gettime");
+    other = Get(fPort, "/zklangcmd/other");
+    test = Get(fPort, "/zkwebtest", "User-Agent: tester\r\n");
+  });
+  t.join();
+  EXPECT_EQ(BodyOf(blank), "<html><head><title></title></head><body></body></html>");
+  EXPECT_NE(blank.find("Content-Type: text/html"), std::string::npos) << blank;
+  EXPECT_EQ(time.rfind("HTTP/1.1 200", 0), 0u) << time;
+  EXPECT_NE(time.find("application/json"), std::string::npos);
+  EXPECT_NE(BodyOf(time).find("\"result\""), std::string::npos) << time;
+  EXPECT_NE(BodyOf(time).find("\"gmt_offset\""), std::string::npos) << time;
+  EXPECT_EQ(other.rfind("HTTP/1.1 404", 0), 0u) << other;
+  EXPECT_EQ(BodyOf(test).rfind("Date: ", 0), 0u) << test;
+  EXPECT_NE(BodyOf(test).find("User-Agent: tester @ 127.0.0.1"), std::string::npos) << test;
+}
+
+TEST_F(WebDispatchTest, HundredIdleSessionsPurgeTheEarliest) {
+  std::string first, newcomer;
+  Run([&] {
+    first = Get(fPort, "/zkaction/m");
+    for (int i = 1; i < 100; ++i) Get(fPort, "/zkaction/m");
+    newcomer = Get(fPort, "/zkaction/m");
+  });
+  EXPECT_EQ(newcomer.rfind("HTTP/1.1 200", 0), 0u) << newcomer;
+  EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 100);
+  EXPECT_EQ(GetWebSessionManager().FindSession(VString(SessionCookieOf(first).c_str())), nullptr);
+  EXPECT_NE(GetWebSessionManager().FindSession(VString(SessionCookieOf(newcomer).c_str())), nullptr);
+}
+
+TEST_F(WebDispatchTest, UnansweredCreationTimesOutWhileOthersAreServed) {
+  VZkWebSessionManager::SetMessageTimeouts(300, 600000);
+  std::atomic<bool> creatorDone{false};
+  mosa::VError creationError = 0;
+  VZkWebProcess* created = reinterpret_cast<VZkWebProcess*>(1);
+  // The main task runs no messages here: the creation is never answered.
+  std::thread creator([&] {
+    mosa::StErrorContextInstaller errors;
+    created = GetWebSessionManager().RetainProcess(-1, VString());
+    creationError = errors.GetLastError();
+    creatorDone = true;
+  });
+  for (int i = 0; i < 5000 && !mosa::VTask::GetMain()->IsAnyMessagePending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::string blank;
+  bool waitingMeanwhile = false;
+  std::thread other([&] {
+    blank = Get(fPort, "/zkblank");
+    GetWebSessionManager().GetProcessCount();  // the pool's lock is free
+    waitingMeanwhile = !creatorDone;
+  });
+  other.join();
+  creator.join();
+  EXPECT_TRUE(waitingMeanwhile);
+  EXPECT_EQ(created, nullptr);
+  EXPECT_EQ(creationError, VE_WEB_NOT_ANSWERED);
+  EXPECT_EQ(blank.rfind("HTTP/1.1 200", 0), 0u) << blank;
+  // The late creation message never runs.
+  for (int i = 0; i < 20; ++i) RunMainLoopStep(true, true);
+  EXPECT_EQ(GetWebSessionManager().GetProcessCount(), 0);
+}
+
+}  // namespace

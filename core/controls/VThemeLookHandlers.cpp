@@ -8,6 +8,7 @@
 #include "core/controls/LookDrawing.h"
 #include "core/graphics/VIcon.h"
 #include "core/graphics/VPainter.h"
+#include "core/graphics/VRegion.h"
 #include "core/graphics/VShape.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/quickdraw/GrafPort.h"
@@ -380,6 +381,21 @@ bool VCopLookHandler::DrawPart(VPainter& painter, int16_t part, int16_t state, i
 
 // --- Drawing context --------------------------------------------------------------------------
 
+VThemeClipScope::VThemeClipScope(VPainter& painter) : fPort(painter.GetPort()) {
+  if (fPort == nullptr) return;
+  VRegion clip;
+  painter.GetClipRegion(clip);
+  if (clip.GetRgn() == nullptr || (fSaved = NewRgn()) == nullptr) return;
+  GetPortClipRegion(fPort, fSaved);
+  SetPortClipRegion(fPort, clip.GetRgn());
+}
+
+VThemeClipScope::~VThemeClipScope() {
+  if (fSaved == nullptr) return;
+  SetPortClipRegion(fPort, fSaved);
+  DisposeRgn(fSaved);
+}
+
 VMacThemeDrawContext::~VMacThemeDrawContext() { End(); }
 
 void VMacThemeDrawContext::Begin(VPainter& painter, const Rect& rect) {
@@ -388,6 +404,14 @@ void VMacThemeDrawContext::Begin(VPainter& painter, const Rect& rect) {
   fSavedPort = current;
   CGrafPtr port = painter.GetPort();
   if (port != nullptr) SetPort(port);
+  // Theme drawing lands straight in the port: within the painter's clip.
+  fSavedClip = nullptr;
+  VRegion clip;
+  painter.GetClipRegion(clip);
+  if (port != nullptr && clip.GetRgn() != nullptr && (fSavedClip = NewRgn()) != nullptr) {
+    GetPortClipRegion(port, fSavedClip);
+    SetPortClipRegion(port, clip.GetRgn());
+  }
   fSavedState = nullptr;
   GetThemeDrawingState(&fSavedState);
   GDHandle device = nullptr;
@@ -431,6 +455,13 @@ void VMacThemeDrawContext::End() {
   }
   if (fSavedState != nullptr) SetThemeDrawingState(fSavedState, true);
   fSavedState = nullptr;
+  if (fSavedClip != nullptr) {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (port != nullptr) SetPortClipRegion(port, fSavedClip);
+    DisposeRgn(fSavedClip);
+    fSavedClip = nullptr;
+  }
   SetPort(fSavedPort);
   fActive = 0;
 }
@@ -612,7 +643,10 @@ bool VMacThemeLookHandler::DrawPart(VPainter& painter, int16_t part, int16_t sta
       GrafPtr saved = nullptr;
       GetPort(&saved);
       if (painter.GetPort() != nullptr) SetPort(painter.GetPort());
-      DrawThemeButton(&box, kThemeDisclosureButton, &info, nullptr, fEraseProc, nullptr, 0);
+      {
+        VThemeClipScope clip(painter);
+        DrawThemeButton(&box, kThemeDisclosureButton, &info, nullptr, fEraseProc, nullptr, 0);
+      }
       SetPort(saved);
       break;
     }

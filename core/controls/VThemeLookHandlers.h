@@ -58,6 +58,20 @@ class VMacThemeDrawContext {
   int16_t fDepth = 32;
   CGrafPtr fOffscreen = nullptr;
   Rect fRect{};
+  RgnHandle fSavedClip = nullptr;  // the port's clip, while the painter's is in force
+};
+
+// Puts the painter's clip on its port (theme calls draw straight into it) and the port's own back.
+class VThemeClipScope {
+ public:
+  explicit VThemeClipScope(VPainter& painter);
+  ~VThemeClipScope();
+  VThemeClipScope(const VThemeClipScope&) = delete;
+  VThemeClipScope& operator=(const VThemeClipScope&) = delete;
+
+ private:
+  CGrafPtr fPort = nullptr;
+  RgnHandle fSaved = nullptr;
 };
 
 class VMacThemeLookHandler : public VLookHandler {

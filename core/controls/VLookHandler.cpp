@@ -4,6 +4,8 @@
 #include "core/base/system/LookRoutines.h"
 #include "core/controls/VClassicLookHandlers.h"
 #include "core/controls/VThemeLookHandlers.h"
+#include "platform/mac/controls/Appearance.h"
+#include "platform/mac/controls/ControlLook.h"
 
 namespace oldmosa {
 
@@ -41,12 +43,15 @@ void CreateLookHandlers() {
     table->handlers[n] = handler != nullptr ? handler : NewStandardLookHandler(n);
   }
   gLookHandlers = table;
+  // The Control Manager's controls draw with the theme too.
+  mac::InstallThemeControlLook();
 }
 
 void DestroyLookHandlers() {
   VLookHandlerTable* table = gLookHandlers;
   if (table == nullptr) return;
   gLookHandlers = nullptr;
+  mac::SetControlLookHooks({});
   delete table->lineDashes;
   for (VLookHandler*& handler : table->handlers) {
     delete handler;

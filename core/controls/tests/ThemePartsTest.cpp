@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/controls/tests/LookTestSupport.h"
+#include "platform/mac/controls/ControlLook.h"
 
 namespace oldmosa::looktest {
 namespace {
@@ -112,6 +113,44 @@ TEST_F(ThemeParts, PartDrawnWhileRecordingAPictureArrivesAsPixels) {
   EXPECT_EQ(replay.Pixel(15, 10), 0xE8E8E8u);
   EXPECT_EQ(replay.Pixel(0, 0), 0x6E6E6Eu);
   EXPECT_EQ(replay.Pixel(35, 25), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace oldmosa::looktest
+
+namespace oldmosa::looktest {
+namespace {
+
+TEST_F(ThemeParts, ControlManagerScrollBarsShareTheThemeGeometry) {
+  auto canvas = gfx::Canvas::create(40, 120);
+  ASSERT_NE(canvas, nullptr);
+  gfx::Recorder recorder;
+  canvas->recorder = &recorder;
+  mac::ControlState bar;
+  bar.kind = mac::ControlKind::kScrollBar;
+  bar.bounds = wm::Rect{0, 0, 16, 100};
+  bar.maximum = 100;
+  bar.value = 50;
+  mac::DrawControl(*canvas, bar);
+  canvas->recorder = nullptr;
+  bool arrows = false;
+  for (const std::string& line : recorder.calls()) arrows = arrows || line.rfind("DrawThemeScrollBarArrows", 0) == 0;
+  EXPECT_TRUE(arrows);
+  // The thumb lies where the Control Manager's hit test finds it.
+  const mac::ScrollBarGeometry g = mac::ComputeScrollBarGeometry(bar);
+  ASSERT_FALSE(g.thumb.empty());
+  const int32_t cx = (g.thumb.left + g.thumb.right) / 2, cy = (g.thumb.top + g.thumb.bottom) / 2;
+  EXPECT_EQ(mac::HitTestControl(bar, wm::Point{cx, cy}), 129);
+  EXPECT_EQ(canvas->pixelAt(cx, cy) & 0xFFFFFF, 0x8CA0C8u);
+  EXPECT_EQ(canvas->pixelAt(cx, g.thumb.top - 3) & 0xFFFFFF, 0xDADADAu);  // the track
+  EXPECT_EQ(canvas->pixelAt(cx, g.thumb.bottom + 2) & 0xFFFFFF, 0xDADADAu);
+  // After the library ends the built-in look is back.
+  DestroyLookHandlers();
+  recorder.clear();
+  canvas->recorder = &recorder;
+  mac::DrawControl(*canvas, bar);
+  canvas->recorder = nullptr;
+  for (const std::string& line : recorder.calls()) EXPECT_NE(line.rfind("DrawTheme", 0), 0u) << line;
 }
 
 }  // namespace

@@ -196,24 +196,8 @@ bool VCopLookHandler::DrawPart(VPainter& painter, int16_t part, int16_t state, i
     case 0:
       if (!fAppearance) break;
       pen.Fill(38, r);
-      [[fallthrough]];
-    case 1:
-      if (w != 0) {
-        pen.Line(21, x, y, x + w, y);
-        pen.Line(20, x, y + 1, x + w, y + 1);
-      } else {
-        pen.Line(21, x, y, x, y + h);
-        pen.Line(20, x + 1, y, x + 1, y + h);
-      }
-      break;
-    case 2:
-      DrawPart(painter, 0, state, x, y, w, h, nullptr, 0);
-      DrawPart(painter, 17, state, x, y, w, h, nullptr, 0);
-      if (text != nullptr) {
-        painter.SetFontFromLook(1);
-        pen.Text(state != 0 ? 29 : 25, *text, 1, 1, r, false);
-      }
-      break;
+      // Then the etched lines of part 1.
+      return VClassicLookHandler::DrawPart(painter, 1, state, x, y, w, h, nullptr, 0);
     case 3:
       pen.Fill(state == -100 ? 30 : 0, r);
       if (text != nullptr) pen.Text(state == -100 ? 28 : state == -96 ? 29 : 25, *text, 0, 1, r, true);
@@ -373,7 +357,8 @@ bool VCopLookHandler::DrawPart(VPainter& painter, int16_t part, int16_t state, i
       DrawPart(painter, 32, state, x + w - 22, y, 22, h, nullptr, 0);
       break;
     default:
-      // Parts 11, 18 and those drawn like the Windows look, in the Cop colours and bitmaps.
+      // Parts 1, 2, 11, 18 and those drawn like the Windows look, in the Cop colours and bitmaps
+      // (part 2 reaches the Cop parts 0 and 17 through DrawPart).
       return VClassicLookHandler::DrawPart(painter, part, state, x, y, w, h, text, extra);
   }
   return true;

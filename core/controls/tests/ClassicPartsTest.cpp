@@ -108,18 +108,25 @@ TEST_F(ClassicParts, PushButtonEdgesFollowTheState) {
   EXPECT_EQ(header->Pixel(29, 19), 0x7F7F7Fu);
 }
 
-// The icon of the name drawn at (x, y) into a fresh world.
-std::unique_ptr<LookWorld> IconAt(const char* name, int32_t x, int32_t y, int16_t size) {
-  auto world = std::make_unique<LookWorld>(size, size);
+// The id of the named 'cicn' in the open resource files, -1 without one.
+int16_t IconIdOf(const char* name) {
   uint8_t pname[256] = {uint8_t(std::strlen(name))};
   std::memcpy(pname + 1, name, pname[0]);
   Handle h = GetNamedResource(kColorIconResourceType, pname);
-  if (h == nullptr) return world;
+  if (h == nullptr) return -1;
   ResID id = 0;
   ResType type = 0;
   Str255 ignored;
   GetResInfo(h, &id, &type, ignored);
   ReleaseResource(h);
+  return id;
+}
+
+// The icon of the name drawn at (x, y) into a fresh world.
+std::unique_ptr<LookWorld> IconAt(const char* name, int32_t x, int32_t y, int16_t size) {
+  auto world = std::make_unique<LookWorld>(size, size);
+  const int16_t id = IconIdOf(name);
+  if (id == -1) return world;
   VIcon icon(nullptr, id);
   icon.SetPosTo(x, y);
   world->painter->DrawIcon(icon, 0);
@@ -143,15 +150,8 @@ TEST_F(ClassicParts, CheckBoxStatesDrawTheirNamedBitmaps) {
   for (const Case& c : cases) {
     auto world = Draw(2, c.part, c.state, 0, 0, 30, 20);
     // Placed 4 pixels in and centred vertically.
-    uint8_t pname[256] = {uint8_t(std::strlen(c.name))};
-    std::memcpy(pname + 1, c.name, pname[0]);
-    Handle h = GetNamedResource(kColorIconResourceType, pname);
-    ASSERT_NE(h, nullptr) << c.name;
-    ResID id = 0;
-    ResType type = 0;
-    Str255 ignored;
-    GetResInfo(h, &id, &type, ignored);
-    ReleaseResource(h);
+    const int16_t id = IconIdOf(c.name);
+    ASSERT_NE(id, -1) << c.name;
     VIcon icon(nullptr, id);
     ASSERT_TRUE(icon.IsLoaded()) << c.name;
     auto expected = IconAt(c.name, 4, (20 - icon.GetHeight()) / 2, 40);

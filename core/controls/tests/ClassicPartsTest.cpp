@@ -1,10 +1,13 @@
 // Classic and Cop part drawing, checked pixel by pixel.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/base/strings/VUniString.h"
 #include "core/controls/tests/LookTestSupport.h"
+#include "core/controls/LookDrawing.h"
 #include "core/graphics/VIcon.h"
+#include "platform/mac/memory/MacMemory.h"
 
 namespace oldmosa::looktest {
 namespace {
@@ -168,6 +171,29 @@ TEST_F(ClassicParts, MissingBitmapsDrawNothingButTheRest) {
   auto world = Draw(2, 26, 0, 0, 0, 16, 16);
   EXPECT_EQ(world->Pixel(8, 8), 0xC0C0C0u);
   EXPECT_EQ(world->Pixel(15, 15), 0x000000u);
+}
+
+TEST_F(ClassicParts, DamagedIconDrawsNothing) {
+  const int16_t id = IconIdOf("WinCheckNormal");
+  ASSERT_NE(id, -1);
+  Handle h = GetResource(kColorIconResourceType, id);
+  ASSERT_NE(h, nullptr);
+  std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+  ReleaseResource(h);
+  LookWorld world(40, 40);
+  LookPen pen(*world.painter, Entry(2));
+  for (size_t cut : {bytes.size() - 1, bytes.size() / 2, size_t(90), size_t(10)}) {
+    VIcon icon(nullptr, int16_t(-4242));
+    EXPECT_FALSE(icon.LoadFromResourceData(bytes.data(), cut)) << cut;
+    pen.Icon(&icon, 2, 2, false);
+  }
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x) ASSERT_EQ(world.Pixel(x, y), 0xFFFFFFu) << x << "," << y;
+  // The whole resource loads and draws.
+  VIcon whole(nullptr, int16_t(-4242));
+  ASSERT_TRUE(whole.LoadFromResourceData(bytes.data(), bytes.size()));
+  pen.Icon(&whole, 2, 2, false);
+  EXPECT_EQ(world.Pixel(3, 3), 0x000000u);
 }
 
 TEST_F(ClassicParts, PrinterCheckBoxesAreDrawnBoxesWithACross) {

@@ -428,11 +428,9 @@ void VMacThemeDrawContext::End() {
       RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
       RGBForeColor(&black);
       RGBBackColor(&white);
-      const gfx::IntRect r{fRect.left, fRect.top, fRect.right, fRect.bottom};
       // Copied with the port's picture recorder listening, so a picture gets the pixels.
       CopyBits(GetPortBitMapForCopyBits(fOffscreen), GetPortBitMapForCopyBits(fSavedWorld), &fRect, &fRect, srcCopy,
                nullptr);
-      (void)r;
     }
     DisposeGWorld(fOffscreen);
     fOffscreen = nullptr;
@@ -689,7 +687,6 @@ void VMacThemeLookHandler::DrawMenu(VPainter& painter, int16_t part, int16_t sta
     DrawThemeTextBox(units, length, font, textState, &box, part == 8 ? 1 : -2);
   }
   fContext.End();
-  (void)x, (void)y;
 }
 
 void VMacThemeLookHandler::DrawCheck(VPainter& painter, int16_t part, int16_t state, int32_t x, int32_t y, int32_t w,

@@ -63,6 +63,17 @@ TEST(CachedBitmap, WideImagesCopyEveryRow) {
     EXPECT_EQ(ImagePixel(wide, 4998, y), 0xFFFFFFu) << y;
   }
   EXPECT_EQ(ImagePixel(wide, 2, 2), 0xFF0000u);
+  // Drawn back into a port, every row arrives too.
+  GWorldPtr world = nullptr;
+  Rect frame{0, 0, 6, 5000};
+  ASSERT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+  {
+    QDPortSaver saver(world);
+    VCachedBitmap::Draw(&wide, frame, RGBColor{0, 0xFFFF, 0});
+  }
+  for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(GetPortCanvas(world)->pixelAt(4999, y) & 0xFFFFFF, 0x0000FFu) << y;
+  EXPECT_EQ(GetPortCanvas(world)->pixelAt(2, 2) & 0xFFFFFF, 0xFF0000u);
+  DisposeGWorld(world);
   KillPicture(picture);
 }
 

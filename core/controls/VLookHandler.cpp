@@ -1,81 +1,57 @@
-// Look handlers: the table made at start-up and the current look.
+// Look handlers: the table made at start-up.
 #include "core/controls/VLookHandler.h"
 
 #include "core/base/system/LookRoutines.h"
-#include "core/graphics/VPainter.h"
+#include "core/controls/VClassicLookHandlers.h"
+#include "core/controls/VThemeLookHandlers.h"
+#include "platform/mac/controls/Appearance.h"
+#include "platform/mac/controls/ControlLook.h"
 
 namespace oldmosa {
 
 VLookHandlerTable* gLookHandlers = nullptr;
 
 namespace {
-LookHandlerFactory gFactory = nullptr;
-int32_t gCurrentLook = 0;
+LookHandlerFactory gLookFactory = nullptr;
 }  // namespace
 
 VLookHandler::~VLookHandler() = default;
 
-uint32_t VHeadlessLookHandler::GetThemeColor(int32_t index) { return GetBuiltInLookColor(index); }
-
-void VHeadlessLookHandler::CheckBoxRect(int32_t x, int32_t y, int32_t height, int32_t& boxX, int32_t& boxY) {
-  boxX = x + 4;
-  boxY = y + (height - kCheckBoxSize) / 2;
-}
-
-bool VHeadlessLookHandler::DrawPart(VPainter& painter, int16_t part, int16_t state, int32_t x, int32_t y,
-                                    int32_t width, int32_t height, const VString* label, int32_t) {
-  if (part != kLookPartCheckBox && part != kLookPartListCell) return false;
-  if (width <= 0 || height <= 0) return true;
-  painter.PushClip(x, y, width, height);
-  if (part == kLookPartCheckBox) {
-    int32_t bx, by;
-    CheckBoxRect(x, y, height, bx, by);
-    painter.SetFillColor(GetThemeColor(0));
-    painter.FillRect(bx, by, kCheckBoxSize, kCheckBoxSize);
-    painter.SetPenColor(GetThemeColor(10));
-    painter.FrameRect(bx, by, kCheckBoxSize, kCheckBoxSize);
-    if (state == 1) {
-      painter.SetFillColor(GetThemeColor(10));
-      painter.FillRect(bx + 3, by + 3, kCheckBoxSize - 6, kCheckBoxSize - 6);
-    }
-    if (label != nullptr) {
-      painter.SetTextColor(GetThemeColor(10));
-      painter.DrawTextInBox(*label, bx + kCheckBoxSize + 2, y, width - (bx - x) - kCheckBoxSize - 2, height);
-    }
-  } else {
-    const bool selected = state == kLookStateSelected;
-    if (selected) {
-      painter.SetFillColor(GetThemeColor(8));
-      painter.FillRect(x, y, width, height);
-    }
-    if (label != nullptr) {
-      painter.SetTextColor(GetThemeColor(selected ? 0 : 10));
-      painter.DrawTextInBox(*label, x, y, width, height);
-    }
-  }
-  painter.PopClip();
-  return true;
-}
-
 VLineDashList::~VLineDashList() = default;
 
-void SetLookHandlerFactory(LookHandlerFactory factory) { gFactory = factory; }
+void SetLookHandlerFactory(LookHandlerFactory factory) { gLookFactory = factory; }
+
+VLookHandler* NewStandardLookHandler(int32_t entry) {
+  switch (entry) {
+    case 1: return new VMacLookHandler;
+    case 2:
+    case 3: return new VWinLookHandler;
+    case 4:
+    case 5:
+    case 6: return new VMacThemeLookHandler;
+    case 7: return new VPrintLookHandler;
+    default: return nullptr;
+  }
+}
 
 void CreateLookHandlers() {
   if (gLookHandlers != nullptr) return;
   auto* table = new VLookHandlerTable;
   table->lineDashes = new VLineDashList;
-  for (int32_t n = 1; n <= kLookCount; ++n) {
-    VLookHandler* handler = gFactory != nullptr ? gFactory(n) : nullptr;
-    table->handlers[n - 1] = handler != nullptr ? handler : new VHeadlessLookHandler(n);
+  for (int32_t n = 1; n < kLookTableSize; ++n) {
+    VLookHandler* handler = gLookFactory != nullptr ? gLookFactory(n) : nullptr;
+    table->handlers[n] = handler != nullptr ? handler : NewStandardLookHandler(n);
   }
   gLookHandlers = table;
+  // The Control Manager's controls draw with the theme too.
+  mac::InstallThemeControlLook();
 }
 
 void DestroyLookHandlers() {
   VLookHandlerTable* table = gLookHandlers;
   if (table == nullptr) return;
   gLookHandlers = nullptr;
+  mac::SetControlLookHooks({});
   delete table->lineDashes;
   for (VLookHandler*& handler : table->handlers) {
     delete handler;
@@ -87,13 +63,8 @@ void DestroyLookHandlers() {
   delete table;
 }
 
-VLookHandler* CurrentLookHandler() {
-  if (gLookHandlers == nullptr || gCurrentLook < 1 || gCurrentLook > kLookCount) return nullptr;
-  return gLookHandlers->handlers[gCurrentLook - 1];
-}
+int16_t GetCurrentLookId() { return -1; }
 
-void SetCurrentLookNumber(int32_t number) { gCurrentLook = (number >= 1 && number <= kLookCount) ? number : 0; }
-
-int32_t GetCurrentLookNumber() { return gCurrentLook; }
+VLookHandler* GetDefaultLookHandler() { return GetLookHandler(GetCurrentLookId()); }
 
 }  // namespace oldmosa

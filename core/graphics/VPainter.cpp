@@ -121,14 +121,13 @@ VPainter::~VPainter() {
 }
 
 VLookHandler* VPainter::GetLookHandler() const {
-  // Look 0's entry is empty; the table holds 1 to 7, larger ids use look 6's handler. Asked each
-  // time so that a painter never keeps a handler the table has destroyed.
-  if (fLookId == 0) return nullptr;
-  return oldmosa::GetLookHandler(fLookId > kLookCount ? 6 : fLookId);
+  // The table holds 1 to 7; look 0 (the empty entry) and any other id use look 6's handler, so a
+  // painter always has one. Asked each time so that a painter never keeps a destroyed handler.
+  return oldmosa::GetLookHandler(fLookId);
 }
 
 uint32_t VPainter::GetLookColor(int32_t index) const {
-  if (VLookHandler* handler = GetLookHandler()) return handler->GetThemeColor(index);
+  if (VLookHandler* handler = GetLookHandler()) return handler->GetColor(index);
   return GetBuiltInLookColor(index);
 }
 
@@ -573,12 +572,12 @@ void VPainter::SetFontFromLook(int32_t index) {
   VLookFont font{"Geneva", 9, 0};
   if (VLookHandler* handler = GetLookHandler()) {
     uint8_t name[256] = {};
-    int16_t size = 0, style = 0;
-    int32_t flags = 0;
-    if (handler->GetThemeFont(fPort, index, name, &size, &style, &flags) && name[0] != 0) {
+    int16_t size = 0;
+    uint8_t isBold = 0, isItalic = 0;
+    if (handler->GetFont(fPort, index, name, &size, &isBold, &isItalic) && name[0] != 0) {
       font.name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
       font.size = size > 0 ? size : int16_t(12);
-      font.style = int16_t(style & (bold | italic));
+      font.style = int16_t((isBold != 0 ? bold : 0) | (isItalic != 0 ? italic : 0));
     }
   }
   fFont = font;
@@ -643,7 +642,7 @@ void VPainter::DrawTextInBox(const VString& text, int32_t x, int32_t y, int32_t 
 }
 
 void VPainter::DrawLookBox(int16_t part, int16_t state, int32_t x, int32_t y, int32_t width, int32_t height,
-                           const VString* label, int32_t extra) {
+                           const VString* label, intptr_t extra) {
   if (VLookHandler* handler = GetLookHandler()) {
     if (handler->DrawPart(*this, part, state, x, y, width, height, label, extra)) return;
   }

@@ -94,8 +94,8 @@ class VPainter : public VObject {
   virtual bool IsPrinting() const { return false; }
   virtual int32_t GetWidth() const { return 0; }
   virtual int32_t GetHeight() const { return 0; }
-  // Colour n of the look: the look handler of the look id; look 0 (no handler) and a painter
-  // before start-up take the built-in table.
+  // Colour n of the look: the look handler of the look id; a painter before start-up takes the
+  // built-in table.
   uint32_t GetLookColor(int32_t index) const;
 
   // Brackets drawing by code that was handed the painter: the outermost BeginDraw sets the look
@@ -171,12 +171,13 @@ class VPainter : public VObject {
   void SetTextColor(uint32_t color) { fText = color; }
   uint32_t GetFillColor() const { return fFill; }
 
-  // Look ids: -1 (the application's default), 1, 4 and 5 select 5; 2 and 3 select 3; 0 stays
-  // (no handler: built-in colours); ids above 5 are kept, and above 7 take look 6's handler.
-  // Ids below -1 change nothing. Answers the previous id.
+  // Look ids: -1 (the application's default), 1, 4 and 5 select 5; 2 and 3 select 3; other ids
+  // are kept, and 0 and ids above 7 take look 6's handler. Ids below -1 change nothing. Answers
+  // the previous id.
   int16_t SetLook(int16_t id);
   int16_t GetLookId() const { return fLookId; }
-  // The handler of the look id in the look table: null for look 0 and before start-up.
+  // The handler of the look id in the look table (look 6's for 0 and ids above 7); null before
+  // start-up.
   VLookHandler* GetLookHandler() const;
 
   // The line state: width (pen size = width + 0.99, truncated), colour, pattern, drawing mode.
@@ -352,7 +353,7 @@ class VPainter : public VObject {
   // Lets the look draw the part; without a look, fills the box with look colour 0, frames it with
   // look colour 10 and draws the label.
   void DrawLookBox(int16_t part, int16_t state, int32_t x, int32_t y, int32_t width, int32_t height,
-                   const VString* label, int32_t extra);
+                   const VString* label, intptr_t extra);
 
  protected:
   // For the variants that draw off-screen: the port drawing goes to, and the offset of its (0, 0)

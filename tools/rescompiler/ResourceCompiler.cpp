@@ -592,6 +592,13 @@ class Parser {
   bool BuildColourIcon(Bytes& b) {
     if (fImage.rows.empty()) { Fail(fResource.at, "a colour icon needs its pixel rows"); return false; }
     if (fImage.order.empty()) { Fail(fResource.at, "a colour icon needs a colour"); return false; }
+    // Transparent pixels take entry 0, white: the colour an icon's transparent copy leaves out.
+    bool hasTransparent = false;
+    for (const std::string& row : fImage.rows) hasTransparent = hasTransparent || row.find('.') != std::string::npos;
+    if (hasTransparent && fImage.order.front() != '.') {
+      fImage.order.insert(fImage.order.begin(), '.');
+      fImage.colours['.'] = {0xFFFF, 0xFFFF, 0xFFFF};
+    }
     if (fImage.order.size() > 256) { Fail(fResource.at, "a colour icon has at most 256 colours"); return false; }
     const int w = int(fImage.rows[0].size()), h = int(fImage.rows.size());
     if (h > 64) { Fail(fResource.at, "a colour icon has at most 64 rows"); return false; }

@@ -23,20 +23,19 @@ uint32_t GetBuiltInLookColor(int32_t index) {
 }
 
 uint32_t GetLookColor(int32_t index) {
-  if (VLookHandler* look = CurrentLookHandler()) return look->GetThemeColor(index);
+  if (VLookHandler* look = GetDefaultLookHandler()) return look->GetColor(index);
   return GetBuiltInLookColor(index);
 }
 
-bool GetLookThemeFont(void* portOrFrame, int32_t selector, uint8_t* name, int16_t* size, int16_t* style,
-                      int32_t* flags) {
-  VLookHandler* look = CurrentLookHandler();
-  return look != nullptr && look->GetThemeFont(portOrFrame, selector, name, size, style, flags);
+bool GetSystemLookFont(void* port, int32_t index, uint8_t* name, int16_t* size, uint8_t* bold, uint8_t* italic) {
+  VLookHandler* look = GetDefaultLookHandler();
+  return look != nullptr && look->GetFont(port, index, name, size, bold, italic);
 }
 
 VLookHandler* GetLookHandler(int32_t number) {
   if (gLookHandlers == nullptr) return nullptr;
   if (number < 1 || number > kLookCount) number = 6;
-  return gLookHandlers->handlers[number - 1];
+  return gLookHandlers->handlers[number];
 }
 
 VLineDashList* GetLineDashList() { return gLookHandlers != nullptr ? gLookHandlers->lineDashes : nullptr; }

@@ -11,14 +11,13 @@ namespace oldmosa {
 class VLookHandler;
 class VLineDashList;
 
-// The colour of the index (packed 0x00BBGGRR): the current look's theme colour when a look is
-// current, else the built-in table.
+// The colour of the index (packed 0x00BBGGRR): the default look handler's colour, else (before
+// start-up) the built-in table.
 uint32_t GetLookColor(int32_t index);
 // The built-in table: 0 to 10 greys from white to black, 11 to 16 pure colours, else 0xFFFFFFFF.
 uint32_t GetBuiltInLookColor(int32_t index);
-// The current look's theme font; false when no look is current.
-bool GetLookThemeFont(void* portOrFrame, int32_t selector, uint8_t* name, int16_t* size, int16_t* style,
-                      int32_t* flags);
+// The default look handler's font of the index; false before start-up.
+bool GetSystemLookFont(void* port, int32_t index, uint8_t* name, int16_t* size, uint8_t* bold, uint8_t* italic);
 // The handler of look n (1 to 7); any other number gives look 6. Null before start-up.
 VLookHandler* GetLookHandler(int32_t number);
 // The library's line-dash list; null before start-up.

@@ -18,6 +18,7 @@
 #include "core/views/VDesignResFile.h"
 #include "core/views/VEngine.h"
 #include "core/views/tests/RecordingEngineDelegate.h"
+#include "core/controls/VClassicLookHandlers.h"
 #include "core/controls/VLookHandler.h"
 #include "core/base/system/VSystem.h"
 #include "core/views/VTip.h"
@@ -85,12 +86,15 @@ VEngine* MakeEngine(const PluginInitParams* record, IEngineDelegate* argument) {
   return new NotingEngine(record, argument);
 }
 
-class NotingLook : public VHeadlessLookHandler {
+class NotingLook : public VPrintLookHandler {
  public:
-  using VHeadlessLookHandler::VHeadlessLookHandler;
+  explicit NotingLook(int32_t number) : fNumber(number) {}
   ~NotingLook() override {
-    if (GetNumber() == 1) gEvents.push_back("~looks");
+    if (fNumber == 1) gEvents.push_back("~looks");
   }
+
+ private:
+  int32_t fNumber;
 };
 
 VLookHandler* MakeLook(int32_t number) {

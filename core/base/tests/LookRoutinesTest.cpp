@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/controls/VClassicLookHandlers.h"
 #include "core/controls/VLookHandler.h"
 #include "core/graphics/VPoint.h"
 
@@ -11,23 +12,26 @@ namespace oldmosa {
 namespace {
 
 // A look whose colours and fonts show which handler answered and what it was given.
-class ThemedLook : public VLookHandler {
+class ThemedLook : public VPrintLookHandler {
  public:
-  using VLookHandler::VLookHandler;
-  uint32_t GetThemeColor(int32_t index) override { return uint32_t(GetNumber() * 1000 + index); }
-  bool GetThemeFont(void* portOrFrame, int32_t selector, uint8_t* name, int16_t* size, int16_t* style,
-                    int32_t* flags) override {
-    fPort = portOrFrame;
-    fSelector = selector;
+  explicit ThemedLook(int32_t number) : fNumber(number) {}
+  int32_t GetNumber() const { return fNumber; }
+  uint32_t GetColor(int32_t index) override { return uint32_t(fNumber * 1000 + index); }
+  bool GetFont(void* port, int32_t index, uint8_t* name, int16_t* size, uint8_t* bold, uint8_t* italic) override {
+    fPort = port;
+    fIndex = index;
     name[0] = 1;
-    name[1] = uint8_t('A' + GetNumber());
-    *size = int16_t(selector + 10);
-    *style = 2;
-    *flags = GetNumber();
+    name[1] = uint8_t('A' + fNumber);
+    *size = int16_t(index + 10);
+    *bold = 1;
+    *italic = 0;
     return true;
   }
   void* fPort = nullptr;
-  int32_t fSelector = 0;
+  int32_t fIndex = 0;
+
+ private:
+  int32_t fNumber;
 };
 
 VLookHandler* MakeThemedLook(int32_t number) { return new ThemedLook(number); }
@@ -37,11 +41,10 @@ class LookRoutinesTest : public ::testing::Test {
   void TearDown() override {
     DestroyLookHandlers();
     SetLookHandlerFactory(nullptr);
-    SetCurrentLookNumber(0);
   }
 };
 
-TEST_F(LookRoutinesTest, BuiltInColorsWithoutCurrentLook) {
+TEST_F(LookRoutinesTest, BuiltInColorsBeforeStartUp) {
   struct {
     int32_t index;
     uint32_t color;
@@ -51,53 +54,34 @@ TEST_F(LookRoutinesTest, BuiltInColorsWithoutCurrentLook) {
       {11, 0x0000FF},   {12, 0x00FF00}, {13, 0xFF0000}, {14, 0x00FFFF}, {15, 0xFF0FFF}, {16, 0xFFFF00},
       {17, 0xFFFFFFFF}, {1000, 0xFFFFFFFF}, {INT32_MIN, 0xFFFFFFFF},
   };
-  for (bool started : {false, true}) {
-    if (started) CreateLookHandlers();  // handlers exist, but no look is current
-    for (const auto& c : cases) EXPECT_EQ(GetLookColor(c.index), c.color) << "index " << c.index;
-  }
-  // Red sits in the low byte.
-  EXPECT_EQ(GetLookColor(11) & 0xFF, 0xFFu);
+  for (const auto& c : cases) EXPECT_EQ(GetLookColor(c.index), c.color) << "index " << c.index;
+  uint8_t name[256] = {};
+  int16_t size = -1;
+  uint8_t bold = 9, italic = 9;
+  EXPECT_FALSE(GetSystemLookFont(nullptr, 0, name, &size, &bold, &italic));
+  EXPECT_EQ(size, -1);
 }
 
-TEST_F(LookRoutinesTest, CurrentLookAnswersColorsAndThemeFonts) {
-  uint8_t name[256] = {};
-  int16_t size = -1, style = -1;
-  int32_t flags = -1;
-  int port = 0;
-  EXPECT_FALSE(GetLookThemeFont(&port, 3, name, &size, &style, &flags));
-  EXPECT_EQ(size, -1);
-
+TEST_F(LookRoutinesTest, DefaultLookIsEntrySix) {
   SetLookHandlerFactory(&MakeThemedLook);
   CreateLookHandlers();
-  SetCurrentLookNumber(4);
-  EXPECT_EQ(GetLookColor(15), 4015u);
-  EXPECT_EQ(GetLookColor(99), 4099u);  // the handler answers every index itself
-  ASSERT_TRUE(GetLookThemeFont(&port, 3, name, &size, &style, &flags));
-  auto* look = static_cast<ThemedLook*>(CurrentLookHandler());
-  EXPECT_EQ(look->fPort, &port);
-  EXPECT_EQ(look->fSelector, 3);
-  EXPECT_EQ(name[0], 1);
-  EXPECT_EQ(name[1], 'E');
-  EXPECT_EQ(size, 13);
-  EXPECT_EQ(style, 2);
-  EXPECT_EQ(flags, 4);
-
-  SetCurrentLookNumber(8);  // no such look: none is current
-  EXPECT_EQ(CurrentLookHandler(), nullptr);
-  EXPECT_EQ(GetLookColor(15), 0xFF0FFFu);
-  EXPECT_FALSE(GetLookThemeFont(&port, 3, name, &size, &style, &flags));
-}
-
-TEST_F(LookRoutinesTest, HeadlessLooksHaveBuiltInColorsAndNoThemeFont) {
-  CreateLookHandlers();
-  SetCurrentLookNumber(2);
-  ASSERT_NE(CurrentLookHandler(), nullptr);
-  EXPECT_EQ(GetLookColor(15), 0xFF0FFFu);
-  EXPECT_EQ(GetLookColor(17), 0xFFFFFFFFu);
+  EXPECT_EQ(GetCurrentLookId(), -1);
+  EXPECT_EQ(GetDefaultLookHandler(), GetLookHandler(6));
+  EXPECT_EQ(GetLookColor(15), 6015u);
+  EXPECT_EQ(GetLookColor(99), 6099u);  // the handler answers every index itself
   uint8_t name[256] = {};
-  int16_t size = 0, style = 0;
-  int32_t flags = 0;
-  EXPECT_FALSE(GetLookThemeFont(nullptr, 0, name, &size, &style, &flags));
+  int16_t size = -1;
+  uint8_t bold = 0, italic = 1;
+  int port = 0;
+  ASSERT_TRUE(GetSystemLookFont(&port, 3, name, &size, &bold, &italic));
+  auto* look = static_cast<ThemedLook*>(GetDefaultLookHandler());
+  EXPECT_EQ(look->fPort, &port);
+  EXPECT_EQ(look->fIndex, 3);
+  EXPECT_EQ(name[0], 1);
+  EXPECT_EQ(name[1], 'G');
+  EXPECT_EQ(size, 13);
+  EXPECT_EQ(bold, 1);
+  EXPECT_EQ(italic, 0);
 }
 
 TEST_F(LookRoutinesTest, HandlersByNumberAndLineDashList) {
@@ -107,9 +91,11 @@ TEST_F(LookRoutinesTest, HandlersByNumberAndLineDashList) {
   VLookHandlerTable* table = gLookHandlers;
   CreateLookHandlers();  // made once
   EXPECT_EQ(gLookHandlers, table);
+  EXPECT_EQ(gLookHandlers->handlers[0], nullptr);  // the empty entry
   for (int32_t n = 1; n <= 7; ++n) {
     ASSERT_NE(GetLookHandler(n), nullptr);
-    EXPECT_EQ(GetLookHandler(n)->GetNumber(), n);
+    EXPECT_EQ(GetLookHandler(n), gLookHandlers->handlers[n]);
+    for (int32_t m = 1; m < n; ++m) EXPECT_NE(GetLookHandler(n), GetLookHandler(m));  // separate objects
   }
   for (int32_t n : {0, 8, -1, 100}) EXPECT_EQ(GetLookHandler(n), GetLookHandler(6)) << n;
   ASSERT_NE(GetLineDashList(), nullptr);

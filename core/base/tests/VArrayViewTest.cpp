@@ -380,7 +380,8 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
   canvas->engine = &gfx::fixedMetricsTextEngine();
   gfx::Recorder recorder;
   canvas->recorder = &recorder;
-  // The painter's look 5 is the look table's headless handler, which draws check boxes and cells.
+  // The painter's look 5 is the look table's theme handler: small theme check boxes (10 pixels,
+  // at the left, centred vertically) and list cells in the highlight colour when selected.
   ASSERT_EQ(gLookHandlers, nullptr);
   CreateLookHandlers();
   struct TableGuard {
@@ -391,14 +392,14 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
     Render(list, painter);
   }
   // Check boxes: row 1 empty inside, row 2 filled.
-  int32_t bx, by;
-  VHeadlessLookHandler::CheckBoxRect(0, 0, 14, bx, by);
-  const int32_t mid = VHeadlessLookHandler::kCheckBoxSize / 2;
-  EXPECT_EQ(canvas->pixelAt(bx, by) & 0xFFFFFF, 0x000000u);                 // frame
-  EXPECT_EQ(canvas->pixelAt(bx + mid, by + mid) & 0xFFFFFF, 0xFFFFFFu);     // row 1 unticked
-  EXPECT_EQ(canvas->pixelAt(bx + mid, 14 + by + mid) & 0xFFFFFF, 0x000000u);  // row 2 ticked
-  // The selected text row is dark, the other keeps the background; the area below the rows too.
-  EXPECT_EQ(canvas->pixelAt(199, 15) & 0xFFFFFF, 0x343434u);
+  const int32_t bx = 0, by = 2, mid = 5;
+  const uint32_t unticked = canvas->pixelAt(bx + mid, by + mid) & 0xFFFFFF;
+  const uint32_t ticked = canvas->pixelAt(bx + mid, 14 + by + mid) & 0xFFFFFF;
+  EXPECT_NE(canvas->pixelAt(bx, by) & 0xFFFFFF, 0xFFFFFFu);  // frame
+  EXPECT_NE(unticked, ticked);
+  EXPECT_EQ(ticked, 0x202020u);  // the theme's mark
+  // The selected text row is in the highlight colour, the other white; the area below the rows too.
+  EXPECT_EQ(canvas->pixelAt(199, 15) & 0xFFFFFF, 0x9999FFu);
   EXPECT_EQ(canvas->pixelAt(199, 1) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(canvas->pixelAt(100, 60) & 0xFFFFFF, 0xFFFFFFu);
   // Texts went to the text column in "Geneva" 9 with the cells' baselines.
@@ -407,8 +408,8 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
     if (line.rfind("text ", 0) == 0) texts.push_back(line);
   }
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("\"Alpha\" at (22,"), std::string::npos) << texts[0];
-  EXPECT_NE(texts[1].find("\"Beta\" at (22,"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[0].find("\"Alpha\" at (20,"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("\"Beta\" at (20,"), std::string::npos) << texts[1];
   // Scrolled by one row, only row 2 is drawn at the top.
   list->SetSize(200, 14, false);
   list->ScrollTo(0, 14, true, 0);
@@ -417,7 +418,7 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
     VPainter painter(world);
     Render(list, painter);
   }
-  EXPECT_EQ(canvas->pixelAt(bx + mid, by + mid) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(canvas->pixelAt(bx + mid, by + mid) & 0xFFFFFF, ticked);
   texts.clear();
   for (const std::string& line : recorder.calls()) {
     if (line.rfind("text ", 0) == 0) texts.push_back(line);

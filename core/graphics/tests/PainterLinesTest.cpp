@@ -227,9 +227,9 @@ TEST_F(PainterLines, LookIdsFold) {
     EXPECT_EQ(painter.SetLook(c.id), c.previous) << c.id;
     EXPECT_EQ(painter.GetLookId(), c.selected) << c.id;
   }
-  // Look 0 has no handler; ids past the table use look 6's.
+  // Look 0 (the empty entry) and ids past the table use look 6's handler.
   painter.SetLook(int16_t(0));
-  EXPECT_EQ(painter.GetLookHandler(), nullptr);
+  EXPECT_EQ(painter.GetLookHandler(), GetLookHandler(6));
   painter.SetLook(9);
   EXPECT_EQ(painter.GetLookHandler(), GetLookHandler(6));
   painter.SetLook(2);

@@ -28,26 +28,32 @@ std::vector<PartCall> gPartCalls;
 // colours 0 and 10; font 5 is "Courier" 14 in bold and underlined.
 class TestLookHandler : public VLookHandler {
  public:
-  using VLookHandler::VLookHandler;
-  uint32_t GetThemeColor(int32_t index) override {
+  explicit TestLookHandler(int32_t number) : fNumber(number) {}
+  int32_t GetNumber() const { return fNumber; }
+  int32_t GetMetric(int32_t) override { return 0; }
+  uint32_t GetColor(int32_t index) override {
     if (index == 0) return 0x202020;
     if (index == 10) return 0xC0C0C0;
     return GetBuiltInLookColor(index);
   }
-  bool GetThemeFont(void*, int32_t selector, uint8_t* name, int16_t* size, int16_t* style, int32_t*) override {
+  bool GetFont(void*, int32_t selector, uint8_t* name, int16_t* size, uint8_t* isBold, uint8_t* isItalic) override {
     if (selector != 5) return false;
     const char family[] = "Courier";
     name[0] = uint8_t(std::strlen(family));
     std::memcpy(name + 1, family, name[0]);
     *size = 14;
-    *style = bold | underline;
+    *isBold = 1;
+    *isItalic = 0;
     return true;
   }
   bool DrawPart(VPainter&, int16_t part, int16_t state, int32_t x, int32_t y, int32_t width, int32_t height,
-                const VString* label, int32_t extra) override {
-    gPartCalls.push_back({GetNumber(), part, state, x, y, width, height, label != nullptr, extra});
+                const VString* label, intptr_t extra) override {
+    gPartCalls.push_back({GetNumber(), part, state, x, y, width, height, label != nullptr, int32_t(extra)});
     return part == 7;
   }
+
+ private:
+  int32_t fNumber;
 };
 
 VLookHandler* MakeTestHandler(int32_t number) { return new TestLookHandler(number); }
@@ -101,36 +107,30 @@ TEST_F(PainterLook, LookBoxIsDrawnByTheHandlerOfTheLookOrFilledAndFramed) {
   ASSERT_EQ(gPartCalls.size(), 2u);
   EXPECT_EQ(Pixel(15, 30), 0x202020u);
   EXPECT_EQ(Pixel(0, 20), 0xC0C0C0u);
-  // Ids past the table reach look 6's handler; look 0 calls nothing and uses the built-in colours.
+  // Ids past the table, and look 0 (the empty entry), reach look 6's handler.
   painter.SetLook(9);
   painter.DrawLookBox(7, 0, 0, 0, 5, 5, nullptr, 0);
   ASSERT_EQ(gPartCalls.size(), 3u);
   EXPECT_EQ(gPartCalls[2].handler, 6);
   painter.SetLook(int16_t(0));
+  EXPECT_EQ(painter.GetLookId(), 0);
+  ASSERT_NE(painter.GetLookHandler(), nullptr);
   painter.DrawLookBox(7, 0, 0, 45, 30, 10, nullptr, 0);
-  EXPECT_EQ(gPartCalls.size(), 3u);
-  EXPECT_EQ(Pixel(15, 50), GetBuiltInLookColor(0) & 0xFFFFFF);
-  EXPECT_EQ(Pixel(0, 45), 0x000000u);
+  ASSERT_EQ(gPartCalls.size(), 4u);
+  EXPECT_EQ(gPartCalls[3].handler, 6);
 }
 
-TEST_F(PainterLook, HeadlessHandlerDrawsCheckBoxesAndCellsAndDeclinesOtherParts) {
+TEST_F(PainterLook, StandardHandlersDrawListCellsAndUnknownPartsAsTheDefaultBox) {
   CreateLookHandlers();
   VPainter painter(world_);
-  // A ticked check box: a framed square filled inside, on the untouched background.
-  painter.DrawLookBox(kLookPartCheckBox, 1, 0, 0, 40, 14, nullptr, 0);
-  int32_t bx, by;
-  VHeadlessLookHandler::CheckBoxRect(0, 0, 14, bx, by);
-  EXPECT_EQ(Pixel(bx, by), 0x000000u);
-  EXPECT_EQ(Pixel(bx + 5, by + 5), 0x000000u);
-  EXPECT_EQ(Pixel(bx + 1, by + 1), 0xFFFFFFu);
-  EXPECT_EQ(Pixel(0, 0), 0xFFFFFFu);  // no frame around the cell
-  // A selected list cell is filled dark grey; an unselected one keeps the background.
+  painter.SetLook(2);  // the Windows look
+  // A selected list cell is filled in the selection colour; an unselected one in the pane colour.
   painter.DrawLookBox(kLookPartListCell, kLookStateSelected, 0, 20, 40, 10, nullptr, 0);
   painter.DrawLookBox(kLookPartListCell, 0, 0, 30, 40, 10, nullptr, 0);
-  EXPECT_EQ(Pixel(20, 25), GetBuiltInLookColor(8) & 0xFFFFFF);
+  EXPECT_EQ(Pixel(20, 25), 0x000080u);  // navy
   EXPECT_EQ(Pixel(20, 35), 0xFFFFFFu);
-  // Another part is left to the painter: filled and framed.
-  painter.DrawLookBox(5, 0, 0, 45, 40, 15, nullptr, 0);
+  // A part no handler knows: filled and framed.
+  painter.DrawLookBox(99, 0, 0, 45, 40, 15, nullptr, 0);
   EXPECT_EQ(Pixel(0, 45), 0x000000u);
   EXPECT_EQ(Pixel(20, 52), 0xFFFFFFu);
 }
@@ -146,7 +146,7 @@ TEST_F(PainterLook, FontsComeFromTheHandlerWithOnlyBoldAndItalicKept) {
   struct Case {
     int16_t look;
     int32_t index;
-  } defaults[] = {{5, 2}, {0, 5}};  // no font for the index; look 0 asks no handler
+  } defaults[] = {{5, 2}, {0, 2}};  // no font for the index (look 0 asks look 6's handler)
   for (const Case& c : defaults) {
     painter.SetLook(c.look);
     painter.SetFontFromLook(c.index);

@@ -126,12 +126,16 @@ TEST_F(PainterState, ColoursComeFromTheLookHandler) {
   VPainter painter(world_);
   for (int32_t index : {0, 2, 10}) {
     VLookHandler* handler = painter.GetLookHandler();
-    EXPECT_EQ(painter.GetLookColor(index), handler != nullptr ? handler->GetThemeColor(index) : GetBuiltInLookColor(index));
+    EXPECT_EQ(painter.GetLookColor(index), handler != nullptr ? handler->GetColor(index) : GetBuiltInLookColor(index));
   }
-  // Look 0 has no handler: the built-in table, and nothing calls through a null entry.
+  // Look 0 names the empty entry: the painter takes look 6's handler (before start-up, the
+  // built-in table), so nothing calls through a null entry.
   painter.SetLook(int16_t(0));
-  EXPECT_EQ(painter.GetLookHandler(), nullptr);
-  for (int32_t index : {0, 2, 10, 13}) EXPECT_EQ(painter.GetLookColor(index), GetBuiltInLookColor(index));
+  EXPECT_EQ(painter.GetLookHandler(), GetLookHandler(6));
+  for (int32_t index : {0, 2, 10, 13}) {
+    VLookHandler* handler = GetLookHandler(6);
+    EXPECT_EQ(painter.GetLookColor(index), handler != nullptr ? handler->GetColor(index) : GetBuiltInLookColor(index));
+  }
   painter.BeginDraw(nullptr);
   EXPECT_EQ(painter.GetBackColor(), GetBuiltInLookColor(0));
   painter.FillShapeRectDimmed(0, 0, 8, 8);

@@ -81,7 +81,8 @@ void refreshPixMap(GrafPort* p) {
   PixMap& pm = p->pixMap;
   pm.baseAddr = reinterpret_cast<Ptr>(s.row(0));
   const int32_t rowBytes = s.stride() * 4;
-  pm.rowBytes = static_cast<int16_t>(0x8000 | std::min(rowBytes, 0x3FFF));
+  // 32-bit rows may use every bit but the flag; indexed ones keep the classic 0x3FFF.
+  pm.rowBytes = static_cast<int16_t>(0x8000 | std::min(rowBytes, p->depth == 32 ? 0x7FFF : 0x3FFF));
   pm.bounds = toRect(p->canvas->portRect());
   pm.pixelType = 16;
   pm.pixelSize = p->depth;
@@ -113,7 +114,8 @@ GrafPort* portOfBits(const BitMap* bits) {
 // A plain PixMap in memory as a 32-bit surface: indexed pixels through the colour table (by matching
 // value, else by position; black past the table), 32-bit pixels as native words. Null when it cannot.
 std::unique_ptr<gfx::Surface> surfaceOfPixMap(const PixMap* pm) {
-  const int32_t rowBytes = pm->rowBytes & 0x3FFF;
+  // 32-bit rows wider than 4,095 pixels need bit 14 too: only the flag bit is stripped.
+  const int32_t rowBytes = pm->rowBytes & (pm->pixelSize == 32 ? 0x7FFF : 0x3FFF);
   const gfx::IntRect b = toGfx(pm->bounds);
   const int depth = pm->pixelSize;
   if (!pm->baseAddr || b.empty() || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 32) ||

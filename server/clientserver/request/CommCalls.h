@@ -49,6 +49,8 @@ class CommCalls {
   int32_t CommSetStreamTimeout(void* stream, int32_t seconds);
   int32_t CommSetSecurePort(int32_t port);
   int32_t CommSetServerPort(int32_t port);
+  // Whether a started server answers discovery queries.
+  int32_t CommSetBroadcast(bool on);
   int32_t CommGetPeerAddress(CZkProc* process, uint32_t& address);
   int32_t CommAbortProcess(CZkProc* process);
   int32_t CommInstallEventCallback(bool on);

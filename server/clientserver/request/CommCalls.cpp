@@ -83,7 +83,9 @@ void CommCalls::SendCommPB(CommPB* pb) {
 void CommCalls::CommWaitForCompletion(CommPB* pb) {
   // Without a yield the calling thread owns the layer: it polls it itself.
   while (pb->result > 0) {
-    if (yield_) {
+    if (blockWait_) {
+      blockWait_(pb);
+    } else if (yield_) {
       yield_();
     } else {
       CommPB poll;
@@ -308,7 +310,9 @@ int32_t CommCalls::CommReceiveMessagePumping(CZkProc* process, void* buffer, int
       auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
       if (spent.count() >= timeoutMs) break;
     }
-    if (yield_) {
+    if (blockWait_) {
+      blockWait_(&pb);
+    } else if (yield_) {
       yield_();
     } else {
       CommPB poll;

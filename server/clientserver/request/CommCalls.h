@@ -20,6 +20,10 @@ class CommCalls {
 
   // How a waiting call gives the processor away (the scheduler's yield in the program).
   void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
+  // How a waiting call waits for its block (the program's scheduler: an I/O wait of the process
+  // that the layer's completion or a short delay ends). It may return before the block is done.
+  // Without one the waiting call yields.
+  void SetBlockWait(std::function<void(CommPB*)> wait) { blockWait_ = std::move(wait); }
   // Where CommIdle writes its disconnection messages (standard error by default).
   void SetMessageSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
   // The receive time-out of the calling process (0: none).
@@ -96,6 +100,7 @@ class CommCalls {
 
   ConnectionLayer& layer_;
   std::function<void()> yield_;
+  std::function<void(CommPB*)> blockWait_;
   std::function<void(const std::string&)> sink_;
   std::function<int32_t()> receiveTimeout_;
   std::function<uint64_t()> micros_;

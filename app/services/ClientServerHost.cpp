@@ -38,7 +38,7 @@ std::string Utf8(const mosa::VString& s) { return s.ToUTF8(); }
 // The running server: its host, database adapters and registry, and the process that accepts.
 struct ClientServer {
   explicit ClientServer(VZkDatabase_application* database)
-      : served(database), login(database), registry(CommCalls::Default(), host, &served, &login) {}
+      : host(database), served(database), login(database), registry(CommCalls::Default(), host, &served, &login) {}
   LanguageSessionHost host;
   VZkServedDatabase served;
   VSecurityManagerLogin login;

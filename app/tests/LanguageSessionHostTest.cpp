@@ -20,6 +20,7 @@ TEST(LanguageSessionHost, TasksRunAsProcessesAndGiveWay) {
     LanguageSessionHost host;
     std::vector<int> order;
     bool flag = false;
+    int32_t kind = 0;
     EXPECT_GT(host.StartTask("waiter", [&] {
       while (!flag) host.Yield();
       order.push_back(1);
@@ -27,11 +28,13 @@ TEST(LanguageSessionHost, TasksRunAsProcessesAndGiveWay) {
     EXPECT_GT(host.StartTask("setter", [&] {
       flag = true;
       order.push_back(2);
+      if (taskuser* record = GetCurrentProcessRecord()) kind = record->kind;
     }), 0);
     EXPECT_GE(host.CountLiveTasks(), 1);  // a task may run its first slice as it starts
     for (int i = 0; i < 200 && CountProcesses() > 0; ++i) RunEachProcessOnce();
     EXPECT_EQ(host.CountLiveTasks(), 0);
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(kind, kProcessKindClientSession);  // a language process with its record
   }
   RemoveProcessScheduler();
   ReleaseProcessTable();

@@ -17,7 +17,7 @@ PACKAGES=(
 # the web server (with its load generator) that the release tree's benchmarks measure against
 # (the test tree and CI do without them).
 if [[ "${1:-}" == "--bench" ]]; then
-  PACKAGES+=(lua5.4 python3 liblua5.4-dev libpython3.11-dev iperf3 wrk nginx-light)
+  PACKAGES+=(lua5.4 python3 liblua5.4-dev libpython3.11-dev iperf3 wrk nginx-light postgresql)
 fi
 
 missing=()

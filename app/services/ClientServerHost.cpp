@@ -33,11 +33,11 @@ class VSessionLoginToken : public mosa::VObject, public mosa::IRefCountable {
   int32_t fUser;
 };
 
-std::string Utf8(const mosa::VString& s) { return s.ToUTF8(); }
+std::string ServedUtf8(const mosa::VString& s) { return s.ToUTF8(); }
 
 // The running server: its host, database adapters and registry, and the process that accepts.
-struct ClientServer {
-  explicit ClientServer(VZkDatabase_application* database)
+struct ServedClientServer {
+  explicit ServedClientServer(VZkDatabase_application* database)
       : host(database), served(database), login(database), registry(CommCalls::Default(), host, &served, &login) {}
   LanguageSessionHost host;
   VZkServedDatabase served;
@@ -48,11 +48,11 @@ struct ClientServer {
 };
 
 bool gRequested = false;
-std::unique_ptr<ClientServer> gServer;
+std::unique_ptr<ServedClientServer> gServer;
 
 // The accepting process: takes new client processes and polls the layer until the server stops
 // or the program quits; a change in the number of connected clients is a milestone.
-void RunListener(ClientServer* server) {
+void RunListener(ServedClientServer* server) {
   server->listening = true;
   size_t users = 0;
   int32_t serial = 0;
@@ -94,11 +94,11 @@ IServedDatabase::Description VZkServedDatabase::Describe() {
   if (db == nullptr) return d;
   mosa::VString text;
   db->GetDatabaseName(text, true);
-  d.databaseName = Utf8(text);
+  d.databaseName = ServedUtf8(text);
   db->GetStructureFileName(text);
-  d.structureFileName = Utf8(text);
+  d.structureFileName = ServedUtf8(text);
   db->GetDataFileName(text, false);
-  d.dataFileName = Utf8(text);
+  d.dataFileName = ServedUtf8(text);
   d.structureWritable = d.dataWritable = true;
   return d;
 }
@@ -141,7 +141,7 @@ mosa::IRefCountable* VSecurityManagerLogin::OpenToken(const std::string& user, c
     bag->GetString("password", stored);
     VPasswordRecord record;
     if (!stored.IsEmpty())
-      ok = ParsePasswordRecord(Utf8(stored), record) && VerifyPasswordRecord(record, given);
+      ok = ParsePasswordRecord(ServedUtf8(stored), record) && VerifyPasswordRecord(record, given);
     else
       ok = !HasStoredPassword(*bag) && password.empty();
   }
@@ -164,7 +164,7 @@ void StartClientServerForDatabase(VZkDatabase_application* database) {
     GetRunCycleHost().LogMilestone("client-server not started: the previous server has not ended");
     return;
   }
-  gServer = std::make_unique<ClientServer>(database);
+  gServer = std::make_unique<ServedClientServer>(database);
   using namespace zkprefs::zk::server::network;
   mosa::VPreferences* p = db->GetEffectivePreferences();
   const int32_t port = p != nullptr ? int32_t(p->GetValue(options::publication_port)) : 19813;
@@ -176,12 +176,12 @@ void StartClientServerForDatabase(VZkDatabase_application* database) {
   mosa::VString name;
   db->GetPublicationName(name);
   const int32_t r = gServer->registry.StartPublishing(
-      Utf8(name), secure, [](const std::string& line) { GetRunCycleHost().LogMilestone(line); });
+      ServedUtf8(name), secure, [](const std::string& line) { GetRunCycleHost().LogMilestone(line); });
   if (r != 0) {
     gServer.reset();
     return;
   }
-  ClientServer* server = gServer.get();
+  ServedClientServer* server = gServer.get();
   if (server->host.StartTask("Client-server listener", [server] { RunListener(server); }) < 1) {
     server->registry.StopPublishing();
     gServer.reset();
@@ -207,13 +207,13 @@ void StopClientServerForDatabase() {
 
 namespace {
 
-struct ClientCall {
+struct CheckCall {
   int16_t status = 0;
   std::vector<uint8_t> reply;
 };
 
-ClientCall Call(CZkProc* process, int16_t code, const std::function<void(mosa::VStream&)>& body) {
-  ClientCall result;
+CheckCall SendCheckRequest(CZkProc* process, int16_t code, const std::function<void(mosa::VStream&)>& body) {
+  CheckCall result;
   VZkRequest* r = VZkRequest::NewRequestForProcess(nullptr, &CommCalls::Default(), process, code, false);
   if (r == nullptr) {
     result.status = -108;
@@ -229,7 +229,7 @@ ClientCall Call(CZkProc* process, int16_t code, const std::function<void(mosa::V
   return result;
 }
 
-void LogAnswer(int16_t code, int16_t status, const std::string& what = std::string()) {
+void LogCheckAnswer(int16_t code, int16_t status, const std::string& what = std::string()) {
   GetRunCycleHost().LogMilestone("client: request " + std::to_string(code) + " answered " + std::to_string(status) +
                                  (what.empty() ? std::string() : ", " + what));
 }
@@ -252,7 +252,7 @@ int32_t RunClientConnectionCheck(const std::string& address, const std::string& 
   GetRunCycleHost().LogMilestone("client: connected to " + address);
   int32_t failures = 0;
   // 13: the connection, with the server's description in its answer.
-  ClientCall c = Call(main, kReqOpenConnection, [&](mosa::VStream& out) {
+  CheckCall c = SendCheckRequest(main, kReqOpenConnection, [&](mosa::VStream& out) {
     mosa::VValueBag bag;
     bag.SetString("task_name", mosa::VString("Client main"));
     bag.SetString("user_name", mosa::VString(user.c_str()));
@@ -267,9 +267,9 @@ int32_t RunClientConnectionCheck(const std::string& address, const std::string& 
     in.CloseReading();
     mosa::VString name;
     answer.GetString("database_name", name);
-    database = "database " + Utf8(name);
+    database = "database " + ServedUtf8(name);
   }
-  LogAnswer(kReqOpenConnection, c.status, database);
+  LogCheckAnswer(kReqOpenConnection, c.status, database);
   failures += c.status != 0;
   // 14: a second process of the connection, logged in as the user.
   if (c.status == 0) {
@@ -281,7 +281,7 @@ int32_t RunClientConnectionCheck(const std::string& address, const std::string& 
     }
   }
   if (worker != nullptr) {
-    c = Call(worker, kReqRegisterProcess, [&](mosa::VStream& out) {
+    c = SendCheckRequest(worker, kReqRegisterProcess, [&](mosa::VStream& out) {
       mosa::VString("Client process").WriteToStream(&out);
       mosa::VString(user.c_str()).WriteToStream(&out);
       mosa::VString secret(password.c_str());
@@ -289,10 +289,10 @@ int32_t RunClientConnectionCheck(const std::string& address, const std::string& 
       secret.Clear();
       mosa::VUUID(true).WriteToStream(&out);
     });
-    LogAnswer(kReqRegisterProcess, c.status);
+    LogCheckAnswer(kReqRegisterProcess, c.status);
     failures += c.status != 0;
     if (c.status == 0) {
-      c = Call(worker, 41, nullptr);
+      c = SendCheckRequest(worker, 41, nullptr);
       int16_t count = -1;
       if (c.status == 0) {
         mosa::VConstPtrStream in(c.reply.data(), int64_t(c.reply.size()));
@@ -300,13 +300,13 @@ int32_t RunClientConnectionCheck(const std::string& address, const std::string& 
         if (in.GetWord(count) != 0) count = -1;
         in.CloseReading();
       }
-      LogAnswer(41, c.status, "processes " + std::to_string(count));
+      LogCheckAnswer(41, c.status, "processes " + std::to_string(count));
       failures += c.status != 0;
-      c = Call(worker, 73, nullptr);
-      LogAnswer(73, c.status, std::to_string(c.reply.size()) + " bytes");
+      c = SendCheckRequest(worker, 73, nullptr);
+      LogCheckAnswer(73, c.status, std::to_string(c.reply.size()) + " bytes");
       failures += c.status != 0;
-      c = Call(worker, kReqNoOperation, nullptr);
-      LogAnswer(kReqNoOperation, c.status);
+      c = SendCheckRequest(worker, kReqNoOperation, nullptr);
+      LogCheckAnswer(kReqNoOperation, c.status);
       failures += c.status != 0;
     }
   }

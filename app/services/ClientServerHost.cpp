@@ -14,6 +14,7 @@
 #include "design/toolbox/security/PasswordRecord.h"
 #include "design/toolbox/security/VSecurityItem.h"
 #include "design/toolbox/security/VSecurityManager.h"
+#include "design/toolbox/security/VSecurityToken.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/RuntimeHost.h"
 #include "platform/mosa/core/VConstPtrStream.h"
@@ -25,13 +26,6 @@
 #include "server/clientserver/request/RequestLayer.h"
 
 namespace {
-
-// What a logged-in session holds: the user's id.
-class VSessionLoginToken : public mosa::VObject, public mosa::IRefCountable {
- public:
-  explicit VSessionLoginToken(int32_t user) : fUser(user) {}
-  int32_t fUser;
-};
 
 std::string ServedUtf8(const mosa::VString& s) { return s.ToUTF8(); }
 
@@ -147,7 +141,7 @@ mosa::IRefCountable* VSecurityManagerLogin::OpenToken(const std::string& user, c
   }
   given.Clear();
   item->Release();
-  return ok ? new VSessionLoginToken(id) : nullptr;
+  return ok ? new VSecurityToken_Zk(id, manager) : nullptr;
 }
 
 // ---- The server

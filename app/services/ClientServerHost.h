@@ -28,7 +28,8 @@ class VZkServedDatabase : public IServedDatabase {
 };
 
 // Logins of client processes against the database's users: a user with a stored password takes
-// only that password, one without takes only the empty password; older digests are refused.
+// only that password, one without takes only the empty password; older digests are refused. The
+// token is the user's security token.
 class VSecurityManagerLogin : public ILoginChecker {
  public:
   explicit VSecurityManagerLogin(VZkDatabase_application* database) : fDatabase(database) {}

@@ -27,8 +27,11 @@ int32_t LanguageSessionHost::StartTask(const std::string& name, std::function<vo
   auto* session = new SessionBody{std::move(body)};
   const std::shared_ptr<bool> taken = session->taken;
   const int32_t bits = kStartWaitUntilStarted | (fDatabase != nullptr ? kStartDatabaseContext | kStartLanguageContext : 0);
-  const int32_t index = NewLanguageProcess(&SessionEntry, kSessionStack, mosa::VString(name.c_str()),
-                                           kProcessKindClientSession, bits, fDatabase, session, nullptr);
+  // No inherited context: a session works under its own login only.
+  auto* options = new VTaskStartupOptions(bits, fDatabase);
+  const int32_t index = StartLanguageProcess(&SessionEntry, kSessionStack, mosa::VString(name.c_str()),
+                                             kProcessKindClientSession, options, nullptr, nullptr, session, nullptr);
+  options->Release();
   if (!*taken) {
     // Not started, or failed before its body: the body never runs.
     if (index < 1) delete session;
@@ -40,3 +43,11 @@ int32_t LanguageSessionHost::StartTask(const std::string& name, std::function<vo
 void LanguageSessionHost::Yield() { SchedulerYield(); }
 
 int32_t LanguageSessionHost::CountLiveTasks() { return CountProcesses(); }
+
+void LanguageSessionHost::SetCurrentTaskToken(mosa::IRefCountable* token) {
+  taskuser* record = GetCurrentProcessRecord();
+  if (record == nullptr) return;
+  if (token != nullptr) token->Retain();
+  if (record->inherited != nullptr) record->inherited->Release();
+  record->inherited = token;
+}

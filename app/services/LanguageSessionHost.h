@@ -20,6 +20,8 @@ class LanguageSessionHost : public ISessionHost {
   // Ending processes are unwound by the scheduler; the registry lets go of them then.
   bool CurrentTaskDying() override { return false; }
   int32_t CountLiveTasks() override;
+  // The process's inherited context becomes the token (processes start without their starter's).
+  void SetCurrentTaskToken(mosa::IRefCountable* token) override;
 
  private:
   oldmosa::VZkDatabase* fDatabase;

@@ -94,3 +94,40 @@ TEST(LanguageSessionHost, ServesAClientSession) {
   ReleaseProcessTable();
   zk::task::TickClock::UseReal();
 }
+
+// A session process never takes its starter's context; it works under the token it is given.
+TEST(LanguageSessionHost, TasksWorkUnderTheirOwnTokenOnly) {
+  zk::task::TickClock::UseVirtual(1000000);
+  InstallProcessScheduler();
+  {
+    LanguageSessionHost host;
+    struct Token : mosa::VObject, mosa::IRefCountable {};
+    mosa::VRefPtr<Token> starter(new Token), login(new Token);
+    Token* starterToken = starter.Get();
+    Token* loginToken = login.Get();
+    mosa::IRefCountable* atStart = starterToken;
+    mosa::IRefCountable* afterLogin = nullptr;
+    mosa::IRefCountable* afterLogout = starterToken;
+    host.StartTask("starter", [&] {
+      taskuser* r = GetCurrentProcessRecord();
+      starterToken->Retain();
+      if (r->inherited != nullptr) r->inherited->Release();
+      r->inherited = starterToken;
+      host.StartTask("session", [&] {
+        atStart = GetCurrentProcessRecord()->inherited;
+        host.SetCurrentTaskToken(loginToken);
+        afterLogin = GetCurrentProcessRecord()->inherited;
+        host.SetCurrentTaskToken(nullptr);
+        afterLogout = GetCurrentProcessRecord()->inherited;
+      });
+    });
+    for (int i = 0; i < 200 && CountProcesses() > 0; ++i) RunEachProcessOnce();
+    EXPECT_EQ(CountProcesses(), 0);
+    EXPECT_EQ(atStart, nullptr);
+    EXPECT_EQ(afterLogin, loginToken);
+    EXPECT_EQ(afterLogout, nullptr);
+  }
+  RemoveProcessScheduler();
+  ReleaseProcessTable();
+  zk::task::TickClock::UseReal();
+}

@@ -41,20 +41,9 @@ done
 "$zkdemo" "$tmp/demo" --server-port "$port" >/dev/null 2>"$tmp/err.zkdemo" || fail "zkdemo failed"
 package=$tmp/demo/Demo.zkbase
 
-# Waits (at most $3 tenths of a second) for the line in the file while the program $4 runs.
-wait_line() {
-  local file=$1 line=$2 tenths=$3 program=$4 i
-  for ((i = 0; i < tenths; i++)); do
-    grep -qxF -- "$line" "$file" 2>/dev/null && return 0
-    kill -0 "$program" 2>/dev/null || { grep -qxF -- "$line" "$file" 2>/dev/null; return; }
-    sleep 0.1
-  done
-  return 1
-}
-
 "$zkapp" "$package" -d "$package/Demo.ZkD" -s 2>"$tmp/err.server" >/dev/null &
 server=$!
-wait_line "$tmp/err.server" "zkapp: client-server started on port $port (TLS)" 1200 "$server" ||
+wait_for_line "$tmp/err.server" "zkapp: client-server started on port $port (TLS)" 1200 "$server" ||
   fail "no \"client-server started on port $port (TLS)\" within 120 s"
 # The client trusts the server's certificate, made at its first start.
 cert=$HOME/.config/zk/server_certificate.pem
@@ -68,8 +57,8 @@ client() {
   shift 2
   printf '%s\n' "$password" | "$zkapp" --connect "127.0.0.1:$port" --user Designer 2>"$tmp/err.$name" >/dev/null &
   pid=$!
-  wait_line "$tmp/err.$name" "zkapp: client: connection closed" 600 "$pid" || fail "$name: the client did not close within 60 s"
-  wait_line "$tmp/err.$name" "zkapp: start-up process ready" 100 "$pid" || fail "$name: the client's start-up did not end"
+  wait_for_line "$tmp/err.$name" "zkapp: client: connection closed" 600 "$pid" || fail "$name: the client did not close within 60 s"
+  wait_for_line "$tmp/err.$name" "zkapp: start-up process ready" 100 "$pid" || fail "$name: the client's start-up did not end"
   for line in "$@"; do
     grep -qxF -- "zkapp: client: $line" "$tmp/err.$name" || fail "$name: missing \"$line\""
   done

@@ -1,6 +1,7 @@
 # Sourced by the demo acceptance tests: a temporary folder removed at exit (with the program
 # still running there killed), fail() that shows the runs' standard error, and a HOME of its own
-# so that a run keeps its preferences and logins away from the user's folders.
+# so that a run keeps its preferences and logins away from the user's folders; signal_and_wait
+# and wait_for_line for the program's exit and milestones.
 # usage: source demo-test-common.sh <prefix of the temporary folder>
 tmp=$(mktemp -d "/tmp/${1:?prefix}-XXXXXX")
 pid=
@@ -36,4 +37,16 @@ signal_and_wait() {
   wait "$pid"
   status=$?
   pid=
+}
+
+# Waits (at most $3 tenths of a second) until the file holds the line; false when the program
+# ($4, else $pid) ended or the time ran out.
+wait_for_line() {
+  local file=$1 line=$2 tenths=$3 program=${4:-$pid} i
+  for ((i = 0; i < tenths; i++)); do
+    grep -qxF -- "$line" "$file" 2>/dev/null && return 0
+    kill -0 "$program" 2>/dev/null || { grep -qxF -- "$line" "$file" 2>/dev/null; return; }
+    sleep 0.1
+  done
+  return 1
 }

@@ -12,18 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$(dirname "$0")/demo-test-common.sh" zk-run-demo
 package=$tmp/demo/Demo.zkbase
 
-# Waits (at most $3 tenths of a second) until the file holds the line; false when the program
-# ended or the time ran out.
-wait_for_line() {
-  local file=$1 line=$2 tenths=$3 i
-  for ((i = 0; i < tenths; i++)); do
-    grep -qxF -- "$line" "$file" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || { grep -qxF -- "$line" "$file" 2>/dev/null; return; }
-    sleep 0.1
-  done
-  return 1
-}
-
 # The lines appear in the file in this order.
 check_order() {
   local file=$1 previous=0 line n

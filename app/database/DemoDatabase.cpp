@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <initializer_list>
 
 #include "app/database/DatabaseOpen.h"
 #include "app/database/VZkDatabase_application.h"
@@ -99,13 +100,9 @@ bool HasDefinitionTables(dbmg::CDBZkBase* base, const mosa::VFile& definitionFil
   return wanted > 0 && base->CountTables() == wanted;
 }
 
-// The web server's settings of the demo: published at start-up on the loopback address.
-bool WriteWebSettings(CPseudoResContainer* store, int32_t port) {
-  VDBSettingsDelegate delegate(store);
-  mosa::VRefPtr<mosa::VValueBag> root(delegate.RetainBag());
-  if (!root) root = mosa::VRefPtr<mosa::VValueBag>(new mosa::VValueBag());
-  mosa::VValueBag* bag = root.Get();
-  for (const char* name : {"com.zk", "web", "standalone_server", "configuration"}) {
+// The element of the settings' root at the path, made when missing.
+mosa::VValueBag* SettingsElement(mosa::VValueBag* bag, std::initializer_list<const char*> path) {
+  for (const char* name : path) {
     mosa::VValueBag* child = bag->GetUniqueElement(name);
     if (child == nullptr) {
       child = new mosa::VValueBag();
@@ -114,15 +111,34 @@ bool WriteWebSettings(CPseudoResContainer* store, int32_t port) {
     }
     bag = child;
   }
-  bag->SetBool("publish_at_startup", true);
-  bag->SetLong("ip_address", int32_t(0x7F000001));
-  bag->SetLong("port_number", port);
+  return bag;
+}
+
+// The demo's servers: the web server published at start-up on the loopback address; the
+// client-server on its port, encrypted, without answering discovery queries.
+bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t serverPort) {
+  VDBSettingsDelegate delegate(store);
+  mosa::VRefPtr<mosa::VValueBag> root(delegate.RetainBag());
+  if (!root) root = mosa::VRefPtr<mosa::VValueBag>(new mosa::VValueBag());
+  if (webPort > 0) {
+    mosa::VValueBag* bag = SettingsElement(root.Get(), {"com.zk", "web", "standalone_server", "configuration"});
+    bag->SetBool("publish_at_startup", true);
+    bag->SetLong("ip_address", int32_t(0x7F000001));
+    bag->SetLong("port_number", webPort);
+  }
+  if (serverPort > 0) {
+    mosa::VValueBag* bag = SettingsElement(root.Get(), {"com.zk", "server", "network", "options"});
+    bag->SetBool("publish_at_startup", false);
+    bag->SetLong("publication_port", serverPort);
+    SettingsElement(root.Get(), {"com.zk", "server", "network", "client_server"})->SetBool("use_encryption", true);
+  }
   return delegate.WriteBag(*root);
 }
 
-// Database method 1 into the structure's container: its code, then the list; the web settings
+// Database method 1 into the structure's container: its code, then the list; the server settings
 // when asked.
-bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webPort, std::string* error) {
+bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webPort, int32_t serverPort,
+                          std::string* error) {
   CPseudoResManager* manager = GetPseudoResManager();
   if (manager == nullptr) {
     *error = "no pseudo-resource manager";
@@ -136,7 +152,8 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webP
   const int32_t id = StoreMethodCodeIn(store, tokens);
   bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
   if (!ok) *error = "the on-startup method cannot be stored";
-  if (ok && webPort > 0 && !(ok = WriteWebSettings(store, webPort))) *error = "the web settings cannot be stored";
+  if (ok && (webPort > 0 || serverPort > 0) && !(ok = WriteServerSettings(store, webPort, serverPort)))
+    *error = "the server settings cannot be stored";
   manager->UnlinkContainer(store);
   store->Close(true);
   return ok;
@@ -215,7 +232,7 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   if (!ok) *error = "cannot open the new structure file";
   if (ok && !(ok = HasDefinitionTables(base, definition)))
     *error = "the structure definition's tables could not be made";
-  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources.webPort, error);
+  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources.webPort, sources.serverPort, error);
   if (ok && !(ok = GetDataFileEngine().CreateData(base, dataPath.string(), kDataFileMode, std::string()) == mosa::VE_OK))
     *error = "cannot make the data file";
   if (base != nullptr) {

@@ -19,6 +19,8 @@ struct DemoDatabaseSources {
   std::string webFolder;
   // When above 0: the web server publishes at start-up on 127.0.0.1 and this port.
   int32_t webPort = 0;
+  // When above 0: the client-server publishes on this port, encrypted (served with "-s").
+  int32_t serverPort = 0;
 };
 
 // The method text as token lines (a new object, the caller releases it), or null with the reason

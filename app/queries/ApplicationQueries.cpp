@@ -3,6 +3,7 @@
 #include "app/queries/ApplicationQueries.h"
 
 #include "app/queries/WebServerHost.h"
+#include "app/services/ClientServerHost.h"
 
 #include <vector>
 
@@ -221,6 +222,7 @@ void DisconnectDatabaseSignals() {
 
 void NotifyDatabaseOpened(VZkDatabase_application* database) {
   StartWebServicesForDatabase(database);
+  StartClientServerForDatabase(database);
   const std::vector<DatabaseNotificationListener> listeners = gOpenedListeners;
   for (const DatabaseNotificationListener& l : listeners) l(database);
 }
@@ -228,6 +230,7 @@ void NotifyDatabaseOpened(VZkDatabase_application* database) {
 void NotifyDatabaseClosing(VZkDatabase_application* database) {
   const std::vector<DatabaseNotificationListener> listeners = gClosingListeners;
   for (const DatabaseNotificationListener& l : listeners) l(database);
+  StopClientServerForDatabase();
   StopWebServicesForDatabase();
 }
 

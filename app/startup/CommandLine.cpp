@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/services/ClientServerHost.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/SignalRequests.h"
 #include "app/startup/StartupDatabase.h"
@@ -56,6 +57,8 @@ kzCmdLine::~kzCmdLine() {
   free(fProgramPath);
   free(fStructurePath);
   free(fDataPath);
+  free(fConnectAddress);
+  free(fClientUser);
 }
 
 void kzCmdLine::Parse(int argc, char** argv) {
@@ -75,6 +78,18 @@ void kzCmdLine::Parse(int argc, char** argv) {
     }
     if (strcmp(word, "-d") == 0 && fDataPath == nullptr) {
       if (hasValue) fDataPath = CopyText(argv[++i]);
+      continue;
+    }
+    if (strcmp(word, "-s") == 0) {
+      fServe = 1;
+      continue;
+    }
+    if (strcmp(word, "--connect") == 0 && fConnectAddress == nullptr) {
+      if (hasValue) fConnectAddress = CopyText(argv[++i]);
+      continue;
+    }
+    if (strcmp(word, "--user") == 0 && fClientUser == nullptr) {
+      if (hasValue) fClientUser = CopyText(argv[++i]);
       continue;
     }
     if (strcmp(word, "-h") == 0) {
@@ -127,6 +142,7 @@ bool RunApplication() {
       fprintf(stderr, "zkapp: cannot take on the user or group given on the command line\n");
       return false;
     }
+    SetClientServerRequested(line.GetServe());
   }
   application.Run();
   // A database the quit sequence kept (a failed quit) goes before the application does.

@@ -32,6 +32,12 @@ public:
   int32_t GetUserID() const { return fUserID; }
   int32_t GetGroupID() const { return fGroupID; }
   bool GetHelp() const { return fHelp != 0; }
+  // "-s": the database is served to client processes.
+  bool GetServe() const { return fServe != 0; }
+  // "--connect <address>": a client run checks its connection to that server; "--user <name>"
+  // names the user it logs in as (the password is the first line of standard input).
+  const char* GetConnectAddress() const { return fConnectAddress; }
+  const char* GetClientUser() const { return fClientUser; }
 
 private:
   void Parse(int argc, char** argv);
@@ -42,6 +48,9 @@ private:
   int32_t fUserID = -1;
   int32_t fGroupID = -1;
   uint8_t fHelp = 0;
+  uint8_t fServe = 0;
+  char* fConnectAddress = nullptr;
+  char* fClientUser = nullptr;
 };
 
 // False when the path is null or cannot be resolved (realpath); else the resolved file path.

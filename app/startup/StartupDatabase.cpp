@@ -13,6 +13,7 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/queries/ApplicationQueries.h"
 #include "app/quit/QuitSequence.h"
+#include "app/services/ClientServerHost.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/VZkApplication.h"
 #include "core/base/system/Alerts.h"
@@ -70,6 +71,17 @@ void RunDatabaseMethodEntry(taskuser* record, void* parameters) {
   const auto method = int16_t(intptr_t(parameters));
   if (VZkDatabase_application* database = GetCurrentApplicationDatabase())
     database->ExecuteDatabaseMethod(record->languageContext, method, 0, 0);
+}
+
+// The first line of standard input (the client's password), at most 1023 bytes; the buffer is
+// wiped.
+void ReadPasswordLine(std::string& out) {
+  char buffer[1024] = {};
+  if (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+    out = buffer;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  }
+  explicit_bzero(buffer, sizeof buffer);
 }
 
 }  // namespace
@@ -295,6 +307,16 @@ void VStartupRunHost::RunStartup(taskuser* record) {
   fStartupResult = 0;
   fStarted = false;
   if (!parameters || (!parameters->IsRemote() && parameters->GetStructureFile() == nullptr)) {
+    // A client run without a database checks its connection to the server it names.
+    kzCmdLine line;
+    if (line.GetConnectAddress() != nullptr) {
+      std::string password;
+      if (line.GetClientUser() != nullptr) ReadPasswordLine(password);
+      const int32_t r = RunClientConnectionCheck(line.GetConnectAddress(),
+                                                 line.GetClientUser() != nullptr ? line.GetClientUser() : "", password);
+      LogMilestone("client: check result " + std::to_string(r));
+      return;
+    }
     LogMilestone("no database to open");
     return;
   }

@@ -39,6 +39,8 @@ bool gMarshalToMainTask = true;
 
 // Default of the preference key connections_timeout, in minutes.
 constexpr int32_t kDefaultConnectionTimeoutMinutes = 1;
+// Longest wait of a process for a block of the connection layer before it polls the layer again.
+constexpr int32_t kCommWaitTicks = 6;
 
 // An item of a classic string list of the chain, from the Mac character set; empty when missing.
 mosa::VString ChainString(VResourceChain* chain, int16_t list, int16_t item) {
@@ -72,6 +74,7 @@ VZkApplication::~VZkApplication() {
   DeleteHiddenMainWindow();
   VZkToolbar::Set(nullptr);
   ReleaseHelperToolAuthorization();
+  RemoveMainLoopWakeSource(CommCalls::Default().Layer().WakeDescriptor());
   CommCalls::Default().CommShutdown();
   TerminateXMLLibraries();
   if (gApplication == this) gApplication = nullptr;
@@ -152,8 +155,27 @@ bool VZkApplication::InitNetworkAndServices() {
       poll(nullptr, 0, 1);
     CommCalls::Default().CommIdle(nullptr);
   });
+  // A process waits for its block without running: the layer's completion, polled when one of
+  // its sockets wakes the main loop, or a short delay (the layer's time-outs) ends the wait.
+  comm.SetBlockWait([](CommPB* pb) {
+    CommCalls& calls = CommCalls::Default();
+    calls.CommIdle(nullptr);
+    if (pb->result <= 0) return;
+    const int32_t n = IsProcessSchedulerInstalled() ? GetCurrentProcessNumber() : 0;
+    if (n <= 0) {
+      poll(nullptr, 0, 1);
+      return;
+    }
+    DelayProcess(n, kCommWaitTicks);
+    SetCurrentProcessIOWait(&pb->result);
+    SchedulerYield();
+    SetCurrentProcessIOWait(nullptr);
+    DelayProcess(n, 0);
+  });
   comm.CommInitialize(security);
   comm.CommSetKeepAliveTimeout(kDefaultConnectionTimeoutMinutes * 60);
+  // The network turn runs when a socket of the layer wakes the main loop.
+  AddMainLoopWakeSource(comm.Layer().WakeDescriptor(), [](void*) { CommCalls::Default().CommIdle(nullptr); }, nullptr);
   RaiseOpenFileLimit();
   InitHelperToolAuthorization();
   return true;

@@ -20,6 +20,7 @@ TEST(LanguageSessionHost, TasksRunAsProcessesAndGiveWay) {
     LanguageSessionHost host;
     std::vector<int> order;
     bool flag = false;
+    int32_t kind = 0;
     EXPECT_GT(host.StartTask("waiter", [&] {
       while (!flag) host.Yield();
       order.push_back(1);
@@ -27,11 +28,13 @@ TEST(LanguageSessionHost, TasksRunAsProcessesAndGiveWay) {
     EXPECT_GT(host.StartTask("setter", [&] {
       flag = true;
       order.push_back(2);
+      if (taskuser* record = GetCurrentProcessRecord()) kind = record->kind;
     }), 0);
     EXPECT_GE(host.CountLiveTasks(), 1);  // a task may run its first slice as it starts
     for (int i = 0; i < 200 && CountProcesses() > 0; ++i) RunEachProcessOnce();
     EXPECT_EQ(host.CountLiveTasks(), 0);
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(kind, kProcessKindClientSession);  // a language process with its record
   }
   RemoveProcessScheduler();
   ReleaseProcessTable();
@@ -86,6 +89,43 @@ TEST(LanguageSessionHost, ServesAClientSession) {
     }
     EXPECT_EQ(registry.UserCount(), 0u);
     EXPECT_EQ(CountProcesses(), 0);
+  }
+  RemoveProcessScheduler();
+  ReleaseProcessTable();
+  zk::task::TickClock::UseReal();
+}
+
+// A session process never takes its starter's context; it works under the token it is given.
+TEST(LanguageSessionHost, TasksWorkUnderTheirOwnTokenOnly) {
+  zk::task::TickClock::UseVirtual(1000000);
+  InstallProcessScheduler();
+  {
+    LanguageSessionHost host;
+    struct Token : mosa::VObject, mosa::IRefCountable {};
+    mosa::VRefPtr<Token> starter(new Token), login(new Token);
+    Token* starterToken = starter.Get();
+    Token* loginToken = login.Get();
+    mosa::IRefCountable* atStart = starterToken;
+    mosa::IRefCountable* afterLogin = nullptr;
+    mosa::IRefCountable* afterLogout = starterToken;
+    host.StartTask("starter", [&] {
+      taskuser* r = GetCurrentProcessRecord();
+      starterToken->Retain();
+      if (r->inherited != nullptr) r->inherited->Release();
+      r->inherited = starterToken;
+      host.StartTask("session", [&] {
+        atStart = GetCurrentProcessRecord()->inherited;
+        host.SetCurrentTaskToken(loginToken);
+        afterLogin = GetCurrentProcessRecord()->inherited;
+        host.SetCurrentTaskToken(nullptr);
+        afterLogout = GetCurrentProcessRecord()->inherited;
+      });
+    });
+    for (int i = 0; i < 200 && CountProcesses() > 0; ++i) RunEachProcessOnce();
+    EXPECT_EQ(CountProcesses(), 0);
+    EXPECT_EQ(atStart, nullptr);
+    EXPECT_EQ(afterLogin, loginToken);
+    EXPECT_EQ(afterLogout, nullptr);
   }
   RemoveProcessScheduler();
   ReleaseProcessTable();

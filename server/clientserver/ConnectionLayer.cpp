@@ -3,8 +3,11 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/task/Fiber.h"
@@ -70,7 +73,50 @@ ConnectionLayer::ConnectionLayer()
       selection_(kDefaultName),
       find_(kDefaultName) {}
 
-ConnectionLayer::~ConnectionLayer() { Shutdown(); }
+ConnectionLayer::~ConnectionLayer() {
+  Shutdown();
+  if (wake_ >= 0) ::close(wake_);
+}
+
+int ConnectionLayer::WakeDescriptor() {
+  if (wake_ < 0) wake_ = ::epoll_create1(EPOLL_CLOEXEC);
+  SyncWakeSet();
+  return wake_;
+}
+
+void ConnectionLayer::SyncWakeSet() {
+  if (wake_ < 0) return;
+  std::unordered_map<int, uint32_t> wanted;
+  for (const auto& c : connections_) {
+    SockGen* sock = c->Socket();
+    Transport* t = sock != nullptr ? sock->GetTransport() : nullptr;
+    const int fd = t != nullptr ? t->Descriptor() : -1;
+    if (fd < 0) continue;
+    uint32_t events = EPOLLIN;
+    if (c->SendState() != kSendReady) events |= EPOLLOUT;
+    wanted[fd] = events;
+  }
+  for (auto it = watched_.begin(); it != watched_.end();) {
+    if (wanted.count(it->first) == 0) {
+      ::epoll_ctl(wake_, EPOLL_CTL_DEL, it->first, nullptr);  // a closed descriptor left already
+      it = watched_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& [fd, events] : wanted) {
+    auto it = watched_.find(fd);
+    if (it != watched_.end() && it->second == events) continue;
+    epoll_event e{};
+    e.events = events;
+    e.data.fd = fd;
+    // A descriptor closed and opened again under the same number left the set with its close.
+    if (it == watched_.end() || ::epoll_ctl(wake_, EPOLL_CTL_MOD, fd, &e) != 0) {
+      if (::epoll_ctl(wake_, EPOLL_CTL_ADD, fd, &e) != 0 && errno == EEXIST) ::epoll_ctl(wake_, EPOLL_CTL_MOD, fd, &e);
+    }
+    watched_[fd] = events;
+  }
+}
 
 ConnectionLayer& ConnectionLayer::Default() {
   static ConnectionLayer layer;
@@ -551,6 +597,7 @@ void ConnectionLayer::Poll(CommPB* pb) {
     PollStreams(&scratch, true);
     if (scratch.activity != 0) pb->activity = 1;
   }
+  SyncWakeSet();
 }
 
 void ConnectionLayer::SetOption(CommPB* pb) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -125,6 +126,10 @@ class ConnectionLayer {
   void NoteReconnected() { reconnectedFlag_ = true; }
   void AddProc(CZkProc* proc);
   void ForgetProc(CZkProc* proc);
+  // A descriptor that turns readable when a connection's socket has bytes to read, or can take
+  // bytes that wait to be written (an epoll set kept in step with the connections by each poll);
+  // -1 when it cannot be made. The layer still has to be polled for its time-outs.
+  int WakeDescriptor();
   // The port the main listener got (the server port, or the one the system chose for 0).
   uint16_t ListeningPort() const;
 
@@ -189,6 +194,9 @@ class ConnectionLayer {
   ISecurityComponent* security_ = nullptr;
   std::vector<std::unique_ptr<ServerBrowser>> browsers_;
   std::unordered_set<CZkProc*> procs_;
+  void SyncWakeSet();
+  int wake_ = -1;
+  std::unordered_map<int, uint32_t> watched_;
 };
 
 // The selector entry on the default layer.

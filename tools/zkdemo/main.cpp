@@ -1,8 +1,9 @@
-// zkdemo <output folder> [--web-port <port>]: makes <output folder>/Demo.zkbase (the demo database
-// of `make run`) when it is missing, from the checked-in structure definition, on-startup method
-// text and web folder; with a port, its web server publishes at start-up on 127.0.0.1 and that
-// port. Prints the package's path. Exit 0 on success or when the package exists, 1 with a message
-// otherwise.
+// zkdemo <output folder> [--web-port <port>] [--server-port <port>]: makes
+// <output folder>/Demo.zkbase (the demo database of `make run`) when it is missing, from the
+// checked-in structure definition, on-startup method text and web folder; with a web port, its
+// web server publishes at start-up on 127.0.0.1 and that port; with a server port, a run with
+// "-s" serves it to client processes on that port over TLS. Prints the package's path. Exit 0 on
+// success or when the package exists, 1 with a message otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,15 +14,21 @@
 #include "tools/testsupport/ProgramPaths.h"
 
 int main(int argc, char** argv) {
-  int32_t webPort = 0;
-  if (argc == 4 && std::strcmp(argv[2], "--web-port") == 0) {
+  int32_t webPort = 0, serverPort = 0;
+  bool usage = argc < 2 || argv[1][0] == '\0' || argc % 2 != 0;
+  for (int i = 2; !usage && i + 1 < argc; i += 2) {
     char* end = nullptr;
-    const long port = std::strtol(argv[3], &end, 10);
-    if (end == argv[3] || *end != '\0' || port < 1 || port > 65535) argc = 0;
-    webPort = int32_t(port);
+    const long port = std::strtol(argv[i + 1], &end, 10);
+    const bool valid = end != argv[i + 1] && *end == '\0' && port >= 1 && port <= 65535;
+    if (valid && std::strcmp(argv[i], "--web-port") == 0 && webPort == 0)
+      webPort = int32_t(port);
+    else if (valid && std::strcmp(argv[i], "--server-port") == 0 && serverPort == 0)
+      serverPort = int32_t(port);
+    else
+      usage = true;
   }
-  if ((argc != 2 && argc != 4) || argv[1][0] == '\0') {
-    std::fprintf(stderr, "usage: zkdemo <output folder> [--web-port <port>]\n");
+  if (usage) {
+    std::fprintf(stderr, "usage: zkdemo <output folder> [--web-port <port>] [--server-port <port>]\n");
     return 1;
   }
   // The program's package in the build tree gives the language tables and resources.
@@ -35,7 +42,7 @@ int main(int argc, char** argv) {
     } else {
       const std::string sources = ZK_DEMO_SOURCES;
       ok = MakeDemoDatabase(argv[1], {sources + "/StructureDefinition.xml", sources + "/OnStartup.txt",
-                             sources + "/WebFolder", webPort},
+                             sources + "/WebFolder", webPort, serverPort},
                             &package, nullptr, &error);
     }
   }

@@ -1,6 +1,7 @@
 // One function per layer operation, the network turn and call timing.
 #include "server/clientserver/request/CommCalls.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 
 #include <chrono>
@@ -20,7 +21,8 @@ CommCalls* gTraceOwner = nullptr;
 void EventCallback(CZkConn* conn, CZkProc*, uint8_t event, int32_t socketError, uint32_t peer) {
   ConnectionLayer* layer = conn != nullptr ? conn->Layer() : &ConnectionLayer::Default();
   auto it = Owners().find(layer);
-  if (it != Owners().end()) it->second->PushEvent({event, socketError, peer});
+  // The layer gives the peer in network byte order.
+  if (it != Owners().end()) it->second->PushEvent({event, socketError, ntohl(peer)});
 }
 
 void TraceCallback(const char* condition, const char* source, int32_t line) {
@@ -81,7 +83,9 @@ void CommCalls::SendCommPB(CommPB* pb) {
 void CommCalls::CommWaitForCompletion(CommPB* pb) {
   // Without a yield the calling thread owns the layer: it polls it itself.
   while (pb->result > 0) {
-    if (yield_) {
+    if (blockWait_) {
+      blockWait_(pb);
+    } else if (yield_) {
       yield_();
     } else {
       CommPB poll;
@@ -184,10 +188,12 @@ int32_t CommCalls::CommIdle(bool* incoming) {
     events_.pop_front();
     if (m.size() > 511) m.resize(511);
     if (m.empty()) continue;
-    if (sink_)
+    if (sink_) {
       sink_(m);
-    else
+    } else {
       std::fputs(m.c_str(), stderr);
+      std::fputc('\n', stderr);
+    }
   }
   while (!traces_.empty()) {
     const Trace& t = traces_.front();
@@ -304,7 +310,9 @@ int32_t CommCalls::CommReceiveMessagePumping(CZkProc* process, void* buffer, int
       auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
       if (spent.count() >= timeoutMs) break;
     }
-    if (yield_) {
+    if (blockWait_) {
+      blockWait_(&pb);
+    } else if (yield_) {
       yield_();
     } else {
       CommPB poll;
@@ -352,6 +360,8 @@ int32_t CommCalls::CommSetStreamTimeout(void* stream, int32_t seconds) {
 }
 int32_t CommCalls::CommSetSecurePort(int32_t port) { return Option(11, "sslp", port == 0 ? 443 : port); }
 int32_t CommCalls::CommSetServerPort(int32_t port) { return Option(11, "port", port); }
+
+int32_t CommCalls::CommSetBroadcast(bool on) { return Option(11, "brst", on ? 1 : 0); }
 
 int32_t CommCalls::CommGetPeerAddress(CZkProc* process, uint32_t& address) {
   CommPB pb;

@@ -20,6 +20,10 @@ class CommCalls {
 
   // How a waiting call gives the processor away (the scheduler's yield in the program).
   void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
+  // How a waiting call waits for its block (the program's scheduler: an I/O wait of the process
+  // that the layer's completion or a short delay ends). It may return before the block is done.
+  // Without one the waiting call yields.
+  void SetBlockWait(std::function<void(CommPB*)> wait) { blockWait_ = std::move(wait); }
   // Where CommIdle writes its disconnection messages (standard error by default).
   void SetMessageSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
   // The receive time-out of the calling process (0: none).
@@ -49,6 +53,8 @@ class CommCalls {
   int32_t CommSetStreamTimeout(void* stream, int32_t seconds);
   int32_t CommSetSecurePort(int32_t port);
   int32_t CommSetServerPort(int32_t port);
+  // Whether a started server answers discovery queries.
+  int32_t CommSetBroadcast(bool on);
   int32_t CommGetPeerAddress(CZkProc* process, uint32_t& address);
   int32_t CommAbortProcess(CZkProc* process);
   int32_t CommInstallEventCallback(bool on);
@@ -94,6 +100,7 @@ class CommCalls {
 
   ConnectionLayer& layer_;
   std::function<void()> yield_;
+  std::function<void(CommPB*)> blockWait_;
   std::function<void(const std::string&)> sink_;
   std::function<int32_t()> receiveTimeout_;
   std::function<uint64_t()> micros_;

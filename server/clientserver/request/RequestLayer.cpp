@@ -35,6 +35,15 @@ int32_t SendFramed(CommCalls& comm, CZkProc* process, int16_t code, const void* 
   return comm.CommSendMessage(process, data, length);
 }
 
+// A process the server closed (its session ended) fails the request as a lost connection: the
+// layer's "no process" or "not idle" for it becomes the connection failure.
+int32_t AsConnectionFailure(CZkProc* process, int32_t r) {
+  if ((r == kCommNoProcess || r == kCommNotIdle) && process != nullptr &&
+      (process->State() == kProcClosedByPeer || process->State() == kProcAbandoned))
+    return kCommStreamFailed;
+  return r;
+}
+
 // Errors raised while a dropped reply is read stay out of the task's context.
 struct StErrorDrop {
   mosa::StErrorContextInstaller errors{false};
@@ -94,6 +103,7 @@ mosa::VError VZkRequest::Send() {
         if (layer == kCommReconnected) comm_->MarkStaleReply(process_);
       }
       if (layer == 0) err = replyError;
+      layer = AsConnectionFailure(process_, layer);
     }
   }
   if (layer != 0) {
@@ -113,7 +123,7 @@ mosa::VError VZkRequest::ReadNextReply(mosa::VStream* stream) {
   mosa::VPtrStream own;
   own.SetNeedSwap(swap_);
   mosa::VError replyError = 0;
-  int32_t layer = ReadReply(into != nullptr ? *into : own, replyError);
+  int32_t layer = AsConnectionFailure(process_, ReadReply(into != nullptr ? *into : own, replyError));
   if (into == nullptr && layer == 0 && own.GetDataSize() > 0 && stream != nullptr)
     stream->PutData(own.GetDataPtr(), own.GetDataSize());
   if (layer != 0) {

@@ -313,6 +313,7 @@ int16_t ClientRegistry::StartSessionTask(VZkServerUser* user, CZkProc* process, 
 void ClientRegistry::RunSessionTask(SessionTask& task, StartParams* params) {
   task.token = params->token;
   if (task.token != nullptr) task.token->Retain();
+  host_.SetCurrentTaskToken(task.token);
   task.user = params->user;
   task.user->Retain();
   task.process = params->process;
@@ -660,5 +661,6 @@ void ClientRegistry::Login(VZkRequestReply& reply, SessionTask& task) {
   }
   if (task.token != nullptr) task.token->Release();
   task.token = token;
+  host_.SetCurrentTaskToken(token);
   if (task.user != nullptr) task.user->SetUserName(userName);
 }

@@ -12,6 +12,9 @@
 namespace zk::task {
 class Fiber;
 }
+namespace mosa {
+class IRefCountable;
+}
 
 class ISessionHost {
  public:
@@ -24,6 +27,9 @@ class ISessionHost {
   virtual bool CurrentTaskDying() = 0;
   // Number of live tasks (language processes) for request 41.
   virtual int32_t CountLiveTasks() = 0;
+  // The login token the running task now works under (null: none); the program gives it to the
+  // task's process. Tasks never take their starter's.
+  virtual void SetCurrentTaskToken(mosa::IRefCountable*) {}
 };
 
 class FiberSessionHost : public ISessionHost {

@@ -129,7 +129,8 @@ TEST(RequestLayer, ClosedServerProcessFailsTheRequestAndMarksTheConnection) {
   VZkRequest* r = VZkRequest::NewRequestForProcess(&conn, &net.client, p, 52, false);
   mosa::VError e = r->Send();
   r->Release();
-  EXPECT_EQ(e, ZkError(int16_t(kCommNoProcess)));  // the process closed by the peer
+  // The layer ends the wait with "no process"; for the request the session is gone.
+  EXPECT_EQ(e, ZkError(int16_t(kCommStreamFailed)));
   EXPECT_EQ(signalled, e);
   EXPECT_TRUE(conn.broken);
 }

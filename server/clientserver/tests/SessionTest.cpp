@@ -142,7 +142,8 @@ TEST(Session, OpenConnectionGateAndDispatch) {
   // Another folder, or a named-selection request, is refused and ends the session.
   EXPECT_EQ(s.Call(p, kReqListFolder, Kind(16)), kNotYet);
   EXPECT_EQ(s.db.listed, std::vector<int32_t>{kFolderStructureResources});
-  EXPECT_LT(s.Call(p, kReqNoOperation), -10000);  // the process is gone
+  // The session has ended: the client's request fails as a lost connection.
+  EXPECT_EQ(s.Call(p, kReqNoOperation), int16_t(kCommStreamFailed));
   EXPECT_TRUE(s.Settled());
   EXPECT_EQ(s.registry.GetClientCount(), 0);
   // The close method ran with 0, the process, 0.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server/clientserver/connection/RawStream.h"
+#include "server/clientserver/request/CommCalls.h"
 #include "server/clientserver/tests/LayerHarness.h"
 #include "server/clientserver/tests/TlsSetup.h"
 #include "server/web/Security.h"
@@ -288,3 +289,22 @@ TEST(Discovery, BrowseAndSearchOnLoopback) {
 }
 
 }  // namespace
+
+// The client call's time-out without a value is 5 seconds; the stream's wait ends after it.
+TEST_F(RawStreams, ClientCallStreamTimeOut) {
+  CommCalls calls(pair.server.layer);
+  EXPECT_EQ(calls.CommSetStreamTimeout(server, 30), 0);
+  EXPECT_EQ(server->timeout, 30u);
+  EXPECT_EQ(calls.CommSetStreamTimeout(server, 0), 0);
+  EXPECT_EQ(server->timeout, 5u);
+  uint8_t buf[4];
+  CommPB recv;
+  Post(pair.server, recv, 16, server, buf, 4);
+  pair.server.Call(14);
+  pair.server.clock += 4;
+  pair.server.Call(14);
+  EXPECT_EQ(recv.result, 1);
+  pair.server.clock += 2;
+  pair.server.Call(14);
+  EXPECT_EQ(recv.result, -10002);
+}

@@ -1,0 +1,312 @@
+// Serving the open database to client processes, and a client run's connection check.
+#include "app/services/ClientServerHost.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/database/VZkDatabase_application.h"
+#include "app/prefs/ZkPreferenceKeys.h"
+#include "app/services/LanguageSessionHost.h"
+#include "app/startup/RunLoop.h"
+#include "app/startup/VZkCoreApplication.h"
+#include "design/toolbox/security/PasswordRecord.h"
+#include "design/toolbox/security/VSecurityItem.h"
+#include "design/toolbox/security/VSecurityManager.h"
+#include "design/toolbox/security/VSecurityToken.h"
+#include "language/runtime/ProcessScheduler.h"
+#include "language/runtime/RuntimeHost.h"
+#include "platform/mosa/core/VConstPtrStream.h"
+#include "platform/mosa/core/VFile.h"
+#include "platform/mosa/core/VString.h"
+#include "platform/mosa/core/VTime.h"
+#include "server/clientserver/connection/NetAddress.h"
+#include "server/clientserver/request/CommCalls.h"
+#include "server/clientserver/request/RequestLayer.h"
+
+namespace {
+
+std::string ServedUtf8(const mosa::VString& s) { return s.ToUTF8(); }
+
+// The running server: its host, database adapters and registry, and the process that accepts.
+struct ServedClientServer {
+  explicit ServedClientServer(VZkDatabase_application* database)
+      : host(database), served(database), login(database), registry(CommCalls::Default(), host, &served, &login) {}
+  LanguageSessionHost host;
+  VZkServedDatabase served;
+  VSecurityManagerLogin login;
+  ClientRegistry registry;
+  bool stop = false;
+  bool listening = false;
+};
+
+bool gRequested = false;
+std::unique_ptr<ServedClientServer> gServer;
+
+// The accepting process: takes new client processes and polls the layer until the server stops
+// or the program quits; a change in the number of connected clients is a milestone.
+void RunListener(ServedClientServer* server) {
+  server->listening = true;
+  size_t users = 0;
+  int32_t serial = 0;
+  while (!server->stop && gQuitFlag == 0) {
+    CommCalls::Default().CommIdle(nullptr);
+    server->registry.AcceptTurn();
+    // A client that came and went between two turns is told as well.
+    if (server->registry.UserCount() != users || server->registry.GetLastSerial() != serial) {
+      users = server->registry.UserCount();
+      serial = server->registry.GetLastSerial();
+      GetRunCycleHost().LogMilestone("client-server users: " + std::to_string(users));
+    }
+    DelayProcess(GetCurrentProcessNumber(), 1);
+    SchedulerYield();
+  }
+  server->listening = false;
+}
+
+}  // namespace
+
+// ---- The served database
+
+bool VZkServedDatabase::HasMethod(int32_t number) {
+  auto* db = dynamic_cast<VZkDatabase_application_impl*>(fDatabase);
+  return db != nullptr && db->HasDatabaseMethod(int16_t(number));
+}
+
+int32_t VZkServedDatabase::RunMethod(int32_t number, int32_t a, int32_t b, int32_t) {
+  // The session's process runs it in its own language context (none: nothing runs).
+  auto* db = dynamic_cast<VZkDatabase_application_impl*>(fDatabase);
+  VDBLanguageContext* context = GetLanguageRuntimeHost().GetCurrentProcessContext();
+  if (db == nullptr || context == nullptr) return 0;
+  return db->ExecuteDatabaseMethod(context, int16_t(number), a, b);
+}
+
+IServedDatabase::Description VZkServedDatabase::Describe() {
+  Description d;
+  auto* db = dynamic_cast<VZkDatabase_application_impl*>(fDatabase);
+  if (db == nullptr) return d;
+  mosa::VString text;
+  db->GetDatabaseName(text, true);
+  d.databaseName = ServedUtf8(text);
+  db->GetStructureFileName(text);
+  d.structureFileName = ServedUtf8(text);
+  db->GetDataFileName(text, false);
+  d.dataFileName = ServedUtf8(text);
+  d.structureWritable = d.dataWritable = true;
+  return d;
+}
+
+bool VZkServedDatabase::ListFolder(int32_t, mosa::VStream&, mosa::VError& error) {
+  // Folders are not served to clients yet.
+  error = mosa::VE_MOSA_ACCESS_DENIED;
+  return false;
+}
+
+bool VZkServedDatabase::StructureFileExists(const std::string& name) {
+  if (fDatabase == nullptr || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    return false;
+  mosa::VFile* structure = fDatabase->GetStructureFile();
+  if (structure == nullptr) return false;
+  std::string path = structure->GetPath().GetPosixPath();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  path = path.substr(0, slash + 1) + name;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int32_t VZkServedDatabase::Parameter(bool, int16_t, int32_t, int32_t) { return 0; }
+
+// ---- Logins
+
+mosa::IRefCountable* VSecurityManagerLogin::OpenToken(const std::string& user, const std::string& password) {
+  VSecurityManager* manager = fDatabase != nullptr ? fDatabase->GetSecurityManager() : nullptr;
+  if (manager == nullptr || user.empty()) return nullptr;
+  const int32_t id = manager->GetUserID(mosa::VString(user.c_str()));
+  if (id == 0) return nullptr;
+  VUser* item = manager->RetainUser(id);
+  if (item == nullptr) return nullptr;
+  bool ok = false;
+  mosa::VValueBag* bag = item->GetBag();
+  mosa::VString given(password.c_str());
+  if (bag != nullptr) {
+    mosa::VString stored;
+    bag->GetString("password", stored);
+    VPasswordRecord record;
+    if (!stored.IsEmpty())
+      ok = ParsePasswordRecord(ServedUtf8(stored), record) && VerifyPasswordRecord(record, given);
+    else
+      ok = !HasStoredPassword(*bag) && password.empty();
+  }
+  given.Clear();
+  item->Release();
+  return ok ? new VSecurityToken_Zk(id, manager) : nullptr;
+}
+
+// ---- The server
+
+void SetClientServerRequested(bool on) { gRequested = on; }
+bool IsClientServerRequested() { return gRequested; }
+ClientRegistry* GetClientRegistry() { return gServer ? &gServer->registry : nullptr; }
+
+void StartClientServerForDatabase(VZkDatabase_application* database) {
+  auto* db = dynamic_cast<VZkDatabase_application_impl*>(database);
+  if (!gRequested || db == nullptr) return;
+  // A registry left by an earlier database goes once its tasks are gone.
+  if (gServer && (gServer->listening || gServer->registry.TaskCount() != 0)) {
+    GetRunCycleHost().LogMilestone("client-server not started: the previous server has not ended");
+    return;
+  }
+  gServer = std::make_unique<ServedClientServer>(database);
+  using namespace zkprefs::zk::server::network;
+  mosa::VPreferences* p = db->GetEffectivePreferences();
+  const int32_t port = p != nullptr ? int32_t(p->GetValue(options::publication_port)) : 19813;
+  const bool broadcast = p == nullptr || p->GetValue(options::publish_at_startup);
+  const bool secure = p != nullptr && p->GetValue(client_server::use_encryption);
+  CommCalls& comm = CommCalls::Default();
+  comm.CommSetBroadcast(broadcast);
+  comm.CommSetServerPort(port);
+  mosa::VString name;
+  db->GetPublicationName(name);
+  const int32_t r = gServer->registry.StartPublishing(
+      ServedUtf8(name), secure, [](const std::string& line) { GetRunCycleHost().LogMilestone(line); });
+  if (r != 0) {
+    gServer.reset();
+    return;
+  }
+  ServedClientServer* server = gServer.get();
+  if (server->host.StartTask("Client-server listener", [server] { RunListener(server); }) < 1) {
+    server->registry.StopPublishing();
+    gServer.reset();
+    GetRunCycleHost().LogMilestone("client-server not started: no process");
+    return;
+  }
+  GetRunCycleHost().LogMilestone(std::string("client-server started on port ") +
+                                 std::to_string(comm.Layer().ListeningPort()) + (secure ? " (TLS)" : ""));
+}
+
+void StopClientServerForDatabase() {
+  if (!gServer) return;
+  gServer->stop = true;
+  if (gServer->registry.IsPublished()) {
+    gServer->registry.StopPublishing();
+    GetRunCycleHost().LogMilestone("client-server stopped, users: " + std::to_string(gServer->registry.UserCount()));
+  }
+  // Tasks still running keep the registry until the program ends.
+  if (!gServer->listening && gServer->registry.TaskCount() == 0) gServer.reset();
+}
+
+// ---- A client's connection check
+
+namespace {
+
+struct CheckCall {
+  int16_t status = 0;
+  std::vector<uint8_t> reply;
+};
+
+CheckCall SendCheckRequest(CZkProc* process, int16_t code, const std::function<void(mosa::VStream&)>& body) {
+  CheckCall result;
+  VZkRequest* r = VZkRequest::NewRequestForProcess(nullptr, &CommCalls::Default(), process, code, false);
+  if (r == nullptr) {
+    result.status = -108;
+    return result;
+  }
+  if (body) body(*r->GetRequestStream());
+  r->Send();
+  result.status = r->GetErrorCode();
+  auto* s = static_cast<mosa::VPtrStream*>(r->GetReplyStream());
+  auto* d = static_cast<const uint8_t*>(s->GetDataPtr());
+  if (d != nullptr) result.reply.assign(d, d + s->GetDataSize());
+  r->Release();
+  return result;
+}
+
+void LogCheckAnswer(int16_t code, int16_t status, const std::string& what = std::string()) {
+  GetRunCycleHost().LogMilestone("client: request " + std::to_string(code) + " answered " + std::to_string(status) +
+                                 (what.empty() ? std::string() : ", " + what));
+}
+
+}  // namespace
+
+int32_t RunClientConnectionCheck(const std::string& address, const std::string& user, std::string& password) {
+  CommCalls& comm = CommCalls::Default();
+  NetAddress server;
+  int32_t r = comm.CommResolveAddress(address, server);
+  CZkProc* main = nullptr;
+  CZkProc* worker = nullptr;
+  CZkConn* conn = nullptr;
+  if (r == 0) r = comm.CommOpenProcess(server, main, conn, true, false);
+  if (r != 0) {
+    std::fill(password.begin(), password.end(), '\0');
+    GetRunCycleHost().LogMilestone("client: cannot connect to " + address + " (" + std::to_string(r) + ")");
+    return r;
+  }
+  GetRunCycleHost().LogMilestone("client: connected to " + address);
+  int32_t failures = 0;
+  // 13: the connection, with the server's description in its answer.
+  CheckCall c = SendCheckRequest(main, kReqOpenConnection, [&](mosa::VStream& out) {
+    mosa::VValueBag bag;
+    bag.SetString("task_name", mosa::VString("Client main"));
+    bag.SetString("user_name", mosa::VString(user.c_str()));
+    bag.WriteToStream(&out);
+  });
+  std::string database;
+  if (c.status == 0) {
+    mosa::VValueBag answer;
+    mosa::VConstPtrStream in(c.reply.data(), int64_t(c.reply.size()));
+    in.OpenReading();
+    answer.ReadFromStream(&in);
+    in.CloseReading();
+    mosa::VString name;
+    answer.GetString("database_name", name);
+    database = "database " + ServedUtf8(name);
+  }
+  LogCheckAnswer(kReqOpenConnection, c.status, database);
+  failures += c.status != 0;
+  // 14: a second process of the connection, logged in as the user.
+  if (c.status == 0) {
+    r = comm.CommOpenProcess(server, worker, conn, true, false);
+    if (r != 0) {
+      GetRunCycleHost().LogMilestone("client: cannot open a second process (" + std::to_string(r) + ")");
+      worker = nullptr;
+      ++failures;
+    }
+  }
+  if (worker != nullptr) {
+    c = SendCheckRequest(worker, kReqRegisterProcess, [&](mosa::VStream& out) {
+      mosa::VString("Client process").WriteToStream(&out);
+      mosa::VString(user.c_str()).WriteToStream(&out);
+      mosa::VString secret(password.c_str());
+      secret.WriteToStream(&out);
+      secret.Clear();
+      mosa::VUUID(true).WriteToStream(&out);
+    });
+    LogCheckAnswer(kReqRegisterProcess, c.status);
+    failures += c.status != 0;
+    if (c.status == 0) {
+      c = SendCheckRequest(worker, 41, nullptr);
+      int16_t count = -1;
+      if (c.status == 0) {
+        mosa::VConstPtrStream in(c.reply.data(), int64_t(c.reply.size()));
+        in.OpenReading();
+        if (in.GetWord(count) != 0) count = -1;
+        in.CloseReading();
+      }
+      LogCheckAnswer(41, c.status, "processes " + std::to_string(count));
+      failures += c.status != 0;
+      c = SendCheckRequest(worker, 73, nullptr);
+      LogCheckAnswer(73, c.status, std::to_string(c.reply.size()) + " bytes");
+      failures += c.status != 0;
+      c = SendCheckRequest(worker, kReqNoOperation, nullptr);
+      LogCheckAnswer(kReqNoOperation, c.status);
+      failures += c.status != 0;
+    }
+  }
+  std::fill(password.begin(), password.end(), '\0');
+  if (worker != nullptr) comm.CommCloseProcess(worker);
+  comm.CommCloseProcess(main);
+  GetRunCycleHost().LogMilestone("client: connection closed");
+  return failures == 0 ? 0 : -1;
+}

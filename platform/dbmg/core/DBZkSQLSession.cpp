@@ -1,0 +1,744 @@
+// SQL sessions of the SQL server component: parsing, views, reads, writes through engine records.
+#include <sqlite3.h>
+
+#include "platform/dbmg/core/DBZkBaseCore.h"
+#include "platform/dbmg/core/DBZkSQLServer.h"
+#include "platform/dbmg/sqlite/DBZkSqliteStore.h"
+#include "platform/mosa/core/VBlob.h"
+#include "platform/mosa/core/VEmpty.h"
+#include "platform/mosa/core/VLong.h"
+#include "platform/mosa/core/VReal.h"
+#include "platform/mosa/core/VString.h"
+
+namespace dbmg {
+
+// The views' column holding the record number (left out of the rows a client reads).
+constexpr char16_t kSQLRecnoColumn[] = u"__zk_recno";
+
+using SQLRow = std::vector<std::unique_ptr<mosa::VValue>>;
+
+struct DBZkSQLSession {
+  int64_t id = 0;
+  int32_t kind = 0;
+  mosa::VRefPtr<CDBZkBase> base;
+  mosa::VRefPtr<CDBZkBaseContext> context;
+  std::vector<DBZkSQLStatement> statements;
+  // Views of the base: built for this store and structure stamp.
+  const void* viewStore = nullptr;
+  uint32_t viewStamp = 0;
+  // The last result.
+  bool executed = false;
+  bool isRead = false;
+  std::u16string sql;  // of the last read
+  std::vector<std::unique_ptr<mosa::VValue>> bound;
+  std::vector<std::u16string> columns;
+  std::vector<SQLRow> rows;
+};
+
+namespace {
+
+std::u16string SqlSessionLower(std::u16string_view s) {
+  std::u16string u(s);
+  for (char16_t& c : u) if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  return u;
+}
+
+// Reads see our views and, through them, the row tables; nothing else is allowed.
+int SqlSessionAuthorizer(void*, int action, const char*, const char*, const char* db, const char* view) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    case SQLITE_READ:
+      if (view || (db && std::string(db) == "temp")) return SQLITE_OK;
+      return SQLITE_DENY;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+VError SqlSessionError(int32_t n, std::u16string* text = nullptr, const std::u16string& message = {}) {
+  if (text && !message.empty()) *text = message;
+  return SQLServerError(n);
+}
+
+std::u16string SqlSessionDbMessage(sqlite3* db) {
+  const void* m = sqlite3_errmsg16(db);
+  return m ? std::u16string(static_cast<const char16_t*>(m)) : std::u16string();
+}
+
+// The data store's connection, or null.
+DBZkSqliteStore* SqlSessionStore(CDBZkBase* base) {
+  DBZkBaseCore* c = base ? base->Core() : nullptr;
+  return c ? dynamic_cast<DBZkSqliteStore*>(c->dataStore.get()) : nullptr;
+}
+
+// Drops the temporary views and makes one per table whose name no object of the file uses.
+VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
+  DBZkBaseCore* c = s->base->Core();
+  sqlite3* db = store->Connection();
+  std::vector<std::string> old;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) old.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  for (const std::string& v : old) sqlite3_exec(db, ("DROP VIEW temp." + QuoteIdentifier(v)).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt* used = nullptr;
+  sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &used, nullptr);
+  for (const DBZkTableDef& t : c->cat.tables) {
+    if (t.name.empty() || SqlSessionLower(t.name).rfind(u"sqlite_", 0) == 0) continue;
+    bool taken = false;
+    if (used) {
+      sqlite3_reset(used);
+      sqlite3_bind_text16(used, 1, t.name.data(), int(t.name.size() * 2), SQLITE_TRANSIENT);
+      taken = sqlite3_step(used) == SQLITE_ROW;
+    }
+    if (taken) continue;  // would hide one of the engine's own tables
+    std::u16string sql = u"CREATE TEMP VIEW " + QuoteSQLName(t.name) + u" AS SELECT recno AS " + QuoteSQLName(kSQLRecnoColumn);
+    for (const DBZkFieldDef& f : t.fields) {
+      if (f.kind == VK_SUBTABLE || f.name.empty()) continue;
+      std::string col = "f_" + std::to_string(f.number);
+      sql += u", " + QuoteSQLName(std::u16string(col.begin(), col.end())) + u" AS " + QuoteSQLName(f.name);
+    }
+    std::string table = c->dataNs + "_" + std::to_string(t.number);
+    sql += u" FROM main." + QuoteSQLName(std::u16string(table.begin(), table.end()));
+    sqlite3_stmt* make = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.data(), int(sql.size() * 2), &make, nullptr) == SQLITE_OK) sqlite3_step(make);
+    sqlite3_finalize(make);
+  }
+  sqlite3_finalize(used);
+  s->viewStore = store;
+  s->viewStamp = s->base->GetStructureStamp();
+  return VE_OK;
+}
+
+VError SqlSessionBind(sqlite3_stmt* st, const std::vector<const mosa::VValue*>& values) {
+  int n = sqlite3_bind_parameter_count(st);
+  for (int i = 1; i <= n; ++i) {
+    if (size_t(i) > values.size()) return SQLServerError(kErrSQLMissingValue);
+    const mosa::VValue* v = values[size_t(i - 1)];
+    if (!v || v->IsNull() || v->GetValueKind() == VK_EMPTY) {
+      sqlite3_bind_null(st, i);
+      continue;
+    }
+    const auto* single = static_cast<const mosa::VValueSingle*>(v);
+    switch (v->GetValueKind()) {
+      case VK_BOOLEAN: case VK_BYTE: case VK_WORD: case VK_LONG: case VK_LONG8: case VK_TIME: case VK_DURATION:
+        sqlite3_bind_int64(st, i, single->GetLong8());
+        break;
+      case VK_REAL:
+        sqlite3_bind_double(st, i, single->GetReal());
+        break;
+      case VK_BLOB: case VK_IMAGE: {
+        const auto* blob = static_cast<const mosa::VBlob*>(v);
+        std::vector<uint8_t> bytes(size_t(blob->GetSize()));
+        int64_t got = 0;
+        if (!bytes.empty()) blob->GetData(bytes.data(), int64_t(bytes.size()), 0, &got);
+        sqlite3_bind_blob64(st, i, bytes.data(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        mosa::VString text;
+        single->GetString(text);
+        std::u16string_view u = text.View();
+        sqlite3_bind_text16(st, i, u.data(), int(u.size() * 2), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+  }
+  return VE_OK;
+}
+
+std::unique_ptr<mosa::VValue> SqlSessionColumnValue(sqlite3_stmt* st, int col) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER:
+      return std::make_unique<mosa::VLong8>(sqlite3_column_int64(st, col));
+    case SQLITE_FLOAT:
+      return std::make_unique<mosa::VReal>(sqlite3_column_double(st, col));
+    case SQLITE_TEXT: {
+      const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(st, col));
+      return std::make_unique<mosa::VString>(std::u16string_view(p, size_t(sqlite3_column_bytes16(st, col)) / 2));
+    }
+    case SQLITE_BLOB:
+      return std::make_unique<mosa::VBlobWithPtr>(sqlite3_column_blob(st, col), sqlite3_column_bytes(st, col), true);
+    default:
+      return std::make_unique<mosa::VEmpty>();
+  }
+}
+
+// Runs a read (views first), handing each row to row; the statement is finalised before it returns.
+template <class RowFn>
+VError SqlSessionRead(DBZkSQLSession* s, const std::u16string& sql, const std::vector<const mosa::VValue*>& values,
+                      std::u16string* errorText, std::vector<std::u16string>* columns, RowFn&& row) {
+  DBZkSqliteStore* store = SqlSessionStore(s->base.Get());
+  if (!store) return SqlSessionError(kErrSQLNotAvailable, errorText, u"No database.");
+  DBZkBaseCore* c = s->base->Core();
+  std::lock_guard<std::recursive_mutex> gc(c->mutex);
+  std::lock_guard<std::recursive_mutex> gs(store->Mutex());
+  sqlite3* db = store->Connection();
+  sqlite3_stmt* st = nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // Views left from an earlier structure, or gone with a rolled-back backend transaction: rebuilt.
+    if (attempt > 0 || s->viewStore != store || s->viewStamp != s->base->GetStructureStamp()) SqlSessionBuildViews(s, store);
+    sqlite3_set_authorizer(db, SqlSessionAuthorizer, nullptr);
+    int rc = sqlite3_prepare16_v3(db, sql.data(), int(sql.size() * 2), 0, &st, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc == SQLITE_OK && st) break;
+    if (errorText) *errorText = SqlSessionDbMessage(db);
+    sqlite3_finalize(st);
+    st = nullptr;
+  }
+  if (!st) return SQLServerError(kErrSQLRefused);
+  if (!sqlite3_stmt_readonly(st)) {
+    sqlite3_finalize(st);
+    return SqlSessionError(kErrSQLRefused, errorText, u"Only reads run here.");
+  }
+  VError e = SqlSessionBind(st, values);
+  std::vector<int> keep;
+  int n = sqlite3_column_count(st);
+  for (int k = 0; k < n; ++k) {
+    const void* name = sqlite3_column_name16(st, k);
+    std::u16string u = name ? std::u16string(static_cast<const char16_t*>(name)) : std::u16string();
+    if (columns && u == kSQLRecnoColumn) continue;
+    keep.push_back(k);
+    if (columns) columns->push_back(u);
+  }
+  int rc = SQLITE_DONE;
+  while (e == VE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) row(st, keep);
+  if (e == VE_OK && rc != SQLITE_DONE) {
+    if (errorText) *errorText = SqlSessionDbMessage(db);
+    e = SQLServerError(kErrSQLRefused);
+  }
+  sqlite3_finalize(st);
+  return e;
+}
+
+// The name a token stands for (words as written).
+std::u16string SqlSessionName(const std::u16string& sql, const DBZkSQLToken& t) {
+  return t.kind == DBZkSQLTokenKind::kName ? t.value : sql.substr(t.begin, t.end - t.begin);
+}
+
+const DBZkTableDef* SqlSessionTable(DBZkBaseCore* c, const std::u16string& name) {
+  std::u16string want = SqlSessionLower(name);
+  for (const DBZkTableDef& t : c->cat.tables) if (!t.name.empty() && SqlSessionLower(t.name) == want) return &t;
+  return nullptr;
+}
+
+int32_t SqlSessionField(const DBZkTableDef& t, const std::u16string& name) {
+  std::u16string want = SqlSessionLower(name);
+  for (const DBZkFieldDef& f : t.fields) if (f.kind != VK_SUBTABLE && SqlSessionLower(f.name) == want) return f.number;
+  return -1;
+}
+
+// Index of the first token at depth 0 from `from` that is the word w, else npos.
+size_t SqlSessionFindWord(const std::vector<DBZkSQLToken>& tokens, size_t from, std::u16string_view w) {
+  int depth = 0;
+  for (size_t k = from; k < tokens.size(); ++k) {
+    const DBZkSQLToken& t = tokens[k];
+    if (t.kind == DBZkSQLTokenKind::kPunct && t.value == u"(") ++depth;
+    else if (t.kind == DBZkSQLTokenKind::kPunct && t.value == u")") --depth;
+    else if (depth == 0 && t.kind == DBZkSQLTokenKind::kWord && t.value == w) return k;
+  }
+  return std::u16string_view::npos;
+}
+
+// Field value from a copied SQL value.
+VError SqlSessionSetField(CDBZkRecord* r, int32_t field, const mosa::VValue* src) {
+  VError err = VE_OK;
+  mosa::VValue* dest = r->GetFieldValue(field, true, &err);
+  if (!dest) return err != VE_OK ? err : DBZkError(kErrBadArgument);
+  if (!src || src->IsNull() || src->GetValueKind() == VK_EMPTY) {
+    dest->SetNull(true);
+    return VE_OK;
+  }
+  auto* d = static_cast<mosa::VValueSingle*>(dest);
+  const auto* v = static_cast<const mosa::VValueSingle*>(src);
+  bool destBlob = dest->GetValueKind() == VK_BLOB || dest->GetValueKind() == VK_IMAGE;
+  if (destBlob && src->GetValueKind() == VK_BLOB) {
+    const auto* b = static_cast<const mosa::VBlob*>(src);
+    std::vector<uint8_t> bytes(size_t(b->GetSize()));
+    int64_t got = 0;
+    if (!bytes.empty()) b->GetData(bytes.data(), int64_t(bytes.size()), 0, &got);
+    auto* db = static_cast<mosa::VBlob*>(dest);
+    db->SetNull(false);
+    db->SetSize(0);
+    return bytes.empty() ? VE_OK : db->PutData(bytes.data(), int64_t(bytes.size()), 0);
+  }
+  dest->SetNull(false);
+  switch (src->GetValueKind()) {
+    case VK_LONG8: d->FromLong8(v->GetLong8()); break;
+    case VK_REAL: d->FromReal(v->GetReal()); break;
+    default: {
+      mosa::VString text;
+      v->GetString(text);
+      d->FromString(text);
+      break;
+    }
+  }
+  return VE_OK;
+}
+
+// Runs fn inside a transaction level of the context: kept on success, undone on failure.
+template <class Fn>
+VError SqlSessionInTransaction(CDBZkBaseContext* ctx, Fn&& fn) {
+  VError e = ctx->StartTransaction();
+  if (e != VE_OK) return e;
+  e = fn();
+  if (e == VE_OK) e = ctx->ValidateTransaction();
+  else ctx->CancelTransaction();
+  return e;
+}
+
+std::vector<const mosa::VValue*> SqlSessionPointers(const std::vector<std::unique_ptr<mosa::VValue>>& v) {
+  std::vector<const mosa::VValue*> out;
+  for (const auto& p : v) out.push_back(p.get());
+  return out;
+}
+
+// INSERT, UPDATE and DELETE: the records and values are read first, then written through records.
+VError SqlSessionWrite(DBZkSQLSession* s, const DBZkSQLStatement& st, const std::vector<DBZkSQLToken>& tokens,
+                       const std::vector<const mosa::VValue*>& values, std::u16string* errorText, int64_t* changed) {
+  DBZkBaseCore* c = s->base->Core();
+  const std::u16string& sql = st.sql;
+  const std::u16string verb = tokens[0].value;
+  size_t nameAt = verb == u"UPDATE" ? 1 : 2;
+  if (tokens.size() <= nameAt || (verb != u"UPDATE" && tokens[1].value != (verb == u"INSERT" ? u"INTO" : u"FROM")))
+    return SqlSessionError(kErrSQLRefused, errorText, u"Unexpected statement form.");
+  std::u16string tableName = SqlSessionName(sql, tokens[nameAt]);
+  const DBZkTableDef* def = SqlSessionTable(c, tableName);
+  if (!def) return SqlSessionError(kErrSQLUnknownTable, errorText, u"Unknown table: " + tableName);
+  const int32_t tableNumber = def->number;
+  std::u16string view = QuoteSQLName(def->name);
+  std::vector<int32_t> fields;
+  std::u16string select;
+  bool insert = verb == u"INSERT";
+  if (insert) {
+    size_t k = nameAt + 1;
+    if (k < tokens.size() && tokens[k].value == u"(") {
+      for (++k; k < tokens.size() && tokens[k].value != u")"; ++k) {
+        if (tokens[k].value == u",") continue;
+        int32_t f = SqlSessionField(*def, SqlSessionName(sql, tokens[k]));
+        if (f < 0) return SqlSessionError(kErrSQLUnknownColumn, errorText, u"Unknown column: " + SqlSessionName(sql, tokens[k]));
+        fields.push_back(f);
+      }
+      ++k;
+    } else {
+      for (const DBZkFieldDef& f : def->fields) if (f.kind != VK_SUBTABLE) fields.push_back(f.number);
+    }
+    if (k >= tokens.size() || (tokens[k].value != u"VALUES" && tokens[k].value != u"SELECT" && tokens[k].value != u"WITH"))
+      return SqlSessionError(kErrSQLRefused, errorText, u"VALUES or SELECT expected.");
+    select = sql.substr(tokens[k].begin);
+  } else if (verb == u"UPDATE") {
+    if (tokens.size() < 3 || tokens[2].value != u"SET") return SqlSessionError(kErrSQLRefused, errorText, u"SET expected.");
+    size_t where = SqlSessionFindWord(tokens, 3, u"WHERE");
+    size_t end = where == std::u16string_view::npos ? tokens.size() : where;
+    select = u"SELECT " + QuoteSQLName(kSQLRecnoColumn);
+    size_t k = 3;
+    while (k < end) {
+      if (k + 1 >= end || tokens[k + 1].value != u"=") return SqlSessionError(kErrSQLRefused, errorText, u"column = value expected.");
+      int32_t f = SqlSessionField(*def, SqlSessionName(sql, tokens[k]));
+      if (f < 0) return SqlSessionError(kErrSQLUnknownColumn, errorText, u"Unknown column: " + SqlSessionName(sql, tokens[k]));
+      fields.push_back(f);
+      size_t first = k + 2, last = first;
+      int depth = 0;
+      while (last < end && !(depth == 0 && tokens[last].value == u",")) {
+        if (tokens[last].value == u"(") ++depth;
+        if (tokens[last].value == u")") --depth;
+        ++last;
+      }
+      if (last == first) return SqlSessionError(kErrSQLRefused, errorText, u"Value expected.");
+      select += u", (" + sql.substr(tokens[first].begin, tokens[last - 1].end - tokens[first].begin) + u")";
+      k = last + 1;
+    }
+    select += u" FROM " + view;
+    if (where != std::u16string_view::npos) select += u" " + sql.substr(tokens[where].begin);
+  } else {
+    select = u"SELECT " + QuoteSQLName(kSQLRecnoColumn) + u" FROM " + view;
+    if (tokens.size() > 3 && tokens[3].value == u"WHERE") select += u" " + sql.substr(tokens[3].begin);
+    else if (tokens.size() > 3) return SqlSessionError(kErrSQLRefused, errorText, u"WHERE expected.");
+  }
+  // Everything the write needs, copied out before any record is touched.
+  std::vector<SQLRow> rows;
+  VError e = SqlSessionRead(s, select, values, errorText, nullptr, [&](sqlite3_stmt* q, const std::vector<int>& keep) {
+    SQLRow r;
+    for (int k : keep) r.push_back(SqlSessionColumnValue(q, k));
+    rows.push_back(std::move(r));
+  });
+  if (e != VE_OK) return e;
+  mosa::VRefPtr<CDBZkTable> table(s->base->RetainNthTable(tableNumber));
+  if (!table) return SqlSessionError(kErrSQLUnknownTable, errorText, u"Unknown table: " + tableName);
+  CDBZkBaseContext* ctx = s->context.Get();
+  *changed = int64_t(rows.size());
+  return SqlSessionInTransaction(ctx, [&]() -> VError {
+    if (insert) {
+      for (const SQLRow& r : rows) {
+        if (r.size() != fields.size()) return SqlSessionError(kErrSQLRefused, errorText, u"Values do not match the columns.");
+        VError err = VE_OK;
+        mosa::VRefPtr<CDBZkRecord> rec(table->NewRecord(ctx, &err));
+        if (!rec) return err;
+        for (size_t k = 0; k < fields.size(); ++k) {
+          if ((err = SqlSessionSetField(rec.Get(), fields[k], r[k].get())) != VE_OK) return err;
+        }
+        if (!rec->Save(&err)) return SqlSessionError(kErrSQLWriteFailed, errorText, u"A record could not be saved.");
+      }
+      return VE_OK;
+    }
+    // Every record locked first: one held elsewhere fails the statement before anything changes.
+    std::vector<mosa::VRefPtr<CDBZkRecord>> records;
+    for (const SQLRow& r : rows) {
+      int32_t recno = int32_t(static_cast<mosa::VValueSingle*>(r[0].get())->GetLong8());
+      VError err = VE_OK;
+      mosa::VRefPtr<CDBZkRecord> rec(table->LoadRecord(recno, true, ctx, &err));
+      if (!rec) return err;
+      if (rec->IsReadOnly()) return SqlSessionError(kErrSQLLocked, errorText, u"A record is locked.");
+      records.push_back(std::move(rec));
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+      VError err = VE_OK;
+      if (verb == u"DELETE") {
+        if ((err = table->DeleteRecord(records[i]->GetRecordNumber(), ctx)) != VE_OK)
+          return SqlSessionError(kErrSQLWriteFailed, errorText, u"A record could not be deleted.");
+        continue;
+      }
+      for (size_t k = 0; k < fields.size(); ++k) {
+        if ((err = SqlSessionSetField(records[i].Get(), fields[k], rows[i][k + 1].get())) != VE_OK) return err;
+      }
+      if (!records[i]->Save(&err)) return SqlSessionError(kErrSQLWriteFailed, errorText, u"A record could not be saved.");
+    }
+    return VE_OK;
+  });
+}
+
+void SqlSessionClearResult(DBZkSQLSession* s) {
+  s->executed = false;
+  s->isRead = false;
+  s->sql.clear();
+  s->bound.clear();
+  s->columns.clear();
+  s->rows.clear();
+}
+
+void SqlSessionDescribe(const DBZkSQLStatement& st, std::vector<std::u16string>* inputs, int32_t* inputTable,
+                        std::vector<std::u16string>* outputs, int32_t* outputTable, int32_t* kind) {
+  if (inputs) *inputs = st.inputs;
+  if (inputTable) *inputTable = st.inputTable;
+  if (outputs) *outputs = st.outputs;
+  if (outputTable) *outputTable = st.outputTable;
+  if (kind) *kind = st.kind;
+}
+
+}  // namespace
+
+CDBZkSQLServer::CDBZkSQLServer() {
+  if (!mosa::SQLZkConnector::GetInProcessServer()) mosa::SQLZkConnector::SetInProcessServer(this);
+}
+
+DBZkSQLSession* CDBZkSQLServer::Session(int64_t id) {
+  std::lock_guard<std::mutex> g(fSessionsMutex);
+  auto it = fSessions.find(id);
+  return it == fSessions.end() ? nullptr : it->second.get();
+}
+
+VError CDBZkSQLServer::CreateSession(int64_t* id, CDBZkBase* base, CDBZkBaseContext* context, bool, int32_t,
+                                     const std::u16string&, const std::u16string&, int32_t, int64_t, int32_t,
+                                     int32_t kind) {
+  auto s = std::make_unique<DBZkSQLSession>();
+  s->kind = kind;
+  s->base = mosa::VRefPtr<CDBZkBase>::Retained(base);
+  s->context = mosa::VRefPtr<CDBZkBaseContext>::Retained(context);
+  std::lock_guard<std::mutex> g(fSessionsMutex);
+  s->id = fNextSession++;
+  *id = s->id;
+  fSessions[s->id] = std::move(s);
+  return VE_OK;
+}
+
+VError CDBZkSQLServer::CloseSession(int64_t id) {
+  std::unique_ptr<DBZkSQLSession> gone;
+  {
+    std::lock_guard<std::mutex> g(fSessionsMutex);
+    auto it = fSessions.find(id);
+    if (it == fSessions.end()) return SQLServerError(kErrSQLNotAvailable);
+    gone = std::move(it->second);
+    fSessions.erase(it);
+  }
+  return VE_OK;
+}
+
+VError CDBZkSQLServer::ParseStatements(int64_t id, const std::u16string& text, std::vector<std::u16string>* inputs,
+                                       int32_t* inputTable, int32_t* count, std::u16string* errorText,
+                                       std::vector<std::u16string>* outputs, int32_t* outputTable, int32_t,
+                                       int32_t* kind, int32_t* errorStart, int32_t* errorEnd) {
+  DBZkSQLSession* s = Session(id);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  SqlSessionClearResult(s);
+  int32_t pos = -1;
+  int32_t r = ParseSQLText(text, &s->statements, &pos);
+  if (count) *count = int32_t(s->statements.size());
+  if (errorStart) *errorStart = pos;
+  if (errorEnd) *errorEnd = pos < 0 ? -1 : pos + 1;
+  DBZkSQLStatement none;
+  SqlSessionDescribe(s->statements.empty() ? none : s->statements[0], inputs, inputTable, outputs, outputTable, kind);
+  if (r == kErrSQLSyntax && errorText) *errorText = u"Syntax error.";
+  return r == 0 ? VE_OK : SQLServerError(r);
+}
+
+VError CDBZkSQLServer::DescribeStatement(int64_t id, int32_t i, std::vector<std::u16string>* inputs, int32_t* inputTable,
+                                         std::u16string*, std::vector<std::u16string>* outputs, int32_t* outputTable,
+                                         int32_t* kind, std::u16string* statementText) {
+  DBZkSQLSession* s = Session(id);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  if (i < 0 || size_t(i) >= s->statements.size()) return SQLServerError(kErrSQLNoStatement);
+  const DBZkSQLStatement& st = s->statements[size_t(i)];
+  SqlSessionDescribe(st, inputs, inputTable, outputs, outputTable, kind);
+  if (statementText) *statementText = st.text;
+  return VE_OK;
+}
+
+VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16string&,
+                                        const std::vector<const mosa::VValue*>& values, int64_t* rowCount,
+                                        int32_t* columnCount, int32_t, int32_t, uint8_t* outByte, uint8_t,
+                                        std::u16string* errorText, void*, int32_t, DBZkProgress*, CDBZkBase** outBase,
+                                        CDBZkBaseContext** outContext) {
+  if (rowCount) *rowCount = 0;
+  if (columnCount) *columnCount = 0;
+  if (outByte) *outByte = 0;
+  if (outBase) *outBase = nullptr;
+  if (outContext) *outContext = nullptr;
+  DBZkSQLSession* s = Session(id);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  if (i < 0 || size_t(i) >= s->statements.size()) return SQLServerError(kErrSQLNoStatement);
+  if (!s->base || !s->context) return SqlSessionError(kErrSQLNotAvailable, errorText, u"No database.");
+  SqlSessionClearResult(s);
+  const DBZkSQLStatement& st = s->statements[size_t(i)];
+  if (st.kind != kSQLKindOther) return SqlSessionError(kErrSQLNotBuilt, errorText, u"Statement not built yet.");
+  std::vector<DBZkSQLToken> tokens;
+  if (!TokenizeSQL(st.sql, &tokens) || tokens.empty() || tokens[0].kind != DBZkSQLTokenKind::kWord)
+    return SqlSessionError(kErrSQLRefused, errorText, u"Syntax error.");
+  const std::u16string& verb = tokens[0].value;
+  VError e = VE_OK;
+  if (verb == u"INSERT" || verb == u"UPDATE" || verb == u"DELETE") {
+    int64_t changed = 0;
+    e = SqlSessionWrite(s, st, tokens, values, errorText, &changed);
+    if (e == VE_OK && rowCount) *rowCount = changed;
+  } else {
+    e = SqlSessionRead(s, st.sql, values, errorText, &s->columns, [&](sqlite3_stmt* q, const std::vector<int>& keep) {
+      SQLRow r;
+      r.reserve(keep.size());
+      for (int k : keep) r.push_back(SqlSessionColumnValue(q, k));
+      s->rows.push_back(std::move(r));
+    });
+    if (e == VE_OK) {
+      s->isRead = true;
+      s->sql = st.sql;
+      for (const mosa::VValue* v : values) s->bound.emplace_back(v ? v->Clone() : nullptr);
+      if (rowCount) *rowCount = int64_t(s->rows.size());
+      if (columnCount) *columnCount = int32_t(s->columns.size());
+    } else {
+      s->columns.clear();
+      s->rows.clear();
+    }
+  }
+  s->executed = e == VE_OK;
+  return e;
+}
+
+VError CDBZkSQLServer::ReplaceStatementByText(int64_t id, int32_t i, const std::u16string& text, int32_t* added,
+                                              std::u16string* errorText, int32_t* errorStart, int32_t* errorEnd) {
+  if (added) *added = 0;
+  DBZkSQLSession* s = Session(id);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  if (i < 0 || size_t(i) >= s->statements.size()) return SQLServerError(kErrSQLNoStatement);
+  std::vector<DBZkSQLStatement> parsed;
+  int32_t pos = -1;
+  int32_t r = ParseSQLText(text, &parsed, &pos);
+  if (errorStart) *errorStart = pos;
+  if (errorEnd) *errorEnd = pos < 0 ? -1 : pos + 1;
+  if (r == kErrSQLSyntax) {
+    if (errorText) *errorText = u"Syntax error.";
+    return SQLServerError(r);
+  }
+  if (added) *added = int32_t(parsed.size());
+  s->statements.erase(s->statements.begin() + i);
+  s->statements.insert(s->statements.begin() + i, std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
+  return r == 0 ? VE_OK : SQLServerError(r);
+}
+
+CDBZkSelection* CDBZkSQLServer::GetResultSelection(int64_t id, int32_t, VError* err) {
+  auto fail = [&](int32_t n) -> CDBZkSelection* {
+    if (err) *err = SQLServerError(n);
+    return nullptr;
+  };
+  DBZkSQLSession* s = Session(id);
+  if (!s) return fail(kErrSQLNotAvailable);
+  if (!s->executed) return fail(kErrSQLNoStatement);
+  if (!s->isRead) return fail(kErrSQLNotSelect);
+  // Rows of one table: SELECT [ALL] ... FROM <table> then nothing, WHERE, ORDER or LIMIT.
+  std::vector<DBZkSQLToken> tokens;
+  TokenizeSQL(s->sql, &tokens);
+  if (tokens.empty() || tokens[0].value != u"SELECT" || (tokens.size() > 1 && tokens[1].value == u"DISTINCT")) return fail(kErrSQLNotSelect);
+  size_t from = SqlSessionFindWord(tokens, 1, u"FROM");
+  if (from == std::u16string_view::npos || from + 1 >= tokens.size()) return fail(kErrSQLNotSelect);
+  size_t after = from + 2;
+  if (after < tokens.size() && !(tokens[after].kind == DBZkSQLTokenKind::kWord &&
+                                 (tokens[after].value == u"WHERE" || tokens[after].value == u"ORDER" || tokens[after].value == u"LIMIT")))
+    return fail(kErrSQLNotSelect);
+  if (SqlSessionFindWord(tokens, from, u"GROUP") != std::u16string_view::npos) return fail(kErrSQLNotSelect);
+  const DBZkTableDef* def = SqlSessionTable(s->base->Core(), SqlSessionName(s->sql, tokens[from + 1]));
+  if (!def) return fail(kErrSQLNotSelect);
+  std::u16string sql = u"SELECT " + QuoteSQLName(kSQLRecnoColumn) + u" " + s->sql.substr(tokens[from].begin);
+  std::vector<int32_t> recnos;
+  std::u16string text;
+  VError e = SqlSessionRead(s, sql, SqlSessionPointers(s->bound), &text, nullptr,
+                            [&](sqlite3_stmt* q, const std::vector<int>&) { recnos.push_back(int32_t(sqlite3_column_int64(q, 0))); });
+  if (e != VE_OK) {
+    if (err) *err = e;
+    return nullptr;
+  }
+  mosa::VRefPtr<CDBZkTable> table(s->base->RetainNthTable(def->number));
+  if (!table) return fail(kErrSQLNotSelect);
+  CDBZkSelection* sel = table->NewSelection(3);
+  if (sel) sel->FromRecordNumbers(recnos);
+  if (err) *err = VE_OK;
+  return sel;
+}
+
+int64_t CDBZkSQLServer::OpenResultReader(int64_t id) { return Session(id) ? id : 0; }
+
+const mosa::VValue* CDBZkSQLServer::ReadResultValue(int64_t id, int64_t, int64_t row, int32_t column) {
+  DBZkSQLSession* s = Session(id);
+  if (!s || row < 0 || size_t(row) >= s->rows.size()) return nullptr;
+  const SQLRow& r = s->rows[size_t(row)];
+  return column >= 0 && size_t(column) < r.size() ? r[size_t(column)].get() : nullptr;
+}
+
+std::vector<std::u16string> CDBZkSQLServer::GetResultColumnNames(int64_t id) {
+  DBZkSQLSession* s = Session(id);
+  return s ? s->columns : std::vector<std::u16string>();
+}
+
+VError CDBZkSQLServer::LoadRowsIntoTable(int64_t id, int32_t, CDBZkBase* base, int32_t table, const int32_t* fields,
+                                         int32_t fieldCount, int64_t rows, int64_t firstRow, DBZkProgress* progress) {
+  DBZkSQLSession* s = Session(id);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  if (!s->executed || !s->isRead) return SQLServerError(kErrSQLNotSelect);
+  CDBZkBase* b = base ? base : s->base.Get();
+  mosa::VRefPtr<CDBZkTable> t(b ? b->RetainNthTable(table) : nullptr);
+  if (!t || !s->context) return SQLServerError(kErrSQLUnknownTable);
+  if (fieldCount < 0 || (fieldCount > 0 && !fields)) return DBZkError(kErrBadArgument);
+  int64_t first = firstRow < 0 ? 0 : firstRow;
+  int64_t last = int64_t(s->rows.size());
+  if (rows >= 0 && first + rows < last) last = first + rows;
+  CDBZkBaseContext* ctx = s->context.Get();
+  return SqlSessionInTransaction(ctx, [&]() -> VError {
+    for (int64_t r = first; r < last; ++r) {
+      VError err = VE_OK;
+      mosa::VRefPtr<CDBZkRecord> rec(t->NewRecord(ctx, &err));
+      if (!rec) return err;
+      const SQLRow& row = s->rows[size_t(r)];
+      for (int32_t k = 0; k < fieldCount && size_t(k) < row.size(); ++k) {
+        if ((err = SqlSessionSetField(rec.Get(), fields[k], row[size_t(k)].get())) != VE_OK) return err;
+      }
+      if (!rec->Save(&err)) return err;
+      if (progress && !progress->Progress(r - first + 1, last - first)) return DBZkError(kErrCancelled);
+    }
+    return VE_OK;
+  });
+}
+
+VError CDBZkSQLServer::CloseStatement(int64_t id) {
+  DBZkSQLSession* s = Session(id);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  SqlSessionClearResult(s);
+  return VE_OK;
+}
+
+VError CDBZkSQLServer::UseLocalDatabase(int64_t id) {
+  // The session's own database: nothing to switch to in process.
+  return Session(id) ? VE_OK : SQLServerError(kErrSQLNotAvailable);
+}
+
+VError CDBZkSQLServer::UseDatabase(CDBZkBase* base, CDBZkBaseContext* context, int64_t id) {
+  DBZkSQLSession* s = Session(id);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  SqlSessionClearResult(s);
+  s->base = mosa::VRefPtr<CDBZkBase>::Retained(base);
+  s->context = mosa::VRefPtr<CDBZkBaseContext>::Retained(context);
+  s->viewStore = nullptr;
+  return VE_OK;
+}
+
+VError CDBZkSQLServer::ReleaseDatabase(CDBZkBase* base) {
+  std::lock_guard<std::mutex> g(fSessionsMutex);
+  for (auto& [id, s] : fSessions) {
+    if (s->base.Get() != base) continue;
+    SqlSessionClearResult(s.get());
+    s->context = mosa::VRefPtr<CDBZkBaseContext>();
+    s->base = mosa::VRefPtr<CDBZkBase>();
+    s->viewStore = nullptr;
+  }
+  return VE_OK;
+}
+
+VError CDBZkSQLServer::OpenConnectionSession(const mosa::VUUID::Bytes& uuid, const mosa::VString&, const mosa::VString&,
+                                             int64_t* session) {
+  // In process, the database is one the program has open, found among the sessions' bases.
+  mosa::VRefPtr<CDBZkBase> base;
+  {
+    std::lock_guard<std::mutex> g(fSessionsMutex);
+    for (auto& [id, s] : fSessions) {
+      if (s->base && s->base->GetUUID() == uuid) {
+        base = s->base;
+        break;
+      }
+    }
+  }
+  if (!base) return SQLServerError(kErrSQLNotAvailable);
+  mosa::VRefPtr<CDBZkBaseContext> ctx(base->NewContext(nullptr));
+  return CreateSession(session, base.Get(), ctx.Get(), true, 0, {}, {}, 0, 0, 0, kSQLSessionLogin);
+}
+
+VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString& text, int32_t,
+                                            const std::vector<const mosa::VValue*>* values, mosa::VSQLZkRowsResultSet* out) {
+  int32_t count = 0;
+  VError e = ParseStatements(session, std::u16string(text.View()), nullptr, nullptr, &count, nullptr, nullptr, nullptr, 1,
+                             nullptr, nullptr, nullptr);
+  if (e == SQLServerError(kErrSQLEmptyText) || e == SQLServerError(kErrSQLOnlyComments)) return VE_OK;
+  if (e != VE_OK) return e;
+  // References of every statement take the values in turn.
+  std::vector<const mosa::VValue*> all = values ? *values : std::vector<const mosa::VValue*>();
+  size_t used = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    std::vector<std::u16string> inputs;
+    DescribeStatement(session, i, &inputs, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    std::vector<const mosa::VValue*> mine;
+    for (size_t k = 0; k < inputs.size() && used + k < all.size(); ++k) mine.push_back(all[used + k]);
+    used += inputs.size();
+    e = ExecuteStatement(session, i, {}, mine, nullptr, nullptr, -1, -1, nullptr, 0, nullptr, nullptr, 0, nullptr,
+                         nullptr, nullptr);
+    if (e != VE_OK) return e;
+  }
+  DBZkSQLSession* s = Session(session);
+  if (!s) return SQLServerError(kErrSQLNotAvailable);
+  for (const std::u16string& c : s->columns) out->AddColumn(mosa::VString(c));
+  for (SQLRow& r : s->rows) out->AddRow(std::move(r));
+  SqlSessionClearResult(s);
+  return VE_OK;
+}
+
+void CDBZkSQLServer::CloseConnectionSession(int64_t session) { CloseSession(session); }
+
+VError CDBZkSQLServer::StartServerForConnection() {
+  DBZkSQLSettings settings;
+  {
+    std::lock_guard<std::mutex> g(fMutex);
+    settings = fSettings;
+  }
+  return StartSQLServer(GetResourcesFolder(), settings, 0);
+}
+
+VError CDBZkSQLServer::StopServerForConnection() { return StopSQLServer(false, false); }
+
+}  // namespace dbmg

@@ -120,7 +120,8 @@ public:
   VError OpenConnectionSession(const mosa::VUUID::Bytes& base, const mosa::VString& user,
                                const mosa::VString& password, int64_t* session) override;
   VError ExecuteForConnection(int64_t session, const mosa::VString& text, int32_t caseOption,
-                              const std::vector<const mosa::VValue*>* values, mosa::VSQLZkRowsResultSet* out) override;
+                              const std::vector<const mosa::VValue*>* values, bool withRecords,
+                              mosa::VSQLZkRowsResultSet* out) override;
   void CloseConnectionSession(int64_t session) override;
   VError StartServerForConnection() override;
   VError StopServerForConnection() override;

@@ -1,8 +1,12 @@
 // SQL sessions of the SQL server component: parsing, views, reads, writes through engine records.
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/dbmg/core/DBZkBaseCore.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
+#include "platform/dbmg/core/DBZkValues.h"
 #include "platform/dbmg/sqlite/DBZkSqliteStore.h"
 #include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/core/VEmpty.h"
@@ -44,12 +48,17 @@ std::u16string SqlSessionLower(std::u16string_view s) {
 }
 
 // Reads see our views and, through them, the row tables; nothing else is allowed.
-int SqlSessionAuthorizer(void*, int action, const char*, const char*, const char* db, const char* view) {
+int SqlSessionAuthorizer(void*, int action, const char*, const char* a4, const char* db, const char* view) {
   switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
       return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+      // The engine's own functions serve its statements only.
+      std::string_view name = a4 ? a4 : "";
+      bool own = name.size() >= 3 && (name[0] == 'z' || name[0] == 'Z') && (name[1] == 'k' || name[1] == 'K') && name[2] == '_';
+      return own || name == "load_extension" ? SQLITE_DENY : SQLITE_OK;
+    }
     case SQLITE_READ:
       if (view || (db && std::string(db) == "temp")) return SQLITE_OK;
       return SQLITE_DENY;
@@ -151,7 +160,36 @@ VError SqlSessionBind(sqlite3_stmt* st, const std::vector<const mosa::VValue*>& 
   return VE_OK;
 }
 
-std::unique_ptr<mosa::VValue> SqlSessionColumnValue(sqlite3_stmt* st, int col) {
+// A column of a read: its place in the statement and the kind of the field it comes from (VK_EMPTY:
+// an expression, read by its SQLite type).
+struct SqlColumn {
+  int index;
+  DBZkValueKind kind;
+};
+
+std::unique_ptr<mosa::VValue> SqlSessionColumnValue(sqlite3_stmt* st, int col, DBZkValueKind kind = VK_EMPTY) {
+  if (kind != VK_EMPTY) {
+    std::unique_ptr<mosa::VValue> v(NewValueForKind(kind));
+    if (v) {
+      DBZkCell cell(kind);
+      if (sqlite3_column_type(st, col) != SQLITE_NULL) {
+        switch (kind) {
+          case VK_REAL: cell.SetReal(sqlite3_column_double(st, col)); break;
+          case VK_STRING: case VK_TEXT: case VK_FLOAT: {
+            const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(st, col));
+            cell.SetString(p, size_t(sqlite3_column_bytes16(st, col)) / 2);
+            break;
+          }
+          case VK_BLOB: case VK_IMAGE: case VK_UUID:
+            cell.FromData(sqlite3_column_blob(st, col), sqlite3_column_bytes(st, col));
+            break;
+          default: cell.SetLong8(sqlite3_column_int64(st, col)); break;
+        }
+      }
+      CellIntoValue(cell, v.get());
+      return v;
+    }
+  }
   switch (sqlite3_column_type(st, col)) {
     case SQLITE_INTEGER:
       return std::make_unique<mosa::VLong8>(sqlite3_column_int64(st, col));
@@ -196,13 +234,25 @@ VError SqlSessionRead(DBZkSQLSession* s, const std::u16string& sql, const std::v
     return SqlSessionError(kErrSQLRefused, errorText, u"Only reads run here.");
   }
   VError e = SqlSessionBind(st, values);
-  std::vector<int> keep;
+  std::vector<SqlColumn> keep;
   int n = sqlite3_column_count(st);
+  const std::string rowTable = c->dataNs + "_";
   for (int k = 0; k < n; ++k) {
     const void* name = sqlite3_column_name16(st, k);
     std::u16string u = name ? std::u16string(static_cast<const char16_t*>(name)) : std::u16string();
     if (columns && u == kSQLRecnoColumn) continue;
-    keep.push_back(k);
+    // A field read through a view keeps the field's kind.
+    SqlColumn col{k, VK_EMPTY};
+    const char* dbName = sqlite3_column_database_name(st, k);
+    const char* table = sqlite3_column_table_name(st, k);
+    const char* origin = sqlite3_column_origin_name(st, k);
+    if (dbName && table && origin && std::string_view(dbName) == "main" && std::string_view(table).rfind(rowTable, 0) == 0 &&
+        std::string_view(origin).rfind("f_", 0) == 0) {
+      const DBZkTableDef* t = c->cat.Table(std::atoi(table + rowTable.size()));
+      const DBZkFieldDef* f = t ? t->Field(std::atoi(origin + 2)) : nullptr;
+      if (f && f->kind != VK_SUBTABLE) col.kind = DBZkValueKind(f->kind);
+    }
+    keep.push_back(col);
     if (columns) columns->push_back(u);
   }
   int rc = SQLITE_DONE;
@@ -361,9 +411,9 @@ VError SqlSessionWrite(DBZkSQLSession* s, const DBZkSQLStatement& st, const std:
   }
   // Everything the write needs, copied out before any record is touched.
   std::vector<SQLRow> rows;
-  VError e = SqlSessionRead(s, select, values, errorText, nullptr, [&](sqlite3_stmt* q, const std::vector<int>& keep) {
+  VError e = SqlSessionRead(s, select, values, errorText, nullptr, [&](sqlite3_stmt* q, const std::vector<SqlColumn>& keep) {
     SQLRow r;
-    for (int k : keep) r.push_back(SqlSessionColumnValue(q, k));
+    for (const SqlColumn& k : keep) r.push_back(SqlSessionColumnValue(q, k.index));
     rows.push_back(std::move(r));
   });
   if (e != VE_OK) return e;
@@ -418,6 +468,20 @@ void SqlSessionClearResult(DBZkSQLSession* s) {
   s->bound.clear();
   s->columns.clear();
   s->rows.clear();
+}
+
+// INTO items that are all fields of one table ("T.F" or "[T]F") name that table as the output table.
+void SqlSessionOutputTable(DBZkBaseCore* c, DBZkSQLStatement* st) {
+  int32_t table = -1;
+  for (const std::u16string& item : st->outputs) {
+    std::u16string name;
+    if (!item.empty() && item[0] == u'[' && item.find(u']') != std::u16string::npos) name = item.substr(1, item.find(u']') - 1);
+    else if (item.find(u'.') != std::u16string::npos) name = item.substr(0, item.find(u'.'));
+    const DBZkTableDef* t = name.empty() ? nullptr : SqlSessionTable(c, name);
+    if (!t || (table >= 0 && table != t->number)) return;
+    table = t->number;
+  }
+  st->outputTable = table;
 }
 
 void SqlSessionDescribe(const DBZkSQLStatement& st, std::vector<std::u16string>* inputs, int32_t* inputTable,
@@ -476,6 +540,10 @@ VError CDBZkSQLServer::ParseStatements(int64_t id, const std::u16string& text, s
   SqlSessionClearResult(s);
   int32_t pos = -1;
   int32_t r = ParseSQLText(text, &s->statements, &pos);
+  if (s->base) {
+    std::lock_guard<std::recursive_mutex> g(s->base->Core()->mutex);
+    for (DBZkSQLStatement& st : s->statements) SqlSessionOutputTable(s->base->Core(), &st);
+  }
   if (count) *count = int32_t(s->statements.size());
   if (errorStart) *errorStart = pos;
   if (errorEnd) *errorEnd = pos < 0 ? -1 : pos + 1;
@@ -524,10 +592,10 @@ VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16str
     e = SqlSessionWrite(s, st, tokens, values, errorText, &changed);
     if (e == VE_OK && rowCount) *rowCount = changed;
   } else {
-    e = SqlSessionRead(s, st.sql, values, errorText, &s->columns, [&](sqlite3_stmt* q, const std::vector<int>& keep) {
+    e = SqlSessionRead(s, st.sql, values, errorText, &s->columns, [&](sqlite3_stmt* q, const std::vector<SqlColumn>& keep) {
       SQLRow r;
       r.reserve(keep.size());
-      for (int k : keep) r.push_back(SqlSessionColumnValue(q, k));
+      for (const SqlColumn& k : keep) r.push_back(SqlSessionColumnValue(q, k.index, k.kind));
       s->rows.push_back(std::move(r));
     });
     if (e == VE_OK) {
@@ -554,6 +622,10 @@ VError CDBZkSQLServer::ReplaceStatementByText(int64_t id, int32_t i, const std::
   std::vector<DBZkSQLStatement> parsed;
   int32_t pos = -1;
   int32_t r = ParseSQLText(text, &parsed, &pos);
+  if (s->base) {
+    std::lock_guard<std::recursive_mutex> g(s->base->Core()->mutex);
+    for (DBZkSQLStatement& st : parsed) SqlSessionOutputTable(s->base->Core(), &st);
+  }
   if (errorStart) *errorStart = pos;
   if (errorEnd) *errorEnd = pos < 0 ? -1 : pos + 1;
   if (r == kErrSQLSyntax) {
@@ -592,7 +664,7 @@ CDBZkSelection* CDBZkSQLServer::GetResultSelection(int64_t id, int32_t, VError* 
   std::vector<int32_t> recnos;
   std::u16string text;
   VError e = SqlSessionRead(s, sql, SqlSessionPointers(s->bound), &text, nullptr,
-                            [&](sqlite3_stmt* q, const std::vector<int>&) { recnos.push_back(int32_t(sqlite3_column_int64(q, 0))); });
+                            [&](sqlite3_stmt* q, const std::vector<SqlColumn>&) { recnos.push_back(int32_t(sqlite3_column_int64(q, 0))); });
   if (e != VE_OK) {
     if (err) *err = e;
     return nullptr;
@@ -701,7 +773,8 @@ VError CDBZkSQLServer::OpenConnectionSession(const mosa::VUUID::Bytes& uuid, con
 }
 
 VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString& text, int32_t,
-                                            const std::vector<const mosa::VValue*>* values, mosa::VSQLZkRowsResultSet* out) {
+                                            const std::vector<const mosa::VValue*>* values, bool withRecords,
+                                            mosa::VSQLZkRowsResultSet* out) {
   int32_t count = 0;
   VError e = ParseStatements(session, std::u16string(text.View()), nullptr, nullptr, &count, nullptr, nullptr, nullptr, 1,
                              nullptr, nullptr, nullptr);
@@ -722,6 +795,11 @@ VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString
   }
   DBZkSQLSession* s = Session(session);
   if (!s) return SQLServerError(kErrSQLNotAvailable);
+  if (withRecords && s->isRead) {
+    VError err = VE_OK;
+    mosa::VRefPtr<CDBZkSelection> sel(GetResultSelection(session, 0, &err));
+    if (sel) out->SetRecordNumbers(sel->RecordNumbers());
+  }
   for (const std::u16string& c : s->columns) out->AddColumn(mosa::VString(c));
   for (SQLRow& r : s->rows) out->AddRow(std::move(r));
   SqlSessionClearResult(s);

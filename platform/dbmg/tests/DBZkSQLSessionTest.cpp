@@ -157,6 +157,18 @@ TEST_F(SQLSession, ParseReportsCountsKindAndItems) {
   EXPECT_EQ((std::vector<std::u16string>{u"x", u"y"}), out);
   EXPECT_EQ(-1, inTable);
   EXPECT_EQ(-1, outTable);
+  // INTO fields of one table name it as the output table.
+  struct IntoCase {
+    const char16_t* text;
+    int32_t table;
+  } intos[] = {{u"SELECT 1, 2 INTO :[People].[Name], <<[People]Age>>", people->GetTableNumber()},
+               {u"SELECT 1 INTO :People.Name", people->GetTableNumber()},
+               {u"SELECT 1, 2 INTO :[People].[Name], :x", -1},
+               {u"SELECT 1 INTO :[Nowhere].[Name]", -1}};
+  for (const IntoCase& c : intos) {
+    EXPECT_EQ(VE_OK, server->ParseStatements(id, c.text, &in, &inTable, &count, nullptr, &out, &outTable, 1, &kind, nullptr, nullptr));
+    EXPECT_EQ(c.table, outTable) << mosa::VString(c.text).ToUTF8();
+  }
   for (const char16_t* blank : {u"", u"/* only */"}) {
     VError e = server->ParseStatements(id, blank, &in, &inTable, &count, nullptr, &out, &outTable, 1, &kind, nullptr, nullptr);
     EXPECT_TRUE(e == SQLServerError(kErrSQLEmptyText) || e == SQLServerError(kErrSQLOnlyComments));
@@ -191,7 +203,8 @@ TEST_F(SQLSession, HostileValueIsStoredAsTextAndOddNamesAreReached) {
 
   // Nothing but reads reach SQLite, and only the views.
   for (const char16_t* refused : {u"SELECT * FROM d_1", u"PRAGMA writable_schema = 1", u"ATTACH 'x' AS y",
-                                  u"SELECT * FROM zk_meta", u"REINDEX"}) {
+                                  u"SELECT * FROM zk_meta", u"REINDEX", u"SELECT zk_rows(1)", u"SELECT zk_want(1)",
+                                  u"SELECT name FROM sqlite_master", u"VACUUM"}) {
     EXPECT_NE(VE_OK, Run(refused)) << mosa::VString(refused).ToUTF8();
   }
   EXPECT_EQ(6, Count(people.Get()));
@@ -203,6 +216,9 @@ TEST_F(SQLSession, ResultSelectionMatchesTheEngineQueryAndRowsLoadIntoATable) {
   ASSERT_EQ(VE_OK, Run(u"SELECT * FROM [People] WHERE [Age] > :v", {&v}, &rows));
   EXPECT_EQ(3, rows);
   EXPECT_EQ((std::vector<std::u16string>{u"Name", u"Age"}), server->GetResultColumnNames(id));
+  // Fields keep their kinds; expressions take SQLite's.
+  EXPECT_EQ(VK_STRING, server->ReadResultValue(id, 1, 0, 0)->GetValueKind());
+  EXPECT_EQ(VK_LONG, server->ReadResultValue(id, 1, 0, 1)->GetValueKind());
   VError err = VE_OK;
   Ref<CDBZkSelection> sel(server->GetResultSelection(id, 0, &err));
   ASSERT_TRUE(sel) << err;
@@ -300,6 +316,16 @@ TEST_F(SQLSession, InProcessConnectorReadsWhatTheComponentReads) {
     EXPECT_EQ(mosa::SQLConnectorError(mosa::kErrSQCOBadColumn), err);
   } while (set->NextRow() == VE_OK);
   EXPECT_EQ((std::vector<std::u16string>{u"Bob", u"Cy", u"Ed"}), names);
+  // The query-by-SQL form carries the rows' record numbers as a selection stream.
+  Ref<mosa::VSQLZkResult> query(c->ExecuteStatement(mosa::VString("SELECT * FROM [People] WHERE [Age] > :v"), 1, 0, 2, &err,
+                                                    &values, nullptr));
+  ASSERT_TRUE(query) << err;
+  mosa::VStream* stream = query->GetResultSet(0)->GetDataStream();
+  ASSERT_TRUE(stream);
+  Ref<CDBZkSelection> sel(base->ReadSelectionFromStream(stream, ctx.Get(), people.Get(), &err));
+  ASSERT_TRUE(sel) << err;
+  EXPECT_EQ((std::vector<int32_t>{1, 2, 4}), sel->RecordNumbers());
+  query->GetResultSet(0)->ReleaseDataStream();
   EXPECT_FALSE(connector.Connect(mosa::VString("127.0.0.1"), 19812, false, mosa::VString("u"), mosa::VString(""), false, {},
                                  {}, base->GetUUID(), nullptr, &err));
   EXPECT_EQ(VE_OK, c->Close());

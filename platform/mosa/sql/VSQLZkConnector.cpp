@@ -15,14 +15,14 @@ public:
   VSQLZkInProcessConnection(ISQLZkInProcessServer* server, int64_t session) : fServer(server), fSession(session) {}
   ~VSQLZkInProcessConnection() override { Close(); }
 
-  VSQLZkResult* ExecuteStatement(const VString& text, int32_t, int32_t, int32_t caseOption, VError* err,
+  VSQLZkResult* ExecuteStatement(const VString& text, int32_t queryFlag, int32_t, int32_t caseOption, VError* err,
                                  const std::vector<const VValue*>* values, void*) override {
     if (!fServer) {
       if (err) *err = SQLConnectorError(kErrSQCOClosed);
       return nullptr;
     }
     auto set = std::make_unique<VSQLZkRowsResultSet>();
-    VError e = fServer->ExecuteForConnection(fSession, text, caseOption, values, set.get());
+    VError e = fServer->ExecuteForConnection(fSession, text, caseOption, values, queryFlag == 1, set.get());
     if (err) *err = e;
     if (e != VE_OK) return nullptr;
     auto* result = new VSQLZkResult();

@@ -101,8 +101,10 @@ public:
   // A session on the open database with that UUID.
   virtual VError OpenConnectionSession(const VUUID::Bytes& base, const VString& user, const VString& password,
                                        int64_t* session) = 0;
+  // withRecords: the result set also gets the record numbers of its rows, when they are a table's.
   virtual VError ExecuteForConnection(int64_t session, const VString& text, int32_t caseOption,
-                                      const std::vector<const VValue*>* values, VSQLZkRowsResultSet* out) = 0;
+                                      const std::vector<const VValue*>* values, bool withRecords,
+                                      VSQLZkRowsResultSet* out) = 0;
   virtual void CloseConnectionSession(int64_t session) = 0;
   virtual VError StartServerForConnection() = 0;
   virtual VError StopServerForConnection() = 0;

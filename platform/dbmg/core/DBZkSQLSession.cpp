@@ -126,6 +126,11 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
 VError SqlSessionBind(sqlite3_stmt* st, const std::vector<const mosa::VValue*>& values) {
   int n = sqlite3_bind_parameter_count(st);
   for (int i = 1; i <= n; ++i) {
+    // Only our numbered parameters are ever bound.
+    // (A number no reference of the statement uses has no name: nothing to bind.)
+    const char* name = sqlite3_bind_parameter_name(st, i);
+    if (!name) continue;
+    if (std::string_view(name) != "?" + std::to_string(i)) return SQLServerError(kErrSQLRefused);
     if (size_t(i) > values.size()) return SQLServerError(kErrSQLMissingValue);
     const mosa::VValue* v = values[size_t(i - 1)];
     if (!v || v->IsNull() || v->GetValueKind() == VK_EMPTY) {

@@ -121,11 +121,15 @@ bool SqlTokens(std::u16string_view text, std::vector<DBZkSQLToken>* out, size_t*
       t.kind = c == u'\'' ? DBZkSQLTokenKind::kString : DBZkSQLTokenKind::kName;
       t.end = e;
     } else if (c == u':' || c == u'<') {
-      size_t e = SqlReadReference(text, i, &t.value);
+      size_t e = numbered ? npos : SqlReadReference(text, i, &t.value);
       if (e != npos) {
         t.kind = DBZkSQLTokenKind::kParam;
         t.end = e;
-      } else if (c == u'<' && i + 1 < text.size() && (text[i + 1] == u'<' || text[i + 1] == u'=' || text[i + 1] == u'>')) {
+      } else if (c == u':') {
+        // Not one of our references: SQLite would take it for a parameter of its own.
+        *errorAt = i;
+        return false;
+      } else if (i + 1 < text.size() && (text[i + 1] == u'<' || text[i + 1] == u'=' || text[i + 1] == u'>')) {
         t.end = i + 2;
       }
     } else if ((c >= u'0' && c <= u'9') || (c == u'.' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')) {
@@ -134,7 +138,7 @@ bool SqlTokens(std::u16string_view text, std::vector<DBZkSQLToken>* out, size_t*
                                  ((text[e] == u'+' || text[e] == u'-') && (text[e - 1] == u'e' || text[e - 1] == u'E')))) ++e;
       t.kind = DBZkSQLTokenKind::kNumber;
       t.end = e;
-    } else if (SqlWordChar(c)) {
+    } else if (SqlWordChar(c) && c != u'$') {
       size_t e = i;
       while (e < text.size() && SqlWordChar(text[e])) ++e;
       t.kind = DBZkSQLTokenKind::kWord;
@@ -148,7 +152,7 @@ bool SqlTokens(std::u16string_view text, std::vector<DBZkSQLToken>* out, size_t*
       while (e < text.size() && text[e] >= u'0' && text[e] <= u'9') ++e;
       t.kind = DBZkSQLTokenKind::kParam;
       t.end = e;
-    } else if (c == u'?' || c == u'@' || c == u'$') {
+    } else if (c == u'?' || c == u'@' || c == u'$' || c == u'#') {
       // A parameter of SQLite's own forms would take a value the statement does not name: refused.
       *errorAt = i;
       return false;
@@ -266,7 +270,10 @@ int32_t ParseSQLText(std::u16string_view text, std::vector<DBZkSQLStatement>* ou
     size_t pos = tokens[0].begin;
     for (size_t k = 0; k < keep; ++k) {
       const DBZkSQLToken& t = tokens[k];
-      if (k > 0) st.sql += t.begin > pos ? u" " : u"";
+      // Tokens apart stay apart; a parameter never runs into a following number or word.
+      bool afterParam = k > 0 && tokens[k - 1].kind == DBZkSQLTokenKind::kParam &&
+                        (t.kind == DBZkSQLTokenKind::kNumber || t.kind == DBZkSQLTokenKind::kWord);
+      if (k > 0) st.sql += t.begin > pos || afterParam ? u" " : u"";
       if (t.kind == DBZkSQLTokenKind::kParam) {
         st.inputs.push_back(t.value);
         st.sql += u"?";

@@ -33,6 +33,9 @@ TEST(SQLText, ParsesStatementsReferencesAndIntoClause) {
       {u"SELECT 'it''s'", 0, 1},
       {u"SELECT 'open", kErrSQLSyntax, 0},
       {u"SELECT ? FROM t", kErrSQLSyntax, 0},
+      {u"SELECT :\u00E9 FROM t", kErrSQLSyntax, 0},  // SQLite's own parameter forms are refused
+      {u"SELECT #a, $b FROM t", kErrSQLSyntax, 0},
+      {u"SELECT a$b FROM t", 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.result, ParseSQLText(c.text, &st, &pos)) << mosa::VString(c.text).ToUTF8();
@@ -46,6 +49,9 @@ TEST(SQLText, ParsesStatementsReferencesAndIntoClause) {
   ASSERT_EQ(0, ParseSQLText(u"SELECT a FROM t xINTO :y", &st, &pos));
   EXPECT_TRUE(st[0].outputs.empty());
   EXPECT_EQ(std::vector<std::u16string>{u"y"}, st[0].inputs);
+  // A reference never runs into what follows it.
+  ASSERT_EQ(0, ParseSQLText(u"SELECT <<x>>5, :a LIMIT 1", &st, &pos));
+  EXPECT_EQ(u"SELECT ?1 5, ?2 LIMIT 1", st[0].sql);
 
   struct KindCase {
     const char16_t* text;
@@ -228,6 +234,14 @@ TEST_F(SQLSession, ResultSelectionMatchesTheEngineQueryAndRowsLoadIntoATable) {
   Ref<CDBZkSelection> expected(people->SelectByQuery(q.Get(), ctx.Get(), nullptr, nullptr, &err));
   ASSERT_TRUE(expected) << err;
   EXPECT_EQ(expected->RecordNumbers(), sel->RecordNumbers());
+
+  // A reference in the column list the selection leaves out: the others still bind in place.
+  mosa::VString label(u"x");
+  ASSERT_EQ(VE_OK, Run(u"SELECT :label, [Name] FROM [People] WHERE [Age] > :v", {&label, &v}));
+  Ref<CDBZkSelection> again(server->GetResultSelection(id, 0, &err));
+  ASSERT_TRUE(again) << err;
+  EXPECT_EQ(expected->RecordNumbers(), again->RecordNumbers());
+  ASSERT_EQ(VE_OK, Run(u"SELECT * FROM [People] WHERE [Age] > :v", {&v}));
 
   // Rows into a table: 3 rows make 3 records.
   const int32_t fields[] = {1, 2};

@@ -110,8 +110,20 @@ public:
     fHost = host;
     return saved;
   }
+  // Runs the statements of a script file (UTF-8, or UTF-16 with its byte-order mark) one by one in
+  // a session of its own. errorAction 0: the first failing statement ends the script; otherwise
+  // the others still run. Answers the first error.
+  VError ExecuteScript(const std::string& path, CDBZkBase* base, CDBZkBaseContext* context, int32_t, int32_t,
+                       int64_t userID, bool accessRights, bool optionOverride, int32_t errorAction,
+                       DBZkProgress* progress);
+  // Settings the next start uses.
   bool IsLaunchAtStartup() const { return fLaunchAtStartup; }
   void SetLaunchAtStartup(bool b) { fLaunchAtStartup = b; }
+  void SetPort(int32_t port);
+  void SetIPAddress(int64_t address);
+  void SetSSLEnabled(bool on);
+  void SetFlashPolicyEnabled(bool on);
+  DBZkSQLSettings GetSettings() const;
   bool GetAutoCommit() const { return fAutoCommit; }
   void SetAutoCommit(bool b) { fAutoCommit = b; }
   bool IsCaseSensitive() const { return fCaseSensitive; }
@@ -151,6 +163,7 @@ private:
   int64_t fNextSession = 1;
   void* fHost = nullptr;
   bool fLaunchAtStartup = false;
+  bool fFlashPolicy = false;
   DBZkSQLSettings fSettings;
   int fSocket = -1;
   int32_t fPort = 0;

@@ -2,6 +2,9 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "platform/dbmg/core/DBZkBaseCore.h"
@@ -174,6 +177,15 @@ struct SqlColumn {
 
 std::unique_ptr<mosa::VValue> SqlSessionColumnValue(sqlite3_stmt* st, int col, DBZkValueKind kind = VK_EMPTY) {
   if (kind != VK_EMPTY) {
+    const bool null = sqlite3_column_type(st, col) == SQLITE_NULL;
+    // Common kinds straight from the column; the others through a cell of the field's kind.
+    if (!null && (kind == VK_STRING || kind == VK_TEXT)) {
+      const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(st, col));
+      return std::make_unique<mosa::VString>(std::u16string_view(p, size_t(sqlite3_column_bytes16(st, col)) / 2));
+    }
+    if (!null && kind == VK_LONG) return std::make_unique<mosa::VLong>(int32_t(sqlite3_column_int64(st, col)));
+    if (!null && kind == VK_LONG8) return std::make_unique<mosa::VLong8>(sqlite3_column_int64(st, col));
+    if (!null && kind == VK_REAL) return std::make_unique<mosa::VReal>(sqlite3_column_double(st, col));
     std::unique_ptr<mosa::VValue> v(NewValueForKind(kind));
     if (v) {
       DBZkCell cell(kind);
@@ -813,13 +825,73 @@ VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString
 
 void CDBZkSQLServer::CloseConnectionSession(int64_t session) { CloseSession(session); }
 
-VError CDBZkSQLServer::StartServerForConnection() {
-  DBZkSQLSettings settings;
-  {
-    std::lock_guard<std::mutex> g(fMutex);
-    settings = fSettings;
+VError CDBZkSQLServer::StartServerForConnection() { return StartSQLServer(GetResourcesFolder(), GetSettings(), 0); }
+
+DBZkSQLSettings CDBZkSQLServer::GetSettings() const {
+  std::lock_guard<std::mutex> g(fMutex);
+  DBZkSQLSettings s = fSettings;
+  s.launchAtStartup = fLaunchAtStartup;
+  return s;
+}
+
+void CDBZkSQLServer::SetPort(int32_t port) {
+  std::lock_guard<std::mutex> g(fMutex);
+  fSettings.port = port;
+}
+
+void CDBZkSQLServer::SetIPAddress(int64_t address) {
+  std::lock_guard<std::mutex> g(fMutex);
+  fSettings.ipAddress = address;
+}
+
+void CDBZkSQLServer::SetSSLEnabled(bool on) {
+  std::lock_guard<std::mutex> g(fMutex);
+  fSettings.enableSSL = on;
+}
+
+void CDBZkSQLServer::SetFlashPolicyEnabled(bool on) {
+  std::lock_guard<std::mutex> g(fMutex);
+  fFlashPolicy = on;
+}
+
+VError CDBZkSQLServer::ExecuteScript(const std::string& path, CDBZkBase* base, CDBZkBaseContext* context, int32_t,
+                                     int32_t, int64_t userID, bool, bool, int32_t errorAction, DBZkProgress* progress) {
+  constexpr int64_t kMaxScript = 64ll * 1024 * 1024;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return DBZkError(kErrCannotOpenFile);
+  if (int64_t(size) > kMaxScript) return DBZkError(kErrBadArgument);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return DBZkError(kErrCannotOpenFile);
+  std::u16string text;
+  if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+  } else if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF) {
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1])));
+  } else {
+    size_t skip = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    text = std::u16string(mosa::VString(bytes.c_str() + skip, bytes.size() - skip, mosa::VTC_UTF_8).View());
   }
-  return StartSQLServer(GetResourcesFolder(), settings, 0);
+  int64_t id = 0;
+  VError e = CreateSession(&id, base, context, true, 0, {}, {}, 0, userID, 0, kSQLSessionBlocks);
+  if (e != VE_OK) return e;
+  int32_t count = 0;
+  e = ParseStatements(id, text, nullptr, nullptr, &count, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr);
+  if (e == SQLServerError(kErrSQLEmptyText) || e == SQLServerError(kErrSQLOnlyComments)) e = VE_OK;
+  VError first = e;
+  for (int32_t i = 0; i < count; ++i) {
+    e = ExecuteStatement(id, i, {}, {}, nullptr, nullptr, -1, -1, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                         nullptr);
+    if (e != VE_OK && first == VE_OK) first = e;
+    if (e != VE_OK && errorAction == 0) break;
+    if (progress && !progress->Progress(i + 1, count)) {
+      if (first == VE_OK) first = DBZkError(kErrCancelled);
+      break;
+    }
+  }
+  CloseSession(id);
+  return first;
 }
 
 VError CDBZkSQLServer::StopServerForConnection() { return StopSQLServer(false, false); }

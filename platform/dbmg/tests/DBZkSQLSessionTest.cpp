@@ -303,6 +303,24 @@ TEST_F(SQLSession, ReplaceStatementByTextCountsWhatItAdds) {
   EXPECT_EQ(0, added);
 }
 
+TEST_F(SQLSession, ScriptsRunStatementByStatementAndStopOrGoOnByTheErrorAction) {
+  const std::string path = dir.File("script.sql");
+  {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("\xEF\xBB\xBFINSERT INTO [People] ([Name]) VALUES ('S1');\n-- a comment; with a semicolon\n"
+          "INSERT INTO [Nowhere] ([Name]) VALUES ('x');\nINSERT INTO [People] ([Name]) VALUES ('S\xC3\xA9');\n", f);
+    fclose(f);
+  }
+  EXPECT_NE(VE_OK, server->ExecuteScript(path, base.Get(), ctx.Get(), 0, 0, 0, false, false, 0, nullptr));
+  EXPECT_EQ(6, Count(people.Get()));
+  EXPECT_NE(VE_OK, server->ExecuteScript(path, base.Get(), ctx.Get(), 0, 0, 0, false, false, 1, nullptr));
+  EXPECT_EQ(8, Count(people.Get()));
+  ASSERT_EQ(VE_OK, Run(u"SELECT COUNT(*) FROM [People] WHERE [Name] = 'S\u00E9'"));
+  EXPECT_EQ(1, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 0)))->GetLong8());
+  EXPECT_NE(VE_OK, server->ExecuteScript(dir.File("missing.sql"), base.Get(), ctx.Get(), 0, 0, 0, false, false, 0, nullptr));
+}
+
 TEST_F(SQLSession, InProcessConnectorReadsWhatTheComponentReads) {
   mosa::SQLZkConnector connector;
   VError err = VE_OK;

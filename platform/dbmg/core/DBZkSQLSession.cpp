@@ -1,6 +1,7 @@
 // SQL sessions of the SQL server component: parsing, views, reads, writes through engine records.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -478,6 +479,106 @@ VError SqlSessionWrite(DBZkSQLSession* s, const DBZkSQLStatement& st, const std:
   });
 }
 
+// A column definition: name, type [(width)], then NOT NULL, NULL, UNIQUE or PRIMARY KEY.
+struct SqlColumnDef {
+  std::u16string name;
+  DBZkValueKind kind = VK_EMPTY;
+  int32_t width = 0;
+  uint32_t flags = 0;
+};
+
+DBZkValueKind SqlSessionTypeKind(const std::u16string& type) {
+  static const std::pair<const char16_t*, DBZkValueKind> kTypes[] = {
+      {u"BOOLEAN", VK_BOOLEAN}, {u"BOOL", VK_BOOLEAN},   {u"SMALLINT", VK_WORD},  {u"INT16", VK_WORD},
+      {u"INT", VK_LONG},        {u"INTEGER", VK_LONG},   {u"INT32", VK_LONG},     {u"BIGINT", VK_LONG8},
+      {u"INT64", VK_LONG8},     {u"REAL", VK_REAL},      {u"DOUBLE", VK_REAL},    {u"FLOAT", VK_REAL},
+      {u"NUMERIC", VK_FLOAT},   {u"VARCHAR", VK_STRING}, {u"CHAR", VK_STRING},    {u"STRING", VK_STRING},
+      {u"TEXT", VK_TEXT},       {u"CLOB", VK_TEXT},      {u"BLOB", VK_BLOB_FIELD}, {u"PICTURE", VK_IMAGE},
+      {u"TIMESTAMP", VK_TIME},  {u"DURATION", VK_DURATION}, {u"INTERVAL", VK_DURATION}, {u"UUID", VK_UUID}};
+  for (auto [name, kind] : kTypes) if (type == name) return kind;
+  return VK_EMPTY;
+}
+
+// Reads column definitions from tokens[k] up to the closing parenthesis (list) or the end.
+bool SqlSessionColumnDefs(const std::u16string& sql, const std::vector<DBZkSQLToken>& tokens, size_t k, bool list,
+                          std::vector<SqlColumnDef>* out, std::u16string* errorText) {
+  while (k < tokens.size()) {
+    SqlColumnDef d;
+    if (tokens[k].kind != DBZkSQLTokenKind::kName && tokens[k].kind != DBZkSQLTokenKind::kWord) break;
+    d.name = SqlSessionName(sql, tokens[k++]);
+    if (k >= tokens.size() || (d.kind = SqlSessionTypeKind(tokens[k].value)) == VK_EMPTY) {
+      if (errorText) *errorText = u"Unknown type for column " + d.name;
+      return false;
+    }
+    ++k;
+    if (k + 2 < tokens.size() && tokens[k].value == u"(" && tokens[k + 1].kind == DBZkSQLTokenKind::kNumber &&
+        tokens[k + 2].value == u")") {
+      d.width = int32_t(std::min<long>(std::strtol(std::string(tokens[k + 1].value.begin(), tokens[k + 1].value.end()).c_str(), nullptr, 10), 255));
+      k += 3;
+    }
+    for (; k < tokens.size() && tokens[k].kind == DBZkSQLTokenKind::kWord; ++k) {
+      const std::u16string& w = tokens[k].value;
+      if (w == u"NOT" && k + 1 < tokens.size() && tokens[k + 1].value == u"NULL") d.flags |= kFieldMandatory, ++k;
+      else if (w == u"UNIQUE") d.flags |= kFieldUnique;
+      else if (w == u"PRIMARY" && k + 1 < tokens.size() && tokens[k + 1].value == u"KEY") d.flags |= kFieldUnique | kFieldMandatory, ++k;
+      else if (w != u"NULL") break;
+    }
+    out->push_back(d);
+    if (list && k < tokens.size() && tokens[k].value == u",") {
+      ++k;
+      continue;
+    }
+    if (list ? (k + 1 == tokens.size() && tokens[k].value == u")") : k == tokens.size()) return true;
+    break;
+  }
+  if (errorText) *errorText = u"Column definitions expected.";
+  return false;
+}
+
+// CREATE TABLE [IF NOT EXISTS] name (columns) and ALTER TABLE name ADD [COLUMN] column, through the
+// engine's catalogue.
+VError SqlSessionStructure(DBZkSQLSession* s, const DBZkSQLStatement& st, const std::vector<DBZkSQLToken>& tokens,
+                           std::u16string* errorText) {
+  const std::u16string& sql = st.sql;
+  const bool create = tokens[0].value == u"CREATE";
+  if (tokens.size() < 3 || tokens[1].value != u"TABLE" || (!create && tokens[0].value != u"ALTER"))
+    return SqlSessionError(kErrSQLNotBuilt, errorText, u"Statement not built yet.");
+  size_t k = 2;
+  bool ifNotExists = false;
+  if (create && k + 2 < tokens.size() && tokens[k].value == u"IF" && tokens[k + 1].value == u"NOT" && tokens[k + 2].value == u"EXISTS") {
+    ifNotExists = true;
+    k += 3;
+  }
+  if (k >= tokens.size()) return SqlSessionError(kErrSQLRefused, errorText, u"Table name expected.");
+  const std::u16string name = SqlSessionName(sql, tokens[k++]);
+  std::vector<SqlColumnDef> columns;
+  int32_t existing = -1;
+  {
+    std::lock_guard<std::recursive_mutex> g(s->base->Core()->mutex);
+    const DBZkTableDef* t = SqlSessionTable(s->base->Core(), name);
+    if (t) existing = t->number;
+  }
+  if (create) {
+    if (k >= tokens.size() || tokens[k].value != u"(") return SqlSessionError(kErrSQLRefused, errorText, u"( expected.");
+    if (!SqlSessionColumnDefs(sql, tokens, k + 1, true, &columns, errorText)) return SQLServerError(kErrSQLRefused);
+    if (existing >= 0) return ifNotExists ? VE_OK : SqlSessionError(kErrSQLRefused, errorText, u"The table exists: " + name);
+  } else {
+    if (existing < 0) return SqlSessionError(kErrSQLUnknownTable, errorText, u"Unknown table: " + name);
+    if (k >= tokens.size() || tokens[k].value != u"ADD") return SqlSessionError(kErrSQLNotBuilt, errorText, u"Statement not built yet.");
+    ++k;
+    if (k < tokens.size() && tokens[k].value == u"COLUMN") ++k;
+    if (!SqlSessionColumnDefs(sql, tokens, k, false, &columns, errorText)) return SQLServerError(kErrSQLRefused);
+  }
+  VError err = VE_OK;
+  mosa::VRefPtr<CDBZkTable> table(create ? s->base->CreateTable(name, &err) : s->base->RetainNthTable(existing, &err));
+  if (!table) return err != VE_OK ? err : SQLServerError(kErrSQLRefused);
+  for (const SqlColumnDef& d : columns) {
+    mosa::VRefPtr<CDBZkField> f(table->AddField(d.name, d.kind, d.width, d.flags, &err));
+    if (!f) return err != VE_OK ? err : SQLServerError(kErrSQLRefused);
+  }
+  return VE_OK;
+}
+
 void SqlSessionClearResult(DBZkSQLSession* s) {
   s->executed = false;
   s->isRead = false;
@@ -598,13 +699,16 @@ VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16str
   if (!s->base || !s->context) return SqlSessionError(kErrSQLNotAvailable, errorText, u"No database.");
   SqlSessionClearResult(s);
   const DBZkSQLStatement& st = s->statements[size_t(i)];
-  if (st.kind != kSQLKindOther) return SqlSessionError(kErrSQLNotBuilt, errorText, u"Statement not built yet.");
+  if (st.kind != kSQLKindOther && st.kind != kSQLKindStructure)
+    return SqlSessionError(kErrSQLNotBuilt, errorText, u"Statement not built yet.");
   std::vector<DBZkSQLToken> tokens;
   if (!TokenizeSQL(st.sql, &tokens) || tokens.empty() || tokens[0].kind != DBZkSQLTokenKind::kWord)
     return SqlSessionError(kErrSQLRefused, errorText, u"Syntax error.");
   const std::u16string& verb = tokens[0].value;
   VError e = VE_OK;
-  if (verb == u"INSERT" || verb == u"UPDATE" || verb == u"DELETE") {
+  if (st.kind == kSQLKindStructure) {
+    e = SqlSessionStructure(s, st, tokens, errorText);
+  } else if (verb == u"INSERT" || verb == u"UPDATE" || verb == u"DELETE") {
     int64_t changed = 0;
     e = SqlSessionWrite(s, st, tokens, values, errorText, &changed);
     if (e == VE_OK && rowCount) *rowCount = changed;

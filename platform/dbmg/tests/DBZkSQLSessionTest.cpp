@@ -4,6 +4,7 @@
 #include "platform/dbmg/core/DBZkSQLServer.h"
 #include "platform/dbmg/tests/DBZkTestSupport.h"
 #include "platform/mosa/core/VLong.h"
+#include "platform/mosa/core/VReal.h"
 
 namespace dbmg::test {
 namespace {
@@ -319,6 +320,29 @@ TEST_F(SQLSession, ScriptsRunStatementByStatementAndStopOrGoOnByTheErrorAction) 
   ASSERT_EQ(VE_OK, Run(u"SELECT COUNT(*) FROM [People] WHERE [Name] = 'S\u00E9'"));
   EXPECT_EQ(1, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 0)))->GetLong8());
   EXPECT_NE(VE_OK, server->ExecuteScript(dir.File("missing.sql"), base.Get(), ctx.Get(), 0, 0, 0, false, false, 0, nullptr));
+}
+
+TEST_F(SQLSession, StructureChangesGoThroughTheCatalogue) {
+  ASSERT_EQ(VE_OK, Run(u"CREATE TABLE [Pets] ([Name] VARCHAR(20) NOT NULL, Born TIMESTAMP, [Weight] REAL)"));
+  Ref<CDBZkTable> pets(base->RetainTableByName(u"Pets"));
+  ASSERT_TRUE(pets);
+  ASSERT_EQ(3, pets->CountFields());
+  EXPECT_EQ(VK_STRING, Ref<CDBZkField>(pets->RetainField(1))->GetValueKind());
+  EXPECT_TRUE(Ref<CDBZkField>(pets->RetainField(1))->IsMandatory());
+  EXPECT_EQ(VK_TIME, Ref<CDBZkField>(pets->RetainField(2))->GetValueKind());
+  EXPECT_EQ(VE_OK, Run(u"CREATE TABLE IF NOT EXISTS [pets] ([x] INT)"));
+  EXPECT_NE(VE_OK, Run(u"CREATE TABLE [Pets] ([x] INT)"));
+  EXPECT_NE(VE_OK, Run(u"CREATE TABLE [Bad] ([x] NOSUCHTYPE)"));
+  EXPECT_FALSE(Ref<CDBZkTable>(base->RetainTableByName(u"Bad")));
+  ASSERT_EQ(VE_OK, Run(u"ALTER TABLE [Pets] ADD COLUMN [Legs] INT"));
+  EXPECT_EQ(4, pets->CountFields());
+  // The new table and field are at once reachable by SQL.
+  mosa::VReal w(4.5);
+  ASSERT_EQ(VE_OK, Run(u"INSERT INTO [Pets] ([Name], [Weight], [Legs]) VALUES ('Rex', :w, 4)", {&w}));
+  ASSERT_EQ(VE_OK, Run(u"SELECT [Weight], [Legs] FROM [Pets]"));
+  EXPECT_EQ(VK_REAL, server->ReadResultValue(id, 1, 0, 0)->GetValueKind());
+  EXPECT_EQ(4, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 1)))->GetLong8());
+  EXPECT_NE(VE_OK, Run(u"DROP TABLE [Pets]"));
 }
 
 TEST_F(SQLSession, InProcessConnectorReadsWhatTheComponentReads) {

@@ -208,23 +208,21 @@ bool TokenizeSQL(std::u16string_view sql, std::vector<DBZkSQLToken>* out) {
   return SqlTokens(sql, out, &at, true);
 }
 
-std::u16string QuoteSQLName(std::u16string_view name) {
-  std::u16string q = u"\"";
+namespace {
+// The name between open and close, close doubled inside.
+std::u16string SqlEnclose(std::u16string_view name, char16_t open, char16_t close) {
+  std::u16string q(1, open);
   for (char16_t c : name) {
     q.push_back(c);
-    if (c == u'"') q.push_back(c);
+    if (c == close) q.push_back(c);
   }
-  return q + u"\"";
+  return q + close;
 }
+}  // namespace
 
-std::u16string BracketSQLName(std::u16string_view name) {
-  std::u16string q = u"[";
-  for (char16_t c : name) {
-    q.push_back(c);
-    if (c == u']') q.push_back(c);
-  }
-  return q + u"]";
-}
+std::u16string QuoteSQLName(std::u16string_view name) { return SqlEnclose(name, u'"', u'"'); }
+
+std::u16string BracketSQLName(std::u16string_view name) { return SqlEnclose(name, u'[', u']'); }
 
 int32_t ParseSQLText(std::u16string_view text, std::vector<DBZkSQLStatement>* out, int32_t* errorPos) {
   out->clear();

@@ -87,6 +87,17 @@ DBZkSqliteStore* SqlSessionStore(CDBZkBase* base) {
   return c ? dynamic_cast<DBZkSqliteStore*>(c->dataStore.get()) : nullptr;
 }
 
+// Names of the engine's own objects (its name spaces before "_"): a view of that name would hide
+// one of them, now or once made, from the engine's statements.
+bool SqlSessionReservedName(const std::u16string& name) {
+  std::u16string lower = SqlSessionLower(name);
+  size_t bar = lower.find(u'_');
+  if (bar == std::u16string::npos) return false;
+  std::u16string_view prefix = std::u16string_view(lower).substr(0, bar);
+  for (std::u16string_view ns : {u"d", u"s", u"i", u"zk", u"zkprev", u"sprev", u"sqlite"}) if (prefix == ns) return true;
+  return false;
+}
+
 // Drops the temporary views and makes one per table whose name no object of the file uses.
 VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
   DBZkBaseCore* c = s->base->Core();
@@ -101,7 +112,7 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
   sqlite3_stmt* used = nullptr;
   sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &used, nullptr);
   for (const DBZkTableDef& t : c->cat.tables) {
-    if (t.name.empty() || SqlSessionLower(t.name).rfind(u"sqlite_", 0) == 0) continue;
+    if (t.name.empty() || SqlSessionReservedName(t.name)) continue;
     bool taken = false;
     if (used) {
       sqlite3_reset(used);

@@ -343,6 +343,19 @@ TEST_F(SQLSession, StructureChangesGoThroughTheCatalogue) {
   EXPECT_EQ(VK_REAL, server->ReadResultValue(id, 1, 0, 0)->GetValueKind());
   EXPECT_EQ(4, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 1)))->GetLong8());
   EXPECT_NE(VE_OK, Run(u"DROP TABLE [Pets]"));
+  // A table named like one of the engine's own is not reached by SQL, and the engine keeps working
+  // when it makes the row table of that name afterwards.
+  ASSERT_EQ(VE_OK, Run(u"CREATE TABLE [d_5] ([v] INT)"));
+  EXPECT_NE(VE_OK, Run(u"SELECT * FROM [d_5]"));
+  ASSERT_EQ(VE_OK, Run(u"CREATE TABLE [Later] ([v] INT)"));
+  Ref<CDBZkTable> later(base->RetainTableByName(u"Later"));
+  ASSERT_TRUE(later);
+  VError err = VE_OK;
+  Ref<CDBZkRecord> r(later->NewRecord(ctx.Get(), &err));
+  V(r->GetFieldValue(1, true))->FromLong(3);
+  EXPECT_TRUE(r->Save(&err)) << err;
+  ASSERT_EQ(VE_OK, Run(u"SELECT [v] FROM [Later]"));
+  EXPECT_EQ(3, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 0)))->GetLong8());
 }
 
 TEST_F(SQLSession, InProcessConnectorReadsWhatTheComponentReads) {

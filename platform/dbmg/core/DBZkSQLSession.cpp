@@ -34,6 +34,9 @@ struct DBZkSQLSession {
   // Views of the base: built for this store and structure stamp.
   const void* viewStore = nullptr;
   uint32_t viewStamp = 0;
+  // Text collations by case byte (0 case ignored, 1 case counts), made from the base's on first use.
+  mosa::VRefPtr<CDBZkIntlManager> collations[2];
+  uint8_t caseByte = 1;  // of the last read
   // The last result.
   bool executed = false;
   bool isRead = false;
@@ -87,6 +90,29 @@ DBZkSqliteStore* SqlSessionStore(CDBZkBase* base) {
   return c ? dynamic_cast<DBZkSqliteStore*>(c->dataStore.get()) : nullptr;
 }
 
+// The collation of the views' text columns: the one of the statement running on this thread.
+thread_local const CDBZkIntlManager* tSqlCollation = nullptr;
+
+int SqlSessionCollate(void*, int la, const void* a, int lb, const void* b) {
+  const auto* x = static_cast<const char16_t*>(a);
+  const auto* y = static_cast<const char16_t*>(b);
+  if (tSqlCollation) return tSqlCollation->Compare(x, la / 2, y, lb / 2);
+  return std::u16string_view(x, size_t(la) / 2).compare(std::u16string_view(y, size_t(lb) / 2));
+}
+
+// The session's collation for a case byte: the base's dialect, case counting or not.
+const CDBZkIntlManager* SqlSessionCollation(DBZkSQLSession* s, uint8_t caseByte) {
+  size_t k = caseByte ? 1 : 0;
+  if (!s->collations[k]) {
+    CDBZkIntlManager* intl = s->base->GetIntlManager();
+    std::string dialect = intl ? intl->GetDialect() : "root";
+    uint8_t options = intl ? intl->GetCollationOptions() : 0;
+    options = k ? uint8_t(options | kCollateCase | kCollateDiacritical) : uint8_t(options & ~kCollateCase);
+    s->collations[k] = mosa::VRefPtr<CDBZkIntlManager>(CDBZkIntlManager::New(dialect, options, intl ? intl->GetWildcard() : u'@'));
+  }
+  return s->collations[k].Get();
+}
+
 // Names of the engine's own objects (its name spaces before "_"): a view of that name would hide
 // one of them, now or once made, from the engine's statements.
 bool SqlSessionReservedName(const std::u16string& name) {
@@ -109,6 +135,7 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
   }
   sqlite3_finalize(st);
   for (const std::string& v : old) sqlite3_exec(db, ("DROP VIEW temp." + QuoteIdentifier(v)).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_create_collation_v2(db, "zk_sql", SQLITE_UTF16LE, nullptr, SqlSessionCollate, nullptr);
   sqlite3_stmt* used = nullptr;
   sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &used, nullptr);
   for (const DBZkTableDef& t : c->cat.tables) {
@@ -124,7 +151,9 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
     for (const DBZkFieldDef& f : t.fields) {
       if (f.kind == VK_SUBTABLE || f.name.empty()) continue;
       std::string col = "f_" + std::to_string(f.number);
-      sql += u", " + QuoteSQLName(std::u16string(col.begin(), col.end())) + u" AS " + QuoteSQLName(f.name);
+      sql += u", " + QuoteSQLName(std::u16string(col.begin(), col.end()));
+      if (f.kind == VK_STRING || f.kind == VK_TEXT) sql += u" COLLATE zk_sql";
+      sql += u" AS " + QuoteSQLName(f.name);
     }
     std::string table = c->dataNs + "_" + std::to_string(t.number);
     sql += u" FROM main." + QuoteSQLName(std::u16string(table.begin(), table.end()));
@@ -238,13 +267,18 @@ std::unique_ptr<mosa::VValue> SqlSessionColumnValue(sqlite3_stmt* st, int col, D
 // Runs a read (views first), handing each row to row; the statement is finalised before it returns.
 template <class RowFn>
 VError SqlSessionRead(DBZkSQLSession* s, const std::u16string& sql, const std::vector<const mosa::VValue*>& values,
-                      std::u16string* errorText, std::vector<std::u16string>* columns, RowFn&& row) {
+                      uint8_t caseByte, std::u16string* errorText, std::vector<std::u16string>* columns, RowFn&& row) {
   DBZkSqliteStore* store = SqlSessionStore(s->base.Get());
   if (!store) return SqlSessionError(kErrSQLNotAvailable, errorText, u"No database.");
   DBZkBaseCore* c = s->base->Core();
   std::lock_guard<std::recursive_mutex> gc(c->mutex);
   std::lock_guard<std::recursive_mutex> gs(store->Mutex());
   sqlite3* db = store->Connection();
+  struct CollationScope {
+    const CDBZkIntlManager* saved = tSqlCollation;
+    ~CollationScope() { tSqlCollation = saved; }
+  } scope;
+  tSqlCollation = SqlSessionCollation(s, caseByte);
   sqlite3_stmt* st = nullptr;
   for (int attempt = 0; attempt < 2; ++attempt) {
     // Views left from an earlier structure, or gone with a rolled-back backend transaction: rebuilt.
@@ -378,7 +412,8 @@ std::vector<const mosa::VValue*> SqlSessionPointers(const std::vector<std::uniqu
 
 // INSERT, UPDATE and DELETE: the records and values are read first, then written through records.
 VError SqlSessionWrite(DBZkSQLSession* s, const DBZkSQLStatement& st, const std::vector<DBZkSQLToken>& tokens,
-                       const std::vector<const mosa::VValue*>& values, std::u16string* errorText, int64_t* changed) {
+                       const std::vector<const mosa::VValue*>& values, uint8_t caseByte, std::u16string* errorText,
+                       int64_t* changed) {
   DBZkBaseCore* c = s->base->Core();
   const std::u16string& sql = st.sql;
   const std::u16string verb = tokens[0].value;
@@ -440,7 +475,7 @@ VError SqlSessionWrite(DBZkSQLSession* s, const DBZkSQLStatement& st, const std:
   }
   // Everything the write needs, copied out before any record is touched.
   std::vector<SQLRow> rows;
-  VError e = SqlSessionRead(s, select, values, errorText, nullptr, [&](sqlite3_stmt* q, const std::vector<SqlColumn>& keep) {
+  VError e = SqlSessionRead(s, select, values, caseByte, errorText, nullptr, [&](sqlite3_stmt* q, const std::vector<SqlColumn>& keep) {
     SQLRow r;
     for (const SqlColumn& k : keep) r.push_back(SqlSessionColumnValue(q, k.index));
     rows.push_back(std::move(r));
@@ -696,7 +731,7 @@ VError CDBZkSQLServer::DescribeStatement(int64_t id, int32_t i, std::vector<std:
 
 VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16string&,
                                         const std::vector<const mosa::VValue*>& values, int64_t* rowCount,
-                                        int32_t* columnCount, int32_t, int32_t, uint8_t* outByte, uint8_t,
+                                        int32_t* columnCount, int32_t, int32_t, uint8_t* outByte, uint8_t caseByte,
                                         std::u16string* errorText, void*, int32_t, DBZkProgress*, CDBZkBase** outBase,
                                         CDBZkBaseContext** outContext) {
   if (rowCount) *rowCount = 0;
@@ -709,7 +744,8 @@ VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16str
   if (i < 0 || size_t(i) >= s->statements.size()) return SQLServerError(kErrSQLNoStatement);
   if (!s->base || !s->context) return SqlSessionError(kErrSQLNotAvailable, errorText, u"No database.");
   SqlSessionClearResult(s);
-  const DBZkSQLStatement& st = s->statements[size_t(i)];
+  // A copy: triggers run by a write may parse other text in this session.
+  const DBZkSQLStatement st = s->statements[size_t(i)];
   if (st.kind != kSQLKindOther && st.kind != kSQLKindStructure)
     return SqlSessionError(kErrSQLNotBuilt, errorText, u"Statement not built yet.");
   std::vector<DBZkSQLToken> tokens;
@@ -721,10 +757,10 @@ VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16str
     e = SqlSessionStructure(s, st, tokens, errorText);
   } else if (verb == u"INSERT" || verb == u"UPDATE" || verb == u"DELETE") {
     int64_t changed = 0;
-    e = SqlSessionWrite(s, st, tokens, values, errorText, &changed);
+    e = SqlSessionWrite(s, st, tokens, values, caseByte, errorText, &changed);
     if (e == VE_OK && rowCount) *rowCount = changed;
   } else {
-    e = SqlSessionRead(s, st.sql, values, errorText, &s->columns, [&](sqlite3_stmt* q, const std::vector<SqlColumn>& keep) {
+    e = SqlSessionRead(s, st.sql, values, caseByte, errorText, &s->columns, [&](sqlite3_stmt* q, const std::vector<SqlColumn>& keep) {
       SQLRow r;
       r.reserve(keep.size());
       for (const SqlColumn& k : keep) r.push_back(SqlSessionColumnValue(q, k.index, k.kind));
@@ -733,6 +769,7 @@ VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16str
     if (e == VE_OK) {
       s->isRead = true;
       s->sql = st.sql;
+      s->caseByte = caseByte;
       for (const mosa::VValue* v : values) s->bound.emplace_back(v ? v->Clone() : nullptr);
       if (rowCount) *rowCount = int64_t(s->rows.size());
       if (columnCount) *columnCount = int32_t(s->columns.size());
@@ -795,7 +832,7 @@ CDBZkSelection* CDBZkSQLServer::GetResultSelection(int64_t id, int32_t, VError* 
   std::u16string sql = u"SELECT " + QuoteSQLName(kSQLRecnoColumn) + u" " + s->sql.substr(tokens[from].begin);
   std::vector<int32_t> recnos;
   std::u16string text;
-  VError e = SqlSessionRead(s, sql, SqlSessionPointers(s->bound), &text, nullptr,
+  VError e = SqlSessionRead(s, sql, SqlSessionPointers(s->bound), s->caseByte, &text, nullptr,
                             [&](sqlite3_stmt* q, const std::vector<SqlColumn>&) { recnos.push_back(int32_t(sqlite3_column_int64(q, 0))); });
   if (e != VE_OK) {
     if (err) *err = e;
@@ -871,6 +908,7 @@ VError CDBZkSQLServer::UseDatabase(CDBZkBase* base, CDBZkBaseContext* context, i
   s->base = mosa::VRefPtr<CDBZkBase>::Retained(base);
   s->context = mosa::VRefPtr<CDBZkBaseContext>::Retained(context);
   s->viewStore = nullptr;
+  s->collations[0] = s->collations[1] = mosa::VRefPtr<CDBZkIntlManager>();
   return VE_OK;
 }
 
@@ -882,6 +920,7 @@ VError CDBZkSQLServer::ReleaseDatabase(CDBZkBase* base) {
     s->context = mosa::VRefPtr<CDBZkBaseContext>();
     s->base = mosa::VRefPtr<CDBZkBase>();
     s->viewStore = nullptr;
+    s->collations[0] = s->collations[1] = mosa::VRefPtr<CDBZkIntlManager>();
   }
   return VE_OK;
 }
@@ -904,7 +943,7 @@ VError CDBZkSQLServer::OpenConnectionSession(const mosa::VUUID::Bytes& uuid, con
   return CreateSession(session, base.Get(), ctx.Get(), true, 0, {}, {}, 0, 0, 0, kSQLSessionLogin);
 }
 
-VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString& text, int32_t,
+VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString& text, int32_t caseOption,
                                             const std::vector<const mosa::VValue*>* values, bool withRecords,
                                             mosa::VSQLZkRowsResultSet* out) {
   int32_t count = 0;
@@ -921,7 +960,9 @@ VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString
     std::vector<const mosa::VValue*> mine;
     for (size_t k = 0; k < inputs.size() && used + k < all.size(); ++k) mine.push_back(all[used + k]);
     used += inputs.size();
-    e = ExecuteStatement(session, i, {}, mine, nullptr, nullptr, -1, -1, nullptr, 0, nullptr, nullptr, 0, nullptr,
+    // Case option 0: case counts, 1: it does not, 2: the component's setting.
+    const uint8_t caseByte = caseOption == 2 ? uint8_t(IsCaseSensitive()) : uint8_t(caseOption == 0);
+    e = ExecuteStatement(session, i, {}, mine, nullptr, nullptr, -1, -1, nullptr, caseByte, nullptr, nullptr, 0, nullptr,
                          nullptr, nullptr);
     if (e != VE_OK) return e;
   }
@@ -996,8 +1037,8 @@ VError CDBZkSQLServer::ExecuteScript(const std::string& path, CDBZkBase* base, C
   if (e == SQLServerError(kErrSQLEmptyText) || e == SQLServerError(kErrSQLOnlyComments)) e = VE_OK;
   VError first = e;
   for (int32_t i = 0; i < count; ++i) {
-    e = ExecuteStatement(id, i, {}, {}, nullptr, nullptr, -1, -1, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
-                         nullptr);
+    e = ExecuteStatement(id, i, {}, {}, nullptr, nullptr, -1, -1, nullptr, uint8_t(IsCaseSensitive()), nullptr, nullptr,
+                         0, nullptr, nullptr, nullptr);
     if (e != VE_OK && first == VE_OK) first = e;
     if (e != VE_OK && errorAction == 0) break;
     if (progress && !progress->Progress(i + 1, count)) {

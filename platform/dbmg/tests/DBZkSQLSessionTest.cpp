@@ -127,7 +127,8 @@ struct SQLSession : ::testing::Test {
   }
 
   // Parses the text and runs its first statement.
-  VError Run(const std::u16string& text, std::vector<const mosa::VValue*> values = {}, int64_t* rows = nullptr) {
+  VError Run(const std::u16string& text, std::vector<const mosa::VValue*> values = {}, int64_t* rows = nullptr,
+             uint8_t caseByte = 0) {
     int32_t count = 0;
     VError e = server->ParseStatements(id, text, nullptr, nullptr, &count, nullptr, nullptr, nullptr, 1, nullptr,
                                        nullptr, nullptr);
@@ -135,8 +136,8 @@ struct SQLSession : ::testing::Test {
     int64_t r = 0;
     int32_t c = 0;
     std::u16string error;
-    e = server->ExecuteStatement(id, 0, u"", values, &r, &c, -1, -1, nullptr, 0, &error, nullptr, 0, nullptr, nullptr,
-                                 nullptr);
+    e = server->ExecuteStatement(id, 0, u"", values, &r, &c, -1, -1, nullptr, caseByte, &error, nullptr, 0, nullptr,
+                                 nullptr, nullptr);
     if (rows) *rows = r;
     return e;
   }
@@ -288,6 +289,18 @@ TEST_F(SQLSession, WritesHonourLocksTriggersAndTransactions) {
   EXPECT_EQ((std::vector<std::u16string>{u"Ann", u"Bob", u"Cy", u"Di", u"Ed"}), Names());
   ASSERT_EQ(VE_OK, Run(u"SELECT [Age] FROM [People] WHERE [Name] = 'Ann'"));
   EXPECT_EQ(30, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 0)))->GetLong8());
+}
+
+TEST_F(SQLSession, CaseBytePicksTheCollationOfTextComparisons) {
+  mosa::VString upper(u"ANN");
+  for (uint8_t caseByte : {0, 1}) {
+    ASSERT_EQ(VE_OK, Run(u"SELECT COUNT(*) FROM [People] WHERE [Name] = :v", {&upper}, nullptr, caseByte));
+    EXPECT_EQ(caseByte ? 0 : 1, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 0)))->GetLong8());
+    // Writes select their records the same way.
+    int64_t rows = -1;
+    ASSERT_EQ(VE_OK, Run(u"UPDATE [People] SET [Age] = [Age] WHERE [Name] = 'ANN'", {}, &rows, caseByte));
+    EXPECT_EQ(caseByte ? 0 : 1, rows);
+  }
 }
 
 TEST_F(SQLSession, ReplaceStatementByTextCountsWhatItAdds) {

@@ -43,7 +43,9 @@ struct DBZkSQLSession {
   std::u16string sql;  // of the last read
   std::vector<std::unique_ptr<mosa::VValue>> bound;
   std::vector<std::u16string> columns;
-  std::vector<SQLRow> rows;
+  // Values row after row, columns.size() to a row.
+  std::vector<std::unique_ptr<mosa::VValue>> values;
+  int64_t RowCount() const { return columns.empty() ? 0 : int64_t(values.size() / columns.size()); }
 };
 
 namespace {
@@ -631,7 +633,7 @@ void SqlSessionClearResult(DBZkSQLSession* s) {
   s->sql.clear();
   s->bound.clear();
   s->columns.clear();
-  s->rows.clear();
+  s->values.clear();
 }
 
 // INTO items that are all fields of one table ("T.F" or "[T]F") name that table as the output table.
@@ -761,21 +763,18 @@ VError CDBZkSQLServer::ExecuteStatement(int64_t id, int32_t i, const std::u16str
     if (e == VE_OK && rowCount) *rowCount = changed;
   } else {
     e = SqlSessionRead(s, st.sql, values, caseByte, errorText, &s->columns, [&](sqlite3_stmt* q, const std::vector<SqlColumn>& keep) {
-      SQLRow r;
-      r.reserve(keep.size());
-      for (const SqlColumn& k : keep) r.push_back(SqlSessionColumnValue(q, k.index, k.kind));
-      s->rows.push_back(std::move(r));
+      for (const SqlColumn& k : keep) s->values.push_back(SqlSessionColumnValue(q, k.index, k.kind));
     });
     if (e == VE_OK) {
       s->isRead = true;
       s->sql = st.sql;
       s->caseByte = caseByte;
       for (const mosa::VValue* v : values) s->bound.emplace_back(v ? v->Clone() : nullptr);
-      if (rowCount) *rowCount = int64_t(s->rows.size());
+      if (rowCount) *rowCount = s->RowCount();
       if (columnCount) *columnCount = int32_t(s->columns.size());
     } else {
       s->columns.clear();
-      s->rows.clear();
+      s->values.clear();
     }
   }
   s->executed = e == VE_OK;
@@ -850,9 +849,8 @@ int64_t CDBZkSQLServer::OpenResultReader(int64_t id) { return Session(id) ? id :
 
 const mosa::VValue* CDBZkSQLServer::ReadResultValue(int64_t id, int64_t, int64_t row, int32_t column) {
   DBZkSQLSession* s = Session(id);
-  if (!s || row < 0 || size_t(row) >= s->rows.size()) return nullptr;
-  const SQLRow& r = s->rows[size_t(row)];
-  return column >= 0 && size_t(column) < r.size() ? r[size_t(column)].get() : nullptr;
+  if (!s || row < 0 || row >= s->RowCount() || column < 0 || size_t(column) >= s->columns.size()) return nullptr;
+  return s->values[size_t(row) * s->columns.size() + size_t(column)].get();
 }
 
 std::vector<std::u16string> CDBZkSQLServer::GetResultColumnNames(int64_t id) {
@@ -870,7 +868,7 @@ VError CDBZkSQLServer::LoadRowsIntoTable(int64_t id, int32_t, CDBZkBase* base, i
   if (!t || !s->context) return SQLServerError(kErrSQLUnknownTable);
   if (fieldCount < 0 || (fieldCount > 0 && !fields)) return DBZkError(kErrBadArgument);
   int64_t first = firstRow < 0 ? 0 : firstRow;
-  int64_t last = int64_t(s->rows.size());
+  int64_t last = s->RowCount();
   if (rows >= 0 && first + rows < last) last = first + rows;
   CDBZkBaseContext* ctx = s->context.Get();
   return SqlSessionInTransaction(ctx, [&]() -> VError {
@@ -878,9 +876,9 @@ VError CDBZkSQLServer::LoadRowsIntoTable(int64_t id, int32_t, CDBZkBase* base, i
       VError err = VE_OK;
       mosa::VRefPtr<CDBZkRecord> rec(t->NewRecord(ctx, &err));
       if (!rec) return err;
-      const SQLRow& row = s->rows[size_t(r)];
-      for (int32_t k = 0; k < fieldCount && size_t(k) < row.size(); ++k) {
-        if ((err = SqlSessionSetField(rec.Get(), fields[k], row[size_t(k)].get())) != VE_OK) return err;
+      const size_t width = s->columns.size();
+      for (int32_t k = 0; k < fieldCount && size_t(k) < width; ++k) {
+        if ((err = SqlSessionSetField(rec.Get(), fields[k], s->values[size_t(r) * width + size_t(k)].get())) != VE_OK) return err;
       }
       if (!rec->Save(&err)) return err;
       if (progress && !progress->Progress(r - first + 1, last - first)) return DBZkError(kErrCancelled);
@@ -974,7 +972,12 @@ VError CDBZkSQLServer::ExecuteForConnection(int64_t session, const mosa::VString
     if (sel) out->SetRecordNumbers(sel->RecordNumbers());
   }
   for (const std::u16string& c : s->columns) out->AddColumn(mosa::VString(c));
-  for (SQLRow& r : s->rows) out->AddRow(std::move(r));
+  const size_t width = s->columns.size();
+  for (size_t at = 0; width && at + width <= s->values.size(); at += width) {
+    SQLRow row;
+    for (size_t k = 0; k < width; ++k) row.push_back(std::move(s->values[at + k]));
+    out->AddRow(std::move(row));
+  }
   SqlSessionClearResult(s);
   return VE_OK;
 }

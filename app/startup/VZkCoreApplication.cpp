@@ -21,6 +21,7 @@
 #include "core/text/intl/IntlResources.h"
 #include "design/services/PStringRoutines.h"
 #include "language/editor/CParser.h"
+#include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/runtime/dialogs/DialogContexts.h"
@@ -331,6 +332,9 @@ bool VZkCoreApplication::RetainComponents() {
   } else {
     mosa::VAlert::Alert(mosa::VString("DBZk Component was not loaded. It's going to be difficult."));
   }
+  // SQL blocks of the code editor end where the SQL server says a statement ends.
+  if (dynamic_cast<dbmg::CDBZkSQLServer*>(GetComponent(kComponent_SQLS)))
+    SetSQLStatementCompleteHook([](const mosa::VString& sql) { return dbmg::IsSQLStatementComplete(sql.View()); });
   return true;
 }
 

@@ -1,4 +1,4 @@
-// The SQL server component: options and the listening socket.
+// The SQL server component: options and the listening socket (its sessions: DBZkSQLSession.cpp).
 #include "platform/dbmg/core/DBZkSQLServer.h"
 
 #include <arpa/inet.h>
@@ -10,7 +10,10 @@
 
 namespace dbmg {
 
-CDBZkSQLServer::~CDBZkSQLServer() { StopSQLServer(false, false); }
+CDBZkSQLServer::~CDBZkSQLServer() {
+  StopSQLServer(false, false);
+  if (mosa::SQLZkConnector::GetInProcessServer() == this) mosa::SQLZkConnector::SetInProcessServer(nullptr);
+}
 
 VError CDBZkSQLServer::StartSQLServer(const std::string& resourcesFolder, const DBZkSQLSettings& settings, int32_t) {
   std::lock_guard<std::mutex> g(fMutex);
@@ -36,6 +39,7 @@ VError CDBZkSQLServer::StartSQLServer(const std::string& resourcesFolder, const 
   fSocket = s;
   fPort = ntohs(a.sin_port);
   fFolder = resourcesFolder;
+  fSettings = settings;
   return VE_OK;
 }
 

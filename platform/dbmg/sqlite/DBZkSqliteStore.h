@@ -100,6 +100,9 @@ public:
   // Test and maintenance helper: runs a statement without values.
   VError Exec(const std::string& sql);
 
+  // The connection, for the SQL component's statements (run with Mutex() held, never kept open).
+  sqlite3* Connection() const { return fDb; }
+
   // The rows sink of the read running; zk_rows, called by SQLite inside it, takes it from here.
   void* CurrentRowSink() const { return fRowSink; }
 

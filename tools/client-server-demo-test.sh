@@ -4,7 +4,7 @@
 # refused at the process registration (-9978), one with the right password gets every answer
 # (13, 14, 41, 73, 52); after each client closes, the server has no user left; SIGTERM ends each
 # program with status 0. The programs find their folders (credentials, trusted servers) in the
-# home of a passwd entry of their own (nss_wrapper), never in the user's. Every wait is bounded.
+# test's own HOME, never in the user's. Every wait is bounded.
 # usage: client-server-demo-test.sh <build tree>
 set -u
 build=${1:?usage: client-server-demo-test.sh <build tree>}
@@ -13,19 +13,6 @@ zkapp=$build/zkapp.app/Contents/MacOS/zkapp
 source "$(dirname "$0")/demo-test-common.sh" zk-client-server
 server=
 trap 'if [ -n "$server" ]; then kill -KILL "$server" 2>/dev/null; fi; cleanup' EXIT
-
-wrapper=
-for dir in /usr/lib/x86_64-linux-gnu /usr/lib64 /usr/lib; do
-  [ -f "$dir/libnss_wrapper.so" ] && { wrapper=$dir/libnss_wrapper.so; break; }
-done
-if [ -z "$wrapper" ]; then
-  echo "SKIP: libnss_wrapper.so is not installed (tools/install-deps.sh)"
-  exit 77
-fi
-echo "$(id -un):x:$(id -u):$(id -g):zk test:$HOME:/bin/sh" >"$tmp/passwd"
-echo "$(id -gn):x:$(id -g):" >"$tmp/group"
-export LD_PRELOAD=$wrapper NSS_WRAPPER_PASSWD=$tmp/passwd NSS_WRAPPER_GROUP=$tmp/group
-[ "$(getent passwd "$(id -u)" | cut -d: -f6)" = "$HOME" ] || fail "the passwd entry of the test is not used"
 
 # A loopback port nothing listens on.
 port=

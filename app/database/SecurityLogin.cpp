@@ -25,7 +25,7 @@ int16_t SendLoginRequest(VZkRemoteConnection* connection, const mosa::VString& n
 }
 
 mosa::IRefCountable* SecurityLoginChecker::OpenToken(const std::string& user, const std::string& password) {
-  VSecurityManager* manager = fManager != nullptr ? fManager() : nullptr;
+  VSecurityManager* manager = fManager ? fManager() : nullptr;
   if (manager == nullptr) return nullptr;
   manager->ReloadChangedParts();
   mosa::VString name, secret;

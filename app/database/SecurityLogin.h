@@ -3,6 +3,7 @@
 // 14 and 20 bring (through the current database's users and groups).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/mosa/core/VString.h"
@@ -20,9 +21,9 @@ int16_t SendLoginRequest(VZkRemoteConnection* connection, const mosa::VString& n
 class SecurityLoginChecker : public ILoginChecker {
  public:
   // manager: the served database's users and groups (null: every login is refused).
-  explicit SecurityLoginChecker(VSecurityManager* (*manager)()) : fManager(manager) {}
+  explicit SecurityLoginChecker(std::function<VSecurityManager*()> manager) : fManager(std::move(manager)) {}
   mosa::IRefCountable* OpenToken(const std::string& user, const std::string& password) override;
 
  private:
-  VSecurityManager* (*fManager)();
+  std::function<VSecurityManager*()> fManager;
 };

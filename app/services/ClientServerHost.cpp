@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/database/SecurityLogin.h"
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/services/LanguageSessionHost.h"
@@ -32,10 +33,13 @@ std::string ServedUtf8(const mosa::VString& s) { return s.ToUTF8(); }
 // The running server: its host, database adapters and registry, and the process that accepts.
 struct ServedClientServer {
   explicit ServedClientServer(VZkDatabase_application* database)
-      : host(database), served(database), login(database), registry(CommCalls::Default(), host, &served, &login) {}
+      : host(database),
+        served(database),
+        login([database] { return database != nullptr ? database->GetSecurityManager() : nullptr; }),
+        registry(CommCalls::Default(), host, &served, &login) {}
   LanguageSessionHost host;
   VZkServedDatabase served;
-  VSecurityManagerLogin login;
+  SecurityLoginChecker login;
   ClientRegistry registry;
   bool stop = false;
   bool listening = false;
@@ -119,30 +123,6 @@ bool VZkServedDatabase::StructureFileExists(const std::string& name) {
 int32_t VZkServedDatabase::Parameter(bool, int16_t, int32_t, int32_t) { return 0; }
 
 // ---- Logins
-
-mosa::IRefCountable* VSecurityManagerLogin::OpenToken(const std::string& user, const std::string& password) {
-  VSecurityManager* manager = fDatabase != nullptr ? fDatabase->GetSecurityManager() : nullptr;
-  if (manager == nullptr || user.empty()) return nullptr;
-  const int32_t id = manager->GetUserID(mosa::VString(user.c_str()));
-  if (id == 0) return nullptr;
-  VUser* item = manager->RetainUser(id);
-  if (item == nullptr) return nullptr;
-  bool ok = false;
-  mosa::VValueBag* bag = item->GetBag();
-  mosa::VString given(password.c_str());
-  if (bag != nullptr) {
-    mosa::VString stored;
-    bag->GetString("password", stored);
-    VPasswordRecord record;
-    if (!stored.IsEmpty())
-      ok = ParsePasswordRecord(ServedUtf8(stored), record) && VerifyPasswordRecord(record, given);
-    else
-      ok = !HasStoredPassword(*bag) && password.empty();
-  }
-  given.Clear();
-  item->Release();
-  return ok ? new VSecurityToken_Zk(id, manager) : nullptr;
-}
 
 // ---- The server
 

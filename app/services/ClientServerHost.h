@@ -27,18 +27,6 @@ class VZkServedDatabase : public IServedDatabase {
   VZkDatabase_application* fDatabase;
 };
 
-// Logins of client processes against the database's users: a user with a stored password takes
-// only that password, one without takes only the empty password; older digests are refused. The
-// token is the user's security token.
-class VSecurityManagerLogin : public ILoginChecker {
- public:
-  explicit VSecurityManagerLogin(VZkDatabase_application* database) : fDatabase(database) {}
-  mosa::IRefCountable* OpenToken(const std::string& user, const std::string& password) override;
-
- private:
-  VZkDatabase_application* fDatabase;
-};
-
 // Whether the program serves its database to client processes (the command line's "-s").
 void SetClientServerRequested(bool on);
 bool IsClientServerRequested();

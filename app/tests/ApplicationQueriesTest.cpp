@@ -15,6 +15,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/queries/ApplicationQueries.h"
 #include "app/services/ClientServerHost.h"
+#include "app/database/SecurityLogin.h"
+#include "design/toolbox/security/PasswordThrottle.h"
 #include "app/startup/VZkApplication.h"
 #include "design/toolbox/security/ISecurityHost.h"
 #include "design/toolbox/security/VSecurityItem.h"
@@ -303,20 +305,26 @@ TEST_F(ApplicationQueriesTest, NotificationsReachTheirListenersInOrder) {
 }  // namespace
 
 // Client logins check the users' stored passwords: the token is the user's; a user without
-// password takes only the empty one; older digests and unknown users are refused.
+// password takes only the empty one; an older digest given as the password is refused.
 TEST_F(ApplicationQueriesTest, ClientLoginsCheckTheStoredPasswords) {
   ASSERT_NE(OpenDatabase(), nullptr);
-  VSecurityManagerLogin login(fDatabase);
+  VZkDatabase_application* database = fDatabase;
+  SecurityLoginChecker login([database] { return database->GetSecurityManager(); });
   auto userOf = [](mosa::IRefCountable* token) {
     auto* t = dynamic_cast<VSecurityToken*>(token);
     const int32_t user = t != nullptr ? t->GetUserID() : 0;
     if (token != nullptr) token->Release();
     return user;
   };
+  // Each check starts a new series of refusals, so no refusal waits.
+  auto open = [&](const std::string& user, const std::string& password) {
+    GetPasswordThrottle().Reset();
+    return userOf(login.OpenToken(user, password));
+  };
   mosa::VString designer;
   ASSERT_TRUE(fDatabase->GetSecurityManager()->GetUserName(kDesignerID, designer));
-  EXPECT_EQ(userOf(login.OpenToken(designer.ToUTF8(), "")), kDesignerID);
-  EXPECT_EQ(userOf(login.OpenToken(designer.ToUTF8(), "anything")), 0);
+  EXPECT_EQ(open(designer.ToUTF8(), ""), kDesignerID);
+  EXPECT_EQ(open(designer.ToUTF8(), "anything"), 0);
 
   ASSERT_NO_FATAL_FAILURE(TurnPasswordsOn());
   struct Case {
@@ -326,13 +334,13 @@ TEST_F(ApplicationQueriesTest, ClientLoginsCheckTheStoredPasswords) {
   } cases[] = {{"Designer", "secret", kDesignerID}, {"Designer", "Secret", 0}, {"Designer", "", 0},
                {"Clerk", "", 3},                    {"Clerk", "secret", 0},   {"Nobody", "", 0},
                {"", "", 0}};
-  for (const Case& c : cases)
-    EXPECT_EQ(userOf(login.OpenToken(c.user, c.password)), c.expected) << c.user << " / " << c.password;
-  // An older digest is never taken, not even as the password itself.
+  for (const Case& c : cases) EXPECT_EQ(open(c.user, c.password), c.expected) << c.user << " / " << c.password;
+  // The digest itself is no password.
   VUser* clerk = fSecurity->RetainUser(3);
   ASSERT_NE(clerk, nullptr);
   clerk->GetBag()->SetString("password", mosa::VString("5ebe2294ecd0e0f08eab7690d2a6ee69"));
   clerk->Release();
-  EXPECT_EQ(userOf(login.OpenToken("Clerk", "5ebe2294ecd0e0f08eab7690d2a6ee69")), 0);
-  EXPECT_EQ(userOf(login.OpenToken("Clerk", "")), 0);
+  EXPECT_EQ(open("Clerk", "5ebe2294ecd0e0f08eab7690d2a6ee69"), 0);
+  EXPECT_EQ(open("Clerk", ""), 0);
+  GetPasswordThrottle().Reset();
 }

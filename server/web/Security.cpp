@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/mac/files/FileManager.h"
+
 namespace {
 
 constexpr size_t kMaxTrustFile = 1024 * 1024;
@@ -32,9 +34,7 @@ using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using PKey = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 
 std::string DefaultTrustFile() {
-  const char* home = nullptr;
-  if (passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-  return std::string(home != nullptr ? home : "") + "/.config/zk/trusted_servers.pem";
+  return MacHomeFolder() + "/.config/zk/trusted_servers.pem";
 }
 
 // The certificates of the trusted-servers file; none when it is missing, too large or may be

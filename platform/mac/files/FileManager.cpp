@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -774,6 +775,8 @@ std::string HomeFolder() {
     std::lock_guard<std::mutex> lock(gHomeLock);
     if (!gHomeOverride.empty()) return gHomeOverride;
   }
+  // HOME as every Unix program reads it; the account's own folder when it is unset.
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
   struct passwd pw, *found = nullptr;
   char buffer[4096];
   if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) != 0 || found == nullptr || !found->pw_dir)
@@ -1531,6 +1534,8 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
   if (rootDirectory != nullptr) SetRef(rootDirectory, fsRtDirID);
   return noErr;
 }
+
+std::string MacHomeFolder() { return HomeFolder(); }
 
 void MacSetHomeFolder(const std::string& path) {
   std::lock_guard<std::mutex> lock(gHomeLock);

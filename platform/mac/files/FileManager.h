@@ -406,6 +406,7 @@ enum : SInt16 {
 // the local and user domains find the same per-user folders. A missing folder is created
 // only with createFolder (and never for 'macs', 'font' of the system); fnfErr otherwise.
 OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
-// The user's home folder that FSFindFolder starts from (the account's, from the password
-// database); tests point it at a temporary folder. An empty path restores the default.
+// The user's home folder that FSFindFolder starts from: HOME, else the account's from the
+// password database; tests point it at a temporary folder. An empty path restores the default.
+std::string MacHomeFolder();
 void MacSetHomeFolder(const std::string& path);

@@ -26,11 +26,6 @@ Paths& GetPaths() {
   return paths;
 }
 
-std::string HomeFolder() {
-  struct passwd* entry = getpwuid(getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
 }  // namespace
 
 VProcess::VProcess() {
@@ -122,7 +117,7 @@ VFolder* VProcess::RetainProductSystemFolder(int32_t kind, bool create) const {
                         : kind == kProductFolderCache     ? "/.cache/zk/"
                                                           : nullptr;
     if (below == nullptr) return nullptr;
-    const std::string home = HomeFolder();
+    const std::string home = MacHomeFolder();
     if (home.empty()) return nullptr;
     path = home + below;
   }

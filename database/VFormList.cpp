@@ -1,6 +1,7 @@
 // Form lists over their stored 'TFZk' data.
 #include "database/VFormList.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +48,7 @@ int32_t NormaliseGroup(int32_t v) {
 
 FormListLocker gLocker = nullptr;
 FormDefinitionBuilder gBuilder = nullptr;
+FormRecoveryHooks gRecovery;
 
 void DeleteFormList(VFormList* list) { delete list; }
 
@@ -423,6 +425,65 @@ bool VFormList::Relocate(int32_t* newID) {
   bool ok = SaveAndUnlock();
   if (newID != nullptr) *newID = id;
   return ok;
+}
+
+void SetFormRecoveryHooks(const FormRecoveryHooks& hooks) { gRecovery = hooks; }
+
+bool VFormList::RecoverSharedFormIDs(bool claimed) {
+  if (!BeginChange()) return false;
+  CPseudoResManager* manager = fDatabase->GetPseudoResManager();
+  bool hasFormOne = false;
+  if (manager != nullptr) {
+    int16_t err = 0;
+    if (Handle h = manager->GetResource(kFormType, 1, &err)) {
+      hasFormOne = true;
+      manager->ReleaseResource(h);
+    }
+  }
+  bool catalogue = gRecovery.hasCatalogue != nullptr && gRecovery.hasCatalogue(fDatabase);
+  int16_t myTable = fTable != nullptr ? fTable->GetTableNumber() : 0;
+  for (int32_t i = 1; i <= Count(); ++i) {
+    if (Get32(Entry(i) + kFormEntryID) != 1) continue;
+    if (!claimed && hasFormOne) {
+      if (!catalogue) continue;
+      int16_t owner = 0;
+      if (gRecovery.findForm == nullptr || !gRecovery.findForm(fDatabase, 1, &owner)) {
+        if (gRecovery.registerForm != nullptr) gRecovery.registerForm(this, 1);
+        claimed = true;
+        continue;
+      }
+      if (owner == myTable) {
+        claimed = true;
+        continue;
+      }
+    }
+    // A new empty form for this entry.
+    CPseudoResContainer* store = manager != nullptr ? manager->GetBaseContainer() : nullptr;
+    if (store == nullptr) break;
+    int16_t err = 0;
+    int32_t newID = store->UniqueID(kFormType, &err);
+    if (err != 0 || newID == 0) break;
+    Handle doc = gRecovery.writeEmptyForm != nullptr ? gRecovery.writeEmptyForm() : nullptr;
+    if (doc == nullptr && (doc = NewHandleClear(4)) != nullptr) std::memcpy(*doc, "FORM", 4);
+    if (doc == nullptr) break;
+    if (store->AddResource(doc, kFormType, newID, nullptr, 0) != 0) {
+      DisposeHandle(doc);
+      break;
+    }
+    store->WriteResource(doc);
+    uint8_t* e = MutableEntry(i);
+    Put32(e + kFormEntryID, newID);
+    Put32(e + kFormEntryMethod, 0);
+    e[kFormEntryExcluded] = 0;
+    char suffix[32];
+    int n = std::snprintf(suffix, sizeof suffix, "_Recover_%d", newID);
+    int32_t length = e[0] > 31 ? 31 : e[0];
+    for (int k = 0; k < n && length < 31; ++k) e[1 + length++] = uint8_t(suffix[k]);
+    e[0] = uint8_t(length);
+    if (catalogue && gRecovery.registerForm != nullptr) gRecovery.registerForm(this, newID);
+  }
+  SaveAndUnlock();
+  return claimed;
 }
 
 // ---- Byte order and older lists

@@ -49,6 +49,19 @@ class VFormList;
 using FormListLocker = bool (*)(VFormList* list, bool acquire);
 void SetFormListLocker(FormListLocker locker);
 
+// The design catalogue's form objects and the form editor's empty document, as the recovery of
+// shared form ids needs them; until installed there is no catalogue and the empty form is a
+// bare "FORM" tag.
+struct FormRecoveryHooks {
+  // False without catalogue; else whether form object id exists, with its table (0: project).
+  bool (*hasCatalogue)(oldmosa::VZkDatabase* database) = nullptr;
+  bool (*findForm)(oldmosa::VZkDatabase* database, int32_t id, int16_t* table) = nullptr;
+  void (*registerForm)(VFormList* list, int32_t id) = nullptr;
+  // A stored form with two empty pages.
+  Handle (*writeEmptyForm)() = nullptr;
+};
+void SetFormRecoveryHooks(const FormRecoveryHooks& hooks);
+
 // Swaps a stored list in place; fileToNative: the count is read after swapping. The count is
 // bounded by the length.
 void SwapFormListBytes(void* data, int32_t length, bool fileToNative);

@@ -94,13 +94,13 @@ bool VFormInfo::IsEditable(const oldmosa::VZkUser* user) const {
   return oldmosa::IsUserInGroup(int16_t(GetDesignGroup()), user);
 }
 
-Handle VFormInfo::LoadDefinition(int32_t userFormID, bool) const {
+void* VFormInfo::LoadDefinition(int32_t userFormID, bool) const {
   oldmosa::VZkDatabase* db = GetDatabase();
   if (db == nullptr) return nullptr;
   void* record = nullptr;
   // Inherited forms are the form editor's (not built yet).
   if (db->LoadFormDefinition(fTable, GetFormID(), userFormID, &record) != 0) return nullptr;
-  return static_cast<Handle>(record);
+  return record;
 }
 
 void VFormInfo::GetName(mosa::VString& out) const {
@@ -589,6 +589,6 @@ VFormListIterator::~VFormListIterator() {
 
 void SetFormDefinitionBuilder(FormDefinitionBuilder builder) { gBuilder = builder; }
 
-Handle BuildDefinitionFromStoredForm(const uint8_t* stored, int32_t length, bool swapped) {
+void* BuildDefinitionFromStoredForm(const uint8_t* stored, int32_t length, bool swapped) {
   return gBuilder != nullptr ? gBuilder(stored, length, swapped) : nullptr;
 }

@@ -87,8 +87,9 @@ class VFormInfo : public mosa::VObject, public mosa::IRefCountable {
   bool IsSelectable() const { return fEntry[kFormEntryExcluded] == 0; }
   bool IsAccessible(const oldmosa::VZkUser* user = nullptr) const;
   bool IsEditable(const oldmosa::VZkUser* user = nullptr) const;
-  // The stored definition of the form (userFormID 0: the form itself), or null.
-  Handle LoadDefinition(int32_t userFormID, bool withInherited) const;
+  // The form's definition records (userFormID 0: the form itself), or null; the form runtime's
+  // paged definition, owned by the caller.
+  void* LoadDefinition(int32_t userFormID, bool withInherited) const;
   int32_t GetFormID() const;
   int32_t GetMethodID() const;
   oldmosa::VDBZkTableProxy* GetTableProxy() const { return fTable; }
@@ -203,6 +204,6 @@ class VFormListIterator : public mosa::VObject {
 
 // The stored form definition of an id ('FOZk', "FORM" in either byte order) turned into
 // definition records; the builder is the form editor's. Until it is installed the answer is null.
-using FormDefinitionBuilder = Handle (*)(const uint8_t* stored, int32_t length, bool swapped);
+using FormDefinitionBuilder = void* (*)(const uint8_t* stored, int32_t length, bool swapped);
 void SetFormDefinitionBuilder(FormDefinitionBuilder builder);
-Handle BuildDefinitionFromStoredForm(const uint8_t* stored, int32_t length, bool swapped);
+void* BuildDefinitionFromStoredForm(const uint8_t* stored, int32_t length, bool swapped);

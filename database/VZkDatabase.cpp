@@ -179,7 +179,7 @@ int16_t VZkDatabase::LoadFormDefinition(VDBZkTableProxy*, int32_t id, int32_t us
   int16_t err = 0;
   Handle h = manager->GetResource(kFormType, id, &err);
   if (h == nullptr) return err != 0 ? err : -5;
-  Handle definition = nullptr;
+  void* definition = nullptr;
   Size size = GetHandleSize(h);
   if (size >= 4 && size <= INT32_MAX) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(*h);

@@ -2,6 +2,7 @@
 #include "forms/runtime/VFormObject.h"
 
 #include <algorithm>
+#include <string>
 
 #include "forms/runtime/VFormContext.h"
 #include "forms/runtime/VFormObjectRef.h"
@@ -384,7 +385,14 @@ bool VFormObject::IsSplitter(bool* vertical) const {
 // ---- References and focus
 
 bool VFormObject::NameMatches(const mosa::VString& pattern) const {
-  return fDefinition != nullptr && fDefinition->name.EqualToString_Like(pattern, false);
+  if (fDefinition == nullptr) return false;
+  // Object designations take "*" as a wildcard as well as the language's "@".
+  std::u16string text(pattern.View());
+  if (text.find(u'*') == std::u16string::npos) return fDefinition->name.EqualToString_Like(pattern, false);
+  for (char16_t& c : text) {
+    if (c == u'*') c = u'@';
+  }
+  return fDefinition->name.EqualToString_Like(mosa::VString(text.c_str()), false);
 }
 
 bool VFormObject::MatchesReference(const VFormObjectRef* reference) const {

@@ -211,6 +211,8 @@ void VFormContext::CreateAllObjects(FormObjectDefinition* definition, bool objec
 bool VFormContext::LoadForm(VFormInfo* info, const mosa::VString* userFormName, bool withInherited,
                             bool withFormMethod, bool objectsFlag) {
   if (fDefinition == nullptr && info != nullptr) {
+    // Only users of the form's access group may use it.
+    if (!info->IsAccessible()) return false;
     info->Retain();
     if (fFormInfo != nullptr) fFormInfo->Release();
     fFormInfo = info;

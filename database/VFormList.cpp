@@ -81,6 +81,34 @@ void VFormInfo::GetNamePString(uint8_t* buffer, int32_t size) const {
   std::memcpy(buffer + 1, fEntry + kFormEntryName + 1, size_t(n));
 }
 
+void VFormInfo::GetFullName(mosa::VString& out) const {
+  mosa::VString name;
+  GetName(name);
+  out.Clear();
+  if (fTable != nullptr) {
+    fTable->GetBracketedName(out);
+    out.AppendString(mosa::VString(u"."));
+  }
+  out.AppendString(name);
+  oldmosa::VZkDatabase* db = GetDatabase();
+  oldmosa::VZkDatabase* current = oldmosa::VZkDatabase::GetCurrentDatabase();
+  if (current != nullptr && db != nullptr && db != current &&
+      db != static_cast<oldmosa::VZkDatabase*>(oldmosa::GetDialogDatabase())) {
+    mosa::VString dbName;
+    db->GetName(dbName, true);
+    out.AppendString(mosa::VString(u" ("));
+    out.AppendString(dbName);
+    out.AppendString(mosa::VString(u")"));
+  }
+}
+
+void VFormInfo::GetFullNamePString(uint8_t* buffer, int32_t size) const {
+  if (buffer == nullptr || size <= 0) return;
+  mosa::VString full;
+  GetFullName(full);
+  oldmosa::VStringToPString(full, buffer, size - 1 > 255 ? 255 : size - 1);
+}
+
 int16_t VFormInfo::GetKind() const { return Get16(fEntry + kFormEntryKind); }
 int32_t VFormInfo::GetHelpKey() const { return Get32(fEntry + kFormEntryHelpKey); }
 int32_t VFormInfo::GetDesignGroup() const { return Get32(fEntry + kFormEntryDesignGroup); }

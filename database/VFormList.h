@@ -78,6 +78,10 @@ class VFormInfo : public mosa::VObject, public mosa::IRefCountable {
   void GetName(mosa::VString& out) const;
   // Length-prefixed name cut to size - 1 characters.
   void GetNamePString(uint8_t* buffer, int32_t size) const;
+  // "[Table].Name" (the name alone for a project form), followed by " (database)" when the form
+  // belongs to neither the current database nor the dialog database.
+  void GetFullName(mosa::VString& out) const;
+  void GetFullNamePString(uint8_t* buffer, int32_t size) const;
   int16_t GetKind() const;
   uint8_t GetListFlag() const { return fEntry[kFormEntryListFlag]; }
   int32_t GetHelpKey() const;

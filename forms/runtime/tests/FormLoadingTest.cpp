@@ -91,6 +91,9 @@ TEST_F(FormLoadingTest, AStoredFormLoadsWithALiveObjectForEveryDefinition) {
   mosa::VRefPtr<VFormInfo> info(list->FindFormByName(mosa::VString(u"entry")));
   ASSERT_TRUE(info);
   ASSERT_TRUE(info->IsAccessible());
+  mosa::VString full;
+  info->GetFullName(full);
+  EXPECT_EQ(full.ToUTF8(), "[People].Entry");
   VFormContext context(db_.get(), language_, db_->GetTableProxy(1), false);
   ASSERT_TRUE(context.LoadForm(info.Get(), nullptr, false, true, false));
   EXPECT_EQ(context.GetFormID(), 7);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> once(*h, *h + length);
     SwapFormListBytes(*h, length, false);
     SwapFormListBytes(*h, length, true);
-    if (std::memcmp(once.data(), *h, size_t(length)) != 0) __builtin_trap();  // swapping is its own inverse
+    if (length > 0 && std::memcmp(once.data(), *h, size_t(length)) != 0) __builtin_trap();  // swapping is its own inverse
   } else {
     ConvertOlderFormList(h, 15, 15);
   }

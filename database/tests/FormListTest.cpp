@@ -157,6 +157,34 @@ TEST_F(FormListTest, ADetachedListRefusesEveryChange) {
   info->Release();
 }
 
+TEST_F(FormListTest, MergingEmptiesTheOtherListAndRelocatingKeepsTheEntries) {
+  Add("A", 1);
+  VFormList* other = VFormList::Create(db_.get(), nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(other->AppendForm(2, FormEntry("B", 2).data()));
+  ASSERT_TRUE(other->AppendForm(3, FormEntry("C", 3).data()));
+  ASSERT_TRUE(list_->MergeFrom(other));
+  EXPECT_EQ(list_->Count(), 3);
+  EXPECT_EQ(list_->GetFormIDAt(3), 3);
+  EXPECT_EQ(other->Count(), 0);
+  EXPECT_EQ(other->GetResourceID(), 0);
+  EXPECT_FALSE(other->AppendForm(4, FormEntry("D", 4).data()));  // detached now
+  delete other;  // owns its emptied handle
+  int32_t oldID = list_->GetResourceID();
+  int32_t newID = 0;
+  ASSERT_TRUE(list_->Relocate(&newID));
+  EXPECT_NE(newID, oldID);
+  EXPECT_EQ(list_->GetResourceID(), newID);
+  std::unique_ptr<VFormList> reopened(VFormList::Open(db_.get(), nullptr, newID));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->Count(), 3);
+  VFormInfo* info = list_->GetFormAt(2);
+  ASSERT_TRUE(list_->ChangeFormID(info, 20));
+  EXPECT_EQ(info->GetFormID(), 20);
+  EXPECT_EQ(list_->GetFormIndex(20), 2);
+  info->Release();
+}
+
 TEST_F(FormListTest, ARefusedLockChangesNothing) {
   Add("A", 1);
   SetFormListLocker([](VFormList*, bool acquire) { return !acquire; });

@@ -8,7 +8,8 @@
 //   offset 12 282-byte entries: name (length byte and 31 characters, Mac character set) at 0,
 //             form id ('FOZk') at 32, form method id at 36, the rest carried unchanged.
 //
-// Not built yet: the changing operations under the design lock (the form editor's).
+// Changes run under the design-object lock of the list ("form_list" and its id); the lock is a
+// seam (SetFormListLocker) granted while the design catalogue is not built yet.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class CPseudoResContainer;
 namespace oldmosa {
 class VZkDatabase;
 class VDBZkTableProxy;
+class VZkUser;
 }  // namespace oldmosa
 
 constexpr uint32_t kFormListType = 0x54465A6B;  // 'TFZk'
@@ -31,6 +33,40 @@ constexpr int32_t kFormListEntrySize = 282;
 constexpr int32_t kFormEntryName = 0;
 constexpr int32_t kFormEntryID = 32;
 constexpr int32_t kFormEntryMethod = 36;
+constexpr int32_t kFormEntryDesignGroup = 52;
+constexpr int32_t kFormEntryAccessGroup = 56;
+constexpr int32_t kFormEntryHelpKey = 64;
+constexpr int32_t kFormEntryKind = 88;
+constexpr int32_t kFormEntryListFlag = 90;
+constexpr int32_t kFormEntryPrintRecord = 92;
+constexpr int32_t kFormEntryExcluded = 221;
+constexpr int32_t kFormEntryListWords = 228;   // two int32
+constexpr int32_t kFormEntryListLayout = 236;  // 23 int16
+constexpr int32_t kFormListOlderEntrySize = 270;
+
+// The design-object lock of a list: acquire true takes it (false: refused), false releases it.
+class VFormList;
+using FormListLocker = bool (*)(VFormList* list, bool acquire);
+void SetFormListLocker(FormListLocker locker);
+
+// The design catalogue's form objects and the form editor's empty document, as the recovery of
+// shared form ids needs them; until installed there is no catalogue and the empty form is a
+// bare "FORM" tag.
+struct FormRecoveryHooks {
+  // False without catalogue; else whether form object id exists, with its table (0: project).
+  bool (*hasCatalogue)(oldmosa::VZkDatabase* database) = nullptr;
+  bool (*findForm)(oldmosa::VZkDatabase* database, int32_t id, int16_t* table) = nullptr;
+  void (*registerForm)(VFormList* list, int32_t id) = nullptr;
+  // A stored form with two empty pages.
+  Handle (*writeEmptyForm)() = nullptr;
+};
+void SetFormRecoveryHooks(const FormRecoveryHooks& hooks);
+
+// Swaps a stored list in place; fileToNative: the count is read after swapping. The count is
+// bounded by the length.
+void SwapFormListBytes(void* data, int32_t length, bool fileToNative);
+// Converts an older list (6-byte header, 270-byte entries) in place; 0 or the memory error.
+int16_t ConvertOlderFormList(Handle data, int32_t firstVersion, int32_t secondVersion);
 
 class VFormList;
 
@@ -40,6 +76,24 @@ class VFormInfo : public mosa::VObject, public mosa::IRefCountable {
   VFormInfo(oldmosa::VDBZkTableProxy* table, const uint8_t* entry, VFormList* list);
 
   void GetName(mosa::VString& out) const;
+  // Length-prefixed name cut to size - 1 characters.
+  void GetNamePString(uint8_t* buffer, int32_t size) const;
+  // "[Table].Name" (the name alone for a project form), followed by " (database)" when the form
+  // belongs to neither the current database nor the dialog database.
+  void GetFullName(mosa::VString& out) const;
+  void GetFullNamePString(uint8_t* buffer, int32_t size) const;
+  int16_t GetKind() const;
+  uint8_t GetListFlag() const { return fEntry[kFormEntryListFlag]; }
+  int32_t GetHelpKey() const;
+  // Groups normalised at construction (1..15000 -> +15000, -15000..-1 -> -15000).
+  int32_t GetDesignGroup() const;
+  int32_t GetAccessGroup() const;
+  bool IsSelectable() const { return fEntry[kFormEntryExcluded] == 0; }
+  bool IsAccessible(const oldmosa::VZkUser* user = nullptr) const;
+  bool IsEditable(const oldmosa::VZkUser* user = nullptr) const;
+  // The form's definition records (userFormID 0: the form itself), or null; the form runtime's
+  // paged definition, owned by the caller.
+  void* LoadDefinition(int32_t userFormID, bool withInherited) const;
   int32_t GetFormID() const;
   int32_t GetMethodID() const;
   oldmosa::VDBZkTableProxy* GetTableProxy() const { return fTable; }
@@ -86,18 +140,74 @@ class VFormList : public mosa::VObject {
   // below 1 or above the count.
   int32_t GetDefaultInputForm() const;
   int32_t GetDefaultOutputForm() const;
-  // Appends a copy of a 282-byte entry and writes the list; false when it cannot grow or be
-  // written.
+  // Changes: false (nothing changed) for a detached list, a refused lock or a failed growth.
+  // Each writes the list and puts the store's error into the last-error global.
+  // Appends a copy of a 282-byte entry with the given form id.
+  bool AppendForm(int32_t formID, const uint8_t* entry);
+  // Appends the entry as it stands (its own form id).
   bool AppendForm(const uint8_t* entry);
+  bool RemoveForm(int32_t formID);
+  // Replaces the entry except its name and method; the stored name goes into the caller's entry.
+  bool UpdateForm(int32_t formID, uint8_t* entry);
+  // Each replaces *info by a fresh description of the changed entry.
+  bool RenameForm(VFormInfo*& info, const mosa::VString& name);
+  bool RenameFormByID(int32_t formID, const mosa::VString& name);
+  bool ChangeFormID(VFormInfo*& info, int32_t newID);
+  bool SetFormMethod(VFormInfo*& info, int32_t methodID);
+  bool SetFormGroup(VFormInfo*& info, int16_t group, bool design);
+  // 0: leave that default alone.
+  bool SetDefaultForms(int32_t outputFormID, int32_t inputFormID);
+  bool UpdateExclusionFlags();
+  // Appends the other list's entries; the other list is emptied and detached.
+  bool MergeFrom(VFormList* other);
+  // Moves the list to a fresh id (the old resource stays).
+  bool Relocate(int32_t* newID);
+  // Entries of form id 1 beyond the one that may keep it get a new empty form; the answer is
+  // whether id 1 is claimed.
+  bool RecoverSharedFormIDs(bool claimed);
+
+  int32_t GetIteratorCount() const { return fIterators; }
 
  private:
   VFormList(oldmosa::VZkDatabase* database, CPseudoResContainer* store, oldmosa::VDBZkTableProxy* table, Handle data,
             int32_t id);
   const uint8_t* Entry(int32_t position) const;
+  uint8_t* MutableEntry(int32_t position);
+  bool BeginChange();
+  bool SaveAndUnlock();
+  void SetCount(int32_t count);
+  VFormInfo* Renew(VFormInfo*& info, int32_t position);
+  friend class VFormListIterator;
 
   oldmosa::VZkDatabase* fDatabase = nullptr;
   CPseudoResContainer* fStore = nullptr;
   oldmosa::VDBZkTableProxy* fTable = nullptr;
   Handle fData = nullptr;
   int32_t fResourceID = 0;
+  int32_t fIterators = 0;
 };
+
+// Walks a list from position 1; Current() is null after the last entry.
+class VFormListIterator : public mosa::VObject {
+ public:
+  explicit VFormListIterator(VFormList* list);
+  // The table's list in the current database, or its project list for no table.
+  explicit VFormListIterator(oldmosa::VDBZkTableProxy* table);
+  ~VFormListIterator() override;
+  VFormListIterator(const VFormListIterator&) = delete;
+  VFormListIterator& operator=(const VFormListIterator&) = delete;
+  VFormInfo* Current() const { return fCurrent; }
+  void Next();
+
+ private:
+  void Start(VFormList* list);
+  VFormList* fList = nullptr;
+  VFormInfo* fCurrent = nullptr;
+  int32_t fPosition = 1;
+};
+
+// The stored form definition of an id ('FOZk', "FORM" in either byte order) turned into
+// definition records; the builder is the form editor's. Until it is installed the answer is null.
+using FormDefinitionBuilder = void* (*)(const uint8_t* stored, int32_t length, bool swapped);
+void SetFormDefinitionBuilder(FormDefinitionBuilder builder);
+void* BuildDefinitionFromStoredForm(const uint8_t* stored, int32_t length, bool swapped);

@@ -2,6 +2,7 @@
 #include "database/VZkDatabase.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "database/VFormList.h"
@@ -170,10 +171,26 @@ VZkTokens* VZkDatabase::GetMethodTokens(int32_t id, int16_t* code) {
   return tokens;
 }
 
-int16_t VZkDatabase::LoadFormRecord(VDBZkTableProxy*, int32_t, int32_t, void** record) {
-  // The run-time form record is built by the form editor's document, which does not exist yet.
+int16_t VZkDatabase::LoadFormDefinition(VDBZkTableProxy*, int32_t id, int32_t userFormID, void** record) {
   if (record != nullptr) *record = nullptr;
-  return -5;
+  // User-form variants live in the user-forms store (not built yet).
+  CPseudoResManager* manager = GetPseudoResManager();
+  if (manager == nullptr || userFormID != 0 || record == nullptr) return -5;
+  int16_t err = 0;
+  Handle h = manager->GetResource(kFormType, id, &err);
+  if (h == nullptr) return err != 0 ? err : -5;
+  void* definition = nullptr;
+  Size size = GetHandleSize(h);
+  if (size >= 4 && size <= INT32_MAX) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    uint32_t tag = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    if (tag == 0x464F524D || tag == 0x4D524F46) {
+      definition = BuildDefinitionFromStoredForm(bytes, int32_t(size), tag == 0x4D524F46);
+    }
+  }
+  manager->ReleaseResource(h);
+  *record = definition;
+  return definition != nullptr ? 0 : -5;
 }
 
 VFormInfo* VZkDatabase::FindProjectFormByName(const mosa::VString& name) {

@@ -101,8 +101,9 @@ class VZkDatabase : public mosa::VObject, public mosa::IRefCountable {
   virtual void FlushStructure(bool wait);
   // The method's tokenised code (the caller releases it); code 0, -5 (no code) or -1 (bad bytes).
   virtual VZkTokens* GetMethodTokens(int32_t id, int16_t* code);
-  // The run-time form record of a form: -5 (and null) until the form editor exists.
-  virtual int16_t LoadFormRecord(VDBZkTableProxy* table, int32_t id, int32_t secondID, void** record);
+  // The definition records of a stored form ('FOZk' id; userFormID: a user-form variant); 0 or
+  // an error (-5 when there is none or it cannot be built).
+  virtual int16_t LoadFormDefinition(VDBZkTableProxy* table, int32_t id, int32_t userFormID, void** record);
   virtual VFormList* GetTableFormList(VDBZkTableProxy* table) { return nullptr; }
   virtual VFormInfo* FindProjectFormByName(const mosa::VString& name);
   virtual bool CanRunObject(uint32_t type, int32_t id, int32_t group, int32_t user) { return false; }
@@ -315,7 +316,7 @@ class VZkDatabase_dialzk : public VZkDatabase {
   VZkDatabase* GetMainDatabase() override { return GetCurrentDatabase(); }
   VDBLanguageRoot* GetLanguageRoot() override { return fLanguageRoot; }
   VZkTokens* GetMethodTokens(int32_t id, int16_t* code) override;
-  int16_t LoadFormRecord(VDBZkTableProxy* table, int32_t id, int32_t secondID, void** record) override;
+  int16_t LoadFormDefinition(VDBZkTableProxy* table, int32_t id, int32_t secondID, void** record) override;
   bool CanRunObject(uint32_t, int32_t, int32_t, int32_t) override { return true; }
   void GetName(mosa::VString& out, bool) override { out.FromCString("dialzk"); }
   void GetReferenceName(mosa::VString& out) override { out.FromCString("/dialzk"); }

@@ -218,7 +218,7 @@ VZkTokens* VZkDatabase_dialzk::GetMethodTokens(int32_t id, int16_t* code) {
   return tokens;
 }
 
-int16_t VZkDatabase_dialzk::LoadFormRecord(VDBZkTableProxy*, int32_t id, int32_t, void** record) {
+int16_t VZkDatabase_dialzk::LoadFormDefinition(VDBZkTableProxy*, int32_t id, int32_t, void** record) {
   if (record != nullptr) *record = nullptr;
   if (id == 0 || id < -32767 || id > 32767 || fResourceChain == nullptr) return -5;
   Handle h = fResourceChain->GetResource(kFormType, id);

@@ -74,7 +74,7 @@ TEST_F(DialogDatabaseTest, MethodTokensAreReadOnceAndMissingOnesAnswerMinus5) {
   db->GetReferenceName(name);
   EXPECT_EQ(name.ToUTF8(), "/dialzk");
   void* record = reinterpret_cast<void*>(1);
-  EXPECT_EQ(db->LoadFormRecord(nullptr, 40000, 0, &record), -5);
+  EXPECT_EQ(db->LoadFormDefinition(nullptr, 40000, 0, &record), -5);
   EXPECT_EQ(record, nullptr);
 }
 

@@ -321,7 +321,8 @@ VError CDBZkBase::OpenJournal(const std::string& path, const DBZkUUID* link) {
 VError CDBZkBase::CloseJournal(bool forget) {
   fCore->WaitWhileHeld();
   std::lock_guard<std::recursive_mutex> g(fCore->mutex);
-  VError e = VE_OK;
+  VError e = fCore->CheckData();
+  if (e != VE_OK) return e;
   if (fCore->journal) {
     std::lock_guard<std::recursive_mutex> sg(fCore->dataStore->Mutex());
     e = fCore->journal->Sync();

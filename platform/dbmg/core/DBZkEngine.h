@@ -64,8 +64,9 @@ public:
   virtual bool Progress(int64_t done, int64_t total) = 0;
 };
 
-// How a writer waits while its base is held for a backup: a fiber yields to the scheduler, a thread
-// sleeps (the default, null). Also called between the chunks of a journal integration.
+// How a writer waits while its base is held for a backup. Without a hook (null) a fiber, or the
+// main task, yields to the fiber scheduler and a thread sleeps. Also called between the chunks of
+// a journal integration.
 using DBZkWaitHook = void (*)();
 void SetDBZkWaitHook(DBZkWaitHook hook);
 

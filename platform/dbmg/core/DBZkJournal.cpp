@@ -194,7 +194,7 @@ std::unique_ptr<DBZkJournalWriter> DBZkJournalWriter::Open(const std::string& pa
       *err = DBZkError(kErrJournalOtherData);
       return nullptr;
     }
-    w->fFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    w->fFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (w->fFd < 0) {
       *err = DBZkError(kErrJournalUnusable);
       return nullptr;
@@ -208,7 +208,7 @@ std::unique_ptr<DBZkJournalWriter> DBZkJournalWriter::Open(const std::string& pa
     }
     return w;
   }
-  w->fFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  w->fFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (w->fFd < 0) {
     *err = DBZkError(errno == EEXIST ? kErrJournalUnusable : kErrFileNotWritable);
     return nullptr;

@@ -10,6 +10,8 @@
 #include "platform/dbmg/core/DBZkBaseCore.h"
 #include "platform/dbmg/core/DBZkJournal.h"
 #include "platform/mosa/core/VString.h"
+#include "platform/mosa/ipc/IFiberScheduler.h"
+#include "platform/mosa/ipc/VTask.h"
 #include "platform/mosa/core/VValueBag.h"
 
 namespace dbmg {
@@ -22,10 +24,22 @@ const char* const kMetaBackupMark = "backup_op";
 
 std::atomic<DBZkWaitHook> gJrnWaitHook{nullptr};
 
+// Without a hook: a fiber, or the main task that runs them, lets the other fibers run; a thread sleeps.
 void JrnWait() {
   DBZkWaitHook hook = gJrnWaitHook.load();
-  if (hook) hook();
-  else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (hook) {
+    hook();
+    return;
+  }
+  mosa::VTask* task = mosa::VTask::GetCurrent();
+  if (task && (task->IsFiber() || task->IsMainTask())) {
+    mosa::VRefPtr<mosa::IFiberScheduler> scheduler(mosa::VTaskMgr::Get()->RetainFiberScheduler());
+    if (scheduler) {
+      scheduler->Yield();
+      return;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::vector<uint8_t> U64Bytes(uint64_t v) {

@@ -1621,7 +1621,7 @@ VError DBZkSqliteStore::Checkpoint() {
 
 VError DBZkSqliteStore::CopyTo(const std::string& path, const std::function<bool(int64_t, int64_t)>& step) {
   // A new file only, made private first: it holds the user's data.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return DBZkError(errno == EEXIST ? kErrCannotOpenFile : kErrFileNotWritable);
   ::close(fd);
   sqlite3* dest = nullptr;

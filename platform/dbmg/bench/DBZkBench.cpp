@@ -438,7 +438,7 @@ void JournalSave_Engine(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kJSaves);
 }
-BENCHMARK(JournalSave_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(JournalSave_Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void JournalSave_PlainFull(benchmark::State& state) {
   Folder dir;
@@ -464,7 +464,7 @@ void JournalSave_PlainFull(benchmark::State& state) {
   sqlite3_close(db);
   state.SetItemsProcessed(int64_t(state.iterations()) * kJSaves);
 }
-BENCHMARK(JournalSave_PlainFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(JournalSave_PlainFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Hold_Engine(benchmark::State& state) {
   JEngine e;
@@ -480,6 +480,6 @@ void Hold_Engine(benchmark::State& state) {
   }
   state.counters["MB"] = double(state.range(0));
 }
-BENCHMARK(Hold_Engine)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Hold_Engine)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

@@ -233,6 +233,8 @@ struct DBZkBaseCore {
   // synced and the data's last operation number written in that transaction.
   VError JournalChange(CDBZkBaseContext* ctx, uint8_t kind, int32_t table, int32_t recno,
                        const std::vector<DBZkCell>* cells, DBZkJournalWriter::Mark* mark, bool* journaled);
+  // A table's next sequence value, journaled on its own (sequences are outside transactions).
+  VError JournalSequence(int32_t table, int64_t next, DBZkJournalWriter::Mark* mark, bool* journaled);
   void JournalRetract(const DBZkJournalWriter::Mark& mark, bool journaled);
   // The end of a transaction level; at level 1 the frame is synced and the data's last operation
   // written in a store transaction of the context.

@@ -132,7 +132,7 @@ bool DecodeJournalOperation(const uint8_t* data, size_t size, DBZkJournalOperati
   op->userBag = c.Bytes();
   op->image = c.Bytes();
   if (!c.ok || c.left != 0) return false;
-  return op->kind >= kJournalCreate && op->kind <= kJournalCancel && op->level >= 0;
+  return op->kind >= kJournalCreate && op->kind <= kJournalSequence && op->level >= 0;
 }
 
 std::vector<uint8_t> EncodeJournalHeader(const DBZkJournalHeader& h) {

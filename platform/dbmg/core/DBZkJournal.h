@@ -31,6 +31,7 @@ enum DBZkJournalKind : uint8_t {
   kJournalTruncate = 4,  // every record of a table deleted
   kJournalCommit = 5,    // the context's transaction level `level` validated
   kJournalCancel = 6,    // the context's transaction level `level` cancelled
+  kJournalSequence = 7,  // a table's next sequence value (u64 in image), on its own
 };
 
 struct DBZkJournalOperation {

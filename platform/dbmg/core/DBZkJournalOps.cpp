@@ -149,6 +149,24 @@ VError DBZkBaseCore::JournalChange(CDBZkBaseContext* ctx, uint8_t kind, int32_t 
   return e;
 }
 
+VError DBZkBaseCore::JournalSequence(int32_t table, int64_t next, DBZkJournalWriter::Mark* mark, bool* journaled) {
+  *journaled = false;
+  if (!journal) return VE_OK;
+  const DBZkTableDef* t = cat.Table(table);
+  if (!t) return DBZkError(kErrBadArgument);
+  DBZkJournalOperation op;
+  op.kind = kJournalSequence;
+  op.time = NowMillis();
+  op.table = t->uuid;
+  op.tableNumber = table;
+  PutLE64(op.image, uint64_t(next));
+  VError e = journal->Append(&op, true, mark);
+  if (e != VE_OK) return e;
+  if ((e = WriteDataLastOperation(op.number)) != VE_OK) return journal->Retract(*mark), e;
+  *journaled = true;
+  return VE_OK;
+}
+
 void DBZkBaseCore::JournalRetract(const DBZkJournalWriter::Mark& mark, bool journaled) {
   if (journaled && journal) journal->Retract(mark);
 }
@@ -385,6 +403,9 @@ VError ApplyJournalChange(DBZkBaseCore* c, const DBZkJournalOperation& op) {
       return c->dataStore->DeleteRow(c->dataNs, t->number, op.recno, nullptr);
     case kJournalTruncate:
       return c->dataStore->DeleteAllRows(c->dataNs, t->number);
+    case kJournalSequence:
+      if (op.image.size() != 8) return DBZkError(kErrJournalUnusable);
+      return c->dataStore->WriteSequence(c->dataNs, t->number, int64_t(U64FromBytes(op.image)));
     default:
       return VE_OK;
   }

@@ -704,7 +704,10 @@ int64_t CDBZkSequence::GetNextValue(CDBZkBaseContext* ctx, VError* err) {
   if (e == VE_OK && !found) v = 1;
   if (e == VE_OK && v == INT64_MAX) e = DBZkError(kErrSaveFailed);
   if (e == VE_OK) e = c->dataStore->WriteSequence(c->dataNs, fTable->GetTableNumber(), v + 1);
-  if (e == VE_OK) e = tx.Commit();
+  DBZkJournalWriter::Mark mark;
+  bool journaled = false;
+  if (e == VE_OK) e = c->JournalSequence(fTable->GetTableNumber(), v + 1, &mark, &journaled);
+  if (e == VE_OK && (e = tx.Commit()) != VE_OK) c->JournalRetract(mark, journaled);
   Report(err, e);
   return e == VE_OK ? v : 0;
 }
@@ -718,7 +721,11 @@ VError CDBZkSequence::SetNextValue(CDBZkBaseContext*, int64_t value) {
   DBZkStoreTxn tx(c->dataStore.get());
   if (tx.Error() != VE_OK) return tx.Error();
   e = c->dataStore->WriteSequence(c->dataNs, fTable->GetTableNumber(), value);
-  return e != VE_OK ? e : tx.Commit();
+  DBZkJournalWriter::Mark mark;
+  bool journaled = false;
+  if (e == VE_OK) e = c->JournalSequence(fTable->GetTableNumber(), value, &mark, &journaled);
+  if (e == VE_OK && (e = tx.Commit()) != VE_OK) c->JournalRetract(mark, journaled);
+  return e;
 }
 
 }  // namespace dbmg

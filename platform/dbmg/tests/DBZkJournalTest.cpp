@@ -245,12 +245,15 @@ TEST_F(Jrn, IntegrationReplaysCommittedWorkOnly) {
       }
     }
   }
+  VError err = VE_OK;
+  Ref<CDBZkSequence> seq(table->RetainSequence(&err));
+  ASSERT_TRUE(seq);
+  for (int k = 0; k < 3; ++k) seq->GetNextValue(a.Get(), &err);
   const std::string liveDump = Dump();
   // A transaction still open when the journal is read never reaches the copy.
   ASSERT_EQ(VE_OK, a->StartTransaction());
   ASSERT_GE(Insert(a.Get(), 424242), 0);
   const uint64_t last = JournalLast(dir.File("j.journal"));
-  VError err = VE_OK;
   Ref<CDBZkBase> copy(mgr->OpenBase(dir.File("c.ZkB"), 0, &err, true));
   ASSERT_TRUE(copy) << err;
   ASSERT_EQ(VE_OK, copy->OpenData(dir.File("copy.ZkD"), true));
@@ -263,6 +266,9 @@ TEST_F(Jrn, IntegrationReplaysCommittedWorkOnly) {
     EXPECT_EQ(liveDump, DumpOf(copyTable.Get(), copyCtx.Get()));
     EXPECT_EQ(last, copy->GetLastOperationMark());
   }
+  // The table's sequence goes on from where the live one is.
+  Ref<CDBZkSequence> copySeq(copyTable->RetainSequence(&err));
+  EXPECT_EQ(seq->GetNextValue(a.Get(), &err), copySeq->GetNextValue(copyCtx.Get(), &err));
   ASSERT_EQ(VE_OK, a->ValidateTransaction());
 }
 

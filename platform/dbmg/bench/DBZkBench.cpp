@@ -21,6 +21,7 @@
 //   JournalSave_PlainFull   plain SQLite inserts, one commit each, WAL with synchronous=FULL
 //   Hold_Engine/<MB>        the hold of a base of that size (the write-ahead log folded into the
 //                           file) with 4 MB written since the last hold, and its release
+//   Hold_PlainCheckpoint    plain SQLite's TRUNCATE checkpoint of the same amount
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -30,7 +31,6 @@
 #include <vector>
 
 #include "platform/dbmg/core/DBZkEngine.h"
-#include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VString.h"
 
@@ -389,52 +389,25 @@ namespace {
 
 // The journal and the backup hold.
 
-struct JEngine {
-  Folder dir;
-  CDBZkManager* mgr = CDBZkManager::New();
-  CDBZkBase* base = nullptr;
-  CDBZkTable* table = nullptr;
-  CDBZkBaseContext* ctx = nullptr;
-  JEngine() {
-    VError err = VE_OK;
-    base = mgr->CreateBase(dir.path + "/b.ZkB", 0, nullptr, &err);
-    table = base->CreateTable(u"T", &err);
-    for (auto [n, k] : {std::pair{u"num", VK_LONG}, {u"name", VK_STRING}, {u"data", VK_BLOB}}) {
-      CDBZkField* f = table->AddField(n, k, 0, 0, &err);
-      f->Release();
-    }
-    base->CreateData(dir.path + "/b.ZkD", 0);
-    ctx = base->NewContext(nullptr);
-  }
-  ~JEngine() {
-    ctx->Release();
-    table->Release();
-    base->CloseBase(true);
-    base->Release();
-    mgr->Release();
-  }
-  void Save(int i, size_t blob) {
-    VError err = VE_OK;
-    CDBZkRecord* r = table->NewRecord(ctx, &err);
-    static_cast<mosa::VValueSingle*>(r->GetFieldValue(1, true))->FromLong8(i);
-    static_cast<mosa::VValueSingle*>(r->GetFieldValue(2, true))->FromString(mosa::VString(u"name of a record"));
-    if (blob) {
-      std::vector<uint8_t> bytes(blob, uint8_t(i));
-      static_cast<mosa::VBlob*>(r->GetFieldValue(3, true))->PutData(bytes.data(), int64_t(bytes.size()), 0);
-    }
-    if (!r->Save(&err)) abort();
-    r->Release();
-  }
-};
+// One record saved on its own; text: the name field's value.
+void SaveOne(Engine& e, int i, const std::u16string& text) {
+  VError err = VE_OK;
+  CDBZkRecord* r = e.table->NewRecord(e.ctx, &err);
+  V(r->GetFieldValue(1, true))->FromLong8(i);
+  V(r->GetFieldValue(2, true))->FromString(mosa::VString(text));
+  V(r->GetFieldValue(3, true))->FromReal(i * 0.5);
+  if (!r->Save(&err)) abort();
+  r->Release();
+}
 
 constexpr int kJSaves = 500;
 
 void JournalSave_Engine(benchmark::State& state) {
-  JEngine e;
+  Engine e;
   if (e.base->OpenJournal(e.dir.path + "/b.journal") != VE_OK) abort();
   int i = 0;
   for (auto _ : state) {
-    for (int k = 0; k < kJSaves; ++k) e.Save(i++, 0);
+    for (int k = 0; k < kJSaves; ++k, ++i) SaveOne(e, i, NameOf(i));
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kJSaves);
 }
@@ -445,17 +418,18 @@ void JournalSave_PlainFull(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open((dir.path + "/p.db").c_str(), &db);
   sqlite3_exec(db, "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-               "CREATE TABLE t(recno INTEGER PRIMARY KEY, num INTEGER, name TEXT, data BLOB)",
+               "CREATE TABLE t(recno INTEGER PRIMARY KEY, num INTEGER, name TEXT, amount REAL)",
                nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO t(recno, num, name, data) VALUES(?, ?, ?, NULL)", -1, &st, nullptr);
-  const std::u16string name = u"name of a record";
+  sqlite3_prepare_v2(db, "INSERT INTO t(recno, num, name, amount) VALUES(?, ?, ?, ?)", -1, &st, nullptr);
   int i = 0;
   for (auto _ : state) {
     for (int k = 0; k < kJSaves; ++k, ++i) {
+      const std::u16string name = NameOf(i);
       sqlite3_bind_int(st, 1, i);
       sqlite3_bind_int64(st, 2, i);
-      sqlite3_bind_text16(st, 3, name.data(), int(name.size() * 2), SQLITE_STATIC);
+      sqlite3_bind_text16(st, 3, name.data(), int(name.size() * 2), SQLITE_TRANSIENT);
+      sqlite3_bind_double(st, 4, i * 0.5);
       if (sqlite3_step(st) != SQLITE_DONE) abort();
       sqlite3_reset(st);
     }
@@ -467,13 +441,13 @@ void JournalSave_PlainFull(benchmark::State& state) {
 BENCHMARK(JournalSave_PlainFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Hold_Engine(benchmark::State& state) {
-  JEngine e;
-  constexpr size_t kBlob = 1 << 20;
+  Engine e;
+  const std::u16string mb(1 << 19, u'x');  // 1 MB of UTF-16
   int i = 0;
-  for (int64_t mb = 0; mb < state.range(0); ++mb) e.Save(i++, kBlob);
+  for (int64_t k = 0; k < state.range(0); ++k) SaveOne(e, i++, mb);
   for (auto _ : state) {
     state.PauseTiming();
-    for (int k = 0; k < 4; ++k) e.Save(i++, kBlob);
+    for (int k = 0; k < 4; ++k) SaveOne(e, i++, mb);
     state.ResumeTiming();
     if (e.base->HoldForBackup() != VE_OK) abort();
     e.base->ReleaseHold();
@@ -481,5 +455,33 @@ void Hold_Engine(benchmark::State& state) {
   state.counters["MB"] = double(state.range(0));
 }
 BENCHMARK(Hold_Engine)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void Hold_PlainCheckpoint(benchmark::State& state) {
+  Folder dir;
+  sqlite3* db = nullptr;
+  sqlite3_open((dir.path + "/p.db").c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=16384;"
+               "CREATE TABLE t(recno INTEGER PRIMARY KEY, data BLOB)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t(data) VALUES(zeroblob(1048576))", -1, &st, nullptr);
+  auto insert = [&](int64_t n) {
+    for (int64_t k = 0; k < n; ++k) {
+      if (sqlite3_step(st) != SQLITE_DONE) abort();
+      sqlite3_reset(st);
+    }
+  };
+  insert(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    insert(4);
+    state.ResumeTiming();
+    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) abort();
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  state.counters["MB"] = double(state.range(0));
+}
+BENCHMARK(Hold_PlainCheckpoint)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

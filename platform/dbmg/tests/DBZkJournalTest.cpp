@@ -65,20 +65,9 @@ struct Jrn : ::testing::Test {
   }
   int32_t Insert(CDBZkBaseContext* ctx, int64_t v) {
     VError err = VE_OK;
-    Ref<CDBZkRecord> r(table->NewRecord(ctx, &err));
-    V(r->GetFieldValue(1, true))->FromLong8(v);
-    SetText(r->GetFieldValue(2, true), u"row " + std::u16string(1, char16_t(u'a' + v % 26)));
-    if (!r->Save(&err)) return -1;
-    return r->GetRecordNumber();
+    return InsertNumbered(table.Get(), ctx, v, &err);
   }
-  VError Update(CDBZkBaseContext* ctx, int32_t recno, int64_t v) {
-    VError err = VE_OK;
-    Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx, &err));
-    if (!r) return err;
-    if (r->IsReadOnly()) return DBZkError(kErrLocked);
-    V(r->GetFieldValue(1, true))->FromLong8(v);
-    return r->Save(&err) ? VE_OK : err;
-  }
+  VError Update(CDBZkBaseContext* ctx, int32_t recno, int64_t v) { return UpdateNumbered(table.Get(), ctx, recno, v); }
   // Every record of the table with its values, in record number order.
   std::string Dump() { return DumpOf(table.Get(), a.Get()); }
   static std::string DumpOf(CDBZkTable* table, CDBZkBaseContext* ctx) {

@@ -14,6 +14,8 @@
 
 #include "platform/dbmg/core/DBZkJournal.h"
 #include "platform/dbmg/tests/DBZkTestSupport.h"
+#include "platform/mosa/ipc/IFiberScheduler.h"
+#include "platform/mosa/ipc/VTask.h"
 
 namespace dbmg::test {
 namespace {
@@ -402,6 +404,87 @@ TEST_F(Jrn, HeldBaseLetsReadsGoAndWritesWait) {
   struct stat sb;
   ASSERT_EQ(0, ::stat(dir.File("copy.ZkD").c_str(), &sb));
   EXPECT_EQ(0600u, sb.st_mode & 0777);
+}
+
+// Fibers on the main thread, each run once per pass by the main task; a fiber's yield goes back
+// to the main task.
+class JrnFibers : public mosa::IFiberScheduler {
+public:
+  struct Fiber {
+    std::function<void()> body;
+    mosa::VRefPtr<mosa::VTask> task;
+  };
+  static int32_t Run(mosa::VTask* t) {
+    reinterpret_cast<Fiber*>(t->GetKindData())->body();
+    return 0;
+  }
+  void Add(Fiber* f) {
+    f->task = mosa::VRefPtr<mosa::VTask>(new mosa::VTask(nullptr, 512 * 1024, mosa::eTaskStyleFiber, Run));
+    f->task->SetKindData(reinterpret_cast<intptr_t>(f));
+    fFibers.push_back(f);
+  }
+  bool RunAll(int passes) {
+    for (int p = 0; p < passes; ++p) {
+      bool alive = false;
+      for (Fiber* f : fFibers) {
+        if (f->task->GetState() == mosa::eTaskStateDead) continue;
+        alive = true;
+        if (f->task->GetState() == mosa::eTaskStateNone) f->task->Run();  // runs to its first yield
+        else mosa::VTaskMgr::Get()->YieldToFiber(f->task.Get());
+      }
+      if (!alive) return true;
+    }
+    return false;
+  }
+  void YieldIfDue() override { Yield(); }
+  void Yield() override {
+    if (mosa::VTask::GetCurrent()->IsFiber()) mosa::VTaskMgr::Get()->YieldToFiber(mosa::VTask::GetMain());
+  }
+  void WaitFlag(int32_t*, int32_t) override { Yield(); }
+  void WaitFlagWithTimeout(int32_t*, int32_t, int32_t) override { Yield(); }
+  void EnableSwitching(bool) override {}
+  void DrawPendingUpdates() override {}
+  void EnableCurrentProcessDrawing(bool) override {}
+  void DeferWindowUpdate(WindowRef) override {}
+  void SetRunLoopPolling(bool) override {}
+  bool IsOffMainTask() override { return mosa::VTask::GetCurrent() != mosa::VTask::GetMain(); }
+  void EnableMessageHandling(bool) override {}
+
+private:
+  std::vector<Fiber*> fFibers;
+};
+
+// The same between two language processes (fibers): the writer yields while it waits.
+TEST_F(Jrn, HeldBaseMakesAWritingFiberYield) {
+  const int32_t r1 = Insert(a.Get(), 5);
+  JrnFibers* scheduler = new JrnFibers();
+  mosa::VTaskMgr::Get()->SetFiberScheduler(scheduler);
+  int state = 0;
+  bool readWhileHeld = false, waitedWhileHeld = false;
+  JrnFibers::Fiber backup{[&] {
+    ASSERT_EQ(VE_OK, base->HoldForBackup());
+    for (int k = 0; k < 5; ++k) {
+      scheduler->Yield();
+      VError err = VE_OK;
+      readWhileHeld = Ref<CDBZkRecord>(table->LoadRecord(r1, false, a.Get(), &err)).Get() != nullptr;
+      waitedWhileHeld = state == 1;
+    }
+    ASSERT_EQ(VE_OK, base->ReleaseHold());
+  }};
+  JrnFibers::Fiber writer{[&] {
+    state = 1;
+    EXPECT_EQ(VE_OK, Update(b.Get(), r1, 6));
+    state = 2;
+  }};
+  scheduler->Add(&backup);
+  scheduler->Add(&writer);
+  EXPECT_TRUE(scheduler->RunAll(100));
+  mosa::VTaskMgr::Get()->SetFiberScheduler(nullptr);
+  scheduler->Release();
+  EXPECT_TRUE(readWhileHeld);
+  EXPECT_TRUE(waitedWhileHeld);
+  EXPECT_EQ(2, state);
+  EXPECT_NE(std::string::npos, Dump().find("=6:"));
 }
 
 TEST_F(Jrn, DescriptorsFolderAndMarks) {

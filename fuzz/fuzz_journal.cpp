@@ -34,7 +34,7 @@ zkfuzz::Seeds MakeSeeds() {
   std::vector<DBZkJournalOperation> ops;
   uint64_t n = 40;
   for (uint8_t kind : {kJournalCreate, kJournalModify, kJournalDelete, kJournalTruncate, kJournalCommit,
-                       kJournalCancel}) {
+                       kJournalCancel, kJournalSequence}) {
     DBZkJournalOperation op;
     op.number = ++n;
     op.kind = kind;
@@ -46,6 +46,7 @@ zkfuzz::Seeds MakeSeeds() {
     op.recno = int32_t(n);
     op.userBag = BagToBytes(bag.Get());
     if (kind <= kJournalModify) op.image = {1, 0, 0, 0, 1, 0, 0, 0, 0, 42, 0, 0, 0, 0, 0, 0, 0};
+    if (kind == kJournalSequence) op.image = {9, 0, 0, 0, 0, 0, 0, 0};
     ops.push_back(op);
   }
   zkfuzz::Seeds seeds;

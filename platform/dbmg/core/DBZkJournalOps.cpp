@@ -93,6 +93,33 @@ VError WriteSequenceNumber(CDBZkBase* base, uint32_t n) {
   return base->SetDataExtraProperties(props.Get());
 }
 
+using JrnPending = std::map<int64_t, std::vector<DBZkJournalOperation>>;
+
+// Follows the transactions of a journal read in order: a change of a transaction waits in pending
+// for its commit; a cancel of level L drops its changes of levels >= L; a validation of a level > 1
+// folds them into the level below; the commit of level 1 moves them into committed. Changes on their
+// own go to committed at once. Answers the operation when it is not a transaction frame.
+void FoldJournalOperation(DBZkJournalOperation&& op, JrnPending* pending,
+                          std::vector<DBZkJournalOperation>* committed) {
+  if (op.kind != kJournalCommit && op.kind != kJournalCancel) {
+    if (op.level > 0) (*pending)[op.context].push_back(std::move(op));
+    else committed->push_back(std::move(op));
+    return;
+  }
+  auto it = pending->find(op.context);
+  if (it == pending->end()) return;
+  std::vector<DBZkJournalOperation>& ops = it->second;
+  if (op.kind == kJournalCancel) {
+    ops.erase(std::remove_if(ops.begin(), ops.end(), [&](const auto& o) { return o.level >= op.level; }), ops.end());
+    if (op.level <= 1) pending->erase(it);
+  } else if (op.level > 1) {
+    for (auto& o : ops) if (o.level == op.level) o.level = op.level - 1;
+  } else {
+    committed->insert(committed->end(), ops.begin(), ops.end());
+    pending->erase(it);
+  }
+}
+
 }  // namespace
 
 void SetDBZkWaitHook(DBZkWaitHook hook) { gJrnWaitHook = hook; }
@@ -330,10 +357,35 @@ VError CDBZkBase::OpenJournal(const std::string& path, const DBZkUUID* link) {
   fresh.link = link ? *link : fCore->dataUUID;
   fresh.before = last;
   fresh.sequence = exists ? 0 : ReadSequenceNumber(this) + 1;
+  // Changes of transactions still open go on into a new journal, so that their commit there finds them.
+  std::vector<DBZkJournalOperation> carried;
+  if (!exists && fCore->journal && !fCore->journaledContexts.empty()) {
+    mosa::VRefPtr<CDBZkJournalReader> old(new CDBZkJournalReader());
+    if ((e = fCore->journal->Sync()) != VE_OK || (e = old->Open(fCore->journal->GetPath())) != VE_OK) return e;
+    JrnPending pending;
+    std::vector<DBZkJournalOperation> committed;
+    for (int64_t n = 1; n <= old->CountOperations(); ++n) {
+      DBZkJournalOperation op;
+      if ((e = old->GetOperation(n, &op)) != VE_OK) return e;
+      FoldJournalOperation(std::move(op), &pending, &committed);
+      committed.clear();
+    }
+    for (auto& kv : pending) {
+      if (fCore->journaledContexts.count(kv.first)) carried.insert(carried.end(), kv.second.begin(), kv.second.end());
+    }
+    std::sort(carried.begin(), carried.end(), [](const auto& x, const auto& y) { return x.number < y.number; });
+  }
   std::unique_ptr<DBZkJournalWriter> w = DBZkJournalWriter::Open(path, fresh, &e);
   if (!w) return e;
   if (w->LastOperation() > last) return DBZkError(kErrJournalAhead);
   if (w->LastOperation() < last || w->GetHeader().before > last) return DBZkError(kErrJournalUnusable);
+  for (size_t k = 0; k < carried.size(); ++k) {
+    if ((e = w->Append(&carried[k], k + 1 == carried.size(), nullptr)) != VE_OK) {
+      w.reset();
+      ::unlink(path.c_str());
+      return e;
+    }
+  }
   if (!exists && (e = WriteSequenceNumber(this, fresh.sequence)) != VE_OK) {
     w.reset();
     ::unlink(path.c_str());
@@ -344,8 +396,10 @@ VError CDBZkBase::OpenJournal(const std::string& path, const DBZkUUID* link) {
     DBZkStoreTxn tx(fCore->dataStore.get());
     if ((e = tx.Error()) != VE_OK) return e;
     if ((e = fCore->dataStore->SetMeta(kMetaJournalPath, BytesOf(path))) != VE_OK) return e;
+    if (!carried.empty() && (e = fCore->WriteDataLastOperation(w->LastOperation())) != VE_OK) return e;
     if ((e = tx.Commit()) != VE_OK) return e;
   }
+  if (fCore->journal) fCore->journal->Sync();
   fCore->journal = std::move(w);
   return VE_OK;
 }
@@ -371,9 +425,8 @@ VError CDBZkBase::CloseJournal(bool forget) {
 }
 
 VError CDBZkBase::SetJournalFile(const std::string& path, const DBZkUUID* link) {
-  if (path.empty()) return CloseJournal(true);
-  VError e = CloseJournal(false);
-  return e == VE_OK ? OpenJournal(path, link) : e;
+  // The journal open now is replaced by OpenJournal, which carries open transactions over.
+  return path.empty() ? CloseJournal(true) : OpenJournal(path, link);
 }
 
 namespace {
@@ -440,7 +493,7 @@ VError CDBZkBase::IntegrateJournal(CDBZkJournalReader* reader, uint64_t upTo, DB
   const uint64_t end = upTo == 0 ? reader->LastOperation() : std::min(upTo, reader->LastOperation());
   if (reader->GetHeader().before > last && end > last) return DBZkError(kErrJournalUnusable);  // a gap
   // Changes of open transactions wait for their commit; one of a level cancelled goes.
-  std::map<int64_t, std::vector<DBZkJournalOperation>> pending;
+  JrnPending pending;
   constexpr int64_t kChunk = 500;
   const int64_t count = reader->CountOperations();
   int64_t n = 1;
@@ -460,24 +513,11 @@ VError CDBZkBase::IntegrateJournal(CDBZkJournalReader* reader, uint64_t upTo, DB
       }
       keep = n;
       reached = std::max(reached, op.number);
-      if (op.kind == kJournalCommit || op.kind == kJournalCancel) {
-        auto it = pending.find(op.context);
-        if (it == pending.end()) continue;
-        std::vector<DBZkJournalOperation>& ops = it->second;
-        if (op.kind == kJournalCancel) {
-          ops.erase(std::remove_if(ops.begin(), ops.end(), [&](const auto& o) { return o.level >= op.level; }),
-                    ops.end());
-          if (op.level <= 1) pending.erase(it);
-        } else if (op.level > 1) {
-          for (auto& o : ops) if (o.level == op.level) o.level = op.level - 1;
-        } else {
-          if (op.number > last) apply.insert(apply.end(), ops.begin(), ops.end());
-          pending.erase(it);
-        }
-        continue;
-      }
-      if (op.level > 0) pending[op.context].push_back(std::move(op));
-      else if (op.number > last) apply.push_back(std::move(op));
+      // A change on its own counts by its number, a transaction by the number of its commit.
+      std::vector<DBZkJournalOperation> committed;
+      const uint64_t number = op.number;
+      FoldJournalOperation(std::move(op), &pending, &committed);
+      if (number > last) apply.insert(apply.end(), committed.begin(), committed.end());
     }
     {
       std::lock_guard<std::recursive_mutex> g(c->mutex);

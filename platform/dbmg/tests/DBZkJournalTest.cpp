@@ -487,6 +487,28 @@ TEST_F(Jrn, HeldBaseMakesAWritingFiberYield) {
   EXPECT_NE(std::string::npos, Dump().find("=6:"));
 }
 
+TEST_F(Jrn, ATransactionOpenAcrossAJournalSwitchGoesOnInTheNewJournal) {
+  ASSERT_EQ(VE_OK, a->StartTransaction());
+  ASSERT_GE(Insert(a.Get(), 900), 0);
+  ASSERT_EQ(VE_OK, a->StartTransaction());
+  ASSERT_GE(Insert(a.Get(), 800), 0);
+  ASSERT_EQ(VE_OK, a->CancelTransaction());  // an inner level cancelled before the switch
+  ASSERT_EQ(VE_OK, base->SetJournalFile(dir.File("j2.journal")));
+  EXPECT_EQ(JournalLast(dir.File("j2.journal")), base->GetLastOperationMark());
+  Snapshot("copy");
+  ASSERT_GE(Insert(a.Get(), 901), 0);
+  ASSERT_EQ(VE_OK, a->ValidateTransaction());
+  EXPECT_EQ(JournalLast(dir.File("j2.journal")), base->GetLastOperationMark());
+  const std::string live = Dump();
+  Open("c", "copy");
+  Ref<CDBZkJournalReader> r(new CDBZkJournalReader());
+  ASSERT_EQ(VE_OK, r->Open(dir.File("j2.journal")));
+  ASSERT_EQ(VE_OK, base->IntegrateJournal(r.Get(), 0, nullptr));
+  EXPECT_EQ(live, Dump());
+  EXPECT_NE(std::string::npos, live.find("=900:"));
+  EXPECT_EQ(std::string::npos, live.find("=800:"));
+}
+
 TEST_F(Jrn, DescriptorsFolderAndMarks) {
   Insert(a.Get(), 1);
   auto fds = base->GetOpenDescriptors();

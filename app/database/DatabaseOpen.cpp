@@ -12,6 +12,7 @@
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "core/base/system/Alerts.h"
+#include "platform/dbmg/core/DBZkJournal.h"
 #include "platform/mac/files/ColonPath.h"
 #include "platform/mosa/app/VProcess.h"
 #include "platform/mosa/ui/VAlert.h"
@@ -140,22 +141,36 @@ dbmg::VError IDataFileEngine::OpenData(dbmg::CDBZkBase* base, const std::string&
 }
 
 dbmg::VError IDataFileEngine::CreateData(dbmg::CDBZkBase* base, const std::string& path, int32_t mode,
-                                         const std::string&) {
-  return base->CreateData(path, mode);
+                                         const std::string& journalPath) {
+  dbmg::VError err = base->CreateData(path, mode);
+  // A journal that cannot be made (a stale one of another data file there) leaves the new data
+  // without one: the data itself is made.
+  if (err == mosa::VE_OK && !journalPath.empty()) base->SetJournalFile(journalPath);
+  return err;
 }
 
-dbmg::VError IDataFileEngine::GetJournalInfo(dbmg::CDBZkBase*, std::string& path, dbmg::DBZkUUID&) {
-  path.clear();
+dbmg::VError IDataFileEngine::GetJournalInfo(dbmg::CDBZkBase* base, std::string& path, dbmg::DBZkUUID& dataUUID) {
+  path = base->GetJournalPath();
+  dataUUID = base->GetDataUUID();
   return mosa::VE_OK;
 }
 
-dbmg::VError IDataFileEngine::OpenJournal(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
-dbmg::VError IDataFileEngine::IntegrateJournal(dbmg::CDBZkBase*, const std::string&) {
-  return mosa::VE_MOSA_UNIMPLEMENTED;
+dbmg::VError IDataFileEngine::OpenJournal(dbmg::CDBZkBase* base, const std::string& path) {
+  // The journal the data names must be there: a missing one is not made again here.
+  if (path.empty() || ::access(path.c_str(), F_OK) != 0) return dbmg::DBZkError(dbmg::kErrJournalUnusable);
+  return base->OpenJournal(path);
 }
+dbmg::VError IDataFileEngine::IntegrateJournal(dbmg::CDBZkBase* base, const std::string& path) {
+  mosa::VRefPtr<dbmg::CDBZkJournalReader> reader(new dbmg::CDBZkJournalReader());
+  dbmg::VError err = reader->Open(path);
+  return err == mosa::VE_OK ? base->IntegrateJournal(reader.Get(), 0, nullptr) : err;
+}
+// The path chosen is opened by the next OpenJournal.
 dbmg::VError IDataFileEngine::SetJournalPath(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
-dbmg::VError IDataFileEngine::ForgetJournal(dbmg::CDBZkBase*) { return mosa::VE_OK; }
-dbmg::VError IDataFileEngine::CreateJournal(dbmg::CDBZkBase*, const std::string&) { return mosa::VE_OK; }
+dbmg::VError IDataFileEngine::ForgetJournal(dbmg::CDBZkBase* base) { return base->CloseJournal(true); }
+dbmg::VError IDataFileEngine::CreateJournal(dbmg::CDBZkBase* base, const std::string& path) {
+  return base->SetJournalFile(path);
+}
 bool IDataFileEngine::RestoreOrRepairData(dbmg::CDBZkBase*, const std::string&, int16_t) { return false; }
 
 void SetDataFileEngine(IDataFileEngine* engine) { gEngine = engine; }

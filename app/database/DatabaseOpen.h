@@ -84,8 +84,7 @@ class IDatabaseOpenUI {
 void SetDatabaseOpenUI(IDatabaseOpenUI* ui);
 IDatabaseOpenUI& GetDatabaseOpenUI();
 
-// ---- The engine's data file and journal operations used at open (the default is the engine;
-// the engine keeps no journal yet, so the default reports none)
+// ---- The engine's data file and journal operations used at open (the default is the engine)
 class IDataFileEngine {
  public:
   virtual ~IDataFileEngine() = default;

@@ -14,6 +14,14 @@
 // "Insert_Plain_OneTransaction" is also plain SQLite's best case: the engine never leaves a SQLite
 // transaction open between its calls, so every save is its own commit (with an undo-log row inside an
 // engine transaction).
+//
+// The journal and the backup hold, with the peer in the same run:
+//   JournalSave_Engine      records saved one commit each with the journal on (each commit syncs
+//                           the journal frame, then commits the data)
+//   JournalSave_PlainFull   plain SQLite inserts, one commit each, WAL with synchronous=FULL
+//   Hold_Engine/<MB>        the hold of a base of that size (the write-ahead log folded into the
+//                           file) with 4 MB written since the last hold, and its release
+//   Hold_PlainCheckpoint    plain SQLite's TRUNCATE checkpoint of the same amount
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -374,5 +382,106 @@ BENCHMARK(BM_IndexedLookup_Engine)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_IndexedLookup_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeyToRecordNumber_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeyToRecordNumber_Plain)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+namespace {
+
+// The journal and the backup hold.
+
+// One record saved on its own; text: the name field's value.
+void SaveOne(Engine& e, int i, const std::u16string& text) {
+  VError err = VE_OK;
+  CDBZkRecord* r = e.table->NewRecord(e.ctx, &err);
+  V(r->GetFieldValue(1, true))->FromLong8(i);
+  V(r->GetFieldValue(2, true))->FromString(mosa::VString(text));
+  V(r->GetFieldValue(3, true))->FromReal(i * 0.5);
+  if (!r->Save(&err)) abort();
+  r->Release();
+}
+
+constexpr int kJSaves = 500;
+
+void JournalSave_Engine(benchmark::State& state) {
+  Engine e;
+  if (e.base->OpenJournal(e.dir.path + "/b.journal") != VE_OK) abort();
+  int i = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kJSaves; ++k, ++i) SaveOne(e, i, NameOf(i));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kJSaves);
+}
+BENCHMARK(JournalSave_Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void JournalSave_PlainFull(benchmark::State& state) {
+  Folder dir;
+  sqlite3* db = nullptr;
+  sqlite3_open((dir.path + "/p.db").c_str(), &db);
+  sqlite3_exec(db, "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+               "CREATE TABLE t(recno INTEGER PRIMARY KEY, num INTEGER, name TEXT, amount REAL)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t(recno, num, name, amount) VALUES(?, ?, ?, ?)", -1, &st, nullptr);
+  int i = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kJSaves; ++k, ++i) {
+      const std::u16string name = NameOf(i);
+      sqlite3_bind_int(st, 1, i);
+      sqlite3_bind_int64(st, 2, i);
+      sqlite3_bind_text16(st, 3, name.data(), int(name.size() * 2), SQLITE_TRANSIENT);
+      sqlite3_bind_double(st, 4, i * 0.5);
+      if (sqlite3_step(st) != SQLITE_DONE) abort();
+      sqlite3_reset(st);
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kJSaves);
+}
+BENCHMARK(JournalSave_PlainFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Hold_Engine(benchmark::State& state) {
+  Engine e;
+  const std::u16string mb(1 << 19, u'x');  // 1 MB of UTF-16
+  int i = 0;
+  for (int64_t k = 0; k < state.range(0); ++k) SaveOne(e, i++, mb);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int k = 0; k < 4; ++k) SaveOne(e, i++, mb);
+    state.ResumeTiming();
+    if (e.base->HoldForBackup() != VE_OK) abort();
+    e.base->ReleaseHold();
+  }
+  state.counters["MB"] = double(state.range(0));
+}
+BENCHMARK(Hold_Engine)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void Hold_PlainCheckpoint(benchmark::State& state) {
+  Folder dir;
+  sqlite3* db = nullptr;
+  sqlite3_open((dir.path + "/p.db").c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=16384;"
+               "CREATE TABLE t(recno INTEGER PRIMARY KEY, data BLOB)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t(data) VALUES(zeroblob(1048576))", -1, &st, nullptr);
+  auto insert = [&](int64_t n) {
+    for (int64_t k = 0; k < n; ++k) {
+      if (sqlite3_step(st) != SQLITE_DONE) abort();
+      sqlite3_reset(st);
+    }
+  };
+  insert(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    insert(4);
+    state.ResumeTiming();
+    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) abort();
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  state.counters["MB"] = double(state.range(0));
+}
+BENCHMARK(Hold_PlainCheckpoint)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

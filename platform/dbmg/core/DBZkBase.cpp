@@ -72,6 +72,7 @@ VError CDBZkBase::CloseBase(bool) {
   if (fCore->closed) return VE_OK;
   VError e = Flush(true);
   fCore->closed = true;
+  fCore->journal.reset();
   if (fStructureBase) fStructureBase->CloseBase(true);
   // Stores close when their last user goes; records still held keep the core alive but fail.
   fCore->dataStore.reset();
@@ -392,6 +393,7 @@ CDBZkBaseContext::~CDBZkBaseContext() {
 
 VError CDBZkBaseContext::StartTransaction() {
   DBZkBaseCore* c = fBase->Core();
+  c->WaitWhileHeld();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (fLevel == INT32_MAX) return DBZkError(kErrTransaction);
   ++fLevel;
@@ -402,6 +404,7 @@ VError CDBZkBaseContext::StartTransaction() {
 
 VError CDBZkBaseContext::EndTransaction(bool cancel) {
   DBZkBaseCore* c = fBase->Core();
+  c->WaitWhileHeld();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   if (fLevel <= 0) return DBZkError(kErrTransaction);
   VError e = VE_OK;

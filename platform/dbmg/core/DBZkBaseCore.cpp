@@ -294,7 +294,12 @@ VError DBZkBaseCore::EndTransactionLevel(CDBZkBaseContext* ctx, int32_t level, b
   // transaction is cancelled.
   VError failure = level == 1 ? store->TakeContextFailure(id) : VE_OK;
   if (failure != VE_OK) cancel = true;
-  VError e = VE_OK;
+  // The journal hears of the end first: a validation that cannot be journaled leaves the level open.
+  DBZkJournalWriter::Mark jmark;
+  bool journaled = false;
+  VError e = JournalLevelEnd(ctx, level, cancel, &jmark, &journaled);
+  if (e != VE_OK && !cancel) return e;
+  auto retract = [&] { if (!cancel) JournalRetract(jmark, journaled); };
   bool done = false;
   if (cancel && (e = store->RollbackLevel(id, level, &done)) != VE_OK) return e;
   if (!done) {
@@ -311,7 +316,7 @@ VError DBZkBaseCore::EndTransactionLevel(CDBZkBaseContext* ctx, int32_t level, b
       if (e == VE_OK) e = store->DeleteUndo(dataNs, id, 1);
     }
     if (e == VE_OK) e = tx.Commit();
-    if (e != VE_OK) return e;
+    if (e != VE_OK) return retract(), e;
     store->EndLevel(id, level, !cancel);
   }
   if (level > 1) {
@@ -328,9 +333,19 @@ VError DBZkBaseCore::EndTransactionLevel(CDBZkBaseContext* ctx, int32_t level, b
     if (e == VE_OK) e = tx.Commit();
     if (e != VE_OK) return e;
   }
+  if (journaled) {
+    // The data's last operation commits with the transaction.
+    DBZkStoreTxn tx(store, id);
+    e = tx.Error();
+    if (e == VE_OK) e = WriteDataLastOperation(journal->LastOperation());
+    if (e == VE_OK) e = tx.Commit();
+    if (e != VE_OK && !cancel) return retract(), e;
+  }
   e = store->EndContextTransaction(id);
   *ended = true;
+  if (journaled && e == VE_OK) DBZkJournalFaults::Reach("data-committed");
   if (e != VE_OK) {
+    retract();
     UndoCommitted(id);
     return e;
   }

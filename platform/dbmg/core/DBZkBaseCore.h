@@ -1,6 +1,7 @@
 // State shared by a base and the objects it hands out: stores, catalogue, record numbers, locks.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/dbmg/core/DBZkJournal.h"
 
 namespace dbmg {
 
@@ -220,6 +222,26 @@ struct DBZkBaseCore {
   void HoldInRange(CDBZkBaseContext* ctx, int32_t table, int32_t recno);
 
   std::string PropsKey() const { return catNs + ".props"; }
+
+  // Journal and backup hold (DBZkJournalOps.cpp).
+  std::unique_ptr<DBZkJournalWriter> journal;
+  std::map<int64_t, int32_t> journaledContexts;  // contexts with journaled changes in their transaction
+  std::atomic<int32_t> held{0};
+  // Writers call it before they take any lock: while the base is held they wait (fibers yield).
+  void WaitWhileHeld() const;
+  // Journals a change written in the store transaction open now. On its own (level 0) the frame is
+  // synced and the data's last operation number written in that transaction.
+  VError JournalChange(CDBZkBaseContext* ctx, uint8_t kind, int32_t table, int32_t recno,
+                       const std::vector<DBZkCell>* cells, DBZkJournalWriter::Mark* mark, bool* journaled);
+  // A table's next sequence value, journaled on its own (sequences are outside transactions).
+  VError JournalSequence(int32_t table, int64_t next, DBZkJournalWriter::Mark* mark, bool* journaled);
+  void JournalRetract(const DBZkJournalWriter::Mark& mark, bool journaled);
+  // The end of a transaction level; at level 1 the frame is synced and the data's last operation
+  // written in a store transaction of the context.
+  VError JournalLevelEnd(CDBZkBaseContext* ctx, int32_t level, bool cancel, DBZkJournalWriter::Mark* mark,
+                         bool* journaled);
+  uint64_t DataLastOperation() const;
+  VError WriteDataLastOperation(uint64_t n);
 };
 
 // Meta keys and values of our files.

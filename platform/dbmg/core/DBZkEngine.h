@@ -42,6 +42,7 @@ class DBZkTriggerManager;
 class DBZkCollectionManager;
 class DBZkLanguageExpression;
 class DBZkArrayOfValues;
+class CDBZkJournalReader;
 struct DBZkRelatedRecord;
 struct DBZkRowShape;
 
@@ -62,6 +63,12 @@ public:
   virtual ~DBZkProgress() = default;
   virtual bool Progress(int64_t done, int64_t total) = 0;
 };
+
+// How a writer waits while its base is held for a backup. Without a hook (null) a fiber, or the
+// main task, yields to the fiber scheduler and a thread sleeps. Also called between the chunks of
+// a journal integration.
+using DBZkWaitHook = void (*)();
+void SetDBZkWaitHook(DBZkWaitHook hook);
 
 class CDBZkUser : public mosa::IRefCountable {
 public:
@@ -208,6 +215,41 @@ public:
   CDBZkSelection* ReadSelectionFromStream(mosa::VStream* stream, CDBZkBaseContext* ctx, CDBZkTable* table,
                                           VError* err);
   CDBZkRecord* ReadRecordFromStream(mosa::VStream* stream, CDBZkBaseContext* ctx, CDBZkTable* table, VError* err);
+
+  // Backup. A held base keeps still: writers wait (through the wait hook) until it is released,
+  // readers go on; the write-ahead log is folded into the data file at the hold. Holds nest.
+  VError HoldForBackup();
+  VError ReleaseHold();
+  bool IsHeld() const;
+  // A copy of the data file into a new file (mode 0600), through the base's own connection.
+  VError CopyDataTo(const std::string& path, DBZkProgress* progress);
+  // The descriptors this process has open on the data file, its side files and the journal.
+  std::vector<std::pair<std::string, int>> GetOpenDescriptors() const;
+  // The folder of the data's external files ("ExternalData" beside the data file).
+  std::string GetExternalDataFolder() const;
+  // Operation marks: the data's last journaled operation, and the one of the last backup.
+  uint64_t GetLastOperationMark() const;
+  uint64_t GetBackupOperationMark() const;
+  VError SetBackupOperationMark(uint64_t mark);
+
+  // Journal. The path of the current journal (the one last opened when none is open); its link
+  // identifier (the data file's UUID unless another was given at its creation).
+  std::string GetJournalPath() const;
+  bool IsJournalOpen() const;
+  DBZkUUID GetJournalLink() const;
+  // Continues the journal at path, or creates it (mode 0600, the next sequence number in the
+  // data's "journal_file" element). 1179 another data's journal, 1178 it holds operations the data
+  // lacks (integrate first), 1177 unreadable or behind the data.
+  VError OpenJournal(const std::string& path, const DBZkUUID* link = nullptr);
+  // forget: the data file no longer names a journal.
+  VError CloseJournal(bool forget);
+  // Empty path: no journal from now on; else the journal at path.
+  VError SetJournalFile(const std::string& path, const DBZkUUID* link = nullptr);
+  // Replays the committed changes of the reader's journal numbered above the data's last operation,
+  // up to upTo (0: all), without triggers nor journaling; 1179 for another data's journal. When
+  // upTo stops before the journal's end and cutPath names the journal's file, the file is cut there.
+  VError IntegrateJournal(CDBZkJournalReader* reader, uint64_t upTo, DBZkProgress* progress,
+                          const std::string& cutPath = std::string());
 
   DBZkBaseCore* Core() const { return fCore.get(); }
   // Engine internals: a base over a core, and the structure base it hands out.

@@ -184,6 +184,7 @@ bool CDBZkRecord::Save(VError* err) {
       if (te != VE_OK) return Report(err, te), false;
     }
   }
+  c->WaitWhileHeld();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = c->CheckDataWritable();
   if (e != VE_OK) return Report(err, e), false;
@@ -223,8 +224,13 @@ bool CDBZkRecord::Save(VError* err) {
     }
     u.recno = recno;
     if (e == VE_OK && level > 0) e = c->dataStore->AppendUndo(c->dataNs, u);
+    DBZkJournalWriter::Mark mark;
+    bool journaled = false;
+    if (e == VE_OK) e = c->JournalChange(fContext, fNew ? kJournalCreate : kJournalModify, fTableNumber, recno, &fCells,
+                                         &mark, &journaled);
     if (e == VE_OK) e = tx.Commit();
-    if (e != VE_OK) return Report(err, e), false;
+    if (e != VE_OK) return c->JournalRetract(mark, journaled), Report(err, e), false;
+    if (journaled && level == 0) DBZkJournalFaults::Reach("data-committed");
   }
   if (fNew) {
     fNew = false;

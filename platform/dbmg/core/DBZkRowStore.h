@@ -150,6 +150,16 @@ public:
   // written into the statement. 1091 for expression and array leaves (the core evaluates those).
   virtual VError SelectByPredicate(const std::string& ns, const DBZkCatalogue& cat, int32_t table,
                                    const DBZkPredicate& p, std::vector<int32_t>* out) = 0;
+
+  // Backup: ends an open context transaction and folds the write-ahead log into the file (emptied).
+  virtual VError Checkpoint() { return DBZkError(kErrNotSupported); }
+  // A copy of the file into a new file, made through this store's own connection; step reports
+  // (done, total) pages and answers false to stop (1093).
+  virtual VError CopyTo(const std::string& path, const std::function<bool(int64_t, int64_t)>& step) {
+    (void)path;
+    (void)step;
+    return DBZkError(kErrNotSupported);
+  }
 };
 
 // Row images: the values of a row as stored in the undo log.

@@ -318,6 +318,7 @@ VError CDBZkTable::DeleteRecord(int32_t recno, CDBZkBaseContext* ctx) {
     if (!r) return le;
     if ((le = c->triggers->ExecuteTrigger(kTriggerDelete, r.Get(), ctx)) != VE_OK) return le;
   }
+  c->WaitWhileHeld();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = CheckContext(c, fBase, ctx);
   if (e == VE_OK) e = c->CheckDataWritable();
@@ -349,7 +350,10 @@ VError CDBZkTable::DeleteRecord(int32_t recno, CDBZkBaseContext* ctx) {
   if (!existed) return DBZkError(kErrRecordNotFound);
   // Record the next number so that a deleted last number is never given again.
   if ((e = c->dataStore->WriteNextRecordNumber(c->dataNs, fNumber, c->NextRecno(fNumber))) != VE_OK) return e;
-  if ((e = tx.Commit()) != VE_OK) return e;
+  DBZkJournalWriter::Mark mark;
+  bool journaled = false;
+  if ((e = c->JournalChange(ctx, kJournalDelete, fNumber, recno, nullptr, &mark, &journaled)) != VE_OK) return e;
+  if ((e = tx.Commit()) != VE_OK) return c->JournalRetract(mark, journaled), e;
   if (level > 0) c->HoldForTransaction(ctx, fNumber, recno);
   return VE_OK;
 }
@@ -396,6 +400,7 @@ VError CDBZkTable::GetLockInfo(int32_t recno, CDBZkBaseContext* ctx, int32_t* st
 
 VError CDBZkTable::Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress) {
   DBZkBaseCore* c = fBase->Core();
+  c->WaitWhileHeld();
   std::unique_lock<std::recursive_mutex> g(c->mutex);
   VError e = CheckContext(c, fBase, ctx);
   if (e == VE_OK) e = c->CheckDataWritable();
@@ -414,7 +419,11 @@ VError CDBZkTable::Truncate(CDBZkBaseContext* ctx, DBZkProgress* progress) {
   if (tx.Error() != VE_OK) return tx.Error();
   if ((e = c->dataStore->WriteNextRecordNumber(c->dataNs, fNumber, c->NextRecno(fNumber))) != VE_OK) return e;
   if ((e = c->dataStore->DeleteAllRows(c->dataNs, fNumber)) != VE_OK) return e;
-  return tx.Commit();
+  DBZkJournalWriter::Mark mark;
+  bool journaled = false;
+  if ((e = c->JournalChange(ctx, kJournalTruncate, fNumber, -1, nullptr, &mark, &journaled)) != VE_OK) return e;
+  if ((e = tx.Commit()) != VE_OK) c->JournalRetract(mark, journaled);
+  return e;
 }
 
 // Fields
@@ -683,6 +692,7 @@ CDBZkSequence::~CDBZkSequence() { fBase->Release(); }
 
 int64_t CDBZkSequence::GetNextValue(CDBZkBaseContext* ctx, VError* err) {
   DBZkBaseCore* c = fBase->Core();
+  c->WaitWhileHeld();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = c->CheckDataWritable();
   if (e != VE_OK) return Report(err, e), 0;
@@ -694,20 +704,28 @@ int64_t CDBZkSequence::GetNextValue(CDBZkBaseContext* ctx, VError* err) {
   if (e == VE_OK && !found) v = 1;
   if (e == VE_OK && v == INT64_MAX) e = DBZkError(kErrSaveFailed);
   if (e == VE_OK) e = c->dataStore->WriteSequence(c->dataNs, fTable->GetTableNumber(), v + 1);
-  if (e == VE_OK) e = tx.Commit();
+  DBZkJournalWriter::Mark mark;
+  bool journaled = false;
+  if (e == VE_OK) e = c->JournalSequence(fTable->GetTableNumber(), v + 1, &mark, &journaled);
+  if (e == VE_OK && (e = tx.Commit()) != VE_OK) c->JournalRetract(mark, journaled);
   Report(err, e);
   return e == VE_OK ? v : 0;
 }
 
 VError CDBZkSequence::SetNextValue(CDBZkBaseContext*, int64_t value) {
   DBZkBaseCore* c = fBase->Core();
+  c->WaitWhileHeld();
   std::lock_guard<std::recursive_mutex> g(c->mutex);
   VError e = c->CheckDataWritable();
   if (e != VE_OK) return e;
   DBZkStoreTxn tx(c->dataStore.get());
   if (tx.Error() != VE_OK) return tx.Error();
   e = c->dataStore->WriteSequence(c->dataNs, fTable->GetTableNumber(), value);
-  return e != VE_OK ? e : tx.Commit();
+  DBZkJournalWriter::Mark mark;
+  bool journaled = false;
+  if (e == VE_OK) e = c->JournalSequence(fTable->GetTableNumber(), value, &mark, &journaled);
+  if (e == VE_OK && (e = tx.Commit()) != VE_OK) c->JournalRetract(mark, journaled);
+  return e;
 }
 
 }  // namespace dbmg

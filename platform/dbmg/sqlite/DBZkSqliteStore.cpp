@@ -1606,3 +1606,57 @@ VError DBZkSqliteStore::MoveUndo(const std::string& ns, int64_t context, int32_t
 }
 
 }  // namespace dbmg
+
+namespace dbmg {
+
+VError DBZkSqliteStore::Checkpoint() {
+  std::lock_guard<std::recursive_mutex> g(fMutex);
+  if (!fWritable) return VE_OK;
+  if (fTxDepth > 1 || (fTxDepth == 1 && fLongOwner == 0)) return DBZkError(kErrFileInUse);
+  VError e = SuspendContextTransaction();
+  if (e != VE_OK) return e;
+  int rc = sqlite3_wal_checkpoint_v2(fDb, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  return rc == SQLITE_OK ? VE_OK : MapError(sqlite3_extended_errcode(fDb));
+}
+
+VError DBZkSqliteStore::CopyTo(const std::string& path, const std::function<bool(int64_t, int64_t)>& step) {
+  // A new file only, made private first: it holds the user's data.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return DBZkError(errno == EEXIST ? kErrCannotOpenFile : kErrFileNotWritable);
+  ::close(fd);
+  sqlite3* dest = nullptr;
+  int rc = sqlite3_open_v2(FileURI(path, "mode=rw").c_str(), &dest,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+  VError e = VE_OK;
+  sqlite3_backup* b = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> g(fMutex);
+    if (rc == SQLITE_OK) b = sqlite3_backup_init(dest, "main", fDb, "main");
+  }
+  if (!b) e = DBZkError(kErrBackend);
+  // A few pages at a time: readers of the base go on between the steps.
+  while (e == VE_OK) {
+    int64_t done = 0, total = 0;
+    {
+      std::lock_guard<std::recursive_mutex> g(fMutex);
+      rc = sqlite3_backup_step(b, 256);
+      total = sqlite3_backup_pagecount(b);
+      done = total - sqlite3_backup_remaining(b);
+    }
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) e = MapError(rc);
+    else if (step && !step(done, total)) e = DBZkError(kErrCancelled);
+  }
+  if (b) {
+    std::lock_guard<std::recursive_mutex> g(fMutex);
+    if (sqlite3_backup_finish(b) != SQLITE_OK && e == VE_OK) e = MapError(sqlite3_extended_errcode(dest));
+  }
+  if (e == VE_OK && sqlite3_exec(dest, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    e = DBZkError(kErrBackend);
+  }
+  sqlite3_close_v2(dest);
+  if (e != VE_OK) ::unlink(path.c_str());
+  return e;
+}
+
+}  // namespace dbmg

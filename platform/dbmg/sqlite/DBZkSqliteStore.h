@@ -97,6 +97,9 @@ public:
   VError SelectByPredicate(const std::string& ns, const DBZkCatalogue& cat, int32_t table, const DBZkPredicate& p,
                            std::vector<int32_t>* out) override;
 
+  VError Checkpoint() override;
+  VError CopyTo(const std::string& path, const std::function<bool(int64_t, int64_t)>& step) override;
+
   // Test and maintenance helper: runs a statement without values.
   VError Exec(const std::string& sql);
 

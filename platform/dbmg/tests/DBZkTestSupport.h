@@ -62,4 +62,23 @@ inline std::string Attr(mosa::VValueBag* adopted, const char* key) {
 
 inline std::vector<uint8_t> Bytes(const char* s) { return std::vector<uint8_t>(s, s + std::char_traits<char>::length(s)); }
 
+// Records of a table whose fields 1 and 2 are a number and a text. A new record: its number, or -1
+// when the save is refused (err tells why).
+inline int32_t InsertNumbered(CDBZkTable* table, CDBZkBaseContext* ctx, int64_t v, VError* err) {
+  Ref<CDBZkRecord> r(table->NewRecord(ctx, err));
+  if (!r) return -1;
+  V(r->GetFieldValue(1, true))->FromLong8(v);
+  SetText(r->GetFieldValue(2, true), u"row " + std::u16string(1, char16_t(u'0' + v % 10)));
+  return r->Save(err) ? r->GetRecordNumber() : -1;
+}
+// Changes the number of a record, locked: 1005 when another context holds it.
+inline VError UpdateNumbered(CDBZkTable* table, CDBZkBaseContext* ctx, int32_t recno, int64_t v) {
+  VError err = VE_OK;
+  Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx, &err));
+  if (!r) return err;
+  if (r->IsReadOnly()) return DBZkError(kErrLocked);
+  V(r->GetFieldValue(1, true))->FromLong8(v);
+  return r->Save(&err) ? VE_OK : err;
+}
+
 }  // namespace dbmg::test

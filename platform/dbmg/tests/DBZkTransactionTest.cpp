@@ -48,20 +48,11 @@ struct Txn : ::testing::Test {
   }
   int32_t Insert(CDBZkBaseContext* ctx, int64_t v) {
     VError err = VE_OK;
-    Ref<CDBZkRecord> r(table->NewRecord(ctx, &err));
-    V(r->GetFieldValue(1, true))->FromLong8(v);
-    SetText(r->GetFieldValue(2, true), u"row " + std::u16string(1, char16_t(u'0' + v % 10)));
-    EXPECT_TRUE(r->Save(&err)) << err;
-    return r->GetRecordNumber();
+    int32_t recno = InsertNumbered(table.Get(), ctx, v, &err);
+    EXPECT_GE(recno, 0) << err;
+    return recno;
   }
-  VError Update(CDBZkBaseContext* ctx, int32_t recno, int64_t v) {
-    VError err = VE_OK;
-    Ref<CDBZkRecord> r(table->LoadRecord(recno, true, ctx, &err));
-    if (!r) return err;
-    if (r->IsReadOnly()) return DBZkError(kErrLocked);
-    V(r->GetFieldValue(1, true))->FromLong8(v);
-    return r->Save(&err) ? VE_OK : err;
-  }
+  VError Update(CDBZkBaseContext* ctx, int32_t recno, int64_t v) { return UpdateNumbered(table.Get(), ctx, recno, v); }
   // Runs work on the base in a child process that is killed once work is done (its files left as
   // they are then); answers work's answer, or -2 when the child did not report.
   template <class Work>

@@ -7,6 +7,7 @@
 #include "core/base/strings/VUniString.h"
 #include "core/controls/tests/LookTestSupport.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa::looktest {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/mac/controls/Appearance.h"
 #include "platform/mac/files/FileManager.h"
 #include "platform/mac/resources/ResourceManager.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa::looktest {
 

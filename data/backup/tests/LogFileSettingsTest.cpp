@@ -9,6 +9,7 @@
 #include "database/VZkDatabase.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mosa/core/VValueBag.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // SQL sessions: parsing, hostile values, reads matching engine queries, writes through records,
 // locks, triggers, transactions, and the in-process connector.
 #include "platform/dbmg/core/DBZkCallbacks.h"
+#include "platform/dbmg/core/DBZkQuery.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
 #include "platform/dbmg/tests/DBZkTestSupport.h"
 #include "platform/mosa/core/VLong.h"

@@ -234,7 +234,8 @@ void VZkPictureProxy::GetSourceName(mosa::VString& out) const {
 
 VZkPictureProxy* NewFilePictureProxy(VZkDatabase* database, const mosa::VString& name) {
   VZkPictureManager* manager = GetPictureManager(database);
-  if (manager == nullptr || manager->GetFileCache() == nullptr) {
+  // Names from forms and methods stay inside the resources folder.
+  if (manager == nullptr || manager->GetFileCache() == nullptr || !manager->GetFileCache()->IsConfinedName(name)) {
     return nullptr;
   }
   return new VZkPictureProxy(manager->GetFileCache(), name, database);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/mac/files/OpenBeneath.h"
+#include "platform/mosa/graphics/VPictureCodec.h"
+#include "platform/mosa/graphics/VPictureData.h"
 
 namespace mosa {
 
@@ -254,6 +256,25 @@ int OpenConfinedFile(int dirFd, const std::vector<std::string>& parts) {
 
 }  // namespace
 
+bool VPictureProxyCache_LocalizedFolder::IsConfinedName(const VString& name) const {
+  std::vector<std::string> parts;
+  if (!SplitConfinedName(name.ToUTF8(), parts)) {
+    return false;
+  }
+  std::string path = fFolder;
+  for (const std::string& part : parts) {
+    path += "/" + part;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+      return true;  // not there yet: nothing below it can be a link
+    }
+    if (S_ISLNK(info.st_mode)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool VPictureProxyCache_LocalizedFolder::ReadConfined(const std::string& name, std::string& bytes,
                                                      uint64_t& stamp) const {
   std::vector<std::string> parts;
@@ -323,7 +344,18 @@ VPictureCacheBlock* VPictureProxyCache_LocalizedFolder::RetainAndUpdateCacheBloc
     block->UpdateParentTimeStamp(GetStamp());
   } else {
     VPicture picture;
-    picture.FromBytes(bytes.data(), int64_t(bytes.size()));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const VPictureCodec* codec = VPictureCodecFactory::Get().FindByData(data, bytes.size());
+    VBitmapImage image;
+    if (codec != nullptr && codec->Decode(data, bytes.size(), image)) {
+      VPictureData* decoded = VPictureData::NewBitmap(image.width, image.height, image.pixels.data());
+      picture.FromVPictureData(decoded);
+      if (decoded != nullptr) {
+        decoded->Release();
+      }
+    } else {
+      picture.FromBytes(bytes.data(), int64_t(bytes.size()));
+    }
     picture.SetSourceFileName(key);
     if (block != nullptr) {
       block->UpdatePicture(picture, stamp, GetStamp());

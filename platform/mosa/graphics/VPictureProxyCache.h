@@ -131,6 +131,10 @@ class VPictureProxyCache_LocalizedFolder : public VPictureProxyCache {
   // a reference designates it by.
   bool GetFileName(const std::string& filePath, VString& outName) const;
 
+  // Whether the name stays in the folder: relative, no "." or ".." component, and no link among
+  // the parts of it that exist.
+  bool IsConfinedName(const VString& name) const;
+
   void Clear() override;
   void Clear(int32_t) override {}
   void Clear(const VString& name);

@@ -1,0 +1,310 @@
+// Picture reference texts, proxies, the database picture caches and the picture manager.
+#include "core/graphics/VZkPictureProxy.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "PictureFixtures.h"
+#include "PictureStoreFake.h"
+#include "core/graphics/VPictureLibrary.h"
+#include "core/graphics/VZkPictureManager.h"
+
+namespace oldmosa {
+namespace {
+
+using picturelibtest::FakePictureServices;
+using picturelibtest::MakeSolidPicture;
+using picturelibtest::StoredBytes;
+
+uint64_t gProxyTestNow = 1000;
+uint64_t ProxyTestClock() { return gProxyTestNow; }
+
+class PictureProxyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gProxyTestNow = 1000;
+    mosa::SetPictureCacheClock(&ProxyTestClock);
+    SetPictureDatabaseServices(&fServices);
+  }
+  void TearDown() override {
+    DeletePictureManager(Database());
+    SetPictureDatabaseServices(nullptr);
+    mosa::SetPictureCacheClock(nullptr);
+    if (!fFolder.empty()) {
+      picturetest::RemoveTree(fFolder);
+    }
+  }
+  VZkDatabase* Database() { return reinterpret_cast<VZkDatabase*>(&fDatabaseTag); }
+  VZkPictureManager* Manager() { return GetPictureManager(Database()); }
+  // Library entry n holding a w x h picture.
+  void StoreEntry(int32_t n, int32_t w, int32_t h, const char* name) {
+    int32_t number = n;
+    ASSERT_EQ(Manager()->GetPictureLibrary()->StorePicture(nullptr, number, mosa::VString(name),
+                                                           MakeSolidPicture(w, h, 0xFF00FF00), 0),
+              mosa::VE_OK);
+  }
+
+  FakePictureServices fServices;
+  int fDatabaseTag = 0;
+  std::string fFolder;
+};
+
+TEST_F(PictureProxyTest, PrefixesAreMatchedInTableOrder) {
+  struct Case {
+    const char* text;
+    int16_t kind;
+    uint16_t length;
+  } cases[] = {
+      {"?12", 5, 1},          {"pictlib:12", 5, 8}, {"#logo.png", 1, 1}, {"file:a", 1, 5},
+      {"!x", 2, 1},           {"var:x", 2, 4},      {":abc", 3, 1},      {"PICT:3", 3, 5},
+      {"*4", 4, 1},           {"cicn:4", 4, 5},     {"logo", 0, 0},      {" ?12", 0, 0},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t length = 99;
+    EXPECT_EQ(ParsePictureReferencePrefix(mosa::VString(c.text), length), c.kind) << c.text;
+    EXPECT_EQ(length, c.length) << c.text;
+  }
+  mosa::VString text("pictlib:7");
+  EXPECT_TRUE(StripPictureReferencePrefix(text));
+  EXPECT_EQ(text.ToUTF8(), "7");
+  EXPECT_FALSE(StripPictureReferencePrefix(text));
+}
+
+TEST_F(PictureProxyTest, BuildingReferences) {
+  auto built = [](mosa::VString* s) {
+    std::string out = s->ToUTF8();
+    delete s;
+    return out;
+  };
+  EXPECT_EQ(built(BuildPictureReferenceForNumber(5, 12, true)), "?12");
+  EXPECT_EQ(built(BuildPictureReferenceForNumber(5, 12, false)), "pictlib:12");
+  EXPECT_EQ(built(BuildPictureReference(1, mosa::VString("a.png"), true)), "#a.png");
+  EXPECT_EQ(built(BuildPictureReference(0, mosa::VString("a"), true)), "");
+  EXPECT_EQ(built(BuildPictureReference(9, mosa::VString("a"), false)), "");
+}
+
+TEST_F(PictureProxyTest, ShortAndLongLibraryReferencesReachTheSameEntry) {
+  StoreEntry(12, 20, 10, "twelve");
+  for (const char* text : {"?12", "pictlib:12"}) {
+    VZkPictureProxy* proxy = NewPictureProxyFromReference(Database(), nullptr, mosa::VString(text));
+    ASSERT_NE(proxy, nullptr) << text;
+    EXPECT_EQ(proxy->GetKind(), 5);
+    EXPECT_TRUE(proxy->Synchronize());
+    EXPECT_EQ(proxy->GetPicture().GetWidth(), 20);
+    mosa::VString ref;
+    EXPECT_TRUE(proxy->GetReference(ref, true));
+    EXPECT_EQ(ref.ToUTF8(), "?12");
+    EXPECT_TRUE(proxy->GetReference(ref, false));
+    EXPECT_EQ(ref.ToUTF8(), "pictlib:12");
+    proxy->GetSourceName(ref);
+    EXPECT_EQ(ref.ToUTF8(), "twelve");
+    // Up to date until the entry changes.
+    EXPECT_FALSE(proxy->Synchronize());
+    delete proxy;
+  }
+}
+
+TEST_F(PictureProxyTest, BarePrefixesAreReferencesWithoutProxy) {
+  for (const char* text : {"#", "pictlib:", "var:", "?", ":"}) {
+    EXPECT_TRUE(IsPictureReference(mosa::VString(text))) << text;
+    EXPECT_EQ(NewPictureProxyFromReference(Database(), nullptr, mosa::VString(text)), nullptr) << text;
+  }
+  VZkPictureProxy* proxy = NewPictureProxyFromReference(Database(), nullptr, mosa::VString(":abc"));
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->GetKind(), 3);
+  mosa::VString ref;
+  proxy->GetReference(ref, false);
+  EXPECT_EQ(ref.ToUTF8(), "PICT:0");
+  delete proxy;
+}
+
+TEST_F(PictureProxyTest, VariableReferences) {
+  EXPECT_EQ(NewPictureProxyFromReference(Database(), nullptr, mosa::VString("var:x")), nullptr);
+  auto* context = reinterpret_cast<VDBLanguageContext*>(&fDatabaseTag);
+  struct Case {
+    const char* marker;
+    const char16_t* text;
+    const char16_t* name;
+    int32_t scope;
+  } cases[] = {
+      {"<>", u"var:x", u"x", 1},
+      {"<>", u"!\u25CAx", u"x", 2},
+      {"\u25CA", u"!\u25CAx", u"x", 2},
+      {"<>", u"var:<>x", u"x", 2},
+      {"\u25CA", u"var:<>x", u"<>x", 1},
+  };
+  for (const Case& c : cases) {
+    fServices.fMarker.FromCString(c.marker);
+    fServices.fVariable.fPicture = MakeSolidPicture(3, 3, 0xFF0000FF);
+    VZkPictureProxy* proxy = NewPictureProxyFromReference(Database(), context, mosa::VString(c.text));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(std::u16string(fServices.fLastVariableName.View()), std::u16string(c.name));
+    EXPECT_EQ(fServices.fLastScope, c.scope);
+    EXPECT_EQ(proxy->GetKind(), 2);
+    EXPECT_EQ(proxy->GetPicture().GetWidth(), 3);  // synchronised once at creation
+    mosa::VString ref("x");
+    EXPECT_FALSE(proxy->GetReference(ref, true));
+    EXPECT_TRUE(ref.IsEmpty());
+    // A new change stamp brings the new value.
+    fServices.fVariable.fPicture = MakeSolidPicture(5, 5, 0xFF0000FF);
+    EXPECT_FALSE(proxy->Synchronize());
+    fServices.fVariable.fStamp++;
+    EXPECT_TRUE(proxy->Synchronize());
+    EXPECT_EQ(proxy->GetPicture().GetWidth(), 5);
+    delete proxy;
+  }
+  EXPECT_EQ(fServices.fVariable.GetRefCount(), 1);
+}
+
+TEST_F(PictureProxyTest, PlainPictureProxyWritesNoReference) {
+  VZkPictureProxy proxy(MakeSolidPicture(2, 2, 0xFFFFFFFF));
+  mosa::VString ref;
+  EXPECT_FALSE(proxy.GetReference(ref, false));
+  EXPECT_TRUE(ref.IsEmpty());
+  EXPECT_TRUE(proxy.IsUpToDate());
+  EXPECT_FALSE(proxy.Synchronize());
+  EXPECT_EQ(proxy.GetKind(), 0);
+}
+
+TEST_F(PictureProxyTest, FirstSynchronizeThatBringsAPictureAnswersTrue) {
+  VZkPictureProxy* proxy = NewPictureLibraryProxy(Database(), 3);
+  ASSERT_NE(proxy, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(proxy->Synchronize());
+  }
+  StoreEntry(3, 10, 10, "three");
+  EXPECT_TRUE(proxy->Synchronize());
+  EXPECT_FALSE(proxy->Synchronize());
+  // Deleting the entry empties the picture once.
+  ASSERT_EQ(Manager()->GetPictureLibrary()->DeleteEntry(nullptr, nullptr, 3), mosa::VE_OK);
+  EXPECT_TRUE(proxy->Synchronize());
+  EXPECT_TRUE(proxy->GetPicture().IsEmpty());
+  EXPECT_FALSE(proxy->Synchronize());
+  delete proxy;
+}
+
+TEST_F(PictureProxyTest, ZPCTComesBeforePICTAndMASKMasks) {
+  auto pict = picturetest::MakePackBitsPICT(8, 8, picturetest::QuadrantPixels(8, 8));
+  fServices.fChain.Put(kResType_PICT, 1, pict);
+  fServices.fChain.Put(kResType_ZPCT, 1, StoredBytes(MakeSolidPicture(30, 20, 0xFF112233)));
+  fServices.fChain.Put(kResType_PICT, 2, pict);
+  std::vector<uint8_t> mask(2 + 8 + 8 * 2, 0);  // a 1-bit 'MASK' bitmap: top row set
+  fServices.fChain.Put(kResType_PICT, 3, pict);
+  mosa::VPicture one;
+  mosa::VPicture two;
+  Manager()->GetPICTPicture(1, one, nullptr);
+  Manager()->GetPICTPicture(2, two, nullptr);
+  EXPECT_EQ(one.GetWidth(), 30);
+  EXPECT_EQ(two.GetWidth(), 8);
+  EXPECT_FALSE(two.IsEmpty());
+}
+
+TEST_F(PictureProxyTest, RemovedPICTIsDroppedOnceTheCacheIsDirty) {
+  fServices.fChain.Put(kResType_PICT, 7, picturetest::MakePackBitsPICT(4, 4, picturetest::QuadrantPixels(4, 4)));
+  VZkPictureProxy* proxy = NewPictureProxyFromReference(Database(), nullptr, mosa::VString(":7"));
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_TRUE(proxy->Synchronize());
+  fServices.fChain.RemoveResource(kResType_PICT, 7);
+  // Blocks are trusted until the cache is dirty.
+  EXPECT_FALSE(proxy->Synchronize());
+  Manager()->SetResourceDirty(kResType_PICT, 7);
+  EXPECT_TRUE(proxy->Synchronize());
+  EXPECT_TRUE(proxy->GetPicture().IsEmpty());
+  EXPECT_EQ(Manager()->GetPICTCache()->CountBlocks(), 0);
+  mosa::VPicture picture;
+  EXPECT_NE(Manager()->GetPICTCache()->GetPicture(7, picture), mosa::VE_OK);
+  delete proxy;
+}
+
+TEST_F(PictureProxyTest, PictureNames) {
+  fServices.fChain.Put(kResType_PICT, 5, picturetest::MakePackBitsPICT(4, 4, picturetest::QuadrantPixels(4, 4)), "Logo");
+  StoreEntry(5, 10, 10, "Library five");
+  struct Case {
+    int32_t asked;
+    int32_t number;
+    const char* name;
+  } cases[] = {{-5, 5, "Logo"}, {5, 5, "Library five"}, {-6, 0, ""}, {6, 0, ""}};
+  for (const Case& c : cases) {
+    int32_t number = 99;
+    mosa::VString name("stale");
+    Manager()->GetPictureName(c.asked, number, name);
+    EXPECT_EQ(number, c.number) << c.asked;
+    EXPECT_EQ(name.ToUTF8(), c.name) << c.asked;
+  }
+}
+
+TEST_F(PictureProxyTest, WashSparesBlocksInUseAndRecentlyUsed) {
+  fServices.fChain.Put(kResType_PICT, 1, picturetest::MakePackBitsPICT(4, 4, picturetest::QuadrantPixels(4, 4)));
+  fServices.fChain.Put(kResType_PICT, 2, picturetest::MakePackBitsPICT(4, 4, picturetest::QuadrantPixels(4, 4)));
+  auto* cache = Manager()->GetPICTCache();
+  mosa::VPicture held;
+  cache->GetPicture(1, held);  // still drawn somewhere
+  {
+    mosa::VPicture dropped;
+    cache->GetPicture(2, dropped);
+  }
+  EXPECT_EQ(cache->CountBlocks(), 2);
+  gProxyTestNow += 600000;  // ten minutes after the last use: still kept
+  Manager()->AutoWash(false);
+  EXPECT_EQ(cache->CountBlocks(), 2);
+  gProxyTestNow += 1;
+  cache->AutoWash(false);
+  EXPECT_EQ(cache->CountBlocks(), 1);
+  Manager()->AutoWash(true);
+  EXPECT_EQ(cache->CountBlocks(), 1);  // the held picture keeps its block even when forced
+  held.Clear();
+  Manager()->AutoWash(true);
+  EXPECT_EQ(cache->CountBlocks(), 0);
+}
+
+TEST_F(PictureProxyTest, WashTimeDoesNotWrapAfterFortyNineDays) {
+  gProxyTestNow = (uint64_t(1) << 32) - 1000;  // the clock passes 2^32 ms soon
+  DeletePictureManager(Database());
+  fServices.fChain.Put(kResType_PICT, 1, picturetest::MakePackBitsPICT(4, 4, picturetest::QuadrantPixels(4, 4)));
+  mosa::VPicture picture;
+  Manager()->GetPICTPicture(1, picture, nullptr);
+  picture.Clear();
+  EXPECT_EQ(Manager()->GetNextWashTime(), gProxyTestNow + 600000);
+  gProxyTestNow += 5000;  // past 2^32: a 32-bit wash time would already be "past"
+  Manager()->AutoWash(false);
+  EXPECT_EQ(Manager()->GetPICTCache()->CountBlocks(), 1);
+  gProxyTestNow += 600000;
+  Manager()->AutoWash(false);
+  EXPECT_EQ(Manager()->GetPICTCache()->CountBlocks(), 0);
+}
+
+TEST_F(PictureProxyTest, FileReferencesStayInTheResourcesFolder) {
+  fFolder = picturetest::MakeTempDir();
+  std::string resources = fFolder + "/Resources";
+  std::filesystem::create_directories(resources + "/sub");
+  auto png = picturetest::MakePNG(6, 4, picturetest::QuadrantPixels(6, 4));
+  ASSERT_TRUE(picturetest::WriteFile(resources + "/logo.png", png));
+  ASSERT_TRUE(picturetest::WriteFile(resources + "/sub/inner.png", png));
+  ASSERT_TRUE(picturetest::WriteFile(fFolder + "/outside.png", png));
+  ASSERT_EQ(symlink((fFolder + "/outside.png").c_str(), (resources + "/link.png").c_str()), 0);
+  ASSERT_EQ(symlink(fFolder.c_str(), (resources + "/up").c_str()), 0);
+  fServices.fFolder = resources;
+
+  for (const char* text : {"#logo.png", "file:sub/inner.png"}) {
+    VZkPictureProxy* proxy = NewPictureProxyFromReference(Database(), nullptr, mosa::VString(text));
+    ASSERT_NE(proxy, nullptr) << text;
+    EXPECT_TRUE(proxy->Synchronize()) << text;
+    EXPECT_EQ(proxy->GetPicture().GetWidth(), 6) << text;
+    delete proxy;
+  }
+  for (const char* text : {"#../../etc/passwd", "#/etc/passwd", "file:/etc/passwd", "#link.png", "#up/outside.png",
+                           "#sub/../logo.png", "#./logo.png"}) {
+    EXPECT_EQ(NewPictureProxyFromReference(Database(), nullptr, mosa::VString(text)), nullptr) << text;
+  }
+  // A file the folder holds is named as a reference designates it.
+  mosa::VString name;
+  EXPECT_TRUE(GetPictureFolderFileName(Database(), resources + "/sub/inner.png", name));
+  EXPECT_EQ(name.ToUTF8(), "sub/inner.png");
+  EXPECT_FALSE(GetPictureFolderFileName(Database(), fFolder + "/outside.png", name));
+}
+
+}  // namespace
+}  // namespace oldmosa

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "PictureFixtures.h"
 #include "PictureStoreFake.h"
 #include "core/graphics/VPictureLibrary.h"
 #include "core/graphics/VZkPictureManager.h"
+#include "platform/mosa/graphics/VPictureData.h"
 
 namespace oldmosa {
 namespace {
@@ -191,15 +196,34 @@ TEST_F(PictureProxyTest, ZPCTComesBeforePICTAndMASKMasks) {
   fServices.fChain.Put(kResType_PICT, 1, pict);
   fServices.fChain.Put(kResType_ZPCT, 1, StoredBytes(MakeSolidPicture(30, 20, 0xFF112233)));
   fServices.fChain.Put(kResType_PICT, 2, pict);
-  std::vector<uint8_t> mask(2 + 8 + 8 * 2, 0);  // a 1-bit 'MASK' bitmap: top row set
+  // The mask: black (opaque) top half, white (clear) bottom half.
+  std::vector<uint32_t> maskPixels(64, 0xFF000000);
+  std::fill(maskPixels.begin() + 32, maskPixels.end(), 0xFFFFFFFF);
+  fServices.fChain.Put(kResType_MASK, 2, picturetest::MakePackBitsPICT(8, 8, maskPixels));
   fServices.fChain.Put(kResType_PICT, 3, pict);
   mosa::VPicture one;
   mosa::VPicture two;
+  mosa::VPicture three;
   Manager()->GetPICTPicture(1, one, nullptr);
   Manager()->GetPICTPicture(2, two, nullptr);
+  Manager()->GetPICTPicture(3, three, nullptr);
   EXPECT_EQ(one.GetWidth(), 30);
   EXPECT_EQ(two.GetWidth(), 8);
-  EXPECT_FALSE(two.IsEmpty());
+  auto alphaAt = [](const mosa::VPicture& p, int x, int y) {
+    mosa::VPictureData* data = p.RetainPictDataForDisplay();
+    cairo_surface_t* s = data != nullptr ? data->NewImageSurface() : nullptr;
+    if (data != nullptr) data->Release();
+    if (s == nullptr) return -1;
+    cairo_surface_flush(s);
+    const uint8_t* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    uint32_t px;
+    std::memcpy(&px, row + x * 4, 4);
+    cairo_surface_destroy(s);
+    return int(px >> 24);
+  };
+  EXPECT_EQ(alphaAt(two, 2, 1), 255);
+  EXPECT_EQ(alphaAt(two, 2, 6), 0);
+  EXPECT_EQ(alphaAt(three, 2, 6), 255);  // no 'MASK': drawn whole
 }
 
 TEST_F(PictureProxyTest, RemovedPICTIsDroppedOnceTheCacheIsDirty) {

@@ -1,8 +1,19 @@
 // Picture reference texts and picture proxies.
 #include "core/graphics/VZkPictureProxy.h"
 
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/base/memory/VMemoryMgr.h"
+#include "core/base/resources/VScrap.h"
+#include "core/base/strings/VUniString.h"
+#include "core/graphics/PictureConversions.h"
 #include "core/graphics/VPictureLibrary.h"
 #include "core/graphics/VZkPictureManager.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VConstPtrStream.h"
+#include "platform/mosa/core/VPtrStream.h"
 
 namespace oldmosa {
 
@@ -328,6 +339,112 @@ VZkPictureProxy* NewPictureProxyFromReference(VZkDatabase* database, VDBLanguage
     default:
       return nullptr;
   }
+}
+
+// ---- Pasteboard
+
+const char* const kPictureProxyScrapKind = "com.zk.private.pictureproxy";
+const char* const kScrapProcessKind = "com.zk.private.pid";
+
+namespace {
+
+// The bytes of a named kind; false when absent. Reads at most what the scrap says it holds.
+bool ReadScrapBytes(VScrap& scrap, const char* kind, std::vector<uint8_t>& out) {
+  VStr<63> name(kind);
+  if (!scrap.HasKindNamed(name)) {
+    return false;
+  }
+  Handle h = scrap.GetDataNamed(name);
+  if (h == nullptr) {
+    return false;
+  }
+  VMemoryMgr* mm = GetMemoryMgr();
+  int32_t size = mm->GetHandleSize(h);
+  const char* bytes = mm->LockHandle(h);
+  out.assign(bytes, bytes + (size > 0 ? size : 0));
+  mm->UnlockHandle(h);
+  mm->DisposeHandle(h);
+  return true;
+}
+
+bool PutScrapBytes(VScrap& scrap, const char* kind, const void* data, size_t size) {
+  VStr<63> name(kind);
+  return scrap.PutDataNamed(name, data, int32_t(size));
+}
+
+bool ScrapFromThisProcess(VScrap& scrap) {
+  std::vector<uint8_t> bytes;
+  int32_t pid = int32_t(getpid());
+  return ReadScrapBytes(scrap, kScrapProcessKind, bytes) && bytes.size() == 4 && std::memcmp(bytes.data(), &pid, 4) == 0;
+}
+
+}  // namespace
+
+void VZkPictureProxy::PutOnPasteboard(VScrap& scrap, bool withPicture) {
+  if (fCache != nullptr && fDatabase != nullptr) {
+    int16_t kind = int16_t(fCache->GetKind());
+    mosa::VString* url = fName != nullptr ? BuildPictureReference(kind, *fName, false)
+                                          : BuildPictureReferenceForNumber(kind, fNumber, false);
+    mosa::VString id;
+    GetPictureDatabaseServices().GetDatabaseID(fDatabase, id);
+    mosa::VValueBag bag;
+    bag.SetString("pictureurl", *url);
+    bag.SetString("databaseid", id);
+    delete url;
+    if (!withPicture) {
+      int32_t pid = int32_t(getpid());
+      PutScrapBytes(scrap, kScrapProcessKind, &pid, 4);
+    }
+    mosa::VPtrStream stream;
+    if (stream.OpenWriting() == mosa::VE_OK && bag.WriteToStream(&stream) == mosa::VE_OK) {
+      stream.CloseWriting();
+      PutScrapBytes(scrap, kPictureProxyScrapKind, stream.GetDataPtr(), size_t(stream.GetDataSize()));
+    }
+  }
+  if (withPicture) {
+    Synchronize();
+    std::vector<uint8_t> pict;
+    PicHandle native = fPicture.GetPicHandle(false);
+    if (native != nullptr) {
+      Handle h = reinterpret_cast<Handle>(native);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+      pict.assign(bytes, bytes + GetHandleSize(h));
+      scrap.PutData(kScrapKindPicture, pict.data(), int32_t(pict.size()));
+    }
+  }
+}
+
+VZkPictureProxy* NewPictureProxyFromPasteboard(VScrap& scrap, VZkDatabase* database) {
+  std::vector<uint8_t> bytes;
+  if (ReadScrapBytes(scrap, kPictureProxyScrapKind, bytes) && ScrapFromThisProcess(scrap)) {
+    mosa::VValueBag bag;
+    mosa::VConstPtrStream stream(bytes.data(), int64_t(bytes.size()));
+    mosa::VString id;
+    mosa::VString url;
+    if (stream.OpenReading() == mosa::VE_OK && bag.ReadFromStream(&stream) == mosa::VE_OK &&
+        bag.GetString("databaseid", id) && bag.GetString("pictureurl", url)) {
+      VZkDatabase* source = GetPictureDatabaseServices().FindDatabaseByID(id);
+      if (source != nullptr) {
+        if (VZkPictureProxy* proxy = NewPictureProxyFromReference(source, nullptr, url)) {
+          proxy->Synchronize();
+          return proxy;
+        }
+      }
+    }
+  }
+  if (!scrap.HasKind(kScrapKindPicture)) {
+    return nullptr;
+  }
+  // File references of the pasteboard are not read here.
+  std::vector<uint8_t> pict;
+  if (!ReadScrapBytes(scrap, "PICT", pict)) {
+    return nullptr;
+  }
+  mosa::VPicture picture;
+  picture.FromBytes(pict.data(), int64_t(pict.size()));
+  auto* proxy = new VZkPictureProxy(picture);
+  proxy->Synchronize();
+  return proxy;
 }
 
 bool GetPictureFolderFileName(VZkDatabase* database, const std::string& filePath, mosa::VString& outName) {

@@ -14,6 +14,12 @@
 
 namespace oldmosa {
 
+class VScrap;
+
+// Pasteboard kinds of a proxy: the bag ("pictureurl", "databaseid") and the process that put it.
+extern const char* const kPictureProxyScrapKind;  // "com.zk.private.pictureproxy"
+extern const char* const kScrapProcessKind;       // "com.zk.private.pid"
+
 int16_t ParsePictureReferencePrefix(const mosa::VString& text, uint16_t& outPrefixLength);
 bool IsPictureReference(const mosa::VString& text);
 bool StripPictureReferencePrefix(mosa::VString& ioText);
@@ -43,6 +49,9 @@ class VZkPictureProxy : public mosa::VObject {
   void ReleaseSource();
   bool GetReference(mosa::VString& out, bool shortForm) const;
   void GetSourceName(mosa::VString& out) const;
+  // The reference and database as a bag (stamped with this process unless the picture is
+  // added), then, with the picture, the picture as 'PICT'.
+  void PutOnPasteboard(VScrap& scrap, bool withPicture);
 
  private:
   VZkDatabase* fDatabase = nullptr;
@@ -63,6 +72,9 @@ VZkPictureProxy* NewVariablePictureProxy(IPictureVariable* variable);
 // Null when the text is no reference, names nothing or its source cannot be reached.
 VZkPictureProxy* NewPictureProxyFromReference(VZkDatabase* database, VDBLanguageContext* context,
                                               const mosa::VString& text);
+// A synchronised proxy on the reference this process put on the pasteboard, else on the
+// pasteboard's picture; null when it holds neither.
+VZkPictureProxy* NewPictureProxyFromPasteboard(VScrap& scrap, VZkDatabase* database);
 // Whether the file (native path) lies in the database's resources folder, and its name there.
 bool GetPictureFolderFileName(VZkDatabase* database, const std::string& filePath, mosa::VString& outName);
 

@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "PictureFixtures.h"
 #include "PictureStoreFake.h"
+#include "core/base/memory/VMemoryMgr.h"
+#include "core/base/resources/VScrap.h"
+#include "core/base/strings/VUniString.h"
 #include "core/graphics/VPictureLibrary.h"
 #include "core/graphics/VZkPictureManager.h"
 #include "platform/mosa/graphics/VPictureData.h"
@@ -328,6 +332,70 @@ TEST_F(PictureProxyTest, FileReferencesStayInTheResourcesFolder) {
   EXPECT_TRUE(GetPictureFolderFileName(Database(), resources + "/sub/inner.png", name));
   EXPECT_EQ(name.ToUTF8(), "sub/inner.png");
   EXPECT_FALSE(GetPictureFolderFileName(Database(), fFolder + "/outside.png", name));
+}
+
+// A pasteboard in memory.
+class MemoryScrap : public VScrap {
+ public:
+  static std::u16string Key(const VString& kind) {
+    std::u16string key;
+    for (int32_t i = 1; i <= kind.GetLength(); ++i) key.push_back(kind.GetUniChar(i));
+    return key;
+  }
+  int32_t CountAvailableKinds() override { return int32_t(fData.size()); }
+  bool HasKindNamed(const VString& kind) override { return fData.count(Key(kind)) != 0; }
+  Handle GetDataNamed(const VString& kind) override {
+    auto found = fData.find(Key(kind));
+    if (found == fData.end()) return nullptr;
+    return GetMemoryMgr()->NewHandleFromData(found->second.data(), int32_t(found->second.size()));
+  }
+  int32_t GetDataSizeNamed(const VString& kind) override {
+    auto found = fData.find(Key(kind));
+    return found == fData.end() ? 0 : int32_t(found->second.size());
+  }
+  bool PutDataNamed(const VString& kind, const void* data, int32_t length) override {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    fData[Key(kind)] = std::vector<uint8_t>(bytes, bytes + length);
+    return true;
+  }
+  VPictData* GetScrapPicture() override { return nullptr; }
+  std::map<std::u16string, std::vector<uint8_t>> fData;
+};
+
+TEST_F(PictureProxyTest, PasteboardCarriesTheReferenceOrThePicture) {
+  fServices.fDatabase = Database();
+  StoreEntry(12, 20, 10, "twelve");
+  VZkPictureProxy* proxy = NewPictureProxyFromReference(Database(), nullptr, mosa::VString("?12"));
+  ASSERT_NE(proxy, nullptr);
+  MemoryScrap scrap;
+  proxy->PutOnPasteboard(scrap, false);
+  EXPECT_EQ(scrap.fData.size(), 2u);  // the bag and the process stamp
+  EXPECT_EQ(scrap.fData.count(MemoryScrap::Key(VStr<63>("com.zk.private.pid"))), 1u);
+  VZkPictureProxy* pasted = NewPictureProxyFromPasteboard(scrap, nullptr);
+  ASSERT_NE(pasted, nullptr);
+  mosa::VString ref;
+  EXPECT_TRUE(pasted->GetReference(ref, false));
+  EXPECT_EQ(ref.ToUTF8(), "pictlib:12");
+  EXPECT_EQ(pasted->GetDatabase(), Database());
+  EXPECT_EQ(pasted->GetPicture().GetWidth(), 20);
+  delete pasted;
+  delete proxy;
+
+  // With the picture: no process stamp, so another reader takes the picture itself.
+  fServices.fChain.Put(kResType_PICT, 9, picturetest::MakePackBitsPICT(6, 5, picturetest::QuadrantPixels(6, 5)));
+  proxy = NewPictureProxyFromReference(Database(), nullptr, mosa::VString(":9"));
+  ASSERT_NE(proxy, nullptr);
+  MemoryScrap withPicture;
+  proxy->PutOnPasteboard(withPicture, true);
+  EXPECT_EQ(withPicture.fData.count(MemoryScrap::Key(VStr<63>("com.zk.private.pid"))), 0u);
+  pasted = NewPictureProxyFromPasteboard(withPicture, nullptr);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->GetKind(), 0);
+  EXPECT_EQ(pasted->GetPicture().GetWidth(), 6);
+  delete pasted;
+  delete proxy;
+  MemoryScrap empty;
+  EXPECT_EQ(NewPictureProxyFromPasteboard(empty, Database()), nullptr);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ class FakePictureServices : public oldmosa::IPictureDatabaseServices {
   }
   void DispatchNotification(oldmosa::VZkDatabase*, mosa::VValueBag*) override { ++fNotifications; }
   void GetInterprocessMarker(mosa::VString& marker) override { marker = fMarker; }
+  oldmosa::VZkDatabase* FindDatabaseByID(const mosa::VString& id) override {
+    return id.IsEmpty() ? fDatabase : nullptr;
+  }
   oldmosa::IPictureVariable* NewPictureVariable(VDBLanguageContext*, const mosa::VString& name, int32_t scope) override {
     fLastVariableName = name;
     fLastScope = scope;
@@ -70,6 +73,7 @@ class FakePictureServices : public oldmosa::IPictureDatabaseServices {
     return IPictureDatabaseServices::LockDesignObject(database, kind, number, name, held);
   }
 
+  oldmosa::VZkDatabase* fDatabase = nullptr;  // answered for the identifier ""
   FakePictureStore fPseudo;
   FakePictureStore fChain;
   bool fHasPseudo = true;

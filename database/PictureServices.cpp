@@ -19,6 +19,11 @@ namespace oldmosa {
 
 namespace {
 
+void CopyPictureHandleBytes(Handle h, std::vector<uint8_t>& out) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+  out.assign(bytes, bytes + GetHandleSize(h));
+}
+
 // The base container of a pseudo-resource manager.
 class VPseudoResPictureStore : public IPictureResources {
  public:
@@ -29,8 +34,7 @@ class VPseudoResPictureStore : public IPictureResources {
     if (h == nullptr) {
       return false;
     }
-    Size size = GetHandleSize(h);
-    out.assign(reinterpret_cast<const uint8_t*>(*h), reinterpret_cast<const uint8_t*>(*h) + size);
+    CopyPictureHandleBytes(h, out);
     fContainer->ReleaseResource(h);
     return true;
   }
@@ -67,8 +71,7 @@ class VChainPictureStore : public IPictureResources {
     if (h == nullptr) {
       return false;
     }
-    Size size = GetHandleSize(h);
-    out.assign(reinterpret_cast<const uint8_t*>(*h), reinterpret_cast<const uint8_t*>(*h) + size);
+    CopyPictureHandleBytes(h, out);
     fChain->ReleaseResource(h);
     return true;
   }

@@ -28,6 +28,20 @@ PictureCacheClock gPictureCacheClock = &SteadyPictureCacheTime;
 // Largest picture file the folder cache reads.
 constexpr off_t kMaxPictureFileSize = off_t(256) << 20;
 
+// Releases the blocks of the map (all, or those the washing rule drops).
+template <class Map>
+void ReleasePictureBlocks(Map& blocks, bool washOnly, bool force) {
+  uint64_t now = GetPictureCacheTime();
+  for (auto it = blocks.begin(); it != blocks.end();) {
+    if (!washOnly || it->second->IsWashable(now, force)) {
+      it->second->Release();
+      it = blocks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 }  // namespace
 
 uint64_t GetPictureCacheTime() { return gPictureCacheClock(); }
@@ -138,12 +152,7 @@ bool VPictureProxyCache::GetTimeStamp(const VString& name, uint64_t& outStamp, b
 
 VPictureProxyCache_Numbered::~VPictureProxyCache_Numbered() { VPictureProxyCache_Numbered::Clear(); }
 
-void VPictureProxyCache_Numbered::Clear() {
-  for (auto& [number, block] : fBlocks) {
-    block->Release();
-  }
-  fBlocks.clear();
-}
+void VPictureProxyCache_Numbered::Clear() { ReleasePictureBlocks(fBlocks, false, true); }
 
 void VPictureProxyCache_Numbered::Clear(int32_t number) {
   auto found = fBlocks.find(number);
@@ -153,17 +162,7 @@ void VPictureProxyCache_Numbered::Clear(int32_t number) {
   }
 }
 
-void VPictureProxyCache_Numbered::AutoWash(bool force) {
-  uint64_t now = GetPictureCacheTime();
-  for (auto it = fBlocks.begin(); it != fBlocks.end();) {
-    if (it->second->IsWashable(now, force)) {
-      it->second->Release();
-      it = fBlocks.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void VPictureProxyCache_Numbered::AutoWash(bool force) { ReleasePictureBlocks(fBlocks, true, force); }
 
 VPictureCacheBlock* VPictureProxyCache_Numbered::FindBlock(int32_t number) const {
   auto found = fBlocks.find(number);
@@ -187,12 +186,7 @@ VPictureProxyCache_LocalizedFolder::VPictureProxyCache_LocalizedFolder(const std
 
 VPictureProxyCache_LocalizedFolder::~VPictureProxyCache_LocalizedFolder() { Clear(); }
 
-void VPictureProxyCache_LocalizedFolder::Clear() {
-  for (auto& [name, block] : fBlocks) {
-    block->Release();
-  }
-  fBlocks.clear();
-}
+void VPictureProxyCache_LocalizedFolder::Clear() { ReleasePictureBlocks(fBlocks, false, true); }
 
 void VPictureProxyCache_LocalizedFolder::Clear(const VString& name) {
   auto found = fBlocks.find(name.ToUTF8());
@@ -202,17 +196,7 @@ void VPictureProxyCache_LocalizedFolder::Clear(const VString& name) {
   }
 }
 
-void VPictureProxyCache_LocalizedFolder::AutoWash(bool force) {
-  uint64_t now = GetPictureCacheTime();
-  for (auto it = fBlocks.begin(); it != fBlocks.end();) {
-    if (it->second->IsWashable(now, force)) {
-      it->second->Release();
-      it = fBlocks.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void VPictureProxyCache_LocalizedFolder::AutoWash(bool force) { ReleasePictureBlocks(fBlocks, true, force); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "core/base/memory/VMemoryMgr.h"
 #include "core/base/resources/VScrap.h"
+#include "core/base/strings/ClassicTextBridge.h"
 #include "core/base/strings/VUniString.h"
 #include "core/graphics/PictureConversions.h"
 #include "core/graphics/VPictureLibrary.h"
@@ -90,6 +91,48 @@ mosa::VString* BuildPictureReferenceForNumber(int16_t kind, int32_t number, bool
   mosa::VString digits;
   digits.AppendLong(number);
   return BuildPictureReference(kind, digits, shortForm);
+}
+
+int16_t ParsePictureReferencePrefixOfText(const VString& text, uint16_t& outPrefixLength) {
+  mosa::VString copy;
+  VStringFromClassicText(text, copy);
+  return ParsePictureReferencePrefix(copy, outPrefixLength);
+}
+
+bool IsPictureReferenceText(const VString& text) {
+  uint16_t length = 0;
+  return ParsePictureReferencePrefixOfText(text, length) != 0;
+}
+
+bool StripPictureReferencePrefixOfText(VUniString& ioText) {
+  uint16_t length = 0;
+  ParsePictureReferencePrefixOfText(ioText, length);
+  if (length == 0) {
+    return false;
+  }
+  ioText.SubString(int32_t(length) + 1, ioText.GetLength() - int32_t(length));
+  return true;
+}
+
+int16_t ParsePictureReferencePrefixOfPString(const uint8_t* text, uint16_t& outPrefixLength) {
+  mosa::VString copy;
+  if (text != nullptr) {
+    copy.FromBlock(text + 1, text[0], mosa::VTC_MacOSAnsi);
+  }
+  return ParsePictureReferencePrefix(copy, outPrefixLength);
+}
+
+bool IsPictureReferencePString(const uint8_t* text) {
+  uint16_t length = 0;
+  return ParsePictureReferencePrefixOfPString(text, length) != 0;
+}
+
+void BuildPictureReferenceText(int16_t kind, const VString& name, VUniString& out, bool shortForm) {
+  out.Clear();
+  if (const PictureReferencePrefix* row = FindPrefixRow(kind)) {
+    out.FromCFString(mosa::VString(shortForm ? row->shortPrefix : row->longPrefix));
+    out.AppendString(name);
+  }
 }
 
 // ---- VZkPictureProxy

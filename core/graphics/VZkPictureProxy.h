@@ -15,6 +15,8 @@
 namespace oldmosa {
 
 class VScrap;
+class VString;
+class VUniString;
 
 // Pasteboard kinds of a proxy: the bag ("pictureurl", "databaseid") and the process that put it.
 extern const char* const kPictureProxyScrapKind;  // "com.zk.private.pictureproxy"
@@ -26,6 +28,14 @@ bool StripPictureReferencePrefix(mosa::VString& ioText);
 // The prefix of the kind (short or long), then the name; "" for a kind not in the table.
 mosa::VString* BuildPictureReference(int16_t kind, const mosa::VString& name, bool shortForm);
 mosa::VString* BuildPictureReferenceForNumber(int16_t kind, int32_t number, bool shortForm);
+// The same over the library's strings and over length-prefixed Mac Roman strings.
+int16_t ParsePictureReferencePrefixOfText(const VString& text, uint16_t& outPrefixLength);
+bool IsPictureReferenceText(const VString& text);
+bool StripPictureReferencePrefixOfText(VUniString& ioText);
+int16_t ParsePictureReferencePrefixOfPString(const uint8_t* text, uint16_t& outPrefixLength);
+bool IsPictureReferencePString(const uint8_t* text);
+// Empties out, then, for a kind of the table, sets it to the prefix followed by the name.
+void BuildPictureReferenceText(int16_t kind, const VString& name, VUniString& out, bool shortForm);
 
 class VZkPictureProxy : public mosa::VObject {
  public:

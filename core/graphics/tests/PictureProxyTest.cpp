@@ -82,6 +82,26 @@ TEST_F(PictureProxyTest, PrefixesAreMatchedInTableOrder) {
   EXPECT_FALSE(StripPictureReferencePrefix(text));
 }
 
+TEST_F(PictureProxyTest, ReferencesInLibraryStrings) {
+  VStr<63> text("pictlib:12");
+  uint16_t length = 0;
+  EXPECT_EQ(ParsePictureReferencePrefixOfText(text, length), 5);
+  EXPECT_EQ(length, 8);
+  EXPECT_TRUE(StripPictureReferencePrefixOfText(text));
+  EXPECT_EQ(text.GetLength(), 2);
+  EXPECT_EQ(text.GetUniChar(1), u'1');
+  EXPECT_FALSE(IsPictureReferenceText(text));
+  const uint8_t pstring[] = {4, '#', 'a', '.', 'b'};
+  EXPECT_TRUE(IsPictureReferencePString(pstring));
+  EXPECT_EQ(ParsePictureReferencePrefixOfPString(pstring, length), 1);
+  VStr<63> built("stale");
+  BuildPictureReferenceText(4, VStr<15>("7"), built, false);
+  EXPECT_EQ(built.GetLength(), 6);  // "cicn:7"
+  EXPECT_EQ(built.GetUniChar(6), u'7');
+  BuildPictureReferenceText(0, VStr<15>("7"), built, false);
+  EXPECT_EQ(built.GetLength(), 0);
+}
+
 TEST_F(PictureProxyTest, BuildingReferences) {
   auto built = [](mosa::VString* s) {
     std::string out = s->ToUTF8();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "core/graphics/VPictureLibrary.h"
 #include "core/graphics/VZkPictureManager.h"
 #include "database/VZkDatabase.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -168,6 +169,32 @@ VZkPictureDatabaseServices gPictureServices;
 }  // namespace
 
 void InstallPictureServices() { SetPictureDatabaseServices(&gPictureServices); }
+
+void WashDatabasePictures(VZkDatabase* host) {
+  std::vector<VZkDatabase*> databases;
+  if (host != nullptr) {
+    databases.push_back(host);
+    for (int32_t i = 1; i <= host->CountComponents(); ++i) {
+      databases.push_back(host->GetComponentDatabase(i));
+    }
+  }
+  databases.push_back(GetDialogDatabase());
+  for (VZkDatabase* database : databases) {
+    if (database != nullptr) {
+      GetPictureManager(database)->AutoWash(true);
+    }
+  }
+}
+
+void RefreshRemotePictureLibrary(VZkDatabase* host) {
+  if (host == nullptr || !host->IsRemoteDatabase()) {
+    return;
+  }
+  VPictureLibrary* library = GetPictureManager(host)->GetPictureLibrary();
+  if (library != nullptr) {
+    library->Refresh();
+  }
+}
 
 void ReleaseDatabasePictures(VZkDatabase* database) {
   DeletePictureManager(database);

@@ -9,4 +9,10 @@ class VZkDatabase;
 void InstallPictureServices();
 void ReleaseDatabasePictures(VZkDatabase* database);
 
+// The maintenance process's ten-minute step: forced washes of the picture managers of the host,
+// each of its components and the dialog database.
+void WashDatabasePictures(VZkDatabase* host);
+// Its ten-second step: a remote client follows other users' library changes.
+void RefreshRemotePictureLibrary(VZkDatabase* host);
+
 }  // namespace oldmosa

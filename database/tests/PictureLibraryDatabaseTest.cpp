@@ -9,6 +9,7 @@
 #include "core/graphics/VZkPictureManager.h"
 #include "core/graphics/VZkPictureProxy.h"
 #include "database/DatabaseServices.h"
+#include "database/PictureServices.h"
 #include "database/tests/DatabaseTestSupport.h"
 #include "platform/mosa/graphics/VPictureCodec.h"
 #include "platform/mosa/graphics/VPictureData.h"
@@ -79,6 +80,30 @@ TEST_F(PictureLibraryDatabaseTest, StoredEntryIsDrawnThroughAReferenceAfterReope
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown, PictureAsPNG(picture));
   delete proxy;
+}
+
+TEST_F(PictureLibraryDatabaseTest, MaintenanceWashesUnusedBlocks) {
+  std::vector<uint8_t> description = Description(4444, 18);
+  MakeStructureFile(Path("Wash.ZkB"), &description);
+  TestDatabase db(Path("Wash.ZkB"));
+  oldmosa::VPictureLibrary* library = oldmosa::GetPictureManager(&db)->GetPictureLibrary();
+  ASSERT_NE(library, nullptr);
+  std::vector<uint32_t> pixels(4, 0xFF00FF00);
+  mosa::VPictureData* data = mosa::VPictureData::NewBitmap(2, 2, pixels.data());
+  mosa::VPicture picture(data);
+  data->Release();
+  int32_t number = 3;
+  ASSERT_EQ(library->StorePicture(nullptr, number, mosa::VString("Dot"), picture, 0), mosa::VE_OK);
+  mosa::VPicture held;
+  ASSERT_TRUE(library->GetPicture(3, held));
+  EXPECT_EQ(library->GetPictureCache()->CountBlocks(), 1);
+  oldmosa::WashDatabasePictures(&db);
+  EXPECT_EQ(library->GetPictureCache()->CountBlocks(), 1);  // still in use
+  held.Clear();
+  oldmosa::WashDatabasePictures(&db);
+  EXPECT_EQ(library->GetPictureCache()->CountBlocks(), 0);
+  oldmosa::RefreshRemotePictureLibrary(&db);  // a local database: nothing to follow
+  EXPECT_TRUE(library->HasEntry(3));
 }
 
 }  // namespace

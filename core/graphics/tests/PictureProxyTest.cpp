@@ -250,6 +250,31 @@ TEST_F(PictureProxyTest, ZPCTComesBeforePICTAndMASKMasks) {
   EXPECT_EQ(alphaAt(three, 2, 6), 255);  // no 'MASK': drawn whole
 }
 
+TEST_F(PictureProxyTest, CicnAndThumbnailSources) {
+  // A 'zpct' of the number comes before the colour icon; a missing icon gives no proxy picture.
+  fServices.fChain.Put(kResType_zpct, 128, StoredBytes(MakeSolidPicture(16, 16, 0xFF00FF00)));
+  VZkPictureProxy* icon = NewPictureProxyFromReference(Database(), nullptr, mosa::VString("*128"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetKind(), 4);
+  EXPECT_TRUE(icon->Synchronize());
+  EXPECT_EQ(icon->GetPicture().GetWidth(), 16);
+  mosa::VPicture missing;
+  Manager()->GetCICNPicture(129, missing);
+  EXPECT_TRUE(missing.IsEmpty());
+  delete icon;
+  // Library thumbnails: the thumbnail of a large picture, the picture itself for a small one.
+  StoreEntry(1, 300, 100, "large");
+  StoreEntry(2, 30, 10, "small");
+  VZkPictureProxy* large = Manager()->GetPictureLibrary()->NewThumbnailProxy(1, true);
+  VZkPictureProxy* small = Manager()->GetPictureLibrary()->NewThumbnailProxy(2, true);
+  EXPECT_EQ(large->GetPicture().GetWidth(), 69);
+  EXPECT_EQ(large->GetDatabase(), nullptr);
+  EXPECT_EQ(small->GetPicture().GetWidth(), 30);
+  EXPECT_EQ(small->GetDatabase(), Database());
+  delete large;
+  delete small;
+}
+
 TEST_F(PictureProxyTest, RemovedPICTIsDroppedOnceTheCacheIsDirty) {
   fServices.fChain.Put(kResType_PICT, 7, picturetest::MakePackBitsPICT(4, 4, picturetest::QuadrantPixels(4, 4)));
   VZkPictureProxy* proxy = NewPictureProxyFromReference(Database(), nullptr, mosa::VString(":7"));

@@ -4,6 +4,8 @@
 #include "core/base/streams/CHandleBuffer.h"
 #include "core/base/tree/TreeStorage.h"
 #include "core/base/tree/VTree.h"
+#include "core/graphics/PictureDatabaseServices.h"
+#include "database/PictureServices.h"
 #include "database/VZkDatabase.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "resources/localisation/VZkLocalizationManager.h"
@@ -122,11 +124,13 @@ int32_t VZkDatabaseServices::StoreChoiceList(VZkDatabase* database, VTree* tree,
 void InstallDatabaseServices() {
   SetStructureProvider(&gProvider);
   SetDatabaseServices(&gServices);
+  InstallPictureServices();
 }
 
 void UninstallDatabaseServices() {
   SetStructureProvider(nullptr);
   SetDatabaseServices(nullptr);
+  SetPictureDatabaseServices(nullptr);
 }
 
 }  // namespace oldmosa

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "database/PictureServices.h"
 #include "database/VFormList.h"
 #include "database/VMenuList.h"
 #include "database/VMethodList.h"
@@ -87,6 +88,7 @@ VZkDatabase::VZkDatabase(bool remote) : fRemote(remote ? 1 : 0) { fMenuList = ne
 
 VZkDatabase::~VZkDatabase() {
   if (gCurrentDatabase == this) gCurrentDatabase = nullptr;
+  ReleaseDatabasePictures(this);
   delete fFormList;
   fFormList = nullptr;
   delete fMethodList;

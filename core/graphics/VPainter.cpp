@@ -40,7 +40,7 @@ RGBColor ToRGB(uint32_t packed) {
   return c;
 }
 
-std::u16string UnitsOf(const VString& text) {
+std::u16string PainterUnitsOf(const VString& text) {
   int32_t length = text.GetLength();
   if (length <= 0) return {};
   std::u16string units(size_t(length) + 1, u'\0');
@@ -614,13 +614,13 @@ int32_t VPainter::GetTextWidth(const VString& text) const {
   gfx::Canvas* canvas = GetPortCanvas(fPort);
   if (canvas == nullptr) return 0;
   ApplyFont();
-  return canvas->textWidth(UnitsOf(text));
+  return canvas->textWidth(PainterUnitsOf(text));
 }
 
 void VPainter::DrawText(const VString& text, int32_t x, int32_t baseline) {
   gfx::Canvas* canvas = GetPortCanvas(fPort);
   if (canvas == nullptr || fClip.left >= fClip.right || fClip.top >= fClip.bottom) return;
-  std::u16string units = UnitsOf(text);
+  std::u16string units = PainterUnitsOf(text);
   if (units.empty()) return;
   QDPortSaver saver(fPort);
   ApplyClip();

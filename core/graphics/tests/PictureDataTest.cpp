@@ -22,7 +22,7 @@ namespace {
 
 using namespace picturetest;
 
-Handle ToHandle(const std::vector<uint8_t>& bytes) {
+Handle DataTestToHandle(const std::vector<uint8_t>& bytes) {
   Handle h = NewHandle(Size(bytes.size()));
   if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
   return h;
@@ -43,7 +43,7 @@ std::vector<uint8_t> Framed(int16_t top, int16_t left, int16_t bottom, int16_t r
 }
 
 TEST(PictureData, FrameSizeAndOwnership) {
-  VPictData data(ToHandle(Framed(10, 20, 110, 220)), true);
+  VPictData data(DataTestToHandle(Framed(10, 20, 110, 220)), true);
   EXPECT_EQ(data.GetWidth(), 200);
   EXPECT_EQ(data.GetHeight(), 100);
   int32_t w = 0, h = 0;
@@ -59,7 +59,7 @@ TEST(PictureData, FrameSizeAndOwnership) {
   EXPECT_FALSE(none.HasData());
 
   // A handle not owned outlives the data; an owned one goes with it.
-  Handle kept = ToHandle(Framed(0, 0, 5, 5));
+  Handle kept = DataTestToHandle(Framed(0, 0, 5, 5));
   {
     VPictData borrowed;
     borrowed.SetHandle(kept, false);
@@ -86,7 +86,7 @@ TEST(PictureData, StoredFormsReadBackAsAnOwningHandle) {
   const std::vector<uint8_t> bytes = Framed(0, 0, 30, 40);
   for (bool typed : {true, false}) {
     SCOPED_TRACE(typed ? "typed" : "plain");
-    VPictData data(ToHandle(bytes), true);
+    VPictData data(DataTestToHandle(bytes), true);
     VHandleStream out;
     ASSERT_EQ(out.OpenWriting(), 0);
     ASSERT_EQ(data.WriteToStream(&out, typed ? kValueStreamTag : 0), 0);
@@ -111,7 +111,7 @@ TEST(PictureData, StoredFormsReadBackAsAnOwningHandle) {
     std::unique_ptr<VImageData> back(NewImageDataOfKind(kind));
     ASSERT_NE(back, nullptr);
     // A borrowed handle is forgotten, not written over.
-    Handle borrowed = ToHandle({1, 2, 3});
+    Handle borrowed = DataTestToHandle({1, 2, 3});
     back->SetHandle(borrowed, false);
     EXPECT_EQ(back->ReadFromStream(&in, 0), 0);
     EXPECT_NE(back->GetHandle(), borrowed);
@@ -181,7 +181,7 @@ TEST(PictureData, HexadecimalText) {
     SCOPED_TRACE(c.text);
     VPtrStream in(c.text, int32_t(std::strlen(c.text)));
     in.OpenReading();
-    VPictData data(ToHandle({9, 9}), true);
+    VPictData data(DataTestToHandle({9, 9}), true);
     EXPECT_EQ(data.ReadHexData(&in, c.terminator), 0);
     ASSERT_NE(data.GetHandle(), nullptr);
     EXPECT_TRUE(data.OwnsHandle());
@@ -274,7 +274,7 @@ TEST(PICTWalker, ClampLowersComponentSizesAbove8) {
   const std::vector<uint32_t> px = QuadrantPixels(8, 4);
   std::vector<uint8_t> deep = MakeDirectPICT(8, 4, px, 1);
   deep[52 + 39] = 16;
-  Handle h = ToHandle(deep);
+  Handle h = DataTestToHandle(deep);
   HLock(h);
   const SInt8 before = HGetState(h);
   EXPECT_TRUE(ClampPICTComponentSize(h));
@@ -285,7 +285,7 @@ TEST(PICTWalker, ClampLowersComponentSizesAbove8) {
 
   // A handle that ends inside the component size: c + 38 < size holds, c + 40 <= size does not.
   std::vector<uint8_t> cut(deep.begin(), deep.begin() + 52 + 39);
-  Handle c = ToHandle(cut);
+  Handle c = DataTestToHandle(cut);
   EXPECT_FALSE(ClampPICTComponentSize(c));
   EXPECT_EQ(BytesOf(c), cut);
   DisposeHandle(c);
@@ -299,7 +299,7 @@ TEST(PICTWalker, FixBeforeDrawingPassesTwoClipRegions) {
   // A second clip region right after the first.
   const std::vector<uint8_t> clip{0x00, 0x01, 0x00, 0x0A, 0, 0, 0, 0, 0, 4, 0, 8};
   pict.insert(pict.begin() + 52, clip.begin(), clip.end());
-  Handle h = ToHandle(pict);
+  Handle h = DataTestToHandle(pict);
   FixPICTBeforeDrawing(h);
   EXPECT_EQ(ComponentSizeAt(h, 64), 8);
   DisposeHandle(h);
@@ -314,7 +314,7 @@ TEST(PICTWalker, TruncatedPicturesAreNeverReadPastTheirEnd) {
     for (size_t n = 0; n < whole.size(); ++n) {
       // Exactly n bytes: the sanitizer reports any read past them.
       std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
-      Handle h = ToHandle(cut);
+      Handle h = DataTestToHandle(cut);
       const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*h);
       VPtrStream stream(bytes, int32_t(n));
       VPictParser parser(&stream, false);
@@ -337,7 +337,7 @@ namespace oldmosa {
 namespace {
 
 TEST(PictureShape, TakesTheDataSize) {
-  VPicture shape(new VPictData(ToHandle(Framed(10, 20, 110, 220)), true));
+  VPicture shape(new VPictData(DataTestToHandle(Framed(10, 20, 110, 220)), true));
   EXPECT_EQ(shape.GetWidth(), 200);
   EXPECT_EQ(shape.GetHeight(), 100);
   EXPECT_EQ(shape.GetDisplayMode(), 1);

@@ -8,6 +8,7 @@
 #include "language/runtime/CommandCalls.h"
 #include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/CompiledRuntime.h"
+#include "language/runtime/MethodExecution.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ExecutionBlock.h"
@@ -317,8 +318,28 @@ bool VDBLanguageContext_compiled::IsSameVariableReference(const PointerRecord& a
   return ca != nullptr && ca == cb && a.ElementIndex() == b.ElementIndex();
 }
 
-// Machine code is never run: methods and formulas of compiled code run interpreted.
-int16_t VDBLanguageContext_compiled::ExecuteMethod(calcblock&, VCodeDescriptor*) { return kValueWrongKind; }
+// Machine code is never run: methods run in the interpreted context of the same mode context,
+// which also answers what method and line are running. Compiled formula records are refused.
+VDBLanguageContext* VDBLanguageContext_compiled::InterpretedSibling() const {
+  return GetOwner() != nullptr ? GetOwner()->GetInterpretedContext() : nullptr;
+}
+int16_t VDBLanguageContext_compiled::ExecuteMethod(calcblock& block, VCodeDescriptor* descriptor) {
+  VDBLanguageContext* i = InterpretedSibling();
+  return i != nullptr ? i->ExecuteMethod(block, descriptor) : kErrorNoContextForMethod;
+}
+bool VDBLanguageContext_compiled::GetCurrentMethodNameAndLine(mosa::VString& name, bool withDatabase, int32_t* line) {
+  VDBLanguageContext* i = InterpretedSibling();
+  return i != nullptr ? i->GetCurrentMethodNameAndLine(name, withDatabase, line)
+                      : VDBLanguageContext::GetCurrentMethodNameAndLine(name, withDatabase, line);
+}
+bool VDBLanguageContext_compiled::GetCurrentMethodNumber(int32_t* number) {
+  VDBLanguageContext* i = InterpretedSibling();
+  return i != nullptr ? i->GetCurrentMethodNumber(number) : VDBLanguageContext::GetCurrentMethodNumber(number);
+}
+bool VDBLanguageContext_compiled::GetCurrentCodeText(mosa::VString& text) {
+  VDBLanguageContext* i = InterpretedSibling();
+  return i != nullptr ? i->GetCurrentCodeText(text) : VDBLanguageContext::GetCurrentCodeText(text);
+}
 int16_t VDBLanguageContext_compiled::RunCode(calcblock&, TokenizedCode, ValueCell* result) {
   if (result != nullptr) result->MarkUndefined();
   return kValueWrongKind;

@@ -253,6 +253,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   void ResetAbort() override;
   bool IsAborted() const override { return fBlock.abort != 0; }
   bool IsSameVariableReference(const PointerRecord& a, const PointerRecord& b) override;
+  bool GetCurrentMethodNameAndLine(mosa::VString& name, bool withDatabase, int32_t* line) override;
+  bool GetCurrentMethodNumber(int32_t* number) override;
+  bool GetCurrentCodeText(mosa::VString& text) override;
   int16_t ExecuteMethod(calcblock& block, VCodeDescriptor* descriptor) override;
   int16_t RunCode(calcblock& block, TokenizedCode code, ValueCell* result) override;
 
@@ -263,6 +266,8 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   int32_t CallCommandForCompiled(int32_t command, int32_t count, ValueCell** cells);
 
  private:
+  VDBLanguageContext* InterpretedSibling() const;
+
   VDBLanguageRoot_compiled* fRoot;
   CompiledProcessBlock fBlock;
   std::vector<uint8_t> fVariables;

@@ -349,6 +349,22 @@ TEST_F(CompiledCodeTest, FactoryMakesTheCompiledModeRoot) {
   SetCompiledRootFactory(nullptr);
   ASSERT_NE(mode, nullptr);
   EXPECT_NE(dynamic_cast<VDBLanguageRoot_compiled*>(mode->GetCompiledRoot()), nullptr);
+  EXPECT_TRUE(mode->LinkToDatabase(Db(&fDb)));
+  VDBLanguageContext* c = MakeContext(mode);
+  ASSERT_NE(c, nullptr);
+  auto* compiled = dynamic_cast<VDBLanguageContext_compiled*>(c->GetCompiledContext());
+  ASSERT_NE(compiled, nullptr);
+  EXPECT_EQ(compiled->GetOwner(), c);
+  // Compiled variables are reached through the mode context; others stay interpreted.
+  ValueCell three = LongCell(3), out;
+  EXPECT_EQ(c->StoreVariableInContext(1, PName("vReal"), 0, &three, 0, nullptr, nullptr), 0);
+  EXPECT_TRUE(compiled->LookupVariableInContext(1, PName("VREAL"), 0, &out, nullptr, nullptr, nullptr));
+  EXPECT_EQ(out.real.value, 3.0);
+  EXPECT_EQ(c->StoreVariableInContext(1, PName("other"), 0, &three, 0, nullptr, nullptr), 0);
+  EXPECT_FALSE(compiled->LookupVariableInContext(1, PName("OTHER"), 0, &out, nullptr, nullptr, nullptr));
+  c->Abort(false);
+  EXPECT_EQ(compiled->GetProcessBlock()->abort, 1);
+  c->Release();
   mode->Release();
 }
 

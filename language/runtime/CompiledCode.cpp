@@ -318,3 +318,81 @@ std::vector<uint8_t> WriteCodeBlock(const std::vector<uint8_t>& code, const std:
 }
 
 }  // namespace compiledform
+
+// ---- Builder
+
+namespace {
+void AddLinkName(LinkTable& t, const std::string& name, int32_t& offset) {
+  offset = int32_t(t.bytes.size());
+  t.bytes.push_back(uint8_t(name.size()));
+  t.bytes.insert(t.bytes.end(), name.begin(), name.end());
+}
+}  // namespace
+
+CompiledVariableDescriptor CompiledCodeBuilder::Var(const std::string& name, uint32_t offset, uint8_t kind,
+                                                    bool shared) {
+  CompiledVariableDescriptor d;
+  d.name[0] = uint8_t(std::min<size_t>(name.size(), 31));
+  std::memcpy(d.name.data() + 1, name.data(), d.name[0]);
+  d.offset = offset;
+  d.kind = kind;
+  d.shared = shared ? 1 : 0;
+  return d;
+}
+
+void CompiledCodeBuilder::AddMethodLink(LinkTable& t, int32_t first, int32_t second, const std::string& name,
+                                        std::vector<uint16_t> kinds) {
+  LinkRecord r{first, second, 0, int32_t(t.words.size())};
+  AddLinkName(t, name, r.nameOffset);
+  t.words.push_back(0);
+  t.words.push_back(uint16_t(kinds.size()));
+  t.words.push_back(0x0900);
+  t.words.push_back(0x0100);
+  t.words.insert(t.words.end(), kinds.begin(), kinds.end());
+  t.records.push_back(r);
+}
+
+void CompiledCodeBuilder::AddComponent(int32_t slot, const std::string& name) {
+  LinkRecord r{slot, 0, 0, 0};
+  AddLinkName(components, name, r.nameOffset);
+  r.second = r.nameOffset;
+  components.records.push_back(r);
+}
+
+std::vector<uint8_t> CompiledCodeBuilder::Header() const {
+  std::vector<uint8_t> h(68, 0);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(h.data() + at, &v, 4); };
+  put(0, uint32_t(kCompiledFixedEntries));
+  put(4, uint32_t(methods.size()));
+  put(12, uint32_t(process.size()));
+  put(16, uint32_t(blockSize));
+  put(28, uint32_t(interprocess.size()));
+  put(32, 4096);
+  put(36, 0);
+  put(56, uint32_t(version) | 0x80000000u);
+  h[60] = unicode ? 1 : 0;
+  h.resize(headerSize, 0);
+  return h;
+}
+
+std::vector<CompiledCodeBuilder::Resource> CompiledCodeBuilder::Resources() const {
+  std::vector<Resource> out;
+  auto put = [&](int32_t id, std::vector<uint8_t> b) { out.push_back({kCompiledHeaderType, id, std::move(b)}); };
+  put(kCompiledHeaderId, Header());
+  put(kCompiledProcessVarsId, compiledform::WriteVariableDescriptors(process));
+  put(kCompiledInterprocessVarsId, compiledform::WriteVariableDescriptors(interprocess));
+  put(kCompiledRequiredId, compiledform::WriteMethodLinks(required));
+  put(kCompiledOfferedId, compiledform::WriteMethodLinks(offered));
+  put(kCompiledComponentsId, compiledform::WriteComponentLinks(components));
+  if (!plugins.empty()) put(kCompiledPluginsId, compiledform::WritePluginReferences(plugins));
+  std::vector<uint8_t> numbers;
+  for (const auto& m : methods) compiledform::PutLE32(numbers, uint32_t(m.number));
+  put(kCompiledMethodNumbersId, numbers);
+  for (const auto& m : methods) {
+    std::vector<uint8_t> code = {'Z', 'K', 'F', 'N'};
+    compiledform::PutLE32(code, m.registryId);
+    code.insert(code.end(), 16, 0);
+    out.push_back({kCompiledMethodType, m.number, compiledform::WriteCodeBlock(code, m.descriptor, {9, 13})});
+  }
+  return out;
+}

@@ -141,3 +141,35 @@ std::vector<uint8_t> WritePluginReferences(const std::vector<PluginReference>& l
 std::vector<uint8_t> WriteCodeBlock(const std::vector<uint8_t>& code, const std::vector<int16_t>& descriptor,
                                     const std::vector<int32_t>& relocations);
 }  // namespace compiledform
+
+// Writes the 'IX86' and 'MX86' resources of a compiled database as the compiler would, each
+// method's code naming a registry function (see CompiledMethodRegistry).
+struct CompiledCodeBuilder {
+  int32_t version = 37;
+  bool unicode = false;
+  size_t headerSize = 68;
+  int32_t blockSize = 2048;
+  std::vector<CompiledVariableDescriptor> process, interprocess;
+  struct Method {
+    int32_t number;
+    uint32_t registryId;
+    std::vector<int16_t> descriptor;
+  };
+  std::vector<Method> methods;
+  LinkTable required, offered, components;
+  std::vector<PluginReference> plugins;
+
+  struct Resource {
+    uint32_t type;
+    int32_t id;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Resource> Resources() const;
+  std::vector<uint8_t> Header() const;
+
+  static CompiledVariableDescriptor Var(const std::string& name, uint32_t offset, uint8_t kind, bool shared = false);
+  // Link descriptor: a word, the count, the result, the extra kind, the kinds.
+  static void AddMethodLink(LinkTable& t, int32_t first, int32_t second, const std::string& name,
+                            std::vector<uint16_t> kinds);
+  void AddComponent(int32_t slot, const std::string& name);
+};

@@ -47,12 +47,6 @@ CompiledMethodFunction CompiledMethodRegistry::Find(uint32_t id) {
   return it == CompiledRegistryMap().end() ? nullptr : it->second;
 }
 
-std::vector<uint8_t> MakeRegistryCode(uint32_t id, size_t padding) {
-  std::vector<uint8_t> code = {'Z', 'K', 'F', 'N'};
-  compiledform::PutLE32(code, id);
-  code.insert(code.end(), padding, 0);
-  return code;
-}
 
 // ---- Errors
 

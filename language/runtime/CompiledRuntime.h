@@ -105,9 +105,6 @@ class CompiledMethodRegistry {
   static void Unregister(uint32_t id);
   static CompiledMethodFunction Find(uint32_t id);
 };
-// The code bytes of a block that names registry function id ("ZKFN", LE32 id, then padding
-// that relocations may touch).
-std::vector<uint8_t> MakeRegistryCode(uint32_t id, size_t padding);
 
 // Load and link errors, component 'zkcm'.
 class VCompilerRuntimeError : public mosa::VErrorBase {

@@ -52,85 +52,10 @@ class FakeCompiledHost : public ICompiledCodeHost {
   int pluginById = 0, pluginByName = 0;
 };
 
-// Writes the resources of a compiled database, as the compiler would.
-struct CodeBuilder {
-  int32_t version = 37;
-  bool unicode = false;
-  size_t headerSize = 68;
-  int32_t blockSize = 2048;
-  std::vector<CompiledVariableDescriptor> process, interprocess;
-  struct Method {
-    int32_t number;
-    uint32_t registryId;
-    std::vector<int16_t> descriptor;
-  };
-  std::vector<Method> methods;
-  LinkTable required, offered, components;
-  std::vector<PluginReference> plugins;
-
-  static CompiledVariableDescriptor Var(const std::string& name, uint32_t offset, uint8_t kind, bool shared = false) {
-    CompiledVariableDescriptor d;
-    d.name[0] = uint8_t(name.size());
-    std::memcpy(d.name.data() + 1, name.data(), name.size());
-    d.offset = offset;
-    d.kind = kind;
-    d.shared = shared ? 1 : 0;
-    return d;
-  }
-  static void AddName(LinkTable& t, const std::string& name, int32_t& offset) {
-    offset = int32_t(t.bytes.size());
-    t.bytes.push_back(uint8_t(name.size()));
-    t.bytes.insert(t.bytes.end(), name.begin(), name.end());
-  }
-  // Link descriptor: a word, the count, the result, the extra kind, the kinds.
-  static void AddMethodLink(LinkTable& t, int32_t first, int32_t second, const std::string& name,
-                            std::vector<uint16_t> kinds) {
-    LinkRecord r{first, second, 0, int32_t(t.words.size())};
-    AddName(t, name, r.nameOffset);
-    t.words.push_back(0);
-    t.words.push_back(uint16_t(kinds.size()));
-    t.words.push_back(0x0900);
-    t.words.push_back(0x0100);
-    t.words.insert(t.words.end(), kinds.begin(), kinds.end());
-    t.records.push_back(r);
-  }
-  void AddComponent(int32_t slot, const std::string& name) {
-    LinkRecord r{slot, 0, 0, 0};
-    AddName(components, name, r.nameOffset);
-    r.second = r.nameOffset;
-    components.records.push_back(r);
-  }
-
-  Bytes Header() const {
-    Bytes h(68, 0);
-    auto put = [&](size_t at, uint32_t v) { std::memcpy(h.data() + at, &v, 4); };
-    put(0, 55);
-    put(4, uint32_t(methods.size()));
-    put(12, uint32_t(process.size()));
-    put(16, uint32_t(blockSize));
-    put(28, uint32_t(interprocess.size()));
-    put(32, 4096);
-    put(36, 0);
-    put(56, uint32_t(version) | 0x80000000u);
-    h[60] = unicode ? 1 : 0;
-    h.resize(headerSize, 0);
-    return h;
-  }
+// The builder's resources, written into the fake host for a database.
+struct CodeBuilder : CompiledCodeBuilder {
   void Write(FakeCompiledHost& host, FakeDatabase* db) const {
-    auto put = [&](int32_t id, Bytes b) { host.resources[{Db(db), kCompiledHeaderType, id}] = std::move(b); };
-    put(kCompiledHeaderId, Header());
-    put(kCompiledProcessVarsId, compiledform::WriteVariableDescriptors(process));
-    put(kCompiledInterprocessVarsId, compiledform::WriteVariableDescriptors(interprocess));
-    put(kCompiledRequiredId, compiledform::WriteMethodLinks(required));
-    put(kCompiledOfferedId, compiledform::WriteMethodLinks(offered));
-    put(kCompiledComponentsId, compiledform::WriteComponentLinks(components));
-    if (!plugins.empty()) put(kCompiledPluginsId, compiledform::WritePluginReferences(plugins));
-    Bytes numbers;
-    for (const auto& m : methods) compiledform::PutLE32(numbers, uint32_t(m.number));
-    put(kCompiledMethodNumbersId, numbers);
-    for (const auto& m : methods)
-      host.resources[{Db(db), kCompiledMethodType, m.number}] =
-          compiledform::WriteCodeBlock(MakeRegistryCode(m.registryId, 16), m.descriptor, {9, 13});
+    for (const auto& r : Resources()) host.resources[{Db(db), r.type, r.id}] = r.bytes;
   }
 };
 
@@ -192,8 +117,8 @@ class CompiledCodeTest : public RuntimeTest {
   // One process variable and two methods: 1 with (real, real) then extra reals, 2 without.
   CodeBuilder Basic() {
     CodeBuilder b;
-    b.process = {CodeBuilder::Var("VREAL", 8, kValueReal), CodeBuilder::Var("VTEXT", 512, kValueText)};
-    b.interprocess = {CodeBuilder::Var("<>SHARED", 264, kValueLong)};
+    b.process = {CompiledCodeBuilder::Var("VREAL", 8, kValueReal), CompiledCodeBuilder::Var("VTEXT", 512, kValueText)};
+    b.interprocess = {CompiledCodeBuilder::Var("<>SHARED", 264, kValueLong)};
     b.methods = {{11, 7, {2, 0x0500, 0x0100, 0x0100, 0x0100}}, {12, 7, {0, 0x0500, 0x0500}}};
     return b;
   }
@@ -231,11 +156,11 @@ TEST_F(CompiledCodeTest, HostileTablesAreRefused) {
     std::function<void(CodeBuilder&)> damage;
     std::function<void(FakeCompiledHost&)> patch;
   } cases[] = {
-      {"cell past the block", [](CodeBuilder& b) { b.process.push_back(CodeBuilder::Var("X", 2000, kValueLong)); }, {}},
-      {"cell past 4 GB", [](CodeBuilder& b) { b.process.push_back(CodeBuilder::Var("X", 0xFFFFFFF8u, kValueLong)); }, {}},
-      {"unaligned cell", [](CodeBuilder& b) { b.process.push_back(CodeBuilder::Var("X", 1100, kValueLong)); }, {}},
-      {"overlapping cells", [](CodeBuilder& b) { b.process.push_back(CodeBuilder::Var("X", 16, kValueLong)); }, {}},
-      {"shared cell at 0", [](CodeBuilder& b) { b.process.push_back(CodeBuilder::Var("X", 1024, kValueLong, true)), b.process[0].shared = 1, b.process[0].offset = 0; }, {}},
+      {"cell past the block", [](CodeBuilder& b) { b.process.push_back(CompiledCodeBuilder::Var("X", 2000, kValueLong)); }, {}},
+      {"cell past 4 GB", [](CodeBuilder& b) { b.process.push_back(CompiledCodeBuilder::Var("X", 0xFFFFFFF8u, kValueLong)); }, {}},
+      {"unaligned cell", [](CodeBuilder& b) { b.process.push_back(CompiledCodeBuilder::Var("X", 1100, kValueLong)); }, {}},
+      {"overlapping cells", [](CodeBuilder& b) { b.process.push_back(CompiledCodeBuilder::Var("X", 16, kValueLong)); }, {}},
+      {"shared cell at 0", [](CodeBuilder& b) { b.process.push_back(CompiledCodeBuilder::Var("X", 1024, kValueLong, true)), b.process[0].shared = 1, b.process[0].offset = 0; }, {}},
       {"huge block", [](CodeBuilder& b) { b.blockSize = 0x7fffffff; }, {}},
       {"negative block", [](CodeBuilder& b) { b.blockSize = -8; }, {}},
       {"count beyond the table", {}, [this](FakeCompiledHost& h) {
@@ -279,8 +204,8 @@ TEST_F(CompiledCodeTest, ComponentsAndMethodsLink) {
   fDb.components = {&comp};
   CodeBuilder c = Basic();
   // Offered, sorted by name: "Fewer" declares one parameter, "More" three.
-  CodeBuilder::AddMethodLink(c.offered, 0, 21, "Fewer", {0x0100});
-  CodeBuilder::AddMethodLink(c.offered, 0, 22, "More", {0x0100, 0x0100, 0x0100});
+  CompiledCodeBuilder::AddMethodLink(c.offered, 0, 21, "Fewer", {0x0100});
+  CompiledCodeBuilder::AddMethodLink(c.offered, 0, 22, "More", {0x0100, 0x0100, 0x0100});
   c.Write(fCode, &comp);
   ASSERT_NE(Load(comp), nullptr);
 
@@ -299,7 +224,7 @@ TEST_F(CompiledCodeTest, ComponentsAndMethodsLink) {
     CodeBuilder h = Basic();
     h.AddComponent(1, "Comp");
     h.AddComponent(2, "Host");  // the database itself
-    CodeBuilder::AddMethodLink(h.required, 1, 3, k.method, k.kinds);
+    CompiledCodeBuilder::AddMethodLink(h.required, 1, 3, k.method, k.kinds);
     h.Write(fCode, &fDb);
     mosa::StErrorContextInstaller errors(false);
     auto* root = Load(fDb);

@@ -161,15 +161,11 @@ ValueCell* VDBLanguageContext_compiled::ResolveDesignation(uint8_t scope, const 
 
 bool VDBLanguageContext_compiled::LookupVariableInContext(uint8_t scope, const uint8_t* name, int32_t, ValueCell* out,
                                                           bool* declared, bool* disabled, int32_t* counter) {
-  if (declared != nullptr) *declared = true;
   ValueCell* cell = ResolveDesignation(scope, name);
-  if (cell == nullptr) {
-    if (out != nullptr) {
-      out->raw[0] = kValueUndefined;
-      out->raw[2] = kValueUndefined;
-    }
+  if (cell == nullptr) {  // the interpreted context is asked next: nothing is touched
     return false;
   }
+  if (declared != nullptr) *declared = true;
   if (HasPrefix(cell)) {
     const uint8_t* p = cell->raw - 6;
     uint16_t flags = 0;

@@ -76,6 +76,11 @@ bool ICompiledCodeHost::ReadResource(oldmosa::VZkDatabase*, uint32_t type, int32
   DisposeHandle(h);
   return true;
 }
+std::string ICompiledCodeHost::GetDatabaseName(oldmosa::VZkDatabase* d) {
+  mosa::VString name;
+  GetLanguageRuntimeHost().GetComponentName(d, name);
+  return name.ToUTF8();
+}
 int32_t ICompiledCodeHost::CountComponents(oldmosa::VZkDatabase* d) { return GetLanguageRuntimeHost().CountComponents(d); }
 oldmosa::VZkDatabase* ICompiledCodeHost::GetComponentDatabase(oldmosa::VZkDatabase* d, int32_t n) {
   return GetLanguageRuntimeHost().GetComponentDatabase(d, n);

@@ -120,7 +120,8 @@ class ICompiledCodeHost {
  public:
   virtual ~ICompiledCodeHost() = default;
   virtual bool ReadResource(oldmosa::VZkDatabase* database, uint32_t type, int32_t id, std::vector<uint8_t>& out);
-  virtual std::string GetDatabaseName(oldmosa::VZkDatabase* database) { return {}; }
+  // The name components are known by (the runtime host's component name).
+  virtual std::string GetDatabaseName(oldmosa::VZkDatabase* database);
   virtual int32_t CountComponents(oldmosa::VZkDatabase* database);
   virtual oldmosa::VZkDatabase* GetComponentDatabase(oldmosa::VZkDatabase* database, int32_t n);
   // The compiled root of a (component) database, or null.

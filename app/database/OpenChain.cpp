@@ -5,6 +5,7 @@
 
 #include "app/database/VZkDatabase_application.h"
 #include "design/toolbox/security/PasswordThrottle.h"
+#include "language/runtime/ModeContexts.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettings.h"
@@ -288,14 +289,20 @@ bool VZkDatabase_application_impl::InitLanguageRuntime(bool compiledWanted) {
       int16_t error = 0;
       Handle h = manager->GetResource(kCompiledCodeType, 0, &error);
       hasCode = h != nullptr;
-      if (h != nullptr) DisposeHandle(h);
+      if (h != nullptr) manager->ReleaseResource(h);  // the manager's handle, not a copy
     }
     if ((state == 1 || state == 2) && !hasCode) {
       GetDatabaseOpenUI().AlertLocalized(164, 7);
       SetLastOpenError(kDataFileCancelled);
       return false;
     }
-    // No compiled-mode root exists on this platform: the interpreted one runs the code.
+    // The compiled-mode root when the code loads and links. Machine code is never run: the
+    // database still runs interpreted (compiled mode off).
+    if (hasCode) {
+      VDBLanguageRoot* root = CreateCompiledModeRoot(this, nullptr);
+      if (root != nullptr && root->LinkToDatabase(this)) fLanguageRoot = root;
+      else if (root != nullptr) root->Release();
+    }
   }
   SetCompiledMode(0);
   return MakeLanguageRoot();

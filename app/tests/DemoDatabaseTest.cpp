@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/database/DemoDatabase.h"
 #include "app/database/VZkDatabase_application.h"
@@ -16,7 +17,10 @@
 #include "app/tests/AppTestSupport.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "resources/pseudo/CPseudoResContainer.h"
+#include "core/base/memory/PseudoResourceBlocks.h"
+#include "language/runtime/CompiledRuntime.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/RuntimeHost.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/VZkTokens.h"
 #include "platform/dbmg/core/DBZkEngine.h"
@@ -233,6 +237,63 @@ TEST_F(DemoDatabaseTest, ADesignerWithAnOlderDigestLogsInAndIsUpgraded) {
     EXPECT_EQ(errors.find(secret), std::string::npos) << secret;
     EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
   }
+}
+
+// Opens the demo package, runs method 1 and answers <>DemoResult (-1 when it cannot).
+double RunDemoStartup(const fs::path& package, const std::function<void(VZkDatabase_application_impl*)>& check) {
+  Ref<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+  Ref<mosa::VFile> structure(new mosa::VFile(mosa::VFilePath((package / "Demo.ZkB").string())));
+  Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath((package / "Demo.ZkD").string())));
+  parameters->SetStructureFile(structure.Get());
+  parameters->SetDataFile(data.Get());
+  VZkDatabase_application_impl* database = OpenApplicationDatabase(parameters.Get(), false);
+  if (database == nullptr) return -1;
+  if (check) check(database);
+  double result = -1;
+  if (VDBLanguageContext* context = database->NewLanguageContext(nullptr, nullptr)) {
+    const uint8_t name[] = "\x0A" "DemoResult";
+    ValueCell v;
+    const int16_t run = database->ExecuteDatabaseMethod(context, 1, 0, 0);
+    EXPECT_EQ(run, 0);
+    if (run == 0 &&
+        context->LookupVariable(kScopeInterprocess, name, 0, &v, nullptr, nullptr, nullptr) && v.Kind() == kValueLong)
+      result = v.longint.value;
+    ClearValueCell(v);
+    context->Release();
+  }
+  database->Release();
+  UninstallApplicationDatabaseServices();
+  return result;
+}
+
+TEST_F(DemoDatabaseTest, CompiledCodeLinksAndTheStartupMethodStillRunsInterpreted) {
+  const fs::path out = fRoot / "out";
+  std::string package, error;
+  bool made = false;
+  ASSERT_TRUE(MakeDemoDatabase(out.string(), CheckedInSources(), &package, &made, &error)) << error;
+  const fs::path folder = out / "Demo.zkbase";
+  // Without compiled code, then with builder-made code and the stamps that ask for it.
+  EXPECT_EQ(RunDemoStartup(folder, [](VZkDatabase_application_impl* database) {
+              EXPECT_EQ(database->GetLanguageRoot()->GetCompiledRoot(), nullptr);
+              CompiledCodeBuilder code;
+              code.unicode = GetLanguageRuntimeHost().IsUnicodeMode(database);
+              code.process = {CompiledCodeBuilder::Var("VCOUNT", 8, kValueLong)};
+              code.methods = {{1, 1, {0, 0x0500, 0x0500}}};
+              for (const auto& r : code.Resources())
+                ASSERT_EQ(oldmosa::SetPseudoResourceData(r.type, int16_t(r.id), r.bytes.data(), int32_t(r.bytes.size())), 0);
+              mosa::VRefPtr<mosa::VValueBag> bag(database->RetainStructureExtraPropertiesCopy());
+              bag->SetLong("intel_code_stamp", 7);
+              bag->SetLong("source_code_stamp", 7);
+              database->SetStructureExtraProperties(bag.Get());
+            }),
+            5050.0);
+  EXPECT_EQ(RunDemoStartup(folder, [](VZkDatabase_application_impl* database) {
+              EXPECT_EQ(database->GetCompiledMode(), 0);  // runs interpreted
+              VDBLanguageRoot* root = database->GetLanguageRoot();
+              ASSERT_NE(root, nullptr);
+              EXPECT_NE(dynamic_cast<VDBLanguageRoot_compiled*>(root->GetCompiledRoot()), nullptr);
+            }),
+            5050.0);
 }
 
 TEST_F(DemoDatabaseTest, AFailureLeavesNothingBehind) {

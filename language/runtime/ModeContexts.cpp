@@ -3,13 +3,14 @@
 
 #include <cstring>
 
+#include "language/runtime/CompiledRuntime.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/RuntimeHost.h"
 #include "platform/mac/memory/MacMemory.h"
 
 namespace {
 
-CompiledRootFactory gCompiledRootFactory = nullptr;
+CompiledRootFactory gCompiledRootFactory = &CreateCompiledRoot;
 
 std::u16string KeyOf(const mosa::VString& name) {
   return std::u16string(reinterpret_cast<const char16_t*>(name.GetCPointer()), size_t(name.GetLength()));
@@ -25,7 +26,9 @@ bool IsCompiledFormula(TokenizedCode code) {
 
 }  // namespace
 
-void SetCompiledRootFactory(CompiledRootFactory factory) { gCompiledRootFactory = factory; }
+void SetCompiledRootFactory(CompiledRootFactory factory) {
+  gCompiledRootFactory = factory != nullptr ? factory : &CreateCompiledRoot;
+}
 
 // ---- Roots
 

@@ -10,8 +10,8 @@
 
 #include "language/runtime/LanguageContexts.h"
 
-// Makes the compiled root of a database (null when its code cannot be loaded). Compiled code
-// is not run by this program: without an installed factory no compiled root exists.
+// Makes the compiled root of a database (null when its code cannot be loaded or linked). The
+// loader of compiled code is the factory unless another is installed (null restores it).
 using CompiledRootFactory = VDBLanguageRoot* (*)(oldmosa::VZkDatabase* database, VDBLanguageRoot* parent);
 void SetCompiledRootFactory(CompiledRootFactory factory);
 

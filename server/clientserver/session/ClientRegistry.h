@@ -163,6 +163,7 @@ class ClientRegistry {
   void SetRequestLog(IRequestLog* log) { log_ = log; }
   // Largest request body the server takes; larger ones are answered -108 without allocating.
   void SetMaxRequestBody(int32_t bytes) { maxBody_ = bytes; }
+  int32_t MaxRequestBody() const { return maxBody_; }
   // Handlers of other parts of the program (a code of 13 to 94 without a built-in one).
   bool RegisterHandler(int16_t code, RequestHandler handler);
   // Statistics: requests, bytes sent and received are published per window of 180 ticks.

@@ -17,6 +17,8 @@
 #include "design/toolbox/security/VSecurityToken.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/RuntimeHost.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "platform/dbmg/remote/DBZkRemoteRequests.h"
 #include "platform/mosa/core/VConstPtrStream.h"
 #include "platform/mosa/core/VFile.h"
 #include "platform/mosa/core/VString.h"
@@ -32,10 +34,21 @@ std::string ServedUtf8(const mosa::VString& s) { return s.ToUTF8(); }
 // The running server: its host, database adapters and registry, and the process that accepts.
 struct ServedClientServer {
   explicit ServedClientServer(VZkDatabase_application* database)
-      : host(database), served(database), login(database), registry(CommCalls::Default(), host, &served, &login) {}
+      : host(database),
+        served(database),
+        login(database),
+        engine(database),
+        processes(database),
+        registry(CommCalls::Default(), host, &served, &login) {
+    registry.SetEngine(&engine);
+    // Plug-ins and backup are not served to clients yet: their requests answer -50.
+    InstallProcessRequests(registry, &processes, nullptr, nullptr);
+  }
   LanguageSessionHost host;
   VZkServedDatabase served;
   VSecurityManagerLogin login;
+  VZkServedEngine engine;
+  VZkServerProcesses processes;
   ClientRegistry registry;
   bool stop = false;
   bool listening = false;
@@ -43,6 +56,9 @@ struct ServedClientServer {
 
 bool gRequested = false;
 std::unique_ptr<ServedClientServer> gServer;
+
+// An engine request the engine does not serve.
+constexpr int16_t kEngineUnserved = -50;
 
 // The accepting process: takes new client processes and polls the layer until the server stops
 // or the program quits; a change in the number of connected clients is a milestone.
@@ -195,6 +211,49 @@ void StopClientServerForDatabase() {
   }
   // Tasks still running keep the registry until the program ends.
   if (!gServer->listening && gServer->registry.TaskCount() == 0) gServer.reset();
+}
+
+// ---- Engine requests and server processes
+
+VZkServedEngine::VZkServedEngine(VZkDatabase_application* database) : fDatabase(database) {}
+VZkServedEngine::~VZkServedEngine() = default;
+
+bool VZkServedEngine::IsReadOnlyCatalogueCall(int16_t code) { return dbmg::IsRemoteCatalogueCall(code); }
+
+void VZkServedEngine::Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) {
+  dbmg::CDBZkBase* base = fDatabase != nullptr ? fDatabase->GetEngineBase() : nullptr;
+  if (base == nullptr || dbmg::IsUnservedRemoteCode(code)) return reply.SetReplyStatus(kEngineUnserved);
+  if (!fContexts) fContexts = std::make_unique<dbmg::DBZkRemoteContexts>(base);
+  dbmg::CDBZkBaseContext* ctx = fContexts->Get(context.GetBytes());
+  if (ctx == nullptr) return reply.SetReplyStatus(kNoMemory);
+  const mosa::VError err =
+      dbmg::StorageEngineRequestEntry(base, code, *reply.GetRequestStream(), *reply.GetReplyStream(), ctx);
+  if (err != 0) ReplyWithError(CommCalls::Default(), reply, err);
+}
+
+int32_t VZkServerProcesses::FindProcessByName(const std::string& name) {
+  return ::FindProcessByName(mosa::VString(name.c_str()));
+}
+
+bool VZkServerProcesses::MethodExists(const std::string& method) {
+  return fDatabase != nullptr && fDatabase->FindMethodNumber(mosa::VString(method.c_str())) > 0;
+}
+
+int32_t VZkServerProcesses::StartMethod(const ServerMethodStart& start, int16_t& status) {
+  // Parameters need the language's value records of the session: not built yet.
+  if (start.parameterCount != 0) {
+    status = -1;
+    return 0;
+  }
+  return NewMethodProcess(fDatabase, mosa::VString(start.method.c_str()), start.stackSize < 0 ? 0 : start.stackSize,
+                          mosa::VString(start.processName.c_str()), 1, 15, nullptr);
+}
+
+int32_t VZkServerProcesses::CurrentProcessNumber() { return GetCurrentProcessNumber(); }
+
+bool VZkServerProcesses::IsAdministrator(mosa::IRefCountable* token) {
+  const VSecurityToken* t = VSecurityToken::FromContext(token);
+  return t != nullptr && t->IsAdministrator();
 }
 
 // ---- A client's connection check

@@ -32,8 +32,8 @@ struct EngineBase {
     dbmg::CDBZkTable* t = base->CreateTable(u"People", &err);
     if (t == nullptr) return;
     table = t->GetTableNumber();
-    if (auto* f = t->AddField(u"name", VK_STRING, 0, 0, &err)) f->Release();
-    if (auto* f = t->AddField(u"age", VK_LONG, 0, 0, &err)) f->Release();
+    if (auto* f = t->AddField(u"name", dbmg::VK_STRING, 0, 0, &err)) f->Release();
+    if (auto* f = t->AddField(u"age", dbmg::VK_LONG, 0, 0, &err)) f->Release();
     if (base->CreateData(zkfuzz::ScratchFolder() + "/e.ZkD", 0) != 0) return;
     ctx = base->NewContext(nullptr);
     for (int i = 0; i < 3; ++i) {

@@ -1,9 +1,13 @@
 // Serving the open database to client processes, and a client run's connection check.
 #include "app/services/ClientServerHost.h"
 
+#include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/database/VZkDatabase_application.h"
@@ -17,7 +21,10 @@
 #include "design/toolbox/security/VSecurityToken.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/RuntimeHost.h"
+#include "app/database/DatabaseOpen.h"
+#include "app/startup/VDatabaseStartupParameters.h"
 #include "language/runtime/LanguageProcesses.h"
+#include "server/clientserver/client/ServerConnect.h"
 #include "platform/dbmg/remote/DBZkRemoteRequests.h"
 #include "platform/mosa/core/VConstPtrStream.h"
 #include "platform/mosa/core/VFile.h"
@@ -254,6 +261,75 @@ int32_t VZkServerProcesses::CurrentProcessNumber() { return GetCurrentProcessNum
 bool VZkServerProcesses::IsAdministrator(mosa::IRefCountable* token) {
   const VSecurityToken* t = VSecurityToken::FromContext(token);
   return t != nullptr && t->IsAdministrator();
+}
+
+// ---- Connecting a remote open to its server
+
+namespace {
+
+// Resolved server addresses of start-up parameters are heap copies of the address record.
+class VZkServerAddresses : public IServerAddressService {
+ public:
+  intptr_t Duplicate(intptr_t address) override {
+    return address != 0 ? reinterpret_cast<intptr_t>(new NetAddress(*reinterpret_cast<NetAddress*>(address))) : 0;
+  }
+  void Delete(intptr_t address) override { delete reinterpret_cast<NetAddress*>(address); }
+};
+
+uint32_t ConnectTicks() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+}
+
+class VZkServerConnector : public IServerConnector {
+ public:
+  dbmg::VError ConnectToServer(VDatabaseStartupParameters* parameters, ServerConnection& out) override {
+    ServerStartup startup;
+    startup.serverName = parameters->GetServerDatabaseName().ToUTF8();
+    startup.addressText = parameters->GetServerPath().ToUTF8();
+    startup.address = reinterpret_cast<const NetAddress*>(parameters->GetServerAddress());
+    ClientBuildInfo own;
+    own.version = kZkVersionWord;
+    own.oldestClient = kZkVersionWord;
+    own.newestClient = kZkVersionWord;
+    ConnectHooks hooks;
+    hooks.ticks = [] { return ConnectTicks(); };
+    hooks.waitMs = [](int32_t ms) {
+      const uint32_t until = ConnectTicks() + uint32_t(ms * 60 / 1000);
+      while (ConnectTicks() < until) {
+        if (IsProcessSchedulerInstalled())
+          SchedulerYield();
+        else
+          poll(nullptr, 0, 10);
+      }
+    };
+    // The client update question is not built yet: the user answers no.
+    hooks.taskName = "Client main";
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) hooks.hostName = host;
+    if (const passwd* pw = getpwuid(getuid())) hooks.userName = pw->pw_name;
+    NetAddress address;
+    CZkProc* process = nullptr;
+    mosa::VValueBag* reply = nullptr;
+    const int16_t r =
+        ::ConnectToServer(CommCalls::Default(), startup, own, address, nullptr, &reply, process, nullptr, hooks);
+    if (r != 0) return ZkError(r);
+    out.connection = reinterpret_cast<intptr_t>(process);
+    out.info = reply;
+    return 0;
+  }
+  void CloseConnection(intptr_t connection) override {
+    if (connection != 0) CommCalls::Default().CommCloseProcess(reinterpret_cast<CZkProc*>(connection));
+  }
+};
+
+}  // namespace
+
+void InstallServerConnector() {
+  static VZkServerAddresses addresses;
+  static VZkServerConnector connector;
+  SetServerAddressService(&addresses);
+  SetServerConnector(&connector);
 }
 
 // ---- A client's connection check

@@ -80,6 +80,10 @@ class VZkServerProcesses : public IServerProcesses {
   VZkDatabase_application* fDatabase;
 };
 
+// Installs the program's server connector (remote opens connect with request 13 and the
+// version checks) and the address records of start-up parameters. Called once at start-up.
+void InstallServerConnector();
+
 // Whether the program serves its database to client processes (the command line's "-s").
 void SetClientServerRequested(bool on);
 bool IsClientServerRequested();

@@ -238,6 +238,10 @@ void VZkServedEngine::Handle(int16_t code, VZkRequestReply& reply, const mosa::V
   if (err != 0) ReplyWithError(CommCalls::Default(), reply, err);
 }
 
+void VZkServedEngine::ForgetContext(const mosa::VUUID& context) {
+  if (fContexts) fContexts->Forget(context.GetBytes());
+}
+
 int32_t VZkServerProcesses::FindProcessByName(const std::string& name) {
   return ::FindProcessByName(mosa::VString(name.c_str()));
 }

@@ -53,6 +53,7 @@ class VZkServedEngine : public IEngineRequests {
   ~VZkServedEngine() override;
   bool IsReadOnlyCatalogueCall(int16_t code) override;
   void Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) override;
+  void ForgetContext(const mosa::VUUID& context) override;
 
  private:
   VZkDatabase_application* fDatabase;

@@ -104,25 +104,19 @@ TEST_F(RemoteRequests, CatalogueQueryCountLoadAndSave) {
   const int32_t t = table->GetTableNumber();
 
   // Query: city = "Paris".
-  ASSERT_EQ(VE_OK, Run(kRemoteQuery, [&](mosa::VStream& o) {
+  auto inParis = [&](mosa::VStream& o) {
     o.PutLong(t);
     o.PutWord(1);
     o.PutLong(0);
     o.PutLong(2);
     o.PutLong(kCompEqual);
     o.PutValue(mosa::VString("Paris"));
-  }, reply));
+  };
+  ASSERT_EQ(VE_OK, Run(kRemoteQuery, inParis, reply));
   const std::vector<int32_t> paris = Selection(reply);
   EXPECT_EQ(paris.size(), 2u);
   // The selection reads back through the engine's own reader.
-  ASSERT_EQ(VE_OK, Run(kRemoteQuery, [&](mosa::VStream& o) {
-    o.PutLong(t);
-    o.PutWord(1);
-    o.PutLong(0);
-    o.PutLong(2);
-    o.PutLong(kCompEqual);
-    o.PutValue(mosa::VString("Paris"));
-  }, reply));
+  ASSERT_EQ(VE_OK, Run(kRemoteQuery, inParis, reply));
   VError err = VE_OK;
   Ref<CDBZkSelection> read(base->ReadSelectionFromStream(&reply, ctx, table.Get(), &err));
   ASSERT_TRUE(read) << err;

@@ -89,6 +89,8 @@ class IEngineRequests {
   // Codes a client may send before it logs in (read-only catalogue calls).
   virtual bool IsReadOnlyCatalogueCall(int16_t code) = 0;
   virtual void Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) = 0;
+  // The last task of a context has ended: what the engine keeps for it can go.
+  virtual void ForgetContext(const mosa::VUUID& context) {}
 };
 
 // The request log hook.

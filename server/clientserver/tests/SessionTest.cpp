@@ -308,3 +308,49 @@ TEST(Session, StoppedTasksLeaveTheRegistry) {
 }
 
 }  // namespace
+
+namespace {
+
+class FakeEngine : public IEngineRequests {
+ public:
+  bool IsReadOnlyCatalogueCall(int16_t code) override { return code == 10001; }
+  void Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) override {
+    served.push_back(code);
+    contexts.push_back(context);
+    reply.GetReplyStream()->PutLong(code);
+  }
+  void ForgetContext(const mosa::VUUID& context) override { forgotten.push_back(context); }
+  std::vector<int16_t> served;
+  std::vector<mosa::VUUID> contexts, forgotten;
+};
+
+TEST(Session, EngineRequestsKeepTheGateAndTheirContextEndsWithTheSession) {
+  Server s(true);
+  ASSERT_TRUE(s.net.started);
+  FakeEngine engine;
+  s.registry.SetEngine(&engine);
+  s.tls.Trust();
+  CZkProc* main = s.net.OpenProcess(true);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(s.Open(main), 0);
+  // Before login: the catalogue call only.
+  EXPECT_EQ(s.Call(main, 10001), 0);
+  CZkProc* worker = s.net.OpenProcess(true);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_EQ(s.Register(worker, "right horse"), 0);
+  std::vector<uint8_t> reply;
+  EXPECT_EQ(s.Call(worker, 10010, nullptr, &reply), 0);
+  EXPECT_EQ(reply, std::vector<uint8_t>({0x1A, 0x27, 0, 0}));
+  EXPECT_EQ(engine.served, std::vector<int16_t>({10001, 10010}));
+  // A query before login is refused and ends that session.
+  EXPECT_EQ(s.Call(main, 10010), kNotYet);
+  EXPECT_EQ(engine.served.size(), 2u);
+  s.net.client.CommCloseProcess(main);
+  s.net.client.CommCloseProcess(worker);
+  EXPECT_TRUE(s.Settled());
+  // Every context the engine served in was forgotten when its last task ended.
+  for (const mosa::VUUID& c : engine.contexts)
+    EXPECT_NE(std::find(engine.forgotten.begin(), engine.forgotten.end(), c), engine.forgotten.end());
+}
+
+}  // namespace

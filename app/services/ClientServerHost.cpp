@@ -1,9 +1,13 @@
 // Serving the open database to client processes, and a client run's connection check.
 #include "app/services/ClientServerHost.h"
 
+#include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/database/SecurityLogin.h"
@@ -18,6 +22,11 @@
 #include "design/toolbox/security/VSecurityToken.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "language/runtime/RuntimeHost.h"
+#include "app/database/DatabaseOpen.h"
+#include "app/startup/VDatabaseStartupParameters.h"
+#include "language/runtime/LanguageProcesses.h"
+#include "server/clientserver/client/ServerConnect.h"
+#include "platform/dbmg/remote/DBZkRemoteRequests.h"
 #include "platform/mosa/core/VConstPtrStream.h"
 #include "platform/mosa/core/VFile.h"
 #include "platform/mosa/core/VString.h"
@@ -36,10 +45,18 @@ struct ServedClientServer {
       : host(database),
         served(database),
         login([database] { return database != nullptr ? database->GetSecurityManager() : nullptr; }),
-        registry(CommCalls::Default(), host, &served, &login) {}
+        engine(database),
+        processes(database),
+        registry(CommCalls::Default(), host, &served, &login) {
+    registry.SetEngine(&engine);
+    // Plug-ins and backup are not served to clients yet: their requests answer -50.
+    InstallProcessRequests(registry, &processes, nullptr, nullptr);
+  }
   LanguageSessionHost host;
   VZkServedDatabase served;
   SecurityLoginChecker login;
+  VZkServedEngine engine;
+  VZkServerProcesses processes;
   ClientRegistry registry;
   bool stop = false;
   bool listening = false;
@@ -47,6 +64,9 @@ struct ServedClientServer {
 
 bool gRequested = false;
 std::unique_ptr<ServedClientServer> gServer;
+
+// An engine request the engine does not serve.
+constexpr int16_t kEngineUnserved = -50;
 
 // The accepting process: takes new client processes and polls the layer until the server stops
 // or the program quits; a change in the number of connected clients is a milestone.
@@ -175,6 +195,122 @@ void StopClientServerForDatabase() {
   }
   // Tasks still running keep the registry until the program ends.
   if (!gServer->listening && gServer->registry.TaskCount() == 0) gServer.reset();
+}
+
+// ---- Engine requests and server processes
+
+VZkServedEngine::VZkServedEngine(VZkDatabase_application* database) : fDatabase(database) {}
+VZkServedEngine::~VZkServedEngine() = default;
+
+bool VZkServedEngine::IsReadOnlyCatalogueCall(int16_t code) { return dbmg::IsRemoteCatalogueCall(code); }
+
+void VZkServedEngine::Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) {
+  dbmg::CDBZkBase* base = fDatabase != nullptr ? fDatabase->GetEngineBase() : nullptr;
+  if (base == nullptr || dbmg::IsUnservedRemoteCode(code)) return reply.SetReplyStatus(kEngineUnserved);
+  if (!fContexts) fContexts = std::make_unique<dbmg::DBZkRemoteContexts>(base);
+  dbmg::CDBZkBaseContext* ctx = fContexts->Get(context.GetBytes());
+  if (ctx == nullptr) return reply.SetReplyStatus(kNoMemory);
+  const mosa::VError err =
+      dbmg::StorageEngineRequestEntry(base, code, *reply.GetRequestStream(), *reply.GetReplyStream(), ctx);
+  if (err != 0) ReplyWithError(CommCalls::Default(), reply, err);
+}
+
+void VZkServedEngine::ForgetContext(const mosa::VUUID& context) {
+  if (fContexts) fContexts->Forget(context.GetBytes());
+}
+
+int32_t VZkServerProcesses::FindProcessByName(const std::string& name) {
+  return ::FindProcessByName(mosa::VString(name.c_str()));
+}
+
+bool VZkServerProcesses::MethodExists(const std::string& method) {
+  return fDatabase != nullptr && fDatabase->FindMethodNumber(mosa::VString(method.c_str())) > 0;
+}
+
+int32_t VZkServerProcesses::StartMethod(const ServerMethodStart& start, int16_t& status) {
+  // Parameters need the language's value records of the session: not built yet.
+  if (start.parameterCount != 0) {
+    status = -1;
+    return 0;
+  }
+  return NewMethodProcess(fDatabase, mosa::VString(start.method.c_str()), start.stackSize < 0 ? 0 : start.stackSize,
+                          mosa::VString(start.processName.c_str()), 1, 15, nullptr);
+}
+
+int32_t VZkServerProcesses::CurrentProcessNumber() { return GetCurrentProcessNumber(); }
+
+bool VZkServerProcesses::IsAdministrator(mosa::IRefCountable* token) {
+  const VSecurityToken* t = VSecurityToken::FromContext(token);
+  return t != nullptr && t->IsAdministrator();
+}
+
+// ---- Connecting a remote open to its server
+
+namespace {
+
+// Resolved server addresses of start-up parameters are heap copies of the address record.
+class VZkServerAddresses : public IServerAddressService {
+ public:
+  intptr_t Duplicate(intptr_t address) override {
+    return address != 0 ? reinterpret_cast<intptr_t>(new NetAddress(*reinterpret_cast<NetAddress*>(address))) : 0;
+  }
+  void Delete(intptr_t address) override { delete reinterpret_cast<NetAddress*>(address); }
+};
+
+uint32_t ConnectTicks() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+}
+
+class VZkServerConnector : public IServerConnector {
+ public:
+  dbmg::VError ConnectToServer(VDatabaseStartupParameters* parameters, ServerConnection& out) override {
+    ServerStartup startup;
+    startup.serverName = parameters->GetServerDatabaseName().ToUTF8();
+    startup.addressText = parameters->GetServerPath().ToUTF8();
+    startup.address = reinterpret_cast<const NetAddress*>(parameters->GetServerAddress());
+    ClientBuildInfo own;
+    own.version = kZkVersionWord;
+    own.oldestClient = kZkVersionWord;
+    own.newestClient = kZkVersionWord;
+    ConnectHooks hooks;
+    hooks.ticks = [] { return ConnectTicks(); };
+    hooks.waitMs = [](int32_t ms) {
+      const uint32_t until = ConnectTicks() + uint32_t(ms * 60 / 1000);
+      while (ConnectTicks() < until) {
+        if (IsProcessSchedulerInstalled())
+          SchedulerYield();
+        else
+          poll(nullptr, 0, 10);
+      }
+    };
+    // The client update question is not built yet: the user answers no.
+    hooks.taskName = "Client main";
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) hooks.hostName = host;
+    if (const passwd* pw = getpwuid(getuid())) hooks.userName = pw->pw_name;
+    NetAddress address;
+    CZkProc* process = nullptr;
+    mosa::VValueBag* reply = nullptr;
+    const int16_t r =
+        ::ConnectToServer(CommCalls::Default(), startup, own, address, nullptr, &reply, process, nullptr, hooks);
+    if (r != 0) return ZkError(r);
+    out.connection = reinterpret_cast<intptr_t>(process);
+    out.info = reply;
+    return 0;
+  }
+  void CloseConnection(intptr_t connection) override {
+    if (connection != 0) CommCalls::Default().CommCloseProcess(reinterpret_cast<CZkProc*>(connection));
+  }
+};
+
+}  // namespace
+
+void InstallServerConnector() {
+  static VZkServerAddresses addresses;
+  static VZkServerConnector connector;
+  SetServerAddressService(&addresses);
+  SetServerConnector(&connector);
 }
 
 // ---- A client's connection check

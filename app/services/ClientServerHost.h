@@ -4,9 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "server/clientserver/session/ClientRegistry.h"
+#include "server/clientserver/session/ProcessRequests.h"
+
+namespace dbmg {
+class DBZkRemoteContexts;
+}
 
 class VZkDatabase_application;
 class VSecurityManager;
@@ -26,6 +32,46 @@ class VZkServedDatabase : public IServedDatabase {
  private:
   VZkDatabase_application* fDatabase;
 };
+
+// The storage engine's requests (10000-19999) on the served database, each session in an engine
+// context of its own.
+class VZkServedEngine : public IEngineRequests {
+ public:
+  explicit VZkServedEngine(VZkDatabase_application* database);
+  ~VZkServedEngine() override;
+  bool IsReadOnlyCatalogueCall(int16_t code) override;
+  void Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) override;
+  void ForgetContext(const mosa::VUUID& context) override;
+
+ private:
+  VZkDatabase_application* fDatabase;
+  std::unique_ptr<dbmg::DBZkRemoteContexts> fContexts;
+};
+
+// The server's language processes for clients' requests: finding a process by name and running
+// a method in a new process (it inherits the session's login token, so it runs as that user).
+// Variables of processes and progress aborts are not built yet (-50).
+class VZkServerProcesses : public IServerProcesses {
+ public:
+  explicit VZkServerProcesses(VZkDatabase_application* database) : fDatabase(database) {}
+  int32_t FindProcessByName(const std::string& name) override;
+  bool MethodExists(const std::string& method) override;
+  int32_t StartMethod(const ServerMethodStart& start, int16_t& status) override;
+  int16_t WriteVariables(const std::string&, const uint8_t*, int32_t, mosa::IRefCountable*) override { return kNoHandler; }
+  int16_t ReadVariables(const std::string&, const uint8_t*, int32_t, std::vector<uint8_t>&, mosa::IRefCountable*) override {
+    return kNoHandler;
+  }
+  int32_t CurrentProcessNumber() override;
+  bool IsAdministrator(mosa::IRefCountable* token) override;
+  bool AbortProgress(const mosa::VUUID&) override { return false; }
+
+ private:
+  VZkDatabase_application* fDatabase;
+};
+
+// Installs the program's server connector (remote opens connect with request 13 and the
+// version checks) and the address records of start-up parameters. Called once at start-up.
+void InstallServerConnector();
 
 // Whether the program serves its database to client processes (the command line's "-s").
 void SetClientServerRequested(bool on);

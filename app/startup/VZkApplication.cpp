@@ -13,6 +13,7 @@
 #include "app/database/ServerCredentials.h"
 #include "app/menubars/VZkMenuBar.h"
 #include "app/services/ApplicationMenus.h"
+#include "app/services/ClientServerHost.h"
 #include "app/services/VZkFavoritesManager.h"
 #include "app/services/VZkToolbar.h"
 #include "app/startup/HelperTool.h"
@@ -176,6 +177,7 @@ bool VZkApplication::InitNetworkAndServices() {
   comm.CommSetKeepAliveTimeout(kDefaultConnectionTimeoutMinutes * 60);
   // The network turn runs when a socket of the layer wakes the main loop.
   AddMainLoopWakeSource(comm.Layer().WakeDescriptor(), [](void*) { CommCalls::Default().CommIdle(nullptr); }, nullptr);
+  InstallServerConnector();
   RaiseOpenFileLimit();
   InitHelperToolAuthorization();
   return true;

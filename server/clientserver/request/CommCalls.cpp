@@ -152,6 +152,11 @@ int32_t CommCalls::CommInstallEventCallback(bool on) {
   return pb.result;
 }
 
+bool CommCalls::EventCallbackInstalled() const {
+  auto it = Owners().find(&layer_);
+  return it != Owners().end() && it->second == this;
+}
+
 int32_t CommCalls::CommInstallTraceCallback(bool on) {
   CommPB pb;
   pb.selector = 36;

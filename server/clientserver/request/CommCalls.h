@@ -59,6 +59,9 @@ class CommCalls {
   int32_t CommAbortProcess(CZkProc* process);
   int32_t CommInstallEventCallback(bool on);
   int32_t CommInstallTraceCallback(bool on);
+  bool EventCallbackInstalled() const;
+  // Detaches a block the caller started without waiting (after its result is no longer positive).
+  void DetachBlock(CommPB* pb) { Detach(pb, 38); }
 
   // Queued by the layer's call-backs.
   struct Event {

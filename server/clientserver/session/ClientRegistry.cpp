@@ -232,7 +232,10 @@ void ClientRegistry::DetachTask(SessionTask* task) {
   VZkServerUser* user = info->user;
   if (info->first == nullptr && info->second == nullptr) {
     auto c = contextMap_.find(info->context);
-    if (c != contextMap_.end() && c->second == info) contextMap_.erase(c);
+    if (c != contextMap_.end() && c->second == info) {
+      contextMap_.erase(c);
+      if (engine_ != nullptr) engine_->ForgetContext(info->context);
+    }
     user->infos_.erase(info);
     info->Release();
   }

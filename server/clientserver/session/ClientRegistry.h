@@ -89,6 +89,8 @@ class IEngineRequests {
   // Codes a client may send before it logs in (read-only catalogue calls).
   virtual bool IsReadOnlyCatalogueCall(int16_t code) = 0;
   virtual void Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) = 0;
+  // The last task of a context has ended: what the engine keeps for it can go.
+  virtual void ForgetContext(const mosa::VUUID& context) {}
 };
 
 // The request log hook.
@@ -163,6 +165,7 @@ class ClientRegistry {
   void SetRequestLog(IRequestLog* log) { log_ = log; }
   // Largest request body the server takes; larger ones are answered -108 without allocating.
   void SetMaxRequestBody(int32_t bytes) { maxBody_ = bytes; }
+  int32_t MaxRequestBody() const { return maxBody_; }
   // Handlers of other parts of the program (a code of 13 to 94 without a built-in one).
   bool RegisterHandler(int16_t code, RequestHandler handler);
   // Statistics: requests, bytes sent and received are published per window of 180 ticks.

@@ -8,107 +8,9 @@
 #include "server/clientserver/session/ClientRegistry.h"
 #include "server/clientserver/tests/RequestHarness.h"
 #include "server/clientserver/tests/TlsSetup.h"
+#include "server/clientserver/tests/SessionFixture.h"
 
 namespace {
-
-class FakeDatabase : public IServedDatabase {
- public:
-  bool HasMethod(int32_t number) override { return (number == 5 && refuse) || number == 7; }
-  int32_t RunMethod(int32_t number, int32_t a, int32_t b, int32_t c) override {
-    calls.push_back({number, a, b, c});
-    return number == 5 ? 1 : 0;
-  }
-  Description Describe() override {
-    Description d;
-    d.databaseName = "Demo";
-    d.sqlPort = sqlPort;
-    return d;
-  }
-  bool ListFolder(int32_t kind, mosa::VStream& out, mosa::VError&) override {
-    listed.push_back(kind);
-    out.PutByte(0);
-    return true;
-  }
-  bool StructureFileExists(const std::string&) override { return false; }
-  int32_t Parameter(bool, int16_t, int32_t, int32_t) override { return 0; }
-  void FlushBuffers() override {}
-
-  struct Call {
-    int32_t number, a, b, c;
-  };
-  std::vector<Call> calls;
-  std::vector<int32_t> listed;
-  bool refuse = false;
-  int32_t sqlPort = kDefaultSqlPort;
-};
-
-class Token : public mosa::VObject, public mosa::IRefCountable {};
-
-class FakeLogin : public ILoginChecker {
- public:
-  mosa::IRefCountable* OpenToken(const std::string& user, const std::string& password) override {
-    ++checks;
-    if (user != "Designer" || password != "right horse") return nullptr;
-    return new Token;
-  }
-  int checks = 0;
-};
-
-struct Server {
-  explicit Server(bool secure = false)
-      : net(secure ? &tls.server : nullptr, secure ? &tls.client : nullptr, secure),
-        registry(net.server, net.host, &db, &login) {
-    net.serverIdle = [this] { registry.AcceptTurn(); };
-  }
-  TlsSetup tls;
-  FakeDatabase db;
-  FakeLogin login;
-  RequestNet net;
-  ClientRegistry registry;
-
-  // A request on p; the status (the reply's error code) and the reply bytes.
-  int16_t Call(CZkProc* p, int16_t code, const std::function<void(mosa::VStream&)>& body = nullptr,
-               std::vector<uint8_t>* reply = nullptr) {
-    VZkRequest* r = VZkRequest::NewRequestForProcess(nullptr, &net.client, p, code, false);
-    if (body) body(*r->GetRequestStream());
-    r->Send();
-    int16_t status = r->GetErrorCode();
-    if (reply != nullptr) {
-      auto* s = static_cast<mosa::VPtrStream*>(r->GetReplyStream());
-      auto* d = static_cast<const uint8_t*>(s->GetDataPtr());
-      reply->assign(d, d + s->GetDataSize());
-    }
-    r->Release();
-    return status;
-  }
-  int16_t Open(CZkProc* p, mosa::VValueBag* answer = nullptr) {
-    std::vector<uint8_t> bytes;
-    int16_t s = Call(p, kReqOpenConnection, [](mosa::VStream& out) {
-      mosa::VValueBag bag;
-      bag.SetString("task_name", mosa::VString("Client main"));
-      bag.SetString("user_name", mosa::VString("Designer"));
-      bag.WriteToStream(&out);
-    }, &bytes);
-    if (answer != nullptr && s == 0) {
-      mosa::VConstPtrStream in(bytes.data(), int64_t(bytes.size()));
-      in.OpenReading();
-      answer->ReadFromStream(&in);
-      in.CloseReading();
-    }
-    return s;
-  }
-  int16_t Register(CZkProc* p, const std::string& password) {
-    return Call(p, kReqRegisterProcess, [&](mosa::VStream& out) {
-      mosa::VString("Worker").WriteToStream(&out);
-      mosa::VString("Designer").WriteToStream(&out);
-      mosa::VString(password.c_str()).WriteToStream(&out);
-      mosa::VUUID(true).WriteToStream(&out);
-    });
-  }
-  // Whether the server has let go of everything (tasks ended, users gone).
-  bool Settled() { return net.RunUntil([&] { return registry.TaskCount() == 0 && registry.UserCount() == 0; }); }
-};
-
 auto Kind(int32_t kind) {
   return [kind](mosa::VStream& out) { out.PutLong(kind); };
 }
@@ -403,6 +305,52 @@ TEST(Session, StoppedTasksLeaveTheRegistry) {
     EXPECT_EQ(s.registry.TaskCount(), 0u) << turns;
     EXPECT_EQ(s.registry.UserCount(), 0u) << turns;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class FakeEngine : public IEngineRequests {
+ public:
+  bool IsReadOnlyCatalogueCall(int16_t code) override { return code == 10001; }
+  void Handle(int16_t code, VZkRequestReply& reply, const mosa::VUUID& context) override {
+    served.push_back(code);
+    contexts.push_back(context);
+    reply.GetReplyStream()->PutLong(code);
+  }
+  void ForgetContext(const mosa::VUUID& context) override { forgotten.push_back(context); }
+  std::vector<int16_t> served;
+  std::vector<mosa::VUUID> contexts, forgotten;
+};
+
+TEST(Session, EngineRequestsKeepTheGateAndTheirContextEndsWithTheSession) {
+  Server s(true);
+  ASSERT_TRUE(s.net.started);
+  FakeEngine engine;
+  s.registry.SetEngine(&engine);
+  s.tls.Trust();
+  CZkProc* main = s.net.OpenProcess(true);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(s.Open(main), 0);
+  // Before login: the catalogue call only.
+  EXPECT_EQ(s.Call(main, 10001), 0);
+  CZkProc* worker = s.net.OpenProcess(true);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_EQ(s.Register(worker, "right horse"), 0);
+  std::vector<uint8_t> reply;
+  EXPECT_EQ(s.Call(worker, 10010, nullptr, &reply), 0);
+  EXPECT_EQ(reply, std::vector<uint8_t>({0x1A, 0x27, 0, 0}));
+  EXPECT_EQ(engine.served, std::vector<int16_t>({10001, 10010}));
+  // A query before login is refused and ends that session.
+  EXPECT_EQ(s.Call(main, 10010), kNotYet);
+  EXPECT_EQ(engine.served.size(), 2u);
+  s.net.client.CommCloseProcess(main);
+  s.net.client.CommCloseProcess(worker);
+  EXPECT_TRUE(s.Settled());
+  // Every context the engine served in was forgotten when its last task ended.
+  for (const mosa::VUUID& c : engine.contexts)
+    EXPECT_NE(std::find(engine.forgotten.begin(), engine.forgotten.end(), c), engine.forgotten.end());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/mosa/core/VErrorCode.h"
 #include "platform/task/TickClock.h"
 #include "server/web/VWebServer.h"
+#include "server/xml/XMLMgr.h"
 
 using zk::task::TickClock;
 
@@ -240,6 +241,7 @@ bool RunQuitSequence() {
   const bool goOn = ContinueQuitting(result);
   if (goOn) {
     if (open) host.ReleaseDatabase();
+    XMLMgr::DeleteInstance();
     if (VZkCoreApplication* app = VZkCoreApplication::Get())
       if (dbmg::CDBZkManager* engine = app->GetEngine()) engine->FlushCache(true);
   }

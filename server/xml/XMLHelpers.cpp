@@ -18,6 +18,7 @@
 #include <new>
 
 #include "core/base/text-conversion/LocalizedStrings.h"
+#include "platform/mac/memory/MacMemory.h"
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -115,6 +116,10 @@ xercesc::DOMLSInput* MakeInputSourceFromHandle(const void* bytes, XMLSize_t leng
   auto* input = new Wrapper4InputSource(source.get(), true);
   source.release();
   return input;
+}
+
+xercesc::DOMLSInput* MakeInputSourceFromHandle(Handle h) {
+  return MakeInputSourceFromHandle(h != nullptr ? *h : nullptr, h != nullptr ? XMLSize_t(GetHandleSize(h)) : 0);
 }
 
 xercesc::DOMLSInput* MakeInputSourceFromUTF16(const mosa::VString& text) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/mac/MacTypes.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 
@@ -69,6 +70,7 @@ class SAX_Handlers : public mosa::VObject, public xercesc::HandlerBase {
 // DOM input sources (the caller owns the result). The bytes are not copied: they must outlive
 // the parse.
 xercesc::DOMLSInput* MakeInputSourceFromHandle(const void* bytes, XMLSize_t length);
+xercesc::DOMLSInput* MakeInputSourceFromHandle(Handle h);
 xercesc::DOMLSInput* MakeInputSourceFromUTF16(const mosa::VString& text);
 xercesc::DOMLSInput* MakeInputSourceFromPath(const mosa::VString& path);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/strings/ClassicTextBridge.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
 #include "core/base/text-conversion/TextToValue.h"
 #include "language/runtime/CommandDispatcher.h"
@@ -372,6 +373,22 @@ bool ParameterToXMLText(CommandCallBlock& call, int n, mosa::VString& out, bool 
   bool ok = DataSourceToXMLText(source, out, allowDataURI, settings, blobAsText);
   if (source != nullptr) source->Release();
   return ok;
+}
+
+bool ValueCellToXMLClassicText(const ValueCell& cell, oldmosa::VValue& out, bool allowDataURI,
+                               const VXMLSettings& settings, bool blobAsText) {
+  mosa::VString text;
+  if (!ValueCellToXMLText(cell, text, allowDataURI, settings, blobAsText)) return false;
+  oldmosa::SetClassicValueFromVString(out, text);
+  return true;
+}
+
+bool ParameterToXMLClassicText(CommandCallBlock& call, int n, oldmosa::VValue& out, bool allowDataURI,
+                               const VXMLSettings& settings, bool blobAsText) {
+  mosa::VString text;
+  if (!ParameterToXMLText(call, n, text, allowDataURI, settings, blobAsText)) return false;
+  oldmosa::SetClassicValueFromVString(out, text);
+  return true;
 }
 
 void XMLTextToDataSource(const mosa::VString& text, VDataSource* source) {

@@ -38,6 +38,12 @@ bool DataSourceToXMLText(VDataSource* source, mosa::VString& out, bool allowData
 bool ParameterToXMLText(CommandCallBlock& call, int n, mosa::VString& out, bool allowDataURI,
                         const VXMLSettings& settings, bool blobAsText);
 
+// The same into an older-library value (set only when the conversion succeeds).
+bool ValueCellToXMLClassicText(const ValueCell& cell, oldmosa::VValue& out, bool allowDataURI,
+                               const VXMLSettings& settings, bool blobAsText);
+bool ParameterToXMLClassicText(CommandCallBlock& call, int n, oldmosa::VValue& out, bool allowDataURI,
+                               const VXMLSettings& settings, bool blobAsText);
+
 // Reading XML text into the kind of the target. Never fails: unreadable text takes the
 // fallbacks (real conversion, false, cleared picture, raw text in a BLOB).
 void XMLTextToDataSource(const mosa::VString& text, VDataSource* source);

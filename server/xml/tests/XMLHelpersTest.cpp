@@ -1,6 +1,7 @@
 // The SAX handler stack, URL detection and the parse-error text.
 #include <gtest/gtest.h>
 
+#include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 
@@ -94,6 +95,30 @@ TEST(XmlHelpers, Base64GoesThroughTheOneManager) {
   mosa::VString s;
   AppendUniCStringToVString(s, u"abc");
   EXPECT_EQ(s.ToUTF8(), "abc");
+}
+
+// The text of the root element of a document parsed from the input (empty on failure).
+std::string ParsedRootText(DOMLSInput* input) {
+  static const XMLCh kLS[] = {u'L', u'S', 0};
+  auto* ls = dynamic_cast<DOMImplementationLS*>(DOMImplementationRegistry::getDOMImplementation(kLS));
+  DOMLSParser* parser = ls->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+  std::string text;
+  try {
+    if (DOMDocument* doc = parser->parse(input))
+      text = mosa::VString(reinterpret_cast<const char16_t*>(doc->getDocumentElement()->getTextContent())).ToUTF8();
+  } catch (...) {
+  }
+  parser->release();
+  delete input;
+  return text;
+}
+
+TEST(XmlHelpers, InputSourcesReadBytesAndUTF16Text) {
+  ASSERT_TRUE(mosa::XMLInitialize());
+  std::string bytes = "<a>\xC3\xA9t\xC3\xA9</a>";
+  EXPECT_EQ(ParsedRootText(MakeInputSourceFromHandle(bytes.data(), bytes.size())), "\xC3\xA9t\xC3\xA9");
+  mosa::VString utf16("<a>\xC3\xA9t\xC3\xA9</a>");
+  EXPECT_EQ(ParsedRootText(MakeInputSourceFromUTF16(utf16)), "\xC3\xA9t\xC3\xA9");
 }
 
 }  // namespace

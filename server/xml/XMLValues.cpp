@@ -493,6 +493,17 @@ void XMLTextToValueCell(const mosa::VString& text, ValueCell& cell) {
   }
 }
 
+void GetCurrentStatementText(CommandCallBlock& call, mosa::VString& out) {
+  out.Clear();
+  std::string marked;
+  int32_t position = 0, length = 0;
+  if (call.block == nullptr || !call.block->GetMarkedCodeText(marked, position, length)) return;
+  // The marks around the faulty part are not part of the code.
+  for (const char* mark : {"\xCA\xA5", "\xA5\xCA"})
+    if (size_t at = marked.find(mark); at != std::string::npos) marked.erase(at, 2);
+  out = mosa::VString(marked.data(), marked.size(), mosa::VTC_MacOSAnsi);
+}
+
 bool SetTextArraysParameters(const std::vector<mosa::VString>* first, const std::vector<mosa::VString>* second, int n,
                              CommandCallBlock& call) {
   static const std::vector<mosa::VString> kNone;
@@ -500,7 +511,9 @@ bool SetTextArraysParameters(const std::vector<mosa::VString>* first, const std:
   for (int i = 0; i < 2; ++i) {
     if (call.Parameter(n + i) == nullptr) continue;
     if (!call.SetTextArrayParameter(n + i, lists[i] != nullptr ? *lists[i] : kNone)) {
-      RaiseXMLError(call.block, 2, kXMLErrArray, nullptr);
+      mosa::VString statement;
+      GetCurrentStatementText(call, statement);
+      RaiseXMLError(call.block, 2, kXMLErrArray, &statement);
       return false;
     }
   }

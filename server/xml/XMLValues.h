@@ -51,6 +51,9 @@ void XMLTextToParameter(const mosa::VString& text, CommandCallBlock& call, int n
 // The cell keeps its kind, except texts (become Unicode texts) and pictures.
 void XMLTextToValueCell(const mosa::VString& text, ValueCell& cell);
 
+// The source text of the code the call's block is running; empty when there is none.
+void GetCurrentStatementText(CommandCallBlock& call, mosa::VString& out);
+
 // Parameters n and n+1 (when present) become text arrays of the strings.
 bool SetTextArraysParameters(const std::vector<mosa::VString>* first, const std::vector<mosa::VString>* second, int n,
                              CommandCallBlock& call);

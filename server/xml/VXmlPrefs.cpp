@@ -9,6 +9,7 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -42,7 +43,7 @@ long PrefsLeadingLong(std::u16string_view s) {
   if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
   uint64_t n = 0;
   for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) n = n * 10 + uint64_t(s[i] - u'0');
-  return negative ? -long(n) : long(n);
+  return long(negative ? uint64_t(0) - n : n);  // wraps like the scan
 }
 
 // The number at a 1-based character position range of a text (0 when out of range).
@@ -477,7 +478,12 @@ bool VXmlPrefs::SetDateArray(const mosa::VString& path, const std::vector<Date>&
 
 bool VXmlPrefs::SetTimeArray(const mosa::VString& path, const std::vector<double>& seconds) {
   std::vector<mosa::VString> texts;
-  for (double s : seconds) texts.push_back(PrefsTimeText(long(s)));
+  for (double s : seconds) {
+    // Cut to whole seconds; out-of-range reals are held at the ends of a day count's range.
+    double whole = std::isnan(s) ? 0 : std::trunc(s);
+    long value = whole >= 9.0e18 ? long(9.0e18) : whole <= -9.0e18 ? long(-9.0e18) : long(whole);
+    texts.push_back(PrefsTimeText(value));
+  }
   return SetStringArray(path, texts);
 }
 

@@ -78,7 +78,7 @@ TEST(XmlPrefsValues, TypedValuesRoundTrip) {
   VXmlPrefs prefs;
   bool flag = true;
   long n = -1;
-  ASSERT_TRUE(prefs.ParseText("<R><T>TRUE</T><Y>yes</Y><E/><Mixed><X/></Mixed></R>"));
+  ASSERT_TRUE(prefs.ParseText("<R><T>TRUE</T><Y>yes</Y><E/><Mixed><X/></Mixed><Min>-9223372036854775808</Min></R>"));
   EXPECT_TRUE(prefs.GetBooleanValue("/R/T", flag));
   EXPECT_TRUE(flag);
   EXPECT_FALSE(prefs.GetBooleanValue("/R/Y", flag));
@@ -86,6 +86,8 @@ TEST(XmlPrefsValues, TypedValuesRoundTrip) {
   EXPECT_TRUE(prefs.GetLongValue("/R/E", n));
   EXPECT_EQ(n, 0);
   EXPECT_FALSE(prefs.GetLongValue("/R/Missing", n));
+  EXPECT_TRUE(prefs.GetLongValue("/R/Min", n));
+  EXPECT_EQ(n, INT64_MIN);
   ASSERT_TRUE(prefs.SetStringValue("/R/Mixed", "text"));
   mosa::VString s;
   EXPECT_TRUE(prefs.GetValueByPath("/R/Mixed", s));

@@ -321,7 +321,7 @@ bool VXmlPrefs::ParseBuffer(const void* bytes, size_t length, bool allowDTD) {
   // Outside entities are never fetched, and entity expansion is bounded.
   config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
   fSecurity = new SecurityManager();
-  fSecurity->setEntityExpansionLimit(10000);
+  fSecurity->setEntityExpansionLimit(1000);
   config->setParameter(XMLUni::fgXercesSecurityManager, static_cast<const void*>(fSecurity));
   auto* handler = new DOMXPathLightErrorHandler();
   fErrorHandler = handler;

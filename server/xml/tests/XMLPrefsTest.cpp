@@ -218,6 +218,26 @@ TEST_F(XmlPrefsFileTest, ExternalEntitiesAreNotFetched) {
   }
 }
 
+TEST(XmlPrefsParse, EntityExpansionIsBounded) {
+  std::string doc = "<!DOCTYPE R [<!ENTITY a0 \"xxxxxxxxxx\">";
+  for (int i = 1; i <= 4; ++i)
+    doc += "<!ENTITY a" + std::to_string(i) + " \"" + [&] {
+      std::string ten;
+      for (int k = 0; k < 10; ++k) ten += "&a" + std::to_string(i - 1) + ";";
+      return ten;
+    }() + "\">";
+  doc += "]><R>&a4;</R>";  // 1,111 expansions
+  VXmlPrefs prefs;
+  EXPECT_FALSE(prefs.ParseText(doc.c_str()));
+  EXPECT_NE(prefs.GetLastError().ToUTF8().find("1000"), std::string::npos) << prefs.GetLastError().ToUTF8();
+  // The predefined entities and character references do not count.
+  std::string many = "<R>";
+  for (int i = 0; i < 3000; ++i) many += "&amp;&#233;";
+  many += "</R>";
+  VXmlPrefs plain;
+  EXPECT_TRUE(plain.ParseText(many.c_str())) << plain.GetLastError().ToUTF8();
+}
+
 TEST_F(XmlPrefsFileTest, SaveWritesOnlyChangesAndResetDeletes) {
   {
     VXmlPrefsFile prefs(mosa::VFilePath(path), "http://namespace/reserved/2004/cache");

@@ -18,6 +18,7 @@
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "resources/pseudo/CPseudoResManager.h"
+#include "server/xml/XMLMgr.h"
 
 namespace {
 
@@ -207,6 +208,9 @@ bool VZkDatabase_application_impl::Open() {
   SetOpenFailed(false);
   SetLastOpenError(0);
   ClearOpenFailure();
+  // Every open document, SAX writer and reader of the previous database goes.
+  XMLMgr::DeleteInstance();
+  XMLMgr::CreateInstance();
   bool ok = Step(IsRemoteDatabase() ? OpenRemoteStructure() : OpenLocalStructure(nullptr));
   if (ok) OpenLog();
   ok = ok && Step(InitParam());

@@ -17,6 +17,7 @@
 #include "platform/task/TickClock.h"
 #include "server/web/VWebServer.h"
 #include "server/web/VZkWebSessionManager.h"
+#include "server/xml/XMLMgr.h"
 
 using zk::task::TickClock;
 
@@ -243,6 +244,7 @@ bool RunQuitSequence() {
   const bool goOn = ContinueQuitting(result);
   if (goOn) {
     if (open) host.ReleaseDatabase();
+    XMLMgr::DeleteInstance();
     if (VZkCoreApplication* app = VZkCoreApplication::Get())
       if (dbmg::CDBZkManager* engine = app->GetEngine()) engine->FlushCache(true);
   }

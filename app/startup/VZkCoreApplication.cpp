@@ -45,6 +45,8 @@
 #include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/mosa/xml/XMLInit.h"
+#include "server/xml/XMLMgr.h"
+#include "server/xml/XMLValues.h"
 #include "plugins/host/PluginCallbacks.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
@@ -192,6 +194,10 @@ bool VZkCoreApplication::Init(uint32_t options) {
   fesetround(FE_TONEAREST);
   bool ok = LoadSwapRules();
   ok = ok && mosa::XMLInitialize();
+  if (ok) {
+    XMLMgr::CreateInstance();
+    InstallXMLValueCommands();
+  }
   ok = ok && InitLocalization();
   ok = ok && RegisterErrorLocalizers();
   ok = ok && RegisterInternalComponents();

@@ -3,8 +3,8 @@
 // the older class library and its globals, resource folders, preferences, international
 // settings), the quit flags, and the cache-size computation.
 //
-// Not built yet (their subsystems come later; each step answers true meanwhile): the XML
-// manager, span-text parser and type identifiers, the mouse-wheel handler, the bridge component 'brdg' (never registered, every use checks), the
+// Not built yet (their subsystems come later; each step answers true meanwhile): the
+// span-text parser and type identifiers, the mouse-wheel handler, the bridge component 'brdg' (never registered, every use checks), the
 // network framework, the task data keys, the engine's progress indicators, the event
 // dispatcher, the theme's font numbers and the font metrics, the drawing-handler manager, the
 // pseudo-resource manager, the process scheduler, the dialog database, the legacy language and

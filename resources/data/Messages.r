@@ -151,11 +151,18 @@ end
   ", record: "
 end
 
-'STR#' 93 "Process errors"
-  "The process cannot be started."
-  "The process does not exist."
+# Message prefixes of generic language errors; items 1 and 2: XML parse problems and the
+# other XML errors.
+'STR#' 93 "Generic errors"
+  "XML parse error"
+  "XML error"
   "The process was aborted."
   "The semaphore cannot be taken."
+end
+
+'STR#' 440 "XML error positions"
+  9 "line"
+  14 "column"
 end
 
 'STR#' 94 "Data errors"

@@ -1,6 +1,5 @@
 // The XML libraries of the program: Xerces-C and Xalan-C, started once per process.
-// Stand-in: the XSLT extension functions (format-number, format-date-time, string-clone) and
-// the program-wide XML manager are not installed yet.
+// Not built yet: the XSLT extension functions (format-number, format-date-time, string-clone).
 #pragma once
 
 // Starts Xerces-C and Xalan-C when not started yet; false when either cannot start.

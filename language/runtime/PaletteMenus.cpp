@@ -96,6 +96,24 @@ void AnswerFind(SInt16* whichItem, int16_t item, const Rect& rect) {
 
 bool Inside(const Rect& r, Point p) { return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right; }
 
+// Unhighlights the previous item and highlights the new one when they differ.
+template <typename Draw>
+void HighlightChange(SInt16* whichItem, int32_t lastItem, Draw draw) {
+  const auto* data = reinterpret_cast<MDEFHiliteItemData*>(whichItem);
+  if (data->previousItem == data->newItem) return;
+  for (MenuItemIndex item : {data->previousItem, data->newItem}) {
+    if (item >= 1 && item <= lastItem) draw(int16_t(item));
+  }
+}
+
+// The find-item answer for a point inside the menu (0 outside).
+template <typename Find>
+void AnswerFindAt(const Rect& menu, Point hit, SInt16* whichItem, Find find) {
+  Rect rect{};
+  const int16_t item = Inside(menu, hit) ? find(rect) : int16_t(0);
+  AnswerFind(whichItem, item, rect);
+}
+
 void PlacePopUp(Rect* menuRect, Point hit, int16_t width, int16_t height) {
   *menuRect = MakeRect(hit.v, hit.h, hit.v + height, hit.h + width);
 }
@@ -131,21 +149,14 @@ void ColorGridProc(SInt16 message, MenuRef menu, Rect* menuRect, Point hit, SInt
     case kMenuPopUpMsg:
       PlacePopUp(menuRect, hit, kPopUpSide, kPopUpSide);
       break;
-    case kMenuFindItemMsg: {
-      Rect cell{};
-      const int16_t item = Inside(*menuRect, hit) ? FindColorGridItem(*menuRect, hit, &cell) : int16_t(0);
-      AnswerFind(whichItem, item, cell);
+    case kMenuFindItemMsg:
+      AnswerFindAt(*menuRect, hit, whichItem, [&](Rect& r) { return FindColorGridItem(*menuRect, hit, &r); });
       break;
-    }
-    case kMenuHiliteItemMsg: {
-      const auto* data = reinterpret_cast<MDEFHiliteItemData*>(whichItem);
-      if (data->previousItem == data->newItem) break;
-      for (MenuItemIndex item : {data->previousItem, data->newItem}) {
-        if (item < 1 || item > 256) continue;
+    case kMenuHiliteItemMsg:
+      HighlightChange(whichItem, 256, [&](int16_t item) {
         XorFrame(ColorCell(*menuRect, menuRect->top, (item - 1) % kGridColumns + 1, (item - 1) / kGridColumns + 1));
-      }
+      });
       break;
-    }
     default:
       if (message != kMenuInitMsg && message != kMenuDisposeMsg) *whichItem = message;
       break;
@@ -176,20 +187,13 @@ void TwoSectionProc(SInt16 message, MenuRef menu, Rect* menuRect, Point hit, SIn
     case kMenuInitMsg:
       ReadTextMetrics();
       break;
-    case kMenuFindItemMsg: {
-      Rect cell{};
-      const int16_t item = Inside(*menuRect, hit) ? FindTwoSectionItem(*menuRect, hit, gMetrics, &cell) : int16_t(0);
-      AnswerFind(whichItem, item, cell);
+    case kMenuFindItemMsg:
+      AnswerFindAt(*menuRect, hit, whichItem,
+                   [&](Rect& r) { return FindTwoSectionItem(*menuRect, hit, gMetrics, &r); });
       break;
-    }
-    case kMenuHiliteItemMsg: {
-      const auto* data = reinterpret_cast<MDEFHiliteItemData*>(whichItem);
-      if (data->previousItem == data->newItem) break;
-      for (MenuItemIndex item : {data->previousItem, data->newItem}) {
-        if (item >= 1 && item <= 512) XorFrame(TwoSectionCellRect(*menuRect, int16_t(item)));
-      }
+    case kMenuHiliteItemMsg:
+      HighlightChange(whichItem, 512, [&](int16_t item) { XorFrame(TwoSectionCellRect(*menuRect, item)); });
       break;
-    }
     default:
       if (message != kMenuDisposeMsg) *whichItem = message;
       break;
@@ -220,20 +224,12 @@ void PatternGridProc(SInt16 message, MenuRef menu, Rect* menuRect, Point hit, SI
     case kMenuPopUpMsg:
       PlacePopUp(menuRect, hit, kPatternMenuWidth, kPatternMenuHeight);
       break;
-    case kMenuFindItemMsg: {
-      Rect cell{};
-      const int16_t item = Inside(*menuRect, hit) ? FindPatternGridItem(*menuRect, hit, &cell) : int16_t(0);
-      AnswerFind(whichItem, item, cell);
+    case kMenuFindItemMsg:
+      AnswerFindAt(*menuRect, hit, whichItem, [&](Rect& r) { return FindPatternGridItem(*menuRect, hit, &r); });
       break;
-    }
-    case kMenuHiliteItemMsg: {
-      const auto* data = reinterpret_cast<MDEFHiliteItemData*>(whichItem);
-      if (data->previousItem == data->newItem) break;
-      for (MenuItemIndex item : {data->previousItem, data->newItem}) {
-        if (item >= 1 && item <= 36) XorFrame(PatternCell(*menuRect, item - 1));
-      }
+    case kMenuHiliteItemMsg:
+      HighlightChange(whichItem, 36, [&](int16_t item) { XorFrame(PatternCell(*menuRect, item - 1)); });
       break;
-    }
     default:
       if (message != kMenuInitMsg && message != kMenuDisposeMsg) *whichItem = message;
       break;
@@ -265,26 +261,19 @@ void LineWidthProc(SInt16 message, MenuRef menu, Rect* menuRect, Point hit, SInt
     case kMenuInitMsg:
       ReadTextMetrics();
       break;
-    case kMenuFindItemMsg: {
-      Rect itemRect{};
-      const int16_t item =
-          Inside(*menuRect, hit) ? FindLineWidthItem(*menuRect, hit, gMetrics, &itemRect) : int16_t(0);
-      AnswerFind(whichItem, item, itemRect);
+    case kMenuFindItemMsg:
+      AnswerFindAt(*menuRect, hit, whichItem,
+                   [&](Rect& r) { return FindLineWidthItem(*menuRect, hit, gMetrics, &r); });
       break;
-    }
-    case kMenuHiliteItemMsg: {
-      const auto* data = reinterpret_cast<MDEFHiliteItemData*>(whichItem);
-      if (data->previousItem == data->newItem) break;
-      for (MenuItemIndex item : {data->previousItem, data->newItem}) {
-        if (item < 1 || item > kLineItems) continue;
+    case kMenuHiliteItemMsg:
+      HighlightChange(whichItem, kLineItems, [&](int16_t item) {
         Rect r = MakeRect(menuRect->top + (item - 1) * gMetrics.itemHeight, menuRect->left,
                           menuRect->top + item * gMetrics.itemHeight, menuRect->right);
         PenMode(patXor);
         PaintRect(&r);
         PenMode(patCopy);
-      }
+      });
       break;
-    }
     default:
       if (message != kMenuDisposeMsg) *whichItem = message;
       break;

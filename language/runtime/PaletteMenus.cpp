@@ -291,9 +291,9 @@ MenuDefProcPtr GetPaletteMenuProc(int16_t index) {
 MenuRef CreatePaletteMenu(MenuID menuId, int16_t index) {
   MenuDefProcPtr proc = GetPaletteMenuProc(index);
   if (proc == nullptr) return nullptr;
-  const MenuDefSpec spec{kMenuDefProcPtr, proc};
+  const MenuDefSpec definition{kMenuDefProcPtr, proc};
   MenuRef menu = nullptr;
-  if (CreateCustomMenu(&spec, menuId, 0, &menu) != noErr || menu == nullptr) return nullptr;
+  if (CreateCustomMenu(&definition, menuId, 0, &menu) != noErr || menu == nullptr) return nullptr;
   const unsigned char emptyTitle[1] = {0};
   SetMenuTitle(menu, emptyTitle);
   return menu;

@@ -2,6 +2,7 @@
 
 #include "core/base/system/StructureServices.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/dialogs/ZkDialogs.h"
 #include "language/values/ValueCell.h"
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/core/VTextConverters.h"
@@ -11,6 +12,9 @@ namespace {
 constexpr WindowClass kUnlistedClassA = 9;
 constexpr WindowClass kUnlistedClassB = 21;
 constexpr WindowClass kUnreadableClass = 13;
+constexpr int32_t kClipboardWindowOptions = 72;
+
+oldmosa::VZkDatabase* gProgramDialogDatabase = nullptr;
 
 WindowRef FirstListedFrom(WindowRef window) {
   // The window list is finite; a bound keeps a damaged list from looping.
@@ -41,6 +45,22 @@ WindowRef GetFirstListedWindow(WindowRef& cursor) {
 WindowRef GetNextListedWindow(WindowRef& cursor) {
   cursor = cursor != nullptr ? FirstListedFrom(GetNextWindow(cursor)) : nullptr;
   return cursor;
+}
+
+void SetProgramDialogDatabase(oldmosa::VZkDatabase* database) { gProgramDialogDatabase = database; }
+
+void ShowClipboardWindow() {
+  const mosa::VString name("CLIPBOARD");
+  if (VZkFormDialog* open = VZkFormDialog::FindByName(name)) {
+    open->Select();
+    open->Release();
+    return;
+  }
+  oldmosa::VZkDialog* dialog = oldmosa::VZkDialog::CreateInDatabase(gProgramDialogDatabase, name, nullptr);
+  if (dialog == nullptr) return;
+  dialog->SetName(name);
+  dialog->OpenWithStyle(0, nullptr, kClipboardWindowOptions, 0);
+  dialog->Release();
 }
 
 void DateTimeRecordToVTime(const DateTimeRecord& record, mosa::VTime& time) {

@@ -13,12 +13,19 @@
 
 namespace oldmosa {
 class VDBZkTableProxy;
+class VZkDatabase;
 }
 
 // ---- Windows: the native windows in window-list order, classes 9 and 21 left out.
 bool IsListedWindow(WindowRef window);
 WindowRef GetFirstListedWindow(WindowRef& cursor);
 WindowRef GetNextListedWindow(WindowRef& cursor);
+
+// ---- Clipboard window
+// The program's dialog database, where the "CLIPBOARD" form lives (installed at start-up).
+void SetProgramDialogDatabase(oldmosa::VZkDatabase* database);
+// Brings the open clipboard dialog to the front, or opens it (modeless, no parent).
+void ShowClipboardWindow();
 
 // ---- Dates and times
 // The current time with its local second, minute, hour, day, month and year from the record.

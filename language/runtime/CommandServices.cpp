@@ -47,6 +47,14 @@ WindowRef GetNextListedWindow(WindowRef& cursor) {
   return cursor;
 }
 
+int32_t WindowRefFromWindow(WindowRef window) {
+  return window != nullptr ? int32_t(WindowRefToID(window)) : 0;
+}
+
+WindowRef WindowFromWindowRef(int32_t reference) {
+  return reference != 0 ? WindowRefFromID(UInt32(reference)) : nullptr;
+}
+
 void SetProgramDialogDatabase(oldmosa::VZkDatabase* database) { gProgramDialogDatabase = database; }
 
 void ShowClipboardWindow() {

@@ -20,6 +20,9 @@ class VZkDatabase;
 bool IsListedWindow(WindowRef window);
 WindowRef GetFirstListedWindow(WindowRef& cursor);
 WindowRef GetNextListedWindow(WindowRef& cursor);
+// The language's window references: the window server's 32-bit ids, never pointers.
+int32_t WindowRefFromWindow(WindowRef window);
+WindowRef WindowFromWindowRef(int32_t reference);
 
 // ---- Clipboard window
 // The program's dialog database, where the "CLIPBOARD" form lives (installed at start-up).

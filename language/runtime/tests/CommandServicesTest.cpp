@@ -7,6 +7,8 @@
 #include "language/runtime/CommandServices.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/LanguageErrorHost.h"
+#include "platform/mac/windows/MacWindows.h"
+#include "platform/wm/WindowServer.h"
 
 using namespace runtime_test;
 
@@ -117,6 +119,37 @@ TEST(CommandTextServicesTest, FieldValueKinds) {
     EXPECT_EQ(ValueKindOfFieldType(c.type, c.alpha, c.unicode, width), c.kind) << int(c.type) << c.unicode;
     EXPECT_EQ(width, c.width) << int(c.type) << c.unicode;
   }
+}
+
+TEST(CommandWindowServicesTest, ListedWindowsAndTheirReferences) {
+  wm::WindowServer::shared().reset();
+  Rect bounds{50, 50, 150, 250};
+  WindowRef first = nullptr, second = nullptr, helper = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &first), noErr);
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &second), noErr);
+  const bool made9 = CreateNewWindow(WindowClass(9), kWindowNoAttributes, &bounds, &helper) == noErr;
+  std::vector<WindowRef> walked;
+  WindowRef cursor = nullptr;
+  for (WindowRef w = GetFirstListedWindow(cursor); w != nullptr && walked.size() < 10; w = GetNextListedWindow(cursor)) {
+    walked.push_back(w);
+  }
+  EXPECT_EQ(walked.size(), 2u);
+  for (WindowRef w : {first, second}) {
+    EXPECT_TRUE(IsListedWindow(w));
+    const int32_t reference = WindowRefFromWindow(w);
+    EXPECT_NE(reference, 0);
+    EXPECT_EQ(WindowFromWindowRef(reference), w);
+  }
+  if (made9) {
+    EXPECT_FALSE(IsListedWindow(helper));
+    DisposeWindow(helper);
+  }
+  DisposeWindow(first);
+  EXPECT_FALSE(IsListedWindow(first));
+  EXPECT_EQ(WindowFromWindowRef(0), nullptr);
+  EXPECT_EQ(WindowRefFromWindow(nullptr), 0);
+  DisposeWindow(second);
+  wm::WindowServer::shared().reset();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/base/system/Alerts.h"
 #include "core/base/system/StructureServices.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/LanguageErrors.h"
@@ -12,6 +13,8 @@ using oldmosa::VDBZkTableProxy;
 namespace {
 
 PointerFieldResolver gPointerFieldResolver = nullptr;
+IFormDesignationServices gDefaultFormServices;
+IFormDesignationServices* gFormServices = &gDefaultFormServices;
 ResourceFileChecker gResourceFileChecker = nullptr;
 
 int16_t CallerTable(const CommandCallBlock& call) { return call.block != nullptr ? call.block->fTableNumber : int16_t(0); }
@@ -172,6 +175,73 @@ int32_t GetFieldByNumbersOrPointer(const CommandCallBlock& call, int32_t n, VDBZ
     field = 0;
   }
   return n + 1;
+}
+
+// ---- Forms
+
+void SetFormDesignationServices(IFormDesignationServices* services) {
+  gFormServices = services != nullptr ? services : &gDefaultFormServices;
+}
+
+namespace {
+
+// Designates the form unless the user may not use it (the access alert then sets the error).
+void DesignateForm(FormDesignation& out, oldmosa::VZkDatabase* database, VDBZkTableProxy* table, int32_t form,
+                   const mosa::VString& secondName) {
+  if (!gFormServices->IsFormAccessible(database, table, form)) {
+    oldmosa::AlertAccessDenied();
+    return;
+  }
+  out.database = database;
+  out.table = table;
+  out.form = form;
+  out.secondName = secondName;
+}
+
+}  // namespace
+
+int32_t GetFormParameter(const CommandCallBlock& call, int32_t n, bool required, bool withSecondName,
+                         FormDesignation& out) {
+  int16_t tableNumber = 0;
+  const int32_t nameIndex = GetOptionalTableNumberParameter(call, n, tableNumber, required);
+  const bool tableGiven = nameIndex > n;
+  out = FormDesignation();
+  if (tableNumber == 0 && required) return nameIndex;
+  mosa::VString name;
+  if (!call.GetTextParameter(nameIndex, name)) return nameIndex;
+  VDBZkTableProxy* table = tableNumber != 0 ? ProxyOfTable(call, tableNumber) : nullptr;
+  oldmosa::VZkDatabase* database = table != nullptr ? table->GetDatabase() : CallerDatabase(call);
+  if (database == nullptr) database = CallerDatabase(call);
+  int32_t form = gFormServices->GetFormIDByName(database, table, name);
+  int32_t next = nameIndex + 1;
+  if (form == 0 && table != nullptr && !tableGiven && !required) {
+    database = CallerDatabase(call);
+    table = nullptr;
+    form = gFormServices->GetFormIDByName(database, nullptr, name);
+  }
+  if (form == 0) {
+    call.RaiseError(kErrNoSuchForm);
+    return next;
+  }
+  mosa::VString secondName;
+  if (withSecondName && call.IsTextParameter(next) && call.GetOptionalTextParameter(next, secondName)) ++next;
+  DesignateForm(out, database, table, form, secondName);
+  return next;
+}
+
+bool GetProjectFormParameter(const CommandCallBlock& call, int32_t n, FormDesignation& out) {
+  out = FormDesignation();
+  mosa::VString name;
+  if (!call.GetTextParameter(n, name)) return false;
+  oldmosa::VZkDatabase* database = CallerDatabase(call);
+  if (database == nullptr) return false;
+  const int32_t form = gFormServices->GetFormIDByName(database, nullptr, name);
+  if (form == 0) {
+    call.RaiseError(kErrNoSuchForm);
+    return false;
+  }
+  DesignateForm(out, database, nullptr, form, mosa::VString());
+  return out.IsDefined();
 }
 
 // ---- Sort orders

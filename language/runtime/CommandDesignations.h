@@ -9,6 +9,7 @@
 #include "language/runtime/CommandCalls.h"
 #include "language/values/PointerRecord.h"
 #include "language/values/TokenizedCode.h"
+#include "platform/mosa/core/VString.h"
 
 namespace oldmosa {
 class VDBZkTableProxy;
@@ -60,6 +61,53 @@ int32_t GetFieldByNumbersOrPointer(const CommandCallBlock& call, int32_t n, oldm
 using PointerFieldResolver = bool (*)(const PointerRecord& pointer, oldmosa::VDBZkTableProxy*& proxy,
                                       int16_t& field);
 void SetPointerFieldResolver(PointerFieldResolver resolver);
+
+// ---- Forms
+constexpr int16_t kErrNoSuchForm = 81;
+
+// What the form readers need of the database bridge.
+class IFormDesignationServices {
+ public:
+  virtual ~IFormDesignationServices() = default;
+  // The form of that name among the table's forms (null table: the project forms); 0 when none.
+  virtual int32_t GetFormIDByName(oldmosa::VZkDatabase* database, oldmosa::VDBZkTableProxy* table,
+                                  const mosa::VString& name) {
+    return 0;
+  }
+  // Whether the current user may use the form.
+  virtual bool IsFormAccessible(oldmosa::VZkDatabase* database, oldmosa::VDBZkTableProxy* table, int32_t form) {
+    return true;
+  }
+};
+// Installs the services (not owned; null restores the defaults: no form is found).
+void SetFormDesignationServices(IFormDesignationServices* services);
+
+// A designated form: the database, the table (null for a project form), the form id (0: none)
+// and the second name. Apply hands it to a form designator (a VCurrentForm).
+struct FormDesignation {
+  oldmosa::VZkDatabase* database = nullptr;
+  oldmosa::VDBZkTableProxy* table = nullptr;
+  int32_t form = 0;
+  mosa::VString secondName;
+  bool IsDefined() const { return form != 0; }
+  template <typename Designator>
+  void Apply(Designator& designator) const {
+    designator.SetTable(database, table);
+    designator.SetForm(form, secondName.IsEmpty() ? nullptr : &secondName);
+  }
+};
+
+// An optional table, a form name and, when asked, an optional second name; answers the index
+// after what was read. Error 81 for an unknown form; a form the user may not use shows the
+// access alert and is not designated.
+int32_t GetFormParameter(const CommandCallBlock& call, int32_t n, bool required, bool withSecondName,
+                         FormDesignation& out);
+inline int32_t GetFormParameterFromFirst(const CommandCallBlock& call, bool required, bool withSecondName,
+                                         FormDesignation& out) {
+  return GetFormParameter(call, 1, required, withSecondName, out);
+}
+// A project form by the name in parameter n.
+bool GetProjectFormParameter(const CommandCallBlock& call, int32_t n, FormDesignation& out);
 
 // ---- Sort orders
 // The receiving side of a sort description: its line count and the append of a field line

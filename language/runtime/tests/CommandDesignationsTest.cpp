@@ -10,6 +10,8 @@
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/LanguageErrorHost.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "language/values/ValueStorage.h"
+#include "language/values/ValueText.h"
 
 using namespace runtime_test;
 using oldmosa::VDBZkTableProxy;
@@ -362,6 +364,70 @@ TEST_F(CommandDesignationsTest, FormulaParameterStopsAtTheCallersParenthesis) {
   EXPECT_EQ(GetFormulaParameter(call, 0, &compiled), nullptr);
   EXPECT_EQ(GetFormulaParameter(call, 4, &compiled), nullptr);
   DisposeHandle(code);
+}
+
+class TestFormServices : public IFormDesignationServices {
+ public:
+  int32_t GetFormIDByName(oldmosa::VZkDatabase*, VDBZkTableProxy* table, const mosa::VString& name) override {
+    const std::string n = name.ToUTF8();
+    if (table == nullptr) return n == "Home" ? 10 : n == "Secret" ? 30 : 0;
+    return table == entryTable && n == "Entry" ? 20 : 0;
+  }
+  bool IsFormAccessible(oldmosa::VZkDatabase*, VDBZkTableProxy*, int32_t form) override { return form != 30; }
+  VDBZkTableProxy* entryTable = nullptr;
+};
+
+ValueCell DesignationText(const char* s) {
+  ValueCell c;
+  EXPECT_EQ(SetUnicodeTextValue(mosa::VString(s), c), 0);
+  return c;
+}
+
+TEST_F(CommandDesignationsTest, FormsByOptionalTableAndName) {
+  TestFormServices services;
+  services.entryTable = fStructure.fTables[1].get();
+  SetFormDesignationServices(&services);
+  struct Case {
+    const char* what;
+    std::vector<ValueCell> cells;
+    int16_t defaultTable;
+    bool required, second;
+    int32_t form, next;
+    bool projectForm;
+    int16_t error;
+    const char* secondName;
+  } cases[] = {
+      {"table and name", {FieldRef(2, 0), DesignationText("Entry")}, 0, true, false, 20, 3, false, 0, ""},
+      {"project form when the default table has none", {DesignationText("Home")}, 2, false, false, 10, 2, true, 0, ""},
+      {"no fallback when required", {DesignationText("Home")}, 2, true, false, 0, 2, false, kErrNoSuchForm, ""},
+      {"no fallback for a given table", {FieldRef(2, 0), DesignationText("Home")}, 0, false, false, 0, 3, false,
+       kErrNoSuchForm, ""},
+      {"second name", {DesignationText("Entry"), DesignationText("list")}, 2, true, true, 20, 3, false, 0, "list"},
+      {"no table when required", {DesignationText("Entry")}, 0, true, false, 0, 1, false, kErrTableRequired, ""},
+      {"a form the user may not use", {DesignationText("Secret")}, 0, false, false, 0, 2, true, 0, ""},
+  };
+  for (Case& c : cases) {
+    fContext->SetDefaultTable(c.defaultTable);
+    CommandCallBlock call = Call(c.cells);
+    FormDesignation designation;
+    EXPECT_EQ(GetFormParameter(call, 1, c.required, c.second, designation), c.next) << c.what;
+    EXPECT_EQ(designation.form, c.form) << c.what;
+    if (c.form != 0) {
+      EXPECT_EQ(designation.table == nullptr, c.projectForm) << c.what;
+      EXPECT_EQ(designation.secondName.ToUTF8(), c.secondName) << c.what;
+    }
+    EXPECT_EQ(Raised(), c.error) << c.what;
+    for (ValueCell& cell : c.cells) ClearValueCell(cell);
+  }
+  std::vector<ValueCell> cells{DesignationText("Home"), DesignationText("Nothing")};
+  CommandCallBlock call = Call(cells);
+  FormDesignation designation;
+  EXPECT_TRUE(GetProjectFormParameter(call, 1, designation));
+  EXPECT_EQ(designation.form, 10);
+  EXPECT_FALSE(GetProjectFormParameter(call, 2, designation));
+  EXPECT_EQ(Raised(), kErrNoSuchForm);
+  for (ValueCell& cell : cells) ClearValueCell(cell);
+  SetFormDesignationServices(nullptr);
 }
 
 }  // namespace

@@ -154,12 +154,34 @@ class _zkMethodRunner : public mosa::VObject {
   mosa::VString* fComponentName = nullptr;
 };
 
-// Text buffer of generated method code: a memory stream in character set 2.
+// Text buffer of generated method code: a memory stream in character set 2 (UTF-16, little
+// endian). The writing operations live with the language runtime (CodeGenerator.cpp); each opens
+// the stream for writing first when needed.
 class VCodeGenerator : public mosa::VObject {
  public:
   VCodeGenerator();
   ~VCodeGenerator() override;
   mosa::VPtrStream& GetStream() { return fStream; }
+
+  // A carriage return.
+  void EndLine();
+  // Text of the current Mac code page.
+  void AppendCString(const char* text);
+  // With a maximum above 0, a longer text goes in pieces of that many characters joined by "\"+\"".
+  void AppendText(const mosa::VString& text, int32_t maximum = 0);
+  void AppendLong(int32_t value);
+  void AppendCommandName(int32_t command);
+  // name(arg1;arg2...) and the end of the line; the bare name for count 0. Null arguments
+  // still get their separators.
+  void AppendCommandLine(int32_t command, int32_t count, const char* const* arguments);
+  void AppendAssignmentLine(const char* target, int32_t command, int32_t count, const char* const* arguments);
+  // target:="text" with the text in pieces of at most 80 characters.
+  void AppendStringAssignment(const char* target, const mosa::VString& text);
+  void AppendComment(const char* text);
+  void AppendConstantName(int32_t n);
+  void AppendIndexedString(int32_t n);
+  // The text written so far.
+  mosa::VString GetText() const;
 
  private:
   mosa::VPtrStream fStream;

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <new>
 
+#include "core/base/memory/BitRoutines.h"
 #include "core/base/system/VSystem.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/bytes/BoundedReader.h"
@@ -787,19 +790,15 @@ CPseudoResFile::Page* CPseudoResFile::GetBitmapPage(size_t index) {
 }
 
 int64_t CPseudoResFile::FindFreeRun(size_t pageCount, int64_t blocks) {
-  int64_t run = 0, start = 0;
+  const int32_t wanted = int32_t(std::min<int64_t>(blocks, INT32_MAX));
+  int64_t start = 0;
+  int32_t run = 0;
   for (size_t p = 0; p < pageCount; ++p) {
     Page* page = GetBitmapPage(p);
     if (page == nullptr) return -1;
-    for (int64_t bit = 0; bit < 4096; ++bit) {
-      const bool used = ((*page)[size_t(bit / 8)] >> (bit % 8)) & 1;
-      if (used) {
-        run = 0;
-        continue;
-      }
-      if (run++ == 0) start = int64_t(p) * 4096 + bit;
-      if (run >= blocks) return start * 64;
-    }
+    const int32_t first = oldmosa::FindFreeBitRun(page->data(), run, wanted);
+    if (first >= 0) start = int64_t(p) * 4096 + first;  // else the run began in an earlier page
+    if (run >= wanted) return start * 64;
   }
   return run > 0 ? start * 64 : -1;
 }

@@ -86,10 +86,31 @@ VVirtualTableIterator& VVirtualTableIterator::Next() {
   return *this;
 }
 
+namespace {
+
+// A subtable: a view, or the table held by a subtable field of a table of the current database.
+bool IsSubtableOfStructure(const VDBZkTableProxy* proxy) {
+  if (proxy->IsSubtableView()) return true;
+  for (int16_t t = GetFirstTableNumber(); t != 0; t = GetNextTableNumber(t)) {
+    const VDBZkTableProxy* table = GetTableProxy(t);
+    for (int16_t f = VDBZkTableProxy::GetNextFieldIndex(table, 0); f != 0;
+         f = VDBZkTableProxy::GetNextFieldIndex(table, f)) {
+      if (VDBZkTableProxy::GetSubtableProxy(table, f) == proxy) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 VVirtualFieldIterator::VVirtualFieldIterator(VDBZkTableProxy* proxy, VVirtualStructure* structure)
     : fProxy(proxy) {
   if (structure != nullptr) fVirtualTable = structure->FindTableOfProxy(proxy);
-  if (fVirtualTable != nullptr) fVirtualTable->Retain();
+  if (fVirtualTable != nullptr) {
+    fVirtualTable->Retain();
+  } else if (structure != nullptr && structure->IsDefined() && proxy != nullptr && !IsSubtableOfStructure(proxy)) {
+    return;  // once titles are set, a table without title shows no fields
+  }
   Next();
 }
 

@@ -213,4 +213,48 @@ TEST_F(StructureTest, VirtualFieldsRenumberAndRenameTheRealFields) {
   EXPECT_TRUE(name.IsEmpty());
 }
 
+TEST_F(StructureTest, TitlesDecideWhichTablesShowFields) {
+  auto fieldsOf = [](VDBZkTableProxy* proxy, VVirtualStructure* s) {
+    std::vector<int16_t> out;
+    for (VVirtualFieldIterator it(proxy, s); it.GetCurrent() != 0; it.Next()) out.push_back(it.GetRealField());
+    return out;
+  };
+  people_.SetName(mosa::VString("People"));
+  VVirtualStructure structure;
+  // Before titles: the real structure.
+  EXPECT_EQ(fieldsOf(&people_, &structure), (std::vector<int16_t>{1, 4, 5}));
+  EXPECT_EQ(fieldsOf(&empty_, &structure), std::vector<int16_t>{});
+
+  // Field titles of a table without a table title: a virtual table with an empty name.
+  ASSERT_TRUE(structure.SetVirtualFields(&people_, {{"Ville", 4}}));
+  ASSERT_EQ(structure.CountTables(), 1);
+  mosa::VString shown;
+  structure.GetTable(1)->GetShownName(shown);
+  EXPECT_EQ(shown.ToUTF8(), "People");
+  EXPECT_FALSE(structure.IsDefined());
+
+  // Table titles keep the field list of a table that had one.
+  ASSERT_TRUE(structure.SetVirtualTables({{mosa::VString("Gens"), &people_}}));
+  EXPECT_TRUE(structure.IsDefined());
+  ASSERT_EQ(structure.CountTables(), 1);
+  structure.GetTable(1)->GetShownName(shown);
+  EXPECT_EQ(shown.ToUTF8(), "Gens");
+  EXPECT_EQ(fieldsOf(&people_, &structure), std::vector<int16_t>{4});
+  // A table without title shows no fields; a subtable without title its real ones.
+  EXPECT_EQ(fieldsOf(&things_, &structure), std::vector<int16_t>{});
+  EXPECT_EQ(fieldsOf(&children_, &structure), std::vector<int16_t>{1});
+
+  ASSERT_TRUE(structure.SetVirtualTables({{mosa::VString("Gens"), &people_}, {mosa::VString("Choses"), &things_}}));
+  ASSERT_EQ(structure.CountTables(), 2);
+  EXPECT_EQ(fieldsOf(&people_, &structure), std::vector<int16_t>{4});
+  EXPECT_EQ(fieldsOf(&things_, &structure), std::vector<int16_t>{2});  // no list: its real fields
+
+  // Field titles replace the list in place, under the same title; an empty list shows nothing.
+  ASSERT_TRUE(structure.SetVirtualFields(&things_, {}));
+  ASSERT_EQ(structure.CountTables(), 2);
+  structure.GetTable(2)->GetShownName(shown);
+  EXPECT_EQ(shown.ToUTF8(), "Choses");
+  EXPECT_EQ(fieldsOf(&things_, &structure), std::vector<int16_t>{});
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "language/runtime/dialogs/DialogContexts.h"
 #include "language/runtime/dialogs/DialogVariables.h"
 #include "language/runtime/dialogs/ZkDialogs.h"
+#include "language/runtime/CommandServices.h"
 #include "language/runtime/ProcessMenuBars.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/ArrayValues.h"
@@ -74,7 +75,7 @@ class FakeForm : public oldmosa::VZkFormContext {
   }
 
   bool loaded = false;
-  std::set<std::string> forms{"Form", "Other"};
+  std::set<std::string> forms{"Form", "Other", "CLIPBOARD"};
   std::vector<std::pair<bool, bool>> seen;
   std::vector<int16_t> sent;
 };
@@ -314,6 +315,27 @@ TEST_F(DialogsTest, CreateFindsTheFormOrGivesNull) {
   if (found) found->Release();
   oldmosa::VZkDialog::CloseAndRelease(&d, 0);
   EXPECT_EQ(GetDialogContextListHead(), nullptr);
+}
+
+TEST_F(DialogsTest, ShowingTheClipboardTwiceBringsTheOpenOneForward) {
+  SetProgramDialogDatabase(Db(&fDb));
+  ShowClipboardWindow();
+  VZkFormDialog* first = VZkFormDialog::FindByName(mosa::VString("CLIPBOARD"));
+  ASSERT_NE(first, nullptr);
+  const size_t windows = fServices.made.size();
+  // Another window in front, then ask again: the same dialog comes forward, no second one.
+  oldmosa::VZkDialog* other = oldmosa::VZkDialog::CreateInDatabase(Db(&fDb), mosa::VString("Other"), nullptr);
+  ASSERT_NE(other, nullptr);
+  other->OpenWithStyle(0, nullptr, 0, 0);
+  EXPECT_NE(FrontWindow(), first->GetWindowRef());
+  ShowClipboardWindow();
+  EXPECT_EQ(fServices.made.size(), windows + 1);  // only the other dialog's window was made
+  EXPECT_EQ(FrontWindow(), first->GetWindowRef());
+  oldmosa::VZkDialog::CloseAndRelease(&other, 0);
+  oldmosa::VZkDialog* clipboard = first;  // FindByName's reference
+  oldmosa::VZkDialog::CloseAndRelease(&clipboard, 0);
+  EXPECT_EQ(GetDialogContextListHead(), nullptr);
+  SetProgramDialogDatabase(nullptr);
 }
 
 // ---- Dialog contexts

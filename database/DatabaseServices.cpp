@@ -5,6 +5,7 @@
 #include "core/base/tree/TreeStorage.h"
 #include "core/base/tree/VTree.h"
 #include "database/VZkDatabase.h"
+#include "design/structure/MethodInfo.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "resources/localisation/VZkLocalizationManager.h"
 #include "resources/pseudo/CPseudoResManager.h"
@@ -12,8 +13,34 @@
 namespace oldmosa {
 
 namespace {
+constexpr uint32_t kMethodCodeCheckType = 0x43435A6B;  // 'CCZk'
+
+// Method information reaches the databases through these answers.
+class VZkMethodInfoHost : public IMethodInfoHost {
+ public:
+  VZkDatabase* GetCurrentDatabase() override { return VZkDatabase::GetCurrentDatabase(); }
+  bool IsDialogDatabase(VZkDatabase* database) override { return database != nullptr && database->IsDialogDatabase(); }
+  void GetDatabaseName(VZkDatabase* database, mosa::VString& out) override {
+    if (database != nullptr) database->GetName(out, true);
+    else out.Clear();
+  }
+  bool CanRun(VZkDatabase* database, int32_t id, int32_t group, int32_t user) override {
+    return database != nullptr && database->CanRunObject(kMethodCodeCheckType, id, group, user);
+  }
+  bool CanEdit(VZkDatabase* database, int32_t id, int32_t group, int32_t user) override {
+    return database != nullptr && database->CanEditObject(kMethodCodeCheckType, id, group, user);
+  }
+  bool HasGroup(VZkDatabase* database, int32_t reference) override {
+    return database != nullptr && database->HasSecurityGroup(reference);
+  }
+  VZkTokens* GetMethodTokens(VZkDatabase* database, int32_t id) override {
+    return database != nullptr ? database->GetMethodTokens(id, nullptr) : nullptr;
+  }
+};
+
 VZkStructureProvider gProvider;
 VZkDatabaseServices gServices;
+VZkMethodInfoHost gMethodInfoHost;
 }  // namespace
 
 // ---- Tables
@@ -122,11 +149,13 @@ int32_t VZkDatabaseServices::StoreChoiceList(VZkDatabase* database, VTree* tree,
 void InstallDatabaseServices() {
   SetStructureProvider(&gProvider);
   SetDatabaseServices(&gServices);
+  SetMethodInfoHost(&gMethodInfoHost);
 }
 
 void UninstallDatabaseServices() {
   SetStructureProvider(nullptr);
   SetDatabaseServices(nullptr);
+  SetMethodInfoHost(nullptr);
 }
 
 }  // namespace oldmosa

@@ -38,6 +38,11 @@ class VZkMethodInfoHost : public IMethodInfoHost {
   }
 };
 
+bool LoadFieldTypeNames(std::vector<mosa::VString>& names) {
+  VZkLocalizationManager* localization = GetApplicationLocalizationManager();
+  return localization != nullptr && localization->GetOrderedStringsOfGroup(mosa::VString("FieldType"), names);
+}
+
 VZkStructureProvider gProvider;
 VZkDatabaseServices gServices;
 VZkMethodInfoHost gMethodInfoHost;
@@ -150,12 +155,14 @@ void InstallDatabaseServices() {
   SetStructureProvider(&gProvider);
   SetDatabaseServices(&gServices);
   SetMethodInfoHost(&gMethodInfoHost);
+  SetFieldTypeNamesLoader(LoadFieldTypeNames);
 }
 
 void UninstallDatabaseServices() {
   SetStructureProvider(nullptr);
   SetDatabaseServices(nullptr);
   SetMethodInfoHost(nullptr);
+  SetFieldTypeNamesLoader(nullptr);
 }
 
 }  // namespace oldmosa

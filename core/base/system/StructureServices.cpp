@@ -49,10 +49,10 @@ dbmg::CDBZkTable* RetainSubtableOf(dbmg::CDBZkField* field) {
 
 // ---- Type map
 
-uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alphaLength, bool valueKind) {
+uint8_t LanguageTypeOfEngineKind(int32_t kind, int32_t realKind, int32_t limitingLength, int32_t* alphaLength,
+                                 bool valueKind) {
   if (alphaLength != nullptr) *alphaLength = 0;
-  if (field == nullptr) return kFieldUndefined;
-  switch (int32_t(field->GetValueKind())) {
+  switch (kind) {
     case 1: return kFieldBoolean;
     case 2: case 4: case 16: return kFieldLongInteger;
     case 3: return kFieldInteger;
@@ -64,9 +64,9 @@ uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alp
     case 10:
     case 14: {
       if (valueKind) return kFieldUnicodeText;
-      int32_t width = field->GetWidth();
-      if (width >= 1 && width <= 255) {
-        if (alphaLength != nullptr) *alphaLength = width;
+      if (kind == 10 && realKind == 13) return kFieldAlpha;  // a UUID kept as a string
+      if (limitingLength >= 1 && limitingLength <= 255) {
+        if (alphaLength != nullptr) *alphaLength = limitingLength;
         return kFieldAlpha;
       }
       return kFieldText;
@@ -76,6 +76,15 @@ uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alp
     case 18: return kFieldBlob;
     default: return kFieldUndefined;
   }
+}
+
+uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alphaLength, bool valueKind) {
+  if (field == nullptr) {
+    if (alphaLength != nullptr) *alphaLength = 0;
+    return kFieldUndefined;
+  }
+  return LanguageTypeOfEngineKind(int32_t(field->GetValueKind()), int32_t(field->GetRealKind()), field->GetWidth(),
+                                  alphaLength, valueKind);
 }
 
 void SetFormListDeleter(FormListDeleter deleter) { gFormListDeleter = deleter; }

@@ -2,6 +2,8 @@
 // structure provider numbers them.
 #include <gtest/gtest.h>
 
+#include "core/base/strings/ClassicTextBridge.h"
+#include "core/base/strings/VUniString.h"
 #include "core/base/system/StructureIterators.h"
 #include "database/DatabaseServices.h"
 #include "database/tests/DatabaseTestSupport.h"
@@ -247,6 +249,26 @@ TEST_F(TableProxyTest, FieldEntryOptionsCommentsAndTheFlagWord) {
   // The table is invisible: not shown.
   EXPECT_FALSE(invoices->IsTableShown(false));
   EXPECT_TRUE(oldmosa::GetTableProxy(1)->IsTableShown(true));
+}
+
+TEST_F(TableProxyTest, ClassicAndLengthPrefixedForms) {
+  const uint8_t pattern[] = {3, 'L', 'i', '@'};
+  EXPECT_EQ(oldmosa::FindTableByPString(pattern), 2);
+  EXPECT_EQ(oldmosa::FindTableByPString(nullptr), 0);
+  EXPECT_FALSE(oldmosa::TableStubQuery());
+  VDBZkTableProxy* view = oldmosa::GetTableProxy(1)->GetSubtableProxy(int16_t(2));
+  ASSERT_NE(view, nullptr);
+  oldmosa::VText text;
+  mosa::VString s;
+  view->GetFieldReferenceClassic(1, text);
+  oldmosa::VStringFromClassicText(text, s);
+  EXPECT_EQ(s.ToUTF8(), "[Orders]Items'Qty");
+  oldmosa::GetTableProxy(3)->GetNameClassic(text);
+  oldmosa::VStringFromClassicText(text, s);
+  EXPECT_EQ(s.ToUTF8(), "Invoices");
+  oldmosa::GetTableProxy(3)->GetFieldNameClassic(99, text);
+  oldmosa::VStringFromClassicText(text, s);
+  EXPECT_TRUE(s.IsEmpty());
 }
 
 TEST_F(TableProxyTest, RelationsGiveTheirDestinationAndChoiceField) {

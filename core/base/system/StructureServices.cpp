@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/base/strings/ClassicTextBridge.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mosa/core/VErrorCode.h"
@@ -305,7 +306,7 @@ int16_t VDBZkTableProxy::FindFieldByName(const mosa::VString& name) const {
     if (!IsFieldDefined(f)) continue;
     mosa::VString fieldName;
     GetFieldName(this, int16_t(f), fieldName);
-    if (fieldName.EqualToString_Like(name, false)) return int16_t(f);
+    if (EqualToSameKind_Like(fieldName, name)) return int16_t(f);
   }
   return 0;
 }
@@ -530,9 +531,41 @@ int16_t FindTableByName(const mosa::VString& name) {
     if (proxy == nullptr) continue;
     mosa::VString tableName;
     proxy->GetName(tableName);
-    if (tableName.EqualToString_Like(name, false)) return t;
+    if (EqualToSameKind_Like(tableName, name)) return t;
   }
   return 0;
+}
+
+}  // namespace oldmosa
+
+namespace oldmosa {
+
+bool EqualToSameKind_Like(const mosa::VString& name, const mosa::VString& pattern) {
+  return name.EqualToString_Like(pattern, false);
+}
+
+int16_t FindTableByPString(const uint8_t* name) {
+  return name != nullptr ? FindTableByName(PStringToVString(name)) : 0;
+}
+
+bool TableStubQuery() { return false; }
+
+void VDBZkTableProxy::GetNameClassic(VValue& out) const {
+  mosa::VString name;
+  GetName(name);
+  SetClassicValueFromVString(out, name);
+}
+
+void VDBZkTableProxy::GetFieldNameClassic(int16_t n, VValue& out) const {
+  mosa::VString name;
+  GetFieldName(this, n, name);
+  SetClassicValueFromVString(out, name);
+}
+
+void VDBZkTableProxy::GetFieldReferenceClassic(int16_t n, VValue& out) const {
+  uint8_t buffer[256];
+  GetFieldReferencePString(n, buffer, sizeof(buffer));
+  SetClassicValueFromVString(out, PStringToVString(buffer));
 }
 
 }  // namespace oldmosa

@@ -34,6 +34,7 @@ class VFormList;  // a table's forms (database bridge)
 namespace oldmosa {
 
 class VZkDatabase;  // the database bridge's database (opaque here)
+class VValue;       // older-library values
 
 // Language field-type codes.
 enum : uint8_t {
@@ -62,6 +63,8 @@ class VDBZkTableProxy : public mosa::VObject {
   void GetName(mosa::VString& name) const;
   // The name as a length-prefixed string (Mac character set) in size bytes.
   void GetNamePString(uint8_t* buffer, int32_t size) const;
+  // The name into an older-library value (cleared without a name).
+  void GetNameClassic(VValue& out) const;
   // Renames the engine table with the given context, else a new context of the database's
   // engine base, else none; the framework's error 1 without engine table.
   mosa::VError SetName(const mosa::VString& name, VZkDatabase* database, dbmg::CDBZkBaseContext* context);
@@ -123,6 +126,8 @@ class VDBZkTableProxy : public mosa::VObject {
   // The bracketed name, then for n != 0 an apostrophe for a view and the field's name.
   void GetFieldReference(int16_t n, mosa::VString& out) const;
   void GetFieldReferencePString(int16_t n, uint8_t* buffer, int32_t size) const;
+  void GetFieldNameClassic(int16_t n, VValue& out) const;
+  void GetFieldReferenceClassic(int16_t n, VValue& out) const;
   mosa::VError SetFieldName(int16_t n, const mosa::VString& name, VZkDatabase* database,
                             dbmg::CDBZkBaseContext* context);
   // The engine field's kind is the subtable kind (asked live).
@@ -284,5 +289,11 @@ VDBZkTableProxy* GetTableProxyOf(VZkDatabase* database, int16_t n);
 // The lowest table number of the current database whose name matches (wildcard '@',
 // diacritics ignored); 0 when none.
 int16_t FindTableByName(const mosa::VString& name);
+// The same from a length-prefixed name in the current Mac code page.
+int16_t FindTableByPString(const uint8_t* name);
+// The names of tables and fields compare with the '@' wildcard, diacritics ignored.
+bool EqualToSameKind_Like(const mosa::VString& name, const mosa::VString& pattern);
+// Always false: the plug-in service that names a table stores its negation as "visible".
+bool TableStubQuery();
 
 }  // namespace oldmosa

@@ -23,6 +23,16 @@ int32_t PropLong(const mosa::VValueBag* bag, const char* key, int32_t def) {
   return v;
 }
 
+bool FieldPropBool(const VDBZkTableProxy* proxy, int16_t n, const char* key, bool def) {
+  mosa::VRefPtr<mosa::VValueBag> bag(proxy->RetainFieldExtraProperties(n));
+  return PropBool(bag.Get(), key, def);
+}
+
+bool RelationPropBool(const VDBZkTableProxy* proxy, int16_t n, const char* key) {
+  mosa::VRefPtr<mosa::VValueBag> bag(proxy->RetainRelationExtraProperties(n));
+  return PropBool(bag.Get(), key, false);
+}
+
 // The element under key whose "format" is the given one, null when none.
 mosa::VValueBag* CommentElement(const mosa::VValueBag* bag, const char* format) {
   const mosa::VBagArray* elements = bag != nullptr ? bag->GetElements("comment") : nullptr;
@@ -129,25 +139,13 @@ mosa::VValueBag* VDBZkTableProxy::RetainFieldExtraProperties(int16_t n) const {
   return f ? f->RetainExtraProperties() : nullptr;
 }
 
-bool VDBZkTableProxy::IsFieldEnterable(int16_t n) const {
-  mosa::VRefPtr<mosa::VValueBag> bag(RetainFieldExtraProperties(n));
-  return PropBool(bag.Get(), "enterable", true);
-}
+bool VDBZkTableProxy::IsFieldEnterable(int16_t n) const { return FieldPropBool(this, n, "enterable", true); }
 
-bool VDBZkTableProxy::IsFieldModifiable(int16_t n) const {
-  mosa::VRefPtr<mosa::VValueBag> bag(RetainFieldExtraProperties(n));
-  return PropBool(bag.Get(), "modifiable", true);
-}
+bool VDBZkTableProxy::IsFieldModifiable(int16_t n) const { return FieldPropBool(this, n, "modifiable", true); }
 
-bool VDBZkTableProxy::IsFieldMandatory(int16_t n) const {
-  mosa::VRefPtr<mosa::VValueBag> bag(RetainFieldExtraProperties(n));
-  return PropBool(bag.Get(), "mandatory", false);
-}
+bool VDBZkTableProxy::IsFieldMandatory(int16_t n) const { return FieldPropBool(this, n, "mandatory", false); }
 
-bool VDBZkTableProxy::IsFieldVisible(int16_t n) const {
-  mosa::VRefPtr<mosa::VValueBag> bag(RetainFieldExtraProperties(n));
-  return PropBool(bag.Get(), "visible", true);
-}
+bool VDBZkTableProxy::IsFieldVisible(int16_t n) const { return FieldPropBool(this, n, "visible", true); }
 
 bool VDBZkTableProxy::GetFieldEnumerationID(int16_t n, int32_t* id) const {
   mosa::VRefPtr<mosa::VValueBag> bag(RetainFieldExtraProperties(n));
@@ -246,20 +244,11 @@ mosa::VValueBag* VDBZkTableProxy::RetainRelationExtraProperties(int16_t n) const
   return r ? r->RetainExtraProperties() : nullptr;
 }
 
-bool VDBZkTableProxy::IsRelationAutoFill(int16_t n) const {
-  mosa::VRefPtr<mosa::VValueBag> bag(RetainRelationExtraProperties(n));
-  return PropBool(bag.Get(), "entry_autofill", false);
-}
+bool VDBZkTableProxy::IsRelationAutoFill(int16_t n) const { return RelationPropBool(this, n, "entry_autofill"); }
 
-bool VDBZkTableProxy::IsRelationAutoCreate(int16_t n) const {
-  mosa::VRefPtr<mosa::VValueBag> bag(RetainRelationExtraProperties(n));
-  return PropBool(bag.Get(), "entry_create", false);
-}
+bool VDBZkTableProxy::IsRelationAutoCreate(int16_t n) const { return RelationPropBool(this, n, "entry_create"); }
 
-bool VDBZkTableProxy::IsRelationWildcardEntry(int16_t n) const {
-  mosa::VRefPtr<mosa::VValueBag> bag(RetainRelationExtraProperties(n));
-  return PropBool(bag.Get(), "entry_wildchar", false);
-}
+bool VDBZkTableProxy::IsRelationWildcardEntry(int16_t n) const { return RelationPropBool(this, n, "entry_wildchar"); }
 
 namespace {
 // The proxy and field number of the relation's destination field in the current database.

@@ -9,6 +9,7 @@
 #include "language/values/TokenizedCode.h"
 #include "language/values/VZkTokens.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "resources/localisation/VResourceChain.h"
 #include "resources/pseudo/CPseudoResDBZk.h"
 #include "resources/pseudo/CPseudoResManager.h"
 
@@ -392,6 +393,23 @@ VMethodList* OpenMethodList(VZkDatabase* database, int32_t id) {
   uint32_t stamp = 0;
   if (container != nullptr) container->GetResourceStamp(kMethodListType, id, &stamp);
   return new VMethodList(database, container, h, stamp, id, true);
+}
+
+VMethodList* LoadMethodListFromResources(VZkDatabase* database, int32_t id) {
+  VResourceChain* chain = database != nullptr ? database->GetResourceChain() : nullptr;
+  Handle found = chain != nullptr ? chain->GetResource(kMethodListType, id) : nullptr;
+  Handle table = found;
+  if (found != nullptr) {
+    if (HandToHand(&table) != 0 || table == nullptr) return nullptr;
+    if (ConvertOldMethodTable(table, 15) != 0) {
+      DisposeHandle(table);
+      return nullptr;
+    }
+  } else {
+    table = NewEmptyMethodTable();
+    if (table == nullptr) return nullptr;
+  }
+  return new VMethodList(database, nullptr, table, 0, id, false);
 }
 
 Handle NewEmptyMethodTable() {

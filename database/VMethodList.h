@@ -116,6 +116,10 @@ class VMethodList : public mosa::VObject {
 // table. Null without pseudo-resources, without the resource, or when its format word is not -1
 // or its count is negative or does not fit its size.
 VMethodList* OpenMethodList(VZkDatabase* database, int32_t id);
+// A read-only list of the old-format 'TPZk' of that id found in the database's resource chain
+// (converted as version 15), or of a new empty table without one; null when the copy or the
+// conversion fails.
+VMethodList* LoadMethodListFromResources(VZkDatabase* database, int32_t id);
 // A new empty table (84 bytes, format word -1, count 0), null when memory is short.
 Handle NewEmptyMethodTable();
 // Turns an old table of 44-byte records (whole records only) into the current format in place;

@@ -2,6 +2,7 @@
 // fields and tables, relations and their entry options, the plug-in flag word, type names.
 #include <vector>
 
+#include "core/base/system/StructureIterators.h"
 #include "core/base/system/StructureServices.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mosa/core/VValueBag.h"
@@ -214,8 +215,9 @@ bool VDBZkTableProxy::IsTableShown(bool withFields) const {
 }
 
 int16_t VDBZkTableProxy::GetFirstVisibleField() const {
-  for (int16_t n = 1; n <= CountFields(); ++n) {
-    if (fFields[size_t(n - 1)].field != nullptr && IsFieldVisible(n)) return n;
+  VFieldIterator fields(const_cast<VDBZkTableProxy*>(this));
+  for (int16_t n = fields.GetCurrent(); n != 0; n = GetNextFieldIndex(this, n)) {
+    if (IsFieldVisible(n)) return n;
   }
   return 0;
 }

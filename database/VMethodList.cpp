@@ -24,7 +24,14 @@ int32_t MethodTableGet32(const uint8_t* p) {
   return v;
 }
 
-// The count of a current-format table when it fits the handle, else -1.
+void SetMethodTableHeader(Handle h, int32_t count) {
+  int16_t format = -1, reserved = 0;
+  std::memcpy(*h, &format, 2);
+  std::memcpy(*h + 2, &reserved, 2);
+  std::memcpy(*h + 4, &count, 4);
+}
+}  // namespace
+
 int64_t CheckedMethodCount(Handle h) {
   if (h == nullptr || GetHandleSize(h) < kMethodListHeaderSize) return -1;
   int16_t format;
@@ -34,14 +41,6 @@ int64_t CheckedMethodCount(Handle h) {
   if (int64_t(GetHandleSize(h)) < kMethodListHeaderSize + int64_t(kMethodRecordSize) * count) return -1;
   return count;
 }
-
-void SetMethodTableHeader(Handle h, int32_t count) {
-  int16_t format = -1, reserved = 0;
-  std::memcpy(*h, &format, 2);
-  std::memcpy(*h + 2, &reserved, 2);
-  std::memcpy(*h + 4, &count, 4);
-}
-}  // namespace
 
 std::vector<uint8_t> RepairedMethodCode() {
   static const char kText[] = "automatically repaired method";

@@ -120,6 +120,9 @@ VMethodList* OpenMethodList(VZkDatabase* database, int32_t id);
 // (converted as version 15), or of a new empty table without one; null when the copy or the
 // conversion fails.
 VMethodList* LoadMethodListFromResources(VZkDatabase* database, int32_t id);
+// The count of a current-format table (format word -1, count not negative, 8 + 76 x count
+// within the handle), else -1.
+int64_t CheckedMethodCount(Handle table);
 // A new empty table (84 bytes, format word -1, count 0), null when memory is short.
 Handle NewEmptyMethodTable();
 // Turns an old table of 44-byte records (whole records only) into the current format in place;

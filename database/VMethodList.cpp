@@ -94,6 +94,7 @@ mosa::VString VMethodList::NameAt(int32_t index) const {
 
 void VMethodList::ClearIndexes(bool ids) {
   fNameIndex.clear();
+  fSortedNames.clear();
   if (ids) fIDIndex.clear();
 }
 
@@ -108,13 +109,17 @@ int32_t VMethodList::FindIndexByName(const mosa::VString& name) {
     std::stable_sort(fNameIndex.begin(), fNameIndex.end(), [&](uint32_t a, uint32_t b) {
       return names[a].CompareToString(names[b], true) == mosa::CR_SMALLER;
     });
+    // The names in index order, converted once per rebuild.
+    fSortedNames.clear();
+    fSortedNames.reserve(size_t(n));
+    for (uint32_t i : fNameIndex) fSortedNames.push_back(std::move(names[i]));
   }
   // Lower bound by the loose order, then a loose equality test of what it found.
-  auto it = std::lower_bound(fNameIndex.begin(), fNameIndex.end(), name, [&](uint32_t a, const mosa::VString& key) {
-    return NameAt(int32_t(a) + 1).CompareToString_Like(key, false) == mosa::CR_SMALLER;
+  auto it = std::lower_bound(fSortedNames.begin(), fSortedNames.end(), name, [](const mosa::VString& a, const mosa::VString& key) {
+    return a.CompareToString_Like(key, false) == mosa::CR_SMALLER;
   });
-  if (it == fNameIndex.end()) return 0;
-  return NameAt(int32_t(*it) + 1).EqualToString_Like(name, false) ? int32_t(*it) + 1 : 0;
+  if (it == fSortedNames.end() || !it->EqualToString_Like(name, false)) return 0;
+  return int32_t(fNameIndex[size_t(it - fSortedNames.begin())]) + 1;
 }
 
 int32_t VMethodList::FindIndexByID(int32_t id) {

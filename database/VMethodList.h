@@ -107,6 +107,7 @@ class VMethodList : public mosa::VObject {
   int32_t fResourceID;
   uint32_t fStamp;
   std::vector<uint32_t> fNameIndex;
+  std::vector<mosa::VString> fSortedNames;  // the names in fNameIndex's order
   std::map<int32_t, int32_t> fIDIndex;
   bool fWritable;
   int16_t fLastError = 0;

@@ -92,5 +92,3 @@ void BM_SqliteFindByName(benchmark::State& state) {
 BENCHMARK(BM_SqliteFindByName);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "core/graphics/PictureDatabaseServices.h"
 #include "database/PictureServices.h"
 #include "database/VZkDatabase.h"
+#include "design/structure/MethodInfo.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "resources/localisation/VZkLocalizationManager.h"
 #include "resources/pseudo/CPseudoResManager.h"
@@ -14,8 +15,39 @@
 namespace oldmosa {
 
 namespace {
+constexpr uint32_t kMethodCodeCheckType = 0x43435A6B;  // 'CCZk'
+
+// Method information reaches the databases through these answers.
+class VZkMethodInfoHost : public IMethodInfoHost {
+ public:
+  VZkDatabase* GetCurrentDatabase() override { return VZkDatabase::GetCurrentDatabase(); }
+  bool IsDialogDatabase(VZkDatabase* database) override { return database != nullptr && database->IsDialogDatabase(); }
+  void GetDatabaseName(VZkDatabase* database, mosa::VString& out) override {
+    if (database != nullptr) database->GetName(out, true);
+    else out.Clear();
+  }
+  bool CanRun(VZkDatabase* database, int32_t id, int32_t group, int32_t user) override {
+    return database != nullptr && database->CanRunObject(kMethodCodeCheckType, id, group, user);
+  }
+  bool CanEdit(VZkDatabase* database, int32_t id, int32_t group, int32_t user) override {
+    return database != nullptr && database->CanEditObject(kMethodCodeCheckType, id, group, user);
+  }
+  bool HasGroup(VZkDatabase* database, int32_t reference) override {
+    return database != nullptr && database->HasSecurityGroup(reference);
+  }
+  VZkTokens* GetMethodTokens(VZkDatabase* database, int32_t id) override {
+    return database != nullptr ? database->GetMethodTokens(id, nullptr) : nullptr;
+  }
+};
+
+bool LoadFieldTypeNames(std::vector<mosa::VString>& names) {
+  VZkLocalizationManager* localization = GetApplicationLocalizationManager();
+  return localization != nullptr && localization->GetOrderedStringsOfGroup(mosa::VString("FieldType"), names);
+}
+
 VZkStructureProvider gProvider;
 VZkDatabaseServices gServices;
+VZkMethodInfoHost gMethodInfoHost;
 }  // namespace
 
 // ---- Tables
@@ -125,12 +157,16 @@ void InstallDatabaseServices() {
   SetStructureProvider(&gProvider);
   SetDatabaseServices(&gServices);
   InstallPictureServices();
+  SetMethodInfoHost(&gMethodInfoHost);
+  SetFieldTypeNamesLoader(LoadFieldTypeNames);
 }
 
 void UninstallDatabaseServices() {
   SetStructureProvider(nullptr);
   SetDatabaseServices(nullptr);
   SetPictureDatabaseServices(nullptr);
+  SetMethodInfoHost(nullptr);
+  SetFieldTypeNamesLoader(nullptr);
 }
 
 }  // namespace oldmosa

@@ -110,6 +110,8 @@ class VZkDatabase : public mosa::VObject, public mosa::IRefCountable {
   virtual bool CheckObjectAccessB(uint32_t type, int32_t id, int32_t group, int32_t user) { return false; }
   virtual bool CanEditObject(uint32_t type, int32_t id, int32_t group, int32_t user) { return false; }
   virtual bool CheckObjectAccessD(uint32_t type, int32_t id, int32_t group, int32_t user) { return false; }
+  // The security manager knows a group under that reference.
+  virtual bool HasSecurityGroup(int32_t reference) { return false; }
   virtual void GetName(mosa::VString& out, bool withoutExtension) { out.FromCString("unknown"); }
   virtual void GetReferenceName(mosa::VString& out) = 0;
   virtual CPseudoResManager* GetPseudoResManager() { return nullptr; }

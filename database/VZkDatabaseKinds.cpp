@@ -185,6 +185,7 @@ bool VZkDatabase_dialzk::Open() {
   Handle list = BuildFormListFromResources(fResourceChain);
   if (list == nullptr) return false;
   SetFormList(new VFormList(list));
+  SetMethodList(LoadMethodListFromResources(this, 0));
   fStructureDescription = NewHandleClear(kStructureDescriptionSize);
   if (fStructureDescription == nullptr) return false;
   int16_t signature = kStructureSignature;

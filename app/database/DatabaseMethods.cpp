@@ -307,19 +307,12 @@ class ApplicationRuntimeHost : public ILanguageRuntimeHost {
     return database != nullptr && database->GetCompiledMode() != 0;
   }
   VMethodInfo* GetMethodInfoByName(oldmosa::VZkDatabase* database, const mosa::VString& name) override {
-    if (database == nullptr) return nullptr;
-    int32_t id = database->FindMethodNumber(name);
-    if (id <= 0) return nullptr;
-    mosa::VString stored;
-    oldmosa::VMethodList* list = database->GetMethodList();
-    if (list == nullptr || !list->GetMethodName(id, stored)) stored = name;
-    return new VMethodInfo(database, int16_t(id), stored);
+    oldmosa::VMethodList* list = database != nullptr ? database->GetMethodList() : nullptr;
+    return list != nullptr ? list->GetMethodByName(name) : nullptr;
   }
   VMethodInfo* GetMethodInfoByNumber(oldmosa::VZkDatabase* database, int32_t number) override {
     oldmosa::VMethodList* list = database != nullptr ? database->GetMethodList() : nullptr;
-    mosa::VString name;
-    if (list == nullptr || !list->GetMethodName(number, name)) return nullptr;
-    return new VMethodInfo(database, int16_t(number), name);
+    return list != nullptr ? list->GetMethodByID(number) : nullptr;
   }
   // Every write to the structure's resources moves the stamp counter of its main container.
   uint64_t GetCodeStamp(oldmosa::VZkDatabase* database) override {

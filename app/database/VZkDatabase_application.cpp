@@ -192,6 +192,12 @@ bool VZkDatabase_application_impl::IsUserInGroup(int32_t group, int32_t user) {
   return fSecurity != nullptr && fSecurity->IsMemberOfGroup(group, user);
 }
 
+bool VZkDatabase_application_impl::HasSecurityGroup(int32_t reference) {
+  if (fSecurity == nullptr) return false;
+  mosa::VRefPtr<VGroup> group(fSecurity->RetainGroup(reference));
+  return bool(group);
+}
+
 int32_t VZkDatabase_application_impl::Security::GetSecurityPreference(ESecurityPreference which) const {
   mosa::VPreferences* p = fOwner->GetEffectivePreferences();
   namespace user = zkprefs::zk::interface;

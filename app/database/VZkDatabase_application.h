@@ -191,6 +191,7 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
   bool CheckObjectAccessB(uint32_t, int32_t, int32_t group, int32_t user) override { return IsUserInGroup(group, user); }
   bool CanEditObject(uint32_t, int32_t, int32_t group, int32_t user) override { return IsUserInGroup(group, user); }
   bool CheckObjectAccessD(uint32_t, int32_t, int32_t group, int32_t user) override { return IsUserInGroup(group, user); }
+  bool HasSecurityGroup(int32_t reference) override;
   // The database name; withoutExtension removes a final ".ZkB" or ".ZkC".
   void GetName(mosa::VString& out, bool withoutExtension) override;
   void GetDatabaseName(mosa::VString& out, bool withoutExtension) { GetName(out, withoutExtension); }

@@ -80,6 +80,20 @@ VZkTokens* SumOneToHundred() {
   return new VZkTokens(std::move(lines), 0);
 }
 
+// Helper; and the project method Helper: <>DemoResult := 42.
+VZkTokens* CallHelper() {
+  TokenItem call = TokenItem::Make(kTokenMethodCall);
+  call.SetName("Helper", 6);
+  std::vector<TokenizedCode> lines;
+  lines.push_back(Line().Add(call).Take());
+  return new VZkTokens(std::move(lines), 0);
+}
+VZkTokens* HelperCode() {
+  std::vector<TokenizedCode> lines;
+  lines.push_back(Line().Add(DemoResult()).Assign().Long(42).Take());
+  return new VZkTokens(std::move(lines), 0);
+}
+
 // The number in the interprocess variable (long or real), NaN when there is none.
 double InterprocessNumber(VDBLanguageContext* context, const std::string& name) {
   uint8_t pname[64] = {uint8_t(name.size())};
@@ -169,7 +183,7 @@ class StartupRunTest : public ::testing::Test {
 
   // Demo.zkbase/Demo.ZkB with one table and its data file Demo.ZkD; database method 1 sums 1
   // to 100 into <>DemoResult.
-  void MakeDemo() {
+  void MakeDemo(bool callHelper = false) {
     fs::create_directories(fPackage);
     std::vector<uint8_t> description = dbtest::Description(oldmosa::kStructureSignature, 18, 94 + 24);
     int16_t count = 1;
@@ -200,7 +214,7 @@ class StartupRunTest : public ::testing::Test {
     p->fCreateDataFile = true;
     Ref<VZkDatabase_application_impl> database(OpenApplicationDatabase(p.Get(), false));
     ASSERT_TRUE(database);
-    Ref<VZkTokens> code(SumOneToHundred());
+    Ref<VZkTokens> code(callHelper ? CallHelper() : SumOneToHundred());
     ASSERT_NE(database->CreateDatabaseMethod(1, code.Get(), nullptr), 0);
     // The exit method (3): <>ExitRan := 7.
     TokenItem exitRan = DemoResult();
@@ -297,6 +311,34 @@ TEST_F(StartupRunTest, TheStartupProcessOpensTheDemoRunsItsMethodAndQuits) {
     at = log.find("<![CDATA[" + line + "]]>", at);
     EXPECT_NE(at, std::string::npos) << line;
   }
+}
+
+// Once the database is open, adds the project method Helper to its list, after a look-up that
+// built the list's name index; the on-startup method that calls it runs next.
+class AddingHost : public ObservedHost {
+ public:
+  void LogMilestone(const std::string& line) override {
+    oldmosa::VMethodList* list = GetDatabase() != nullptr ? GetDatabase()->GetMethodList() : nullptr;
+    if (line.rfind("database opened", 0) == 0 && list != nullptr) {
+      before = list->FindIndexByName(mosa::VString("Helper"));
+      Ref<VZkTokens> code(HelperCode());
+      CPseudoResContainer* store = GetDatabase()->GetPseudoResManager()->GetBaseContainer();
+      const int32_t id = StoreMethodCodeIn(store, code.Get());
+      added = id != 0 && list->AddMethod(mosa::VString("Helper"), id);
+    }
+    ObservedHost::LogMilestone(line);
+  }
+  int32_t before = -1;
+  bool added = false;
+};
+
+TEST_F(StartupRunTest, TheOnStartupMethodCallsAProjectMethodAddedWhileOpen) {
+  MakeDemo(true);
+  AddingHost host;
+  Run(host, false);
+  EXPECT_EQ(host.before, 0);
+  EXPECT_TRUE(host.added);
+  EXPECT_EQ(host.result, 42);
 }
 
 TEST_F(StartupRunTest, SkippingTheOnStartupMethodOpensWithoutRunningIt) {

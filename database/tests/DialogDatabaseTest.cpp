@@ -7,6 +7,7 @@
 #include "core/base/tree/VTree.h"
 #include "database/DatabaseServices.h"
 #include "database/VFormList.h"
+#include "database/VMethodList.h"
 #include "database/tests/DatabaseTestSupport.h"
 #include "language/values/VZkTokens.h"
 #include "resources/localisation/VResourceChain.h"
@@ -76,6 +77,36 @@ TEST_F(DialogDatabaseTest, MethodTokensAreReadOnceAndMissingOnesAnswerMinus5) {
   void* record = reinterpret_cast<void*>(1);
   EXPECT_EQ(db->LoadFormDefinition(nullptr, 40000, 0, &record), -5);
   EXPECT_EQ(record, nullptr);
+}
+
+TEST_F(DialogDatabaseTest, TheMethodListComesFromTheOldTableOfTheChain) {
+  ResFileRefNum file = Make(u"Methods");
+  std::string old(44 * 2, '\0');
+  const char* names[] = {"Dlg_OK", "Dlg_Hidden"};
+  for (int i = 0; i < 2; ++i) {
+    old[size_t(44 * i)] = char(std::strlen(names[i]));
+    std::memcpy(&old[size_t(44 * i + 1)], names[i], std::strlen(names[i]));
+    int16_t id = int16_t(3000 + i);
+    uint16_t flags = uint16_t(i == 1 ? 0x0009 : 0x0008);
+    std::memcpy(&old[size_t(44 * i + 32)], &id, 2);
+    std::memcpy(&old[size_t(44 * i + 34)], &flags, 2);
+  }
+  Add(file, MacFourCC("TPZk"), 0, old);
+  Ref<VResourceChain> chain(new VResourceChain());
+  chain->AddResFile(file, false);
+  Ref<oldmosa::VZkDatabase_dialzk> db(oldmosa::NewDialogDatabase(chain.Get(), nullptr));
+  ASSERT_TRUE(db);
+  oldmosa::VMethodList* list = db->GetMethodList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->IsWritable());
+  EXPECT_EQ(list->GetMethodID(mosa::VString("dlg_ok")), 3000);
+  EXPECT_EQ(list->GetRecord(2)->invisible, 1);
+  EXPECT_FALSE(list->AddMethod(mosa::VString("More"), 1));
+  // Without a table in the chain: an empty list.
+  Ref<VResourceChain> empty(new VResourceChain());
+  Ref<oldmosa::VZkDatabase_dialzk> bare(oldmosa::NewDialogDatabase(empty.Get(), nullptr));
+  ASSERT_TRUE(bare && bare->GetMethodList());
+  EXPECT_EQ(bare->GetMethodList()->Count(), 0);
 }
 
 TEST_F(DialogDatabaseTest, TheFormListHoldsTheNamedFormsOfTheChain) {

@@ -2,6 +2,8 @@
 // structure provider numbers them.
 #include <gtest/gtest.h>
 
+#include "core/base/strings/ClassicTextBridge.h"
+#include "core/base/strings/VUniString.h"
 #include "core/base/system/StructureIterators.h"
 #include "database/DatabaseServices.h"
 #include "database/tests/DatabaseTestSupport.h"
@@ -156,6 +158,147 @@ TEST_F(TableProxyTest, SynchronizingFollowsTheEnginesDefinitionStamps) {
   invoices->GetFieldStamps(stamps);
   ASSERT_EQ(stamps.size(), 6u);
   EXPECT_EQ(stamps[0], total->GetDefinitionStamp());
+}
+
+}  // namespace
+}  // namespace dbtest
+
+namespace dbtest {
+namespace {
+
+TEST(FieldTypeMapTest, EngineKindsGiveTheLanguageTypes) {
+  struct Case {
+    int32_t kind, realKind, length;
+    uint8_t type;
+    int32_t alpha;
+    uint8_t valueType;
+  };
+  const Case cases[] = {
+      {10, 10, 255, 0, 255, 33}, {10, 10, 256, 2, 0, 33}, {10, 10, 0, 2, 0, 33},  {10, 13, 40, 0, 0, 33},
+      {14, 14, 80, 0, 80, 33},   {14, 13, 0, 2, 0, 33},   {7, 7, 0, 35, 0, 1},    {12, 12, 0, 3, 0, 10},
+      {15, 15, 0, 7, 0, 7},      {13, 13, 0, 5, 0, 5},    {11, 11, 0, 5, 0, 5},   {18, 11, 0, 30, 0, 30},
+      {2, 2, 0, 9, 0, 9},        {3, 3, 0, 8, 0, 8},      {5, 5, 0, 25, 0, 25},   {9, 9, 0, 11, 0, 11},
+      {19, 19, 0, 5, 0, 5},      {0, 0, 0, 5, 0, 5},
+  };
+  for (const Case& c : cases) {
+    int32_t alpha = -1;
+    EXPECT_EQ(oldmosa::LanguageTypeOfEngineKind(c.kind, c.realKind, c.length, &alpha, false), c.type) << c.kind;
+    EXPECT_EQ(alpha, c.alpha) << c.kind << "/" << c.length;
+    EXPECT_EQ(oldmosa::LanguageTypeOfEngineKind(c.kind, c.realKind, c.length, &alpha, true), c.valueType) << c.kind;
+  }
+  // Type names: 24 reads as alpha, 33 as text, 5 has none.
+  EXPECT_EQ(oldmosa::FieldTypeNameIndex(24), oldmosa::FieldTypeNameIndex(0));
+  EXPECT_EQ(oldmosa::FieldTypeNameIndex(33), 1);
+  EXPECT_EQ(oldmosa::FieldTypeNameIndex(5), -1);
+  mosa::VString name("kept");
+  oldmosa::GetFieldTypeName(5, name);
+  EXPECT_EQ(name.ToUTF8(), "kept");
+}
+
+TEST_F(TableProxyTest, FieldEntryOptionsCommentsAndTheFlagWord) {
+  VDBZkTableProxy* invoices = oldmosa::GetTableProxy(3);
+  ASSERT_NE(invoices, nullptr);
+  // Without extra properties: enterable, modifiable, visible, not mandatory, no choice list.
+  EXPECT_TRUE(invoices->IsFieldEnterable(3));
+  EXPECT_TRUE(invoices->IsFieldModifiable(3));
+  EXPECT_TRUE(invoices->IsFieldVisible(3));
+  EXPECT_FALSE(invoices->IsFieldMandatory(3));
+  int32_t id = 0;
+  EXPECT_FALSE(invoices->GetFieldEnumerationID(3, &id));
+  EXPECT_EQ(id, -1);
+  EXPECT_TRUE(invoices->IsFieldVisible(99));  // an invalid number reads the defaults
+  EXPECT_EQ(invoices->GetFieldAttributeFlags(3), 0x0C00);
+  // Multi-line: text by default, alpha only when asked.
+  EXPECT_TRUE(invoices->IsFieldMultiLine(2));
+  EXPECT_FALSE(invoices->IsFieldMultiLine(3));
+
+  // Indexed: 0x8C00; a choice list of id 0 counts.
+  dbmg::VError err = mosa::VE_OK;
+  Ref<dbmg::CDBZkField> code(invoices->RetainField(3));
+  ASSERT_TRUE(code);
+  Ref<dbmg::CDBZkTable> table(invoices->RetainTable());
+  Ref<dbmg::CDBZkIndex> index(table->CreateIndexOnOneField(code.Get(), 1, false, u"Code", &err));
+  ASSERT_TRUE(index) << err;
+  EXPECT_EQ(invoices->GetFieldAttributeFlags(3), 0x8C00);
+  Ref<mosa::VValueBag> props(new mosa::VValueBag());
+  props->SetLong("enumeration_id", 0);
+  props->SetBool("mandatory", true);
+  props->SetBool("visible", false);
+  props->SetString("multi_line", mosa::VString("true"));
+  ASSERT_EQ(code->SetExtraProperties(props.Get()), mosa::VE_OK);
+  EXPECT_TRUE(invoices->GetFieldEnumerationID(3, &id));
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(invoices->GetFieldAttributeFlags(3), 0x8C00 | 0x1000 | 0x2000 | 0x0100);
+  EXPECT_EQ(invoices->GetFirstVisibleField(), 1);
+
+  EXPECT_TRUE(invoices->IsFieldMultiLine(3));
+
+  // Comments: set twice, one element per format.
+  mosa::VString text;
+  EXPECT_FALSE(invoices->GetFieldComment(1, text));
+  invoices->SetFieldComment(1, mosa::VString("{\\rtf one}"), mosa::VString("one"), nullptr);
+  invoices->SetFieldComment(1, mosa::VString("{\\rtf two}"), mosa::VString("two"), nullptr);
+  ASSERT_TRUE(invoices->GetFieldComment(1, text));
+  EXPECT_EQ(text.ToUTF8(), "{\\rtf two}");
+  Ref<mosa::VValueBag> stored(invoices->RetainFieldExtraProperties(1));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->GetElementsCount("comment"), 2);
+  invoices->SetComment(mosa::VString("{\\rtf t}"), mosa::VString("t"), nullptr);
+  ASSERT_TRUE(invoices->GetComment(text));
+  EXPECT_EQ(text.ToUTF8(), "{\\rtf t}");
+  // The table is invisible: not shown.
+  EXPECT_FALSE(invoices->IsTableShown(false));
+  EXPECT_TRUE(oldmosa::GetTableProxy(1)->IsTableShown(true));
+}
+
+TEST_F(TableProxyTest, ClassicAndLengthPrefixedForms) {
+  const uint8_t pattern[] = {3, 'L', 'i', '@'};
+  EXPECT_EQ(oldmosa::FindTableByPString(pattern), 2);
+  EXPECT_EQ(oldmosa::FindTableByPString(nullptr), 0);
+  EXPECT_FALSE(oldmosa::TableStubQuery());
+  VDBZkTableProxy* view = oldmosa::GetTableProxy(1)->GetSubtableProxy(int16_t(2));
+  ASSERT_NE(view, nullptr);
+  oldmosa::VText text;
+  mosa::VString s;
+  view->GetFieldReferenceClassic(1, text);
+  oldmosa::VStringFromClassicText(text, s);
+  EXPECT_EQ(s.ToUTF8(), "[Orders]Items'Qty");
+  oldmosa::GetTableProxy(3)->GetNameClassic(text);
+  oldmosa::VStringFromClassicText(text, s);
+  EXPECT_EQ(s.ToUTF8(), "Invoices");
+  oldmosa::GetTableProxy(3)->GetFieldNameClassic(99, text);
+  oldmosa::VStringFromClassicText(text, s);
+  EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST_F(TableProxyTest, RelationsGiveTheirDestinationAndChoiceField) {
+  VDBZkTableProxy* lines = oldmosa::GetTableProxy(2);
+  VDBZkTableProxy* orders = oldmosa::GetTableProxy(1);
+  ASSERT_TRUE(lines && orders);
+  EXPECT_TRUE(lines->HasFieldRelation(2));
+  EXPECT_FALSE(lines->HasFieldRelation(1));
+  VDBZkTableProxy* proxy = nullptr;
+  int16_t field = -1;
+  ASSERT_TRUE(lines->GetRelatedOneField(2, &proxy, &field));
+  EXPECT_EQ(proxy, orders);
+  EXPECT_EQ(field, 2);
+  EXPECT_FALSE(lines->GetRelatedOneField(1, &proxy, &field));
+  EXPECT_EQ(proxy, nullptr);
+  EXPECT_EQ(field, 0);
+
+  EXPECT_FALSE(lines->GetRelatedChoiceField(2, &proxy, &field));  // "choice_field" 0
+  EXPECT_FALSE(lines->IsRelationAutoFill(2));
+  Ref<dbmg::CDBZkRelation> relation(lines->RetainFieldRelation(2));
+  ASSERT_TRUE(relation);
+  for (int32_t choice : {1, 9}) {
+    Ref<mosa::VValueBag> props(new mosa::VValueBag());
+    props->SetLong("choice_field", choice);
+    props->SetBool("entry_autofill", true);
+    ASSERT_EQ(relation->SetExtraProperties(props.Get()), mosa::VE_OK);
+    EXPECT_EQ(lines->GetRelatedChoiceField(2, &proxy, &field), choice == 1) << choice;
+    EXPECT_EQ(field, choice == 1 ? 1 : 0);
+    EXPECT_TRUE(lines->IsRelationAutoFill(2));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/base/strings/ClassicTextBridge.h"
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mosa/core/VErrorCode.h"
@@ -49,10 +50,10 @@ dbmg::CDBZkTable* RetainSubtableOf(dbmg::CDBZkField* field) {
 
 // ---- Type map
 
-uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alphaLength, bool valueKind) {
+uint8_t LanguageTypeOfEngineKind(int32_t kind, int32_t realKind, int32_t limitingLength, int32_t* alphaLength,
+                                 bool valueKind) {
   if (alphaLength != nullptr) *alphaLength = 0;
-  if (field == nullptr) return kFieldUndefined;
-  switch (int32_t(field->GetValueKind())) {
+  switch (kind) {
     case 1: return kFieldBoolean;
     case 2: case 4: case 16: return kFieldLongInteger;
     case 3: return kFieldInteger;
@@ -64,9 +65,9 @@ uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alp
     case 10:
     case 14: {
       if (valueKind) return kFieldUnicodeText;
-      int32_t width = field->GetWidth();
-      if (width >= 1 && width <= 255) {
-        if (alphaLength != nullptr) *alphaLength = width;
+      if (kind == 10 && realKind == 13) return kFieldAlpha;  // a UUID kept as a string
+      if (limitingLength >= 1 && limitingLength <= 255) {
+        if (alphaLength != nullptr) *alphaLength = limitingLength;
         return kFieldAlpha;
       }
       return kFieldText;
@@ -76,6 +77,15 @@ uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alp
     case 18: return kFieldBlob;
     default: return kFieldUndefined;
   }
+}
+
+uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alphaLength, bool valueKind) {
+  if (field == nullptr) {
+    if (alphaLength != nullptr) *alphaLength = 0;
+    return kFieldUndefined;
+  }
+  return LanguageTypeOfEngineKind(int32_t(field->GetValueKind()), int32_t(field->GetRealKind()), field->GetWidth(),
+                                  alphaLength, valueKind);
 }
 
 void SetFormListDeleter(FormListDeleter deleter) { gFormListDeleter = deleter; }
@@ -296,7 +306,7 @@ int16_t VDBZkTableProxy::FindFieldByName(const mosa::VString& name) const {
     if (!IsFieldDefined(f)) continue;
     mosa::VString fieldName;
     GetFieldName(this, int16_t(f), fieldName);
-    if (fieldName.EqualToString_Like(name, false)) return int16_t(f);
+    if (EqualToSameKind_Like(fieldName, name)) return int16_t(f);
   }
   return 0;
 }
@@ -521,9 +531,41 @@ int16_t FindTableByName(const mosa::VString& name) {
     if (proxy == nullptr) continue;
     mosa::VString tableName;
     proxy->GetName(tableName);
-    if (tableName.EqualToString_Like(name, false)) return t;
+    if (EqualToSameKind_Like(tableName, name)) return t;
   }
   return 0;
+}
+
+}  // namespace oldmosa
+
+namespace oldmosa {
+
+bool EqualToSameKind_Like(const mosa::VString& name, const mosa::VString& pattern) {
+  return name.EqualToString_Like(pattern, false);
+}
+
+int16_t FindTableByPString(const uint8_t* name) {
+  return name != nullptr ? FindTableByName(PStringToVString(name)) : 0;
+}
+
+bool TableStubQuery() { return false; }
+
+void VDBZkTableProxy::GetNameClassic(VValue& out) const {
+  mosa::VString name;
+  GetName(name);
+  SetClassicValueFromVString(out, name);
+}
+
+void VDBZkTableProxy::GetFieldNameClassic(int16_t n, VValue& out) const {
+  mosa::VString name;
+  GetFieldName(this, n, name);
+  SetClassicValueFromVString(out, name);
+}
+
+void VDBZkTableProxy::GetFieldReferenceClassic(int16_t n, VValue& out) const {
+  uint8_t buffer[256];
+  GetFieldReferencePString(n, buffer, sizeof(buffer));
+  SetClassicValueFromVString(out, PStringToVString(buffer));
 }
 
 }  // namespace oldmosa

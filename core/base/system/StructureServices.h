@@ -16,10 +16,15 @@
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VUUID.h"
 
+namespace mosa {
+class VValueBag;
+}
+
 namespace dbmg {
 class CDBZkBase;
 class CDBZkBaseContext;
 class CDBZkField;
+class CDBZkRelation;
 class CDBZkSet;
 class CDBZkTable;
 }  // namespace dbmg
@@ -29,6 +34,7 @@ class VFormList;  // a table's forms (database bridge)
 namespace oldmosa {
 
 class VZkDatabase;  // the database bridge's database (opaque here)
+class VValue;       // older-library values
 
 // Language field-type codes.
 enum : uint8_t {
@@ -57,6 +63,8 @@ class VDBZkTableProxy : public mosa::VObject {
   void GetName(mosa::VString& name) const;
   // The name as a length-prefixed string (Mac character set) in size bytes.
   void GetNamePString(uint8_t* buffer, int32_t size) const;
+  // The name into an older-library value (cleared without a name).
+  void GetNameClassic(VValue& out) const;
   // Renames the engine table with the given context, else a new context of the database's
   // engine base, else none; the framework's error 1 without engine table.
   mosa::VError SetName(const mosa::VString& name, VZkDatabase* database, dbmg::CDBZkBaseContext* context);
@@ -118,6 +126,8 @@ class VDBZkTableProxy : public mosa::VObject {
   // The bracketed name, then for n != 0 an apostrophe for a view and the field's name.
   void GetFieldReference(int16_t n, mosa::VString& out) const;
   void GetFieldReferencePString(int16_t n, uint8_t* buffer, int32_t size) const;
+  void GetFieldNameClassic(int16_t n, VValue& out) const;
+  void GetFieldReferenceClassic(int16_t n, VValue& out) const;
   mosa::VError SetFieldName(int16_t n, const mosa::VString& name, VZkDatabase* database,
                             dbmg::CDBZkBaseContext* context);
   // The engine field's kind is the subtable kind (asked live).
@@ -130,6 +140,47 @@ class VDBZkTableProxy : public mosa::VObject {
   uint8_t GetFieldType(int16_t n, int32_t* alphaLength = nullptr, bool valueKind = false) const;
   bool IsFieldIndexed(int16_t n) const;
   void GetFieldStamps(std::vector<int32_t>& out) const;
+
+  // ---- Catalogue properties of field n (an invalid number reads as a field without bag)
+  // Indexed and the engine hands out its index.
+  bool HasFieldIndex(int16_t n) const;
+  bool IsFieldUnique(int16_t n) const;
+  // The engine keeps no styled-text flag: always false.
+  bool IsFieldStyledText(int16_t n) const;
+  bool HasFieldRelation(int16_t n) const;
+  // The field's extra properties (the caller releases), null when none.
+  mosa::VValueBag* RetainFieldExtraProperties(int16_t n) const;
+  bool IsFieldEnterable(int16_t n) const;
+  bool IsFieldModifiable(int16_t n) const;
+  bool IsFieldMandatory(int16_t n) const;
+  bool IsFieldVisible(int16_t n) const;
+  // "enumeration_id" (-1 for none) in id; true when a choice list is attached.
+  bool GetFieldEnumerationID(int16_t n, int32_t* id) const;
+  bool IsFieldMultiLine(int16_t n) const;
+  // Bit 0 autofill, 8 not visible, 10 enterable, 11 modifiable, 12 choice list, 13 mandatory,
+  // 14 unique, 15 indexed.
+  uint16_t GetFieldAttributeFlags(int16_t n) const;
+  // The "rtf" comment of the field or of the table; false and cleared text when missing.
+  bool GetFieldComment(int16_t n, mosa::VString& text) const;
+  bool GetComment(mosa::VString& text) const;
+  // Writes both comment elements ("rtf" and "text"), replacing those present.
+  void SetFieldComment(int16_t n, const mosa::VString& rtf, const mosa::VString& plain,
+                       dbmg::CDBZkBaseContext* context);
+  void SetComment(const mosa::VString& rtf, const mosa::VString& plain, dbmg::CDBZkBaseContext* context);
+  bool GetFieldTip(int16_t n, mosa::VString& text) const;
+  // False for an invisible or trashed table; withFields: also when no defined field is visible.
+  bool IsTableShown(bool withFields) const;
+  int16_t GetFirstVisibleField() const;
+  // The many-to-one relation starting at field n (the caller releases), null when none.
+  dbmg::CDBZkRelation* RetainFieldRelation(int16_t n) const;
+  mosa::VValueBag* RetainRelationExtraProperties(int16_t n) const;
+  bool IsRelationAutoFill(int16_t n) const;
+  bool IsRelationAutoCreate(int16_t n) const;
+  bool IsRelationWildcardEntry(int16_t n) const;
+  // The destination ("one" side) of the relation of field n, in the current database.
+  bool GetRelatedOneField(int16_t n, VDBZkTableProxy** proxy, int16_t* field) const;
+  // The destination table and the relation's "choice_field" when it is a valid field.
+  bool GetRelatedChoiceField(int16_t n, VDBZkTableProxy** proxy, int16_t* field) const;
 
   // ---- Life cycle (the database)
   // The new view of this top-level proxy held by a field of parent; null when this proxy is a
@@ -180,6 +231,21 @@ class VDBZkTableProxy : public mosa::VObject {
 // The language type of an engine field (5 and length 0 for none); with valueKind the type of
 // the value cell that holds its value.
 uint8_t GetLanguageTypeOfEngineField(const dbmg::CDBZkField* field, int32_t* alphaLength, bool valueKind);
+// The same from the engine's kind, the real kind it was defined with and its limiting length.
+uint8_t LanguageTypeOfEngineKind(int32_t kind, int32_t realKind, int32_t limitingLength, int32_t* alphaLength,
+                                 bool valueKind);
+// The index of a type's name among the 13 localised names of "FieldType", -1 for none.
+int32_t FieldTypeNameIndex(uint8_t type);
+// The localised name of a type; out is left as it was without one.
+void GetFieldTypeName(uint8_t type, mosa::VString& out);
+
+// The choice field of a relation: the destination table's proxy and "choice_field" when valid.
+bool GetRelationChoiceField(dbmg::CDBZkRelation* relation, VDBZkTableProxy** proxy, int16_t* field);
+// Field n of the proxy is defined (1 to the field count, with an engine field or a name).
+bool IsValidFieldOf(const VDBZkTableProxy* proxy, int16_t n);
+// The ordered names of "FieldType" (installed by the database bridge).
+using FieldTypeNamesLoader = bool (*)(std::vector<mosa::VString>& names);
+void SetFieldTypeNamesLoader(FieldTypeNamesLoader loader);
 
 // The form lists' owner: deletes a proxy's form list (installed by the database bridge).
 using FormListDeleter = void (*)(VFormList* list);
@@ -223,5 +289,11 @@ VDBZkTableProxy* GetTableProxyOf(VZkDatabase* database, int16_t n);
 // The lowest table number of the current database whose name matches (wildcard '@',
 // diacritics ignored); 0 when none.
 int16_t FindTableByName(const mosa::VString& name);
+// The same from a length-prefixed name in the current Mac code page.
+int16_t FindTableByPString(const uint8_t* name);
+// The names of tables and fields compare with the '@' wildcard, diacritics ignored.
+bool EqualToSameKind_Like(const mosa::VString& name, const mosa::VString& pattern);
+// Always false: the plug-in service that names a table stores its negation as "visible".
+bool TableStubQuery();
 
 }  // namespace oldmosa

@@ -305,6 +305,8 @@ public:
   int32_t GetFieldNumber() const { return fNumber; }
   std::u16string GetName() const;
   DBZkValueKind GetValueKind() const;
+  // The kind the field was defined with, before the kind it reports (a BLOB field reports 18).
+  DBZkValueKind GetRealKind() const;
   int32_t GetWidth() const;
   bool IsUnique() const;
   bool IsMandatory() const;

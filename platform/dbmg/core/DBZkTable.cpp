@@ -447,6 +447,12 @@ DBZkValueKind CDBZkField::GetValueKind() const {
   return f ? ReportedFieldKind(f->kind) : VK_EMPTY;
 }
 
+DBZkValueKind CDBZkField::GetRealKind() const {
+  std::lock_guard<std::recursive_mutex> g(fTable->GetOwner()->Core()->mutex);
+  const DBZkFieldDef* f = FieldDef(fTable, fNumber);
+  return f ? DBZkValueKind(f->kind) : VK_EMPTY;
+}
+
 int32_t CDBZkField::GetWidth() const {
   std::lock_guard<std::recursive_mutex> g(fTable->GetOwner()->Core()->mutex);
   const DBZkFieldDef* f = FieldDef(fTable, fNumber);

@@ -84,6 +84,7 @@ TEST_F(DBZkDefinition, TablesFieldsIndexesAndRelationsSurviveReopening) {
     Ref<CDBZkField> f(customers->RetainField(n));
     EXPECT_EQ(f->GetName(), x.name);
     EXPECT_EQ(f->GetValueKind(), x.kind) << n;
+    EXPECT_EQ(f->GetRealKind(), x.kind == VK_BLOB_FIELD ? VK_BLOB : x.kind) << n;
     EXPECT_EQ(f->GetWidth(), x.width) << n;
     EXPECT_EQ(f->IsUnique(), x.unique) << n;
     EXPECT_EQ(f->IsMandatory(), x.mandatory) << n;

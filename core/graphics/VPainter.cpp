@@ -891,6 +891,7 @@ bool VPainter::DrawRotated(const std::string& bytes) {
   CGrafPtr oldPort = nullptr;
   GDHandle oldDevice = nullptr;
   GetGWorld(&oldPort, &oldDevice);
+  GetPortCanvas(gRotationWorld)->engine = target->engine;
   SetGWorld(gRotationWorld, nullptr);
   TextFont(LookUpFontId());
   TextSize(int16_t(fFontSize));
@@ -990,7 +991,8 @@ void VPainter::TextBoxInRect(const std::string& bytes, const Rect& box, int16_t 
 
 void VPainter::GetTextBlock(int16_t vertical, int32_t y, int32_t height, int32_t textWidth, int32_t width,
                             int32_t lineHeight, int32_t& top, int32_t& blockHeight) {
-  int32_t expected = height;
+  // A text that fits takes one line; a wider one takes the box when two lines fill it.
+  int32_t expected = textWidth > width ? height : lineHeight;
   if (2 * lineHeight < height && textWidth > width && width > 0) expected = lineHeight * (textWidth / width + 1);
   blockHeight = std::min(height, expected);
   top = y;

@@ -868,12 +868,24 @@ void VPainter::DrawTextBytes(const void* buffer, int32_t length, int16_t kind) {
 }
 
 namespace {
-GWorldPtr gRotationWorld = nullptr;
+// The rotation image; kept in the look table while the library runs, so shutdown disposes it.
+class VRotationWorld : public VObject {
+ public:
+  explicit VRotationWorld(GWorldPtr world) : fWorld(world) {}
+  ~VRotationWorld() override { DisposeGWorld(fWorld); }
+  GWorldPtr fWorld;
+};
+VObject* gRotationOutsideLibrary = nullptr;
+
+VObject*& RotationSlot() {
+  return gLookHandlers != nullptr ? gLookHandlers->offscreen : gRotationOutsideLibrary;
+}
 }  // namespace
 
 void DisposeRotationWorld() {
-  if (gRotationWorld != nullptr) DisposeGWorld(gRotationWorld);
-  gRotationWorld = nullptr;
+  VObject*& slot = RotationSlot();
+  delete slot;
+  slot = nullptr;
 }
 
 bool VPainter::DrawRotated(const std::string& bytes) {
@@ -887,12 +899,14 @@ bool VPainter::DrawRotated(const std::string& bytes) {
   DisposeRotationWorld();
   Rect r{0, 0, int16_t(std::clamp(height, 0, 32767)), int16_t(std::clamp(width, 0, 32767))};
   if (width <= 0 || height <= 0) return false;
-  if (NewGWorld(&gRotationWorld, 32, &r, nullptr, nullptr, 4) != noErr || gRotationWorld == nullptr) return false;
+  GWorldPtr rotationWorld = nullptr;
+  if (NewGWorld(&rotationWorld, 32, &r, nullptr, nullptr, 4) != noErr || rotationWorld == nullptr) return false;
+  RotationSlot() = new VRotationWorld(rotationWorld);
   CGrafPtr oldPort = nullptr;
   GDHandle oldDevice = nullptr;
   GetGWorld(&oldPort, &oldDevice);
-  GetPortCanvas(gRotationWorld)->engine = target->engine;
-  SetGWorld(gRotationWorld, nullptr);
+  GetPortCanvas(rotationWorld)->engine = target->engine;
+  SetGWorld(rotationWorld, nullptr);
   TextFont(LookUpFontId());
   TextSize(int16_t(fFontSize));
   TextFace(fStyle);
@@ -900,7 +914,7 @@ bool VPainter::DrawRotated(const std::string& bytes) {
   RGBBackColor(&back);
   RGBForeColor(&text);
   ::EraseRect(&r);
-  gfx::Surface& source = GetPortCanvas(gRotationWorld)->surface();
+  gfx::Surface& source = GetPortCanvas(rotationWorld)->surface();
   source.flushCairo();
   const uint32_t blank = source.row(0)[0];
   ::MoveTo(0, int16_t(ascent));
@@ -1243,6 +1257,12 @@ void VPainter::FillSeed(int32_t x, int32_t y, uint32_t color, const uint8_t* pat
 }  // namespace oldmosa
 
 namespace oldmosa {
+
+void VPainter::ForgetPortState() {
+  fPortFore = fPortBack = 0xFFFFFFFF;
+  fTextFlags = kTextAllFlags;
+  fLineDirty = fFillDirty = fEraseDirty = true;
+}
 
 void VPainter::AttachPort(CGrafPtr port) {
   ReleasePort(true);

@@ -446,6 +446,10 @@ class VPainter : public VObject {
   std::vector<uintptr_t>& OffscreenSaveStack() { return fOffscreenSaves; }
   // Picture recorders record text as QuickDraw text.
   void SetUseATSUI(bool use) { fUseATSUI = use; }
+  // After the current port changed: both port colour caches unknown, every text flag set, every
+  // pen state dirty.
+  void ForgetPortState();
+  void ApplyClip() const;
   // Carries the pending text state into the port: 1 font buffer, 2 port font (implies 1), 4 metrics
   // (implies 2).
   void ApplyTextState(uint16_t bits);
@@ -469,7 +473,6 @@ class VPainter : public VObject {
   };
   // The rectangle in port coordinates, clipped to the current clip; false when nothing is left.
   bool ToPort(int32_t x, int32_t y, int32_t width, int32_t height, Box& box) const;
-  void ApplyClip() const;
   // Carries the line state into the current port when needed.
   void ApplyLineState();
   void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);

@@ -8,6 +8,7 @@
 #include "core/graphics/VRect.h"
 #include "core/graphics/VRegion.h"
 #include "core/views/VFrame.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/mac/windows/MacWindows.h"
 
 namespace oldmosa {
@@ -47,6 +48,8 @@ void VScreenPainter::BeginOffscreen(VFrame* frame) {
   GWorldPtr world = nullptr;
   if (NewGWorld(&world, 0, &local, nullptr, nullptr, 6) != noErr || world == nullptr) return;
   LockPixels(GetGWorldPixMap(world));
+  // Text in the image is laid out as in the window.
+  if (gfx::Canvas* windowCanvas = GetPortCanvas(GetAttachedPort())) GetPortCanvas(world)->engine = windowCanvas->engine;
   SaveClip(true);
   std::vector<uintptr_t>& saves = OffscreenSaveStack();
   saves.push_back(reinterpret_cast<uintptr_t>(frame));

@@ -2,6 +2,8 @@
 // setter) and the set-up of dash patterns, default look and the rotation image.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/base/strings/VString.h"
 #include "core/base/system/LookRoutines.h"
 #include "core/controls/VLookHandler.h"
@@ -131,6 +133,55 @@ TEST(PainterVariants, OffscreenDrawingCopiesAtEachEnd) {
   }
   delete frame;
   DisposeGWorld(window);
+}
+
+// Three overlapping frames drawn through the off-screen image and copied equal the same frames
+// drawn straight into the window.
+TEST(PainterVariants, OffscreenFramesEqualDirectDrawing) {
+  struct Box {
+    int32_t x, y, w, h;
+    uint32_t colour;
+  } const boxes[] = {{5, 5, 40, 30, 0x0000FF}, {25, 15, 40, 30, 0x00FF00}, {15, 28, 50, 20, 0xFF8000}};
+  auto draw = [&](VPainter& painter) {
+    for (const Box& b : boxes) {
+      painter.SetFillColor(b.colour);
+      painter.FillRect(b.x, b.y, b.w, b.h);
+      painter.SetPenColor(0x000000);
+      painter.FrameRect(b.x, b.y, b.w, b.h);
+    }
+    painter.SetTextColor(0x000000);
+    painter.SetFont("Geneva", 12, 0);
+    painter.MoveTo(8, 20);
+    painter.DrawText(VStr<15>("frames"));
+  };
+  Rect r{0, 0, 60, 80};
+  GWorldPtr direct = nullptr, buffered = nullptr;
+  ASSERT_EQ(NewGWorld(&direct, 32, &r, nullptr, nullptr, 0), noErr);
+  ASSERT_EQ(NewGWorld(&buffered, 32, &r, nullptr, nullptr, 0), noErr);
+  GetPortCanvas(direct)->engine = &gfx::fixedMetricsTextEngine();
+  GetPortCanvas(buffered)->engine = &gfx::fixedMetricsTextEngine();
+  {
+    VScreenPainter painter(direct);
+    draw(painter);
+  }
+  VRect whole(0, 0, 80, 60);
+  VFrame* content = new VFrame(nullptr, &whole);
+  {
+    VScreenPainter painter(buffered);
+    painter.BeginOffscreen(content);
+    ASSERT_TRUE(painter.IsDrawingOffscreen());
+    draw(painter);
+    EXPECT_EQ(PortPixel(buffered, 30, 20), 0xFFFFFFu);
+    painter.EndOffscreen(false);
+  }
+  delete content;
+  const std::string path = std::string(ZK_TEST_BINARY_DIR) + "/offscreen-frames.png";
+  EXPECT_TRUE(QDSavePortPNG(buffered, path.c_str()));
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) ASSERT_EQ(PortPixel(buffered, x, y), PortPixel(direct, x, y)) << x << "," << y;
+  EXPECT_EQ(PortPixel(buffered, 30, 20), 0x00FF00u);
+  DisposeGWorld(direct);
+  DisposeGWorld(buffered);
 }
 
 TEST(PainterVariants, SetUpFillsDashesAndShutdownFreesTheRotationImage) {

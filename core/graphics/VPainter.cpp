@@ -1003,6 +1003,55 @@ void VPainter::TextBoxInRect(const std::string& bytes, const Rect& box, int16_t 
   ApplyClip();
 }
 
+void VPainter::DrawTextBoxInShape(const VString& text, int16_t horizontal, int16_t vertical, const VShape& shape,
+                                  bool theme) {
+  DrawTextBox(text, horizontal, vertical, shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight(), theme);
+}
+
+void VPainter::DrawTextInRect(const void* buffer, int32_t length, const Rect& rect, int16_t justification, bool rotate,
+                              const Rect& clip) {
+  if (fPort == nullptr || buffer == nullptr || length <= 0) return;
+  std::string bytes(static_cast<const char*>(buffer), size_t(length));
+  QDPortSaver saver(fPort);
+  ApplyClip();
+  ApplyFont();
+  ApplyTextState(kTextAllFlags);
+  RGBColor c = ToRGB(fText);
+  GetPortCanvas(fPort)->fore = gfx::RGB16{c.red, c.green, c.blue};
+  fPortFore = fText;
+  if (rotate && fTextAngle != 0) {
+    // The lines go into an image of the rectangle's size turned about its top-left corner.
+    const Box saved = fClip;
+    if (!EmptyRect(&clip)) {
+      fClip.left = std::max<int32_t>(fClip.left, clip.left), fClip.top = std::max<int32_t>(fClip.top, clip.top);
+      fClip.right = std::min<int32_t>(fClip.right, clip.right);
+      fClip.bottom = std::min<int32_t>(fClip.bottom, clip.bottom);
+    }
+    const double x = fTextX, y = fTextY;
+    fTextX = double(rect.left) - fOriginX;
+    fTextY = double(rect.top) - fOriginY + fFontBuffer->ascent;
+    size_t start = 0;
+    const int32_t lineHeight = fFontBuffer->ascent + fFontBuffer->descent + fFontBuffer->leading;
+    // One rotated line per paragraph; lines move down the turned rectangle.
+    const double rad = double(fTextAngle) * 3.14159265358979323846 / 180.0;
+    const double baseX = fTextX, baseY = fTextY;
+    for (int line = 0; start <= bytes.size(); ++line) {
+      size_t end = bytes.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = bytes.size();
+      fTextX = baseX + std::round(line * lineHeight * std::sin(rad));
+      fTextY = baseY + std::round(line * lineHeight * std::cos(rad));
+      if (end > start) DrawRotated(bytes.substr(start, end - start));
+      start = end + 1;
+    }
+    fTextX = x, fTextY = y;
+    fClip = saved;
+    ApplyClip();
+    return;
+  }
+  Rect box{C16(rect.top), C16(rect.left), C16(rect.bottom), C16(rect.right)};
+  TextBoxInRect(bytes, box, justification);
+}
+
 void VPainter::GetTextBlock(int16_t vertical, int32_t y, int32_t height, int32_t textWidth, int32_t width,
                             int32_t lineHeight, int32_t& top, int32_t& blockHeight) {
   // A text that fits takes one line; a wider one takes the box when two lines fill it.

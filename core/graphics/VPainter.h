@@ -428,6 +428,11 @@ class VPainter : public VObject {
   // centred, 2 bottom; other codes act as 0.
   void DrawTextBox(const VString& text, int16_t horizontal, int16_t vertical, int32_t x, int32_t y, int32_t width,
                    int32_t height, bool theme);
+  void DrawTextBoxInShape(const VString& text, int16_t horizontal, int16_t vertical, const VShape& shape, bool theme);
+  // TextEdit's text box in the port rectangle without erasing it; justification 0, 1 centre, -1
+  // right; with rotate and an angle, the text is turned about the rectangle's top-left corner.
+  void DrawTextInRect(const void* buffer, int32_t length, const Rect& rect, int16_t justification, bool rotate,
+                      const Rect& clip);
   // The plain text block of DrawTextBox in painter coordinates: top and height.
   static void GetTextBlock(int16_t vertical, int32_t y, int32_t height, int32_t textWidth, int32_t width,
                            int32_t lineHeight, int32_t& top, int32_t& blockHeight);

@@ -1,11 +1,14 @@
 // Painter text: font state and font buffer, cached widths, text position, rotated text and text boxes.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/base/strings/VString.h"
 #include "core/graphics/VPainter.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/Surface.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace oldmosa {
@@ -198,6 +201,56 @@ TEST_F(PainterText, RightAnglesTransposeTheUnrotatedImage) {
       EXPECT_EQ(Pixel(turned, tx, ty), Pixel(world_, x, y)) << angle << " at " << x << "," << y;
     }
     DisposeGWorld(turned);
+  }
+}
+
+// 45 degrees: every pixel of the turned box takes the nearest pixel of the text image.
+TEST_F(PainterText, FortyFiveDegreesMatchesTheGoldenImage) {
+  {
+    VPainter painter(world_);
+    painter.SetFont("Geneva", 12, 0);
+    painter.SetTextAngle(45);
+    painter.MoveTo(30, 60);
+    painter.DrawText(VStr<15>("Zk45"));
+    painter.SetTextAngle(-30);  // brought into 0 to 360
+    painter.MoveTo(70, 20);
+    painter.DrawText(VStr<15>("ab"));
+  }
+  const std::string actual = std::string(ZK_TEST_BINARY_DIR) + "/rotated45.png";
+  ASSERT_TRUE(QDSavePortPNG(world_, actual.c_str()));
+  const std::string golden = std::string(ZK_TEST_SOURCE_DIR) + "/data/rotated45.png";
+  std::unique_ptr<gfx::Surface> expected = gfx::Surface::loadPNG(golden);
+  ASSERT_NE(expected, nullptr) << "no golden image; the drawing is in " << actual;
+  ASSERT_EQ(expected->width(), 120);
+  ASSERT_EQ(expected->height(), 80);
+  int differences = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x)
+      if ((expected->pixel(x, y) & 0xFFFFFF) != Pixel(world_, x, y)) ++differences;
+  EXPECT_EQ(differences, 0) << "compare " << actual << " with " << golden;
+}
+
+TEST_F(PainterText, TextInRectWrapsWithoutErasing) {
+  VPainter painter(world_);
+  painter.SetFont("Geneva", 12, 0);
+  painter.SetFillColor(0x0000FF);
+  painter.FillRect(0, 0, 120, 80);
+  const char text[] = "aa bb cc";
+  Rect rect{10, 10, 60, 34};  // four characters a line
+  painter.DrawTextInRect(text, 8, rect, -1, false, Rect{});
+  // Not erased: the corner stays red; lines right-aligned: "aa" ends at the right edge.
+  EXPECT_EQ(Pixel(world_, 10, 10), 0xFF0000u);
+  int rows = 0, lastRow = -100;
+  for (int y = 10; y < 60; ++y) {
+    bool ink = false;
+    for (int x = 10; x < 34; ++x) ink = ink || Pixel(world_, x, y) == 0x000000u;
+    if (ink && y > lastRow + 1) ++rows;
+    if (ink) lastRow = y;
+  }
+  EXPECT_EQ(rows, 3);
+  for (int y = 0; y < 80; ++y) {
+    EXPECT_NE(Pixel(world_, 35, y), 0x000000u);
+    EXPECT_NE(Pixel(world_, 15, y), 0x000000u);  // right-aligned lines leave the left part empty
   }
 }
 

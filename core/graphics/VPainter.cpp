@@ -1003,6 +1003,15 @@ void VPainter::TextBoxInRect(const std::string& bytes, const Rect& box, int16_t 
   ApplyClip();
 }
 
+void VPainter::PrepareTextBox() {
+  ApplyClip();
+  ApplyFont();
+  ApplyTextState(kTextAllFlags);
+  RGBColor c = ToRGB(fText);
+  GetPortCanvas(fPort)->fore = gfx::RGB16{c.red, c.green, c.blue};
+  fPortFore = fText;
+}
+
 void VPainter::DrawTextBoxInShape(const VString& text, int16_t horizontal, int16_t vertical, const VShape& shape,
                                   bool theme) {
   DrawTextBox(text, horizontal, vertical, shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight(), theme);
@@ -1013,12 +1022,7 @@ void VPainter::DrawTextInRect(const void* buffer, int32_t length, const Rect& re
   if (fPort == nullptr || buffer == nullptr || length <= 0) return;
   std::string bytes(static_cast<const char*>(buffer), size_t(length));
   QDPortSaver saver(fPort);
-  ApplyClip();
-  ApplyFont();
-  ApplyTextState(kTextAllFlags);
-  RGBColor c = ToRGB(fText);
-  GetPortCanvas(fPort)->fore = gfx::RGB16{c.red, c.green, c.blue};
-  fPortFore = fText;
+  PrepareTextBox();
   if (rotate && fTextAngle != 0) {
     // The lines go into an image of the rectangle's size turned about its top-left corner.
     const Box saved = fClip;
@@ -1070,12 +1074,7 @@ void VPainter::DrawTextBox(const VString& text, int16_t horizontal, int16_t vert
   if (units.empty()) return;
   std::string bytes = ToSystemBytes(units.data(), int32_t(units.size()), kPainterUniText);
   QDPortSaver saver(fPort);
-  ApplyClip();
-  ApplyFont();
-  ApplyTextState(kTextAllFlags);
-  RGBColor c = ToRGB(fText);
-  GetPortCanvas(fPort)->fore = gfx::RGB16{c.red, c.green, c.blue};
-  fPortFore = fText;
+  PrepareTextBox();
   const int32_t textWidth = TextWidth(bytes.data(), 0, int16_t(std::min<size_t>(bytes.size(), 32767)));
   const int32_t lineHeight = fFontBuffer->ascent + fFontBuffer->descent + fFontBuffer->leading;
   const bool centred = horizontal == 1 || horizontal == 3;

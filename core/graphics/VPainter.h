@@ -468,6 +468,8 @@ class VPainter : public VObject {
   double UnitsWidth(std::u16string_view units);
   // Draws the bytes into the rotation image and turns it onto the port; false when no image.
   bool DrawRotated(const std::string& bytes);
+  // The clip, the whole text state and the text colour on the port (current) for a text box.
+  void PrepareTextBox();
   // Wrapped lines of TextEdit's text box in the port rectangle; justification 0, 1 centre, -1 right.
   void TextBoxInRect(const std::string& bytes, const Rect& box, int16_t justification);
   static uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) {

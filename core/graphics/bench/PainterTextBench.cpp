@@ -28,9 +28,8 @@ void PainterCachedCharWidths(benchmark::State& state) {
 }
 BENCHMARK(PainterCachedCharWidths)->Unit(benchmark::kMillisecond);
 
-void TextEngineCharWidths(benchmark::State& state) {
+void EngineCharWidths(benchmark::State& state, gfx::TextEngine& engine) {
   gfx::FontRequest font{"Geneva", 12, 0};
-  gfx::TextEngine& engine = gfx::fixedMetricsTextEngine();
   for (auto _ : state) {
     int64_t total = 0;
     for (int i = 0; i < kWidthCount; ++i) {
@@ -40,20 +39,9 @@ void TextEngineCharWidths(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
+void TextEngineCharWidths(benchmark::State& state) { EngineCharWidths(state, gfx::fixedMetricsTextEngine()); }
 BENCHMARK(TextEngineCharWidths)->Unit(benchmark::kMillisecond);
-
-void PangoCharWidths(benchmark::State& state) {
-  gfx::FontRequest font{"Geneva", 12, 0};
-  gfx::TextEngine& engine = gfx::pangoTextEngine();
-  for (auto _ : state) {
-    int64_t total = 0;
-    for (int i = 0; i < kWidthCount; ++i) {
-      const char16_t c = WidthChar(i);
-      total += engine.measure(font, std::u16string_view(&c, 1));
-    }
-    benchmark::DoNotOptimize(total);
-  }
-}
+void PangoCharWidths(benchmark::State& state) { EngineCharWidths(state, gfx::pangoTextEngine()); }
 BENCHMARK(PangoCharWidths)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "core/base/strings/VString.h"
 #include "core/base/system/LibraryHelpers.h"
 #include "core/text/intl/IntlConversions.h"
+#include "platform/mac/controls/Appearance.h"
 #include "platform/mac/events/MacEvents.h"
 #include "platform/gfx/Canvas.h"
 
@@ -1080,20 +1081,25 @@ void VPainter::DrawTextBox(const VString& text, int16_t horizontal, int16_t vert
   const bool centred = horizontal == 1 || horizontal == 3;
   const int16_t justification = centred ? int16_t(1) : horizontal == 2 ? int16_t(-1) : int16_t(0);
   if (theme) {
-    // One line, cut at the end to the box.
-    std::string shown = bytes;
-    int32_t shownWidth = textWidth;
-    while (shownWidth > width && !shown.empty()) {
-      shown.pop_back();
-      shownWidth = TextWidth(shown.data(), 0, int16_t(shown.size()));
+    // One line in the port's font, cut at the end to the box.
+    std::u16string shown = units;
+    int16_t shownWidth = 0, shownHeight = 0;
+    GetThemeTextDimensions(shown.data(), int32_t(shown.size()), kThemeCurrentPortFont,
+                                kThemeStateActive, &shownWidth, &shownHeight);
+    if (shownWidth > width) {
+      TruncateThemeText(shown, kThemeCurrentPortFont, kThemeStateActive,
+                             int16_t(std::min(width, 32767)), nullptr);
+      GetThemeTextDimensions(shown.data(), int32_t(shown.size()), kThemeCurrentPortFont,
+                                  kThemeStateActive, &shownWidth, &shownHeight);
     }
     int64_t left = int64_t(x) + fOriginX, top = int64_t(y) + fOriginY;
     if (centred) left += (width - shownWidth) / 2;
     if (horizontal == 2) left += width - shownWidth;
-    if (vertical == 1 || vertical == 3) top += (height - lineHeight) / 2;
-    if (vertical == 2) top += height - lineHeight;
+    if (vertical == 1 || vertical == 3) top += (height - shownHeight) / 2;
+    if (vertical == 2) top += height - shownHeight;
     Rect box{C16(top), C16(left), C16(top + height), C16(left + width)};
-    TextBoxInRect(shown, box, 0);
+    DrawThemeTextBox(shown.data(), int32_t(shown.size()), kThemeCurrentPortFont, kThemeStateActive,
+                          &box, 0);
     return;
   }
   int32_t top = 0, blockHeight = 0;

@@ -8,6 +8,7 @@
 #include "core/base/strings/VString.h"
 #include "core/graphics/VPainter.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/Recorder.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/TextEngine.h"
 
@@ -252,6 +253,25 @@ TEST_F(PainterText, TextInRectWrapsWithoutErasing) {
     EXPECT_NE(Pixel(world_, 35, y), 0x000000u);
     EXPECT_NE(Pixel(world_, 15, y), 0x000000u);  // right-aligned lines leave the left part empty
   }
+}
+
+TEST_F(PainterText, ThemeTextBoxesPlaceOneCutLine) {
+  gfx::Recorder recorder;
+  GetPortCanvas(world_)->recorder = &recorder;
+  {
+    VPainter painter(world_);
+    painter.SetFont("Geneva", 12, 0);
+    painter.PushOrigin(2, 3);
+    painter.DrawTextBox(VStr<15>("abc"), 1, 1, 10, 10, 40, 30, true);    // 18 x 12, centred
+    painter.DrawTextBox(VStr<15>("abcdefgh"), 2, 2, 0, 0, 30, 20, true);  // cut to 30, at the bottom right
+  }
+  GetPortCanvas(world_)->recorder = nullptr;
+  std::vector<std::string> boxes;
+  for (const std::string& call : recorder.calls())
+    if (call.rfind("DrawThemeTextBox", 0) == 0) boxes.push_back(call);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "DrawThemeTextBox (23,22,63,52) font 200 state 1 just 0");
+  EXPECT_EQ(boxes[1], "DrawThemeTextBox (2,11,32,31) font 200 state 1 just 0");
 }
 
 TEST_F(PainterText, TextBlockGeometry) {

@@ -115,6 +115,10 @@ class VPainter : public VObject {
   virtual void EndOffscreen(bool keep) {}
   virtual void EndOffscreenInRect(const VShape& rect, bool keep) {}
   virtual void EndOffscreenInRegion(const VRegion& region, bool keep) {}
+  // The names the views use for the off-screen drawing.
+  void BeginBufferedDrawing(VFrame* frame) { BeginOffscreen(frame); }
+  void EndBufferedDrawing(bool keep) { EndOffscreen(keep); }
+  void EndBufferedDrawingInShape(const VShape& shape) { EndOffscreenInRect(shape, false); }
   // Neutral state: the off-screen save, origin and clip stacks emptied, origin (0, 0), the port
   // black on white with a normal pen, the port colours unknown and every pen state dirty. The
   // painter's colours, patterns, width and font are kept and reach the port again.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/base/system/LookRoutines.h"
+#include "core/controls/VLookHandler.h"
 #include "core/graphics/VPainter.h"
 
 namespace oldmosa {
@@ -93,5 +95,14 @@ class StPortSetter {
   CGrafPtr fPrevious = nullptr;
   bool fChanged = false;
 };
+
+// Set-up and tear-down of the painters: the dash patterns, the look table and the rotation image,
+// under the names the library uses for them.
+inline void InitPainters() { CreateLookHandlers(); }
+inline void TermPainters() { DestroyLookHandlers(); }
+inline void InitPainterGlobals() { CreateLookHandlers(); }
+inline void ReleasePainterGlobals() { DestroyLookHandlers(); }
+inline VLineDashList* GetLineDashTable() { return GetLineDashList(); }
+inline VLineDashList* GetDashPatternList() { return GetLineDashList(); }
 
 }  // namespace oldmosa

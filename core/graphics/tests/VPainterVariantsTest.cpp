@@ -168,11 +168,11 @@ TEST(PainterVariants, OffscreenFramesEqualDirectDrawing) {
   VFrame* content = new VFrame(nullptr, &whole);
   {
     VScreenPainter painter(buffered);
-    painter.BeginOffscreen(content);
+    painter.BeginBufferedDrawing(content);
     ASSERT_TRUE(painter.IsDrawingOffscreen());
     draw(painter);
     EXPECT_EQ(PortPixel(buffered, 30, 20), 0xFFFFFFu);
-    painter.EndOffscreen(false);
+    painter.EndBufferedDrawing(false);
   }
   delete content;
   const std::string path = std::string(ZK_TEST_BINARY_DIR) + "/offscreen-frames.png";
@@ -185,10 +185,10 @@ TEST(PainterVariants, OffscreenFramesEqualDirectDrawing) {
 }
 
 TEST(PainterVariants, SetUpFillsDashesAndShutdownFreesTheRotationImage) {
-  DestroyLookHandlers();
+  TermPainters();
   for (int round = 0; round < 2; ++round) {
-    CreateLookHandlers();
-    VLineDashList* dashes = GetLineDashList();
+    InitPainters();
+    VLineDashList* dashes = GetLineDashTable();
     ASSERT_NE(dashes, nullptr);
     ASSERT_EQ(dashes->Count(), 8);
     EXPECT_EQ(dashes->fPatterns[0], (std::vector<uint16_t>{1, 7}));
@@ -204,7 +204,7 @@ TEST(PainterVariants, SetUpFillsDashesAndShutdownFreesTheRotationImage) {
       painter.DrawText(VStr<15>("turn"));
       EXPECT_NE(gLookHandlers->offscreen, nullptr);
     }
-    DestroyLookHandlers();
+    TermPainters();
   }
   CreateLookHandlers();
 }

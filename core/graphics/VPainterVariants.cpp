@@ -121,7 +121,8 @@ void VScreenPainter::EndCopy(const VShape* rect, const VRegion* region, bool kee
     RgnHandle mask = nullptr;
     if (region != nullptr && (mask = NewRgn()) != nullptr) {
       CopyRgn(region->GetRgn(), mask);
-      OffsetRgn(mask, int16_t(GetOriginX() + level.x - scrollX), int16_t(GetOriginY() + level.y - scrollY));
+      OffsetRgn(mask, int16_t(region->GetOriginX() + GetOriginX() + level.x - scrollX),
+                int16_t(region->GetOriginY() + GetOriginY() + level.y - scrollY));
     }
     CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(window), &source, &dest, srcCopy, mask);
     if (mask != nullptr) DisposeRgn(mask);

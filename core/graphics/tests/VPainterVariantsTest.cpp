@@ -9,6 +9,7 @@
 #include "core/controls/VLookHandler.h"
 #include "core/graphics/VPainterVariants.h"
 #include "core/graphics/VRect.h"
+#include "core/graphics/VRegion.h"
 #include "core/views/VFrame.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/TextEngine.h"
@@ -130,6 +131,34 @@ TEST(PainterVariants, OffscreenDrawingCopiesAtEachEnd) {
     EXPECT_EQ(PortPixel(window, 20, 5), 0xFF0000u);
     EXPECT_EQ(painter.GetPort(), window);
     painter.BeginOffscreen(frame);  // left off-screen: the destructor discards it
+  }
+  delete frame;
+  DisposeGWorld(window);
+}
+
+TEST(PainterVariants, OffscreenCopiesOnlyTheRectOrRegion) {
+  GWorldPtr window = nullptr;
+  Rect r{0, 0, 40, 60};
+  ASSERT_EQ(NewGWorld(&window, 32, &r, nullptr, nullptr, 0), noErr);
+  VRect bounds(10, 5, 30, 20);
+  VFrame* frame = new VFrame(nullptr, &bounds);
+  {
+    VScreenPainter painter(window);
+    painter.BeginOffscreen(frame);
+    painter.SetFillColor(0x0000FF);
+    painter.FillRect(10, 5, 30, 20);
+    painter.EndOffscreenInRect(VRect(12, 7, 4, 4), true);
+    EXPECT_EQ(PortPixel(window, 12, 7), 0xFF0000u);
+    EXPECT_EQ(PortPixel(window, 15, 10), 0xFF0000u);
+    EXPECT_EQ(PortPixel(window, 16, 10), 0xFFFFFFu);
+    EXPECT_EQ(PortPixel(window, 11, 7), 0xFFFFFFu);
+    VRegion region(VRect(20, 8, 3, 3));
+    painter.EndOffscreenInRegion(region, false);
+    EXPECT_EQ(PortPixel(window, 20, 8), 0xFF0000u);
+    EXPECT_EQ(PortPixel(window, 22, 10), 0xFF0000u);
+    EXPECT_EQ(PortPixel(window, 23, 10), 0xFFFFFFu);
+    EXPECT_EQ(PortPixel(window, 19, 8), 0xFFFFFFu);
+    EXPECT_FALSE(painter.IsDrawingOffscreen());
   }
   delete frame;
   DisposeGWorld(window);

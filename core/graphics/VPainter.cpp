@@ -1334,6 +1334,8 @@ void VPainter::AttachPort(CGrafPtr port) {
   fCopyFore = 0;
   fPortFore = fPortBack = 0xFFFFFFFF;
   fGrowIconPending = false;
+  // The new port gets the font at the next text operation.
+  fTextFlags = kTextAllFlags;
   if (fUseLookDefaults) ApplyLookDefaults();
 }
 
@@ -1387,8 +1389,7 @@ void VPainter::Reset() {
     PortToNormal(false);
   }
   fOriginX = fOriginY = 0;
-  fPortFore = fPortBack = 0xFFFFFFFF;
-  fLineDirty = fFillDirty = fEraseDirty = true;
+  ForgetPortState();
 }
 
 void VPainter::ApplyLookDefaults() {

@@ -88,6 +88,21 @@ TEST_F(PainterText, SameSizeTwiceRebuildsTheFontBufferOnce) {
   EXPECT_EQ(painter.GetFontBufferBuilds(), builds + 2);
 }
 
+TEST_F(PainterText, AnotherPortGetsTheFontAgain) {
+  GWorldPtr other = NewWorld();
+  VPainter painter(world_);
+  painter.SetFont("Monaco", 20, bold);
+  painter.GetLineHeight();
+  EXPECT_EQ(painter.GetTextFlags(), 0);
+  painter.AttachPort(other);
+  painter.SetFont("Monaco", 20, bold);
+  EXPECT_EQ(painter.GetTextWidth(VStr<15>("ab")), 22.0);  // (20 + 1) / 2 + 1 bold, twice
+  EXPECT_EQ(GetPortTextSize(other), 20);
+  EXPECT_EQ(GetPortTextFace(other), bold);
+  painter.ReleasePort(true);
+  DisposeGWorld(other);
+}
+
 TEST_F(PainterText, PushFontAndPopFontRestoreTheFont) {
   VPainter painter(world_);
   painter.SetFont("Monaco", 10, bold);

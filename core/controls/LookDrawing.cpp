@@ -80,13 +80,13 @@ void LookPen::Text(int32_t color, const VString& text, int32_t hAlign, int32_t v
   char16_t units[256] = {};
   for (int32_t i = 0; i < length; ++i) units[i] = text.GetUniChar(i + 1);
   shown.FromUniChars(units, 0, length, nullptr);
-  int32_t width = fPainter.GetTextWidth(shown);
+  int32_t width = int32_t(fPainter.GetTextWidth(shown));
   if (cut && width > r.w) {
     // Fewer characters until they and the ellipsis fit.
     for (int32_t n = length - 1; n >= 0; --n) {
       units[n] = u'\u2026';
       shown.FromUniChars(units, 0, n + 1, nullptr);
-      width = fPainter.GetTextWidth(shown);
+      width = int32_t(fPainter.GetTextWidth(shown));
       if (width <= r.w) break;
     }
   }

@@ -38,6 +38,7 @@ void CreateLookHandlers() {
   if (gLookHandlers != nullptr) return;
   auto* table = new VLookHandlerTable;
   table->lineDashes = new VLineDashList;
+  table->lineDashes->fPatterns = {{1, 7}, {1, 3}, {2, 6}, {2, 2}, {6, 2}, {3, 5}, {1, 1, 1, 1, 1, 1}, {1, 2}};
   for (int32_t n = 1; n < kLookTableSize; ++n) {
     VLookHandler* handler = gLookFactory != nullptr ? gLookFactory(n) : nullptr;
     table->handlers[n] = handler != nullptr ? handler : NewStandardLookHandler(n);
@@ -65,6 +66,11 @@ void DestroyLookHandlers() {
 
 int16_t GetCurrentLookId() { return -1; }
 
-VLookHandler* GetDefaultLookHandler() { return GetLookHandler(GetCurrentLookId()); }
+VLookHandler* GetDefaultLookHandler() { return GetLookHandlerOfDefaultId(GetCurrentLookId()); }
+
+VLookHandler* GetLookHandlerOfDefaultId(int16_t id) {
+  if (gLookHandlers == nullptr) return nullptr;
+  return gLookHandlers->handlers[id >= 1 && id < kLookTableSize ? id : 6];
+}
 
 }  // namespace oldmosa

@@ -78,12 +78,12 @@ class VLookHandler : public VObject {
   virtual int32_t GetMetric(int32_t index) = 0;
 };
 
-// The library's line-dash patterns: each a run of on and off lengths.
+// The library's line-dash patterns: each a run of lengths alternately drawn and skipped.
 class VLineDashList : public VObject {
  public:
   ~VLineDashList() override;
   int32_t Count() const { return int32_t(fPatterns.size()); }
-  std::vector<std::vector<uint8_t>> fPatterns;
+  std::vector<std::vector<uint16_t>> fPatterns;
 };
 
 // What start-up makes and shutdown destroys.
@@ -105,13 +105,15 @@ void SetLookHandlerFactory(LookHandlerFactory factory);
 // The standard handler of entry 1 to 7 (Mac; Windows; Windows; theme; theme; theme; printer).
 VLookHandler* NewStandardLookHandler(int32_t entry);
 
-// Makes the line-dash list, the seven handlers and an empty object list; nothing when made.
+// Makes the line-dash list (eight patterns), the seven handlers and an empty object list; nothing when made.
 void CreateLookHandlers();
 // Destroys the line-dash list, the handlers, the offscreen world and the pattern list.
 void DestroyLookHandlers();
 
 // The handler of the library's current look (always -1: entry 6); null before start-up.
 VLookHandler* GetDefaultLookHandler();
+// The entry of a default look id: 1 to 7 as they are, any other id entry 6.
+VLookHandler* GetLookHandlerOfDefaultId(int16_t id);
 // The library's current look: always -1, the default look.
 int16_t GetCurrentLookId();
 

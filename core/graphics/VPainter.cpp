@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -22,6 +23,10 @@
 
 #include "core/base/memory/ColorPacking.h"
 #include "core/base/strings/VString.h"
+#include "core/base/system/LibraryHelpers.h"
+#include "core/text/intl/IntlConversions.h"
+#include "platform/mac/controls/Appearance.h"
+#include "platform/mac/events/MacEvents.h"
 #include "platform/gfx/Canvas.h"
 
 namespace oldmosa {
@@ -32,6 +37,7 @@ constexpr int32_t kCoordLimit = 32767;
 
 // Port coordinates are 16-bit; painter coordinates and origins are 32-bit.
 int32_t Clamp(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kCoordLimit, kCoordLimit)); }
+int16_t C16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32767, 32767)); }
 int32_t ClampOrigin(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
 
 RGBColor ToRGB(uint32_t packed) {
@@ -326,7 +332,7 @@ void VPainter::Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
       }
     }
   }
-  MoveTo(Clamp16(x1), Clamp16(y1));
+  ::MoveTo(Clamp16(x1), Clamp16(y1));
   LineTo(Clamp16(x2), Clamp16(y2));
 }
 
@@ -568,77 +574,540 @@ void VPainter::PopClip() {
   fClips.pop_back();
 }
 
+VFontBuffer::VFontBuffer(uint32_t serialNumber, int16_t id, int16_t pointSize, uint8_t face)
+    : lastUse(uint32_t(TickCount())), fontId(id), size(pointSize), style(face), serial(serialNumber) {}
+
+VFontBuffer::~VFontBuffer() {
+  for (uint16_t* page : fPages) std::free(page);
+}
+
+uint16_t* VFontBuffer::Entry(char16_t character) {
+  uint16_t*& page = fPages[character >> 8];
+  if (page == nullptr) {
+    page = static_cast<uint16_t*>(std::malloc(256 * sizeof(uint16_t)));
+    if (page == nullptr) return nullptr;
+    std::fill(page, page + 256, uint16_t(0xFFFF));
+  }
+  return &page[character & 0xFF];
+}
+
+void VPainter::SetFontName(const std::string& name) {
+  if (name == fFontName) return;
+  fFontName = name.substr(0, 80);
+  fFontId = -1;
+  fTextFlags = kTextAllFlags;
+}
+
+void VPainter::SetFontSize(double size) {
+  if (size == fFontSize) return;
+  fFontSize = size;
+  fTextFlags = kTextAllFlags;
+}
+
+void VPainter::SetStyle(uint8_t style) {
+  if (style == fStyle) return;
+  fStyle = style;
+  fTextFlags = kTextAllFlags;
+}
+
 void VPainter::SetFontFromLook(int32_t index) {
-  VLookFont font{"Geneva", 9, 0};
+  std::string name = "Geneva";
+  int16_t size = 9;
+  uint8_t isBold = 0, isItalic = 0;
   if (VLookHandler* handler = GetLookHandler()) {
-    uint8_t name[256] = {};
-    int16_t size = 0;
-    uint8_t isBold = 0, isItalic = 0;
-    if (handler->GetFont(fPort, index, name, &size, &isBold, &isItalic) && name[0] != 0) {
-      font.name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
-      font.size = size > 0 ? size : int16_t(12);
-      font.style = int16_t((isBold != 0 ? bold : 0) | (isItalic != 0 ? italic : 0));
+    QDPortSaver saver(fPort);
+    uint8_t found[256] = {};
+    int16_t foundSize = 0;
+    uint8_t b = 0, i = 0;
+    if (handler->GetFont(fPort, index, found, &foundSize, &b, &i) && found[0] != 0) {
+      name.assign(reinterpret_cast<const char*>(found + 1), found[0]);
+      size = foundSize > 0 ? foundSize : int16_t(12);
+      isBold = b, isItalic = i;
     }
   }
-  fFont = font;
+  SetFontName(name);
+  SetFontSize(size);
+  SetPlainStyle();
+  SetBold(isBold != 0);
+  SetItalic(isItalic != 0);
 }
 
 void VPainter::SetFont(const std::string& name, int16_t size, int16_t style) {
-  fFont = VLookFont{name.empty() ? std::string("Geneva") : name, size <= 0 ? int16_t(12) : size, style};
+  SetFontName(name.empty() ? std::string("Geneva") : name);
+  SetFontSize(size <= 0 ? 12 : size);
+  SetStyle(uint8_t(style & 0x7F));
 }
 
-void VPainter::ApplyFont() const {
-  gfx::Canvas* canvas = GetPortCanvas(fPort);
-  if (canvas == nullptr) return;
-  canvas->text.family = fFont.name;
-  canvas->text.size = fFont.size;
-  canvas->text.face = int16_t(fFont.style & 0x7F);
-  canvas->text.mode = srcOr;
+void VPainter::PushFont() {
+  fFontStack.push_back(LookUpFontId());
+  fFontStack.push_back(fFontSize);
+  fFontStack.push_back(fStyle);
 }
 
-int32_t VPainter::GetFontAscent() const {
-  gfx::Canvas* canvas = GetPortCanvas(fPort);
-  if (canvas == nullptr) return 0;
-  ApplyFont();
-  return canvas->fontMetrics().ascent;
+void VPainter::PopFont() {
+  if (fFontStack.size() < 3) return;
+  fStyle = uint8_t(fFontStack.back());
+  fFontStack.pop_back();
+  fFontSize = fFontStack.back();
+  fFontStack.pop_back();
+  fFontId = int16_t(fFontStack.back());
+  fFontStack.pop_back();
+  Str255 name = {};
+  ::GetFontName(fFontId, name);
+  fFontName.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+  fTextFlags = kTextAllFlags;
 }
 
-int32_t VPainter::GetFontDescent() const {
-  gfx::Canvas* canvas = GetPortCanvas(fPort);
-  if (canvas == nullptr) return 0;
-  ApplyFont();
-  return canvas->fontMetrics().descent;
+int16_t VPainter::LookUpFontId() {
+  if (fFontId == -1) {
+    Str255 name = {};
+    CStringToPString(name, fFontName.c_str());
+    GetFNum(name, &fFontId);
+  }
+  return fFontId;
 }
 
-int32_t VPainter::GetTextWidth(const VString& text) const {
+void VPainter::ApplyTextState(uint16_t bits) {
+  if (bits & kTextMeasureMetrics) bits |= kTextSetPortFont;
+  if (bits & kTextSetPortFont) bits |= kTextRebuildBuffer;
+  if (fTextFlags != 0) {
+    if ((fTextFlags & bits & kTextRebuildBuffer) != 0) {
+      LookUpFontId();
+      fFontBuffer = std::make_unique<VFontBuffer>(fSerial, fFontId, int16_t(fFontSize), fStyle);
+      ++fFontBufferBuilds;
+      fTextFlags &= uint16_t(~kTextRebuildBuffer);
+    }
+    if ((fTextFlags & bits & kTextSetPortFont) != 0 && fPort != nullptr) {
+      QDPortSaver saver(fPort);
+      TextFont(LookUpFontId());
+      TextSize(int16_t(fFontSize));
+      TextFace(fStyle);
+      fTextFlags &= uint16_t(~kTextSetPortFont);
+    }
+    if ((bits & kTextMeasureMetrics) != 0 && fFontBuffer != nullptr && fFontBuffer->ascent <= 0 && fPort != nullptr) {
+      QDPortSaver saver(fPort);
+      FontInfo info{};
+      GetFontInfo(&info);
+      fFontBuffer->ascent = info.ascent;
+      fFontBuffer->descent = info.descent;
+      fFontBuffer->leading = info.leading;
+      fTextFlags &= uint16_t(~kTextMeasureMetrics);
+    }
+  }
+  if (fFontBuffer != nullptr) fFontBuffer->lastUse = uint32_t(TickCount());
+}
+
+void VPainter::ApplyFont() {
+  ApplyTextState(kTextSetPortFont);
+  if (gfx::Canvas* canvas = GetPortCanvas(fPort)) canvas->text.mode = srcOr;
+}
+
+int16_t VPainter::GetFontAscent() {
+  ApplyTextState(kTextAllFlags);
+  return fFontBuffer != nullptr && fPort != nullptr ? fFontBuffer->ascent : int16_t(0);
+}
+
+int16_t VPainter::GetFontDescent() {
+  ApplyTextState(kTextAllFlags);
+  return fFontBuffer != nullptr && fPort != nullptr ? fFontBuffer->descent : int16_t(0);
+}
+
+int16_t VPainter::GetLineHeight() {
+  ApplyTextState(kTextAllFlags);
+  if (fFontBuffer == nullptr || fPort == nullptr) return 0;
+  return int16_t(fFontBuffer->ascent + fFontBuffer->descent + fFontBuffer->leading);
+}
+
+bool VPainter::GetFontBufferFlag() {
+  ApplyTextState(kTextAllFlags);
+  return fFontBuffer != nullptr && fFontBuffer->flag != 0;
+}
+
+std::string VPainter::ToSystemBytes(const void* buffer, int32_t length, int16_t kind) {
+  if (buffer == nullptr || length <= 0) return {};
+  if (kind == kPainterMacText) return std::string(static_cast<const char*>(buffer), size_t(length));
+  std::string out(size_t(length) * 2 + 8, '\0');
+  uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
+  const uint8_t* end = dst + out.size();
+  if (kind == kPainterUniText) {
+    const char16_t* src = static_cast<const char16_t*>(buffer);
+    IntlUnicodeToBytes(nullptr, src, dst, end, length);
+  } else {
+    const uint8_t* src = static_cast<const uint8_t*>(buffer);
+    IntlWinToMacBytes(src, dst, end, length);
+  }
+  out.resize(size_t(dst - reinterpret_cast<uint8_t*>(out.data())));
+  return out;
+}
+
+std::u16string VPainter::ToUnits(const void* buffer, int32_t length, int16_t kind) {
+  if (buffer == nullptr || length <= 0) return {};
+  if (kind == kPainterUniText) return std::u16string(static_cast<const char16_t*>(buffer), size_t(length));
+  std::u16string out(size_t(length) * 2 + 2, u'\0');
+  const uint8_t* src = static_cast<const uint8_t*>(buffer);
+  char16_t* dst = out.data();
+  if (kind == kPainterWinText)
+    IntlWinBytesToUnicode(nullptr, src, dst, out.data() + out.size(), length);
+  else
+    IntlBytesToUnicode(nullptr, src, dst, out.data() + out.size(), length);
+  out.resize(size_t(dst - out.data()));
+  return out;
+}
+
+namespace {
+// Font ids whose leading double quote is measured and drawn alone.
+bool QuoteAloneFont(int16_t id) {
+  return id == -31647 || id == -31551 || id == -29759 || id == -28767 || id == -28671;
+}
+}  // namespace
+
+// The width of UTF-16 text laid out as one run, fractional origins.
+double VPainter::UnitsWidth(std::u16string_view units) {
   gfx::Canvas* canvas = GetPortCanvas(fPort);
-  if (canvas == nullptr) return 0;
-  ApplyFont();
-  return canvas->textWidth(PainterUnitsOf(text));
+  if (canvas == nullptr || units.empty()) return 0;
+  ApplyTextState(kTextSetPortFont);
+  double width = 0;
+  if (units.front() == u'"' && QuoteAloneFont(GetPortTextFont(fPort))) {
+    width = canvas->textWidth(units.substr(0, 1));
+    units.remove_prefix(1);
+  }
+  return width + canvas->textWidth(units);
+}
+
+double VPainter::MeasureText(const void* buffer, int32_t length, int16_t kind) {
+  if (buffer == nullptr || length <= 0 || fPort == nullptr) return 0;
+  if (fUseATSUI) return UnitsWidth(ToUnits(buffer, length, kind));
+  QDPortSaver saver(fPort);
+  ApplyTextState(kTextSetPortFont);
+  std::string bytes = ToSystemBytes(buffer, length, kind);
+  return TextWidth(bytes.data(), 0, int16_t(std::min<size_t>(bytes.size(), 32767)));
+}
+
+double VPainter::GetTextWidth(const VString& text) {
+  std::u16string units = PainterUnitsOf(text);
+  return MeasureText(units.data(), int32_t(units.size()), kPainterUniText);
+}
+
+double VPainter::GetCharWidth(uint8_t character) { return MeasureText(&character, 1, kPainterMacText); }
+
+double VPainter::GetUniCharWidth(char16_t character) {
+  if (fUseATSUI) return MeasureText(&character, 1, kPainterUniText);
+  ApplyTextState(kTextRebuildBuffer);
+  uint16_t* entry = fFontBuffer != nullptr ? fFontBuffer->Entry(character) : nullptr;
+  if (entry == nullptr) return 0;
+  if (*entry == 0xFFFF) {
+    if (fPort == nullptr) return 0;
+    ApplyTextState(kTextSetPortFont);
+    uint8_t bytes[8] = {};
+    const char16_t* src = &character;
+    uint8_t* dst = bytes;
+    IntlUniCharToBytes(nullptr, src, dst);
+    QDPortSaver saver(fPort);
+    *entry = uint16_t(TextWidth(bytes, 0, int16_t(dst - bytes)));
+  }
+  return *entry;
+}
+
+void VPainter::PushTextPosition() {
+  fTextPositions.push_back(int32_t(fTextX));
+  fTextPositions.push_back(int32_t(fTextY));
+  fTextPositions.push_back(0);
+}
+
+void VPainter::PopTextPosition() {
+  if (fTextPositions.size() < 3) return;
+  fTextPositions.pop_back();
+  fTextY = fTextPositions.back();
+  fTextPositions.pop_back();
+  fTextX = fTextPositions.back();
+  fTextPositions.pop_back();
+}
+
+void VPainter::DrawText(const VString& text) {
+  std::u16string units = PainterUnitsOf(text);
+  DrawTextBytes(units.data(), int32_t(units.size()), kPainterUniText);
 }
 
 void VPainter::DrawText(const VString& text, int32_t x, int32_t baseline) {
+  MoveTo(x, baseline);
+  DrawText(text);
+}
+
+void VPainter::DrawTextBytes(const void* buffer, int32_t length, int16_t kind) {
   gfx::Canvas* canvas = GetPortCanvas(fPort);
-  if (canvas == nullptr || fClip.left >= fClip.right || fClip.top >= fClip.bottom) return;
-  std::u16string units = PainterUnitsOf(text);
-  if (units.empty()) return;
+  if (canvas == nullptr || buffer == nullptr || length <= 0) return;
+  if (fClip.left >= fClip.right || fClip.top >= fClip.bottom) return;
   QDPortSaver saver(fPort);
   ApplyClip();
   ApplyFont();
   RGBColor c = ToRGB(fText);
   canvas->fore = gfx::RGB16{c.red, c.green, c.blue};
   fPortFore = fText;
-  canvas->moveTo(Clamp(int64_t(x) + fOriginX), Clamp(int64_t(baseline) + fOriginY));
-  canvas->drawText(units);
+  const int16_t penX = C16(int64_t(fTextX) + fOriginX), penY = C16(int64_t(fTextY) + fOriginY);
+  if (fUseATSUI && fTextAngle == 0) {
+    std::u16string units = ToUnits(buffer, length, kind);
+    std::u16string_view rest = units;
+    ::MoveTo(penX, penY);
+    if (!rest.empty() && rest.front() == u'"' && QuoteAloneFont(GetPortTextFont(fPort))) {
+      canvas->drawText(rest.substr(0, 1));
+      fTextX += canvas->textWidth(rest.substr(0, 1));
+      rest.remove_prefix(1);
+    }
+    const int32_t width = canvas->textWidth(rest);
+    canvas->drawText(rest);
+    fTextX += width;
+    return;
+  }
+  std::string bytes = ToSystemBytes(buffer, length, kind);
+  if (fTextAngle != 0 && DrawRotated(bytes)) return;
+  ::MoveTo(penX, penY);
+  ::DrawText(bytes.data(), 0, int16_t(std::min<size_t>(bytes.size(), 32767)));
+  Point pen{};
+  GetPen(&pen);
+  fTextX = double(pen.h) - fOriginX;
+  fTextY = double(pen.v) - fOriginY;
 }
 
-void VPainter::DrawTextInBox(const VString& text, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return;
-  int32_t ascent = GetFontAscent(), descent = GetFontDescent();
-  int32_t baseline = y + (height - ascent - descent) / 2 + ascent;
-  PushClip(x, y, width, height);
-  DrawText(text, x + 2, baseline);
-  PopClip();
+namespace {
+// The rotation image; kept in the look table while the library runs, so shutdown disposes it.
+class VRotationWorld : public VObject {
+ public:
+  explicit VRotationWorld(GWorldPtr world) : fWorld(world) {}
+  ~VRotationWorld() override { DisposeGWorld(fWorld); }
+  GWorldPtr fWorld;
+};
+VObject* gRotationOutsideLibrary = nullptr;
+
+VObject*& RotationSlot() {
+  return gLookHandlers != nullptr ? gLookHandlers->offscreen : gRotationOutsideLibrary;
+}
+}  // namespace
+
+void DisposeRotationWorld() {
+  VObject*& slot = RotationSlot();
+  delete slot;
+  slot = nullptr;
+}
+
+bool VPainter::DrawRotated(const std::string& bytes) {
+  gfx::Canvas* target = GetPortCanvas(fPort);
+  if (target == nullptr || fFontBuffer == nullptr) return false;
+  ApplyTextState(kTextAllFlags);
+  ApplyFillState();
+  const int16_t count = int16_t(std::min<size_t>(bytes.size(), 32767));
+  const int32_t width = TextWidth(bytes.data(), 0, count);
+  const int32_t ascent = fFontBuffer->ascent, height = fFontBuffer->ascent + fFontBuffer->descent;
+  DisposeRotationWorld();
+  Rect r{0, 0, int16_t(std::clamp(height, 0, 32767)), int16_t(std::clamp(width, 0, 32767))};
+  if (width <= 0 || height <= 0) return false;
+  GWorldPtr rotationWorld = nullptr;
+  if (NewGWorld(&rotationWorld, 32, &r, nullptr, nullptr, 4) != noErr || rotationWorld == nullptr) return false;
+  RotationSlot() = new VRotationWorld(rotationWorld);
+  CGrafPtr oldPort = nullptr;
+  GDHandle oldDevice = nullptr;
+  GetGWorld(&oldPort, &oldDevice);
+  GetPortCanvas(rotationWorld)->engine = target->engine;
+  SetGWorld(rotationWorld, nullptr);
+  TextFont(LookUpFontId());
+  TextSize(int16_t(fFontSize));
+  TextFace(fStyle);
+  RGBColor back = ToRGB(fBack == 0xFFFFFFFF ? 0xFFFFFF : fBack), text = ToRGB(fText);
+  RGBBackColor(&back);
+  RGBForeColor(&text);
+  ::EraseRect(&r);
+  gfx::Surface& source = GetPortCanvas(rotationWorld)->surface();
+  source.flushCairo();
+  const uint32_t blank = source.row(0)[0];
+  ::MoveTo(0, int16_t(ascent));
+  ::DrawText(bytes.data(), 0, count);
+  SetGWorld(oldPort, oldDevice);
+  source.flushCairo();
+
+  double angle = std::fmod(double(fTextAngle), 360.0);
+  if (angle < 0) angle += 360.0;
+  double rad = angle * 3.14159265358979323846 / 180.0, c = std::cos(rad), s = std::sin(rad);
+  for (double right : {90.0, 180.0, 270.0, 0.0, 360.0}) {
+    if (std::fabs(angle - right) < 0.01) {
+      c = std::round(std::cos(right * 3.14159265358979323846 / 180.0));
+      s = std::round(std::sin(right * 3.14159265358979323846 / 180.0));
+    }
+  }
+  const double penX = double(Clamp(int64_t(fTextX) + fOriginX)), penY = double(Clamp(int64_t(fTextY) + fOriginY));
+  // Bounding box of the turned image: (dx, dy) from the baseline start goes to (dx c + dy s, -dx s + dy c).
+  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+  for (double dx : {0.0, double(width)}) {
+    for (double dy : {double(-ascent), double(height - ascent)}) {
+      const double x = dx * c + dy * s, y = -dx * s + dy * c;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  gfx::Surface& dest = target->surface();
+  dest.flushCairo();
+  const int64_t left = std::max<int64_t>({int64_t(std::floor(penX + minX)), fClip.left, 0});
+  const int64_t top = std::max<int64_t>({int64_t(std::floor(penY + minY)), fClip.top, 0});
+  const int64_t right = std::min<int64_t>({int64_t(std::ceil(penX + maxX)), fClip.right, dest.width()});
+  const int64_t bottom = std::min<int64_t>({int64_t(std::ceil(penY + maxY)), fClip.bottom, dest.height()});
+  for (int64_t y = top; y < bottom; ++y) {
+    uint32_t* row = dest.row(int32_t(y));
+    for (int64_t x = left; x < right; ++x) {
+      const double ox = double(x) + 0.5 - penX, oy = double(y) + 0.5 - penY;
+      const double dx = ox * c - oy * s, dy = ox * s + oy * c;
+      const int64_t sx = int64_t(std::floor(dx)), sy = int64_t(std::floor(dy)) + ascent;
+      if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+      const uint32_t pixel = source.row(int32_t(sy))[sx];
+      if (pixel != blank) row[x] = pixel;
+    }
+  }
+  dest.markDirty();
+  return true;
+}
+
+void VPainter::TextBoxInRect(const std::string& bytes, const Rect& box, int16_t justification) {
+  if (fFontBuffer == nullptr) return;
+  const int32_t width = box.right - box.left;
+  const int32_t lineHeight = fFontBuffer->ascent + fFontBuffer->descent + fFontBuffer->leading;
+  const Box saved = fClip;
+  fClip.left = std::max<int32_t>(fClip.left, box.left), fClip.top = std::max<int32_t>(fClip.top, box.top);
+  fClip.right = std::min<int32_t>(fClip.right, box.right), fClip.bottom = std::min<int32_t>(fClip.bottom, box.bottom);
+  ApplyClip();
+  auto measure = [](const std::string& s, size_t from, size_t to) {
+    return int32_t(TextWidth(s.data(), int16_t(from), int16_t(std::min<size_t>(to - from, 32767))));
+  };
+  size_t start = 0;
+  int32_t baseline = box.top + fFontBuffer->ascent;
+  while (start < bytes.size() && baseline - fFontBuffer->ascent < box.bottom && start < 32767) {
+    // The longest run of whole words that fits, at least one character.
+    size_t end = start, fit = start;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+      size_t next = end;
+      while (next < bytes.size() && bytes[next] == ' ') ++next;
+      while (next < bytes.size() && bytes[next] != ' ' && bytes[next] != '\r' && bytes[next] != '\n') ++next;
+      if (measure(bytes, start, next) > width && fit > start) break;
+      fit = end = next;
+      if (measure(bytes, start, next) > width) break;
+    }
+    if (fit == start) fit = std::min(bytes.size(), start + 1);
+    size_t shown = fit;
+    while (shown > start && bytes[shown - 1] == ' ') --shown;
+    const int32_t lineWidth = measure(bytes, start, shown);
+    int32_t x = box.left;
+    if (justification == 1) x += (width - lineWidth) / 2;
+    if (justification == -1) x += width - lineWidth;
+    ::MoveTo(int16_t(x), int16_t(std::min(baseline, 32767)));
+    ::DrawText(bytes.data(), int16_t(start), int16_t(shown - start));
+    start = fit;
+    if (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n')) ++start;
+    while (start < bytes.size() && bytes[start] == ' ') ++start;
+    baseline += lineHeight;
+  }
+  fClip = saved;
+  ApplyClip();
+}
+
+void VPainter::PrepareTextBox() {
+  ApplyClip();
+  ApplyFont();
+  ApplyTextState(kTextAllFlags);
+  RGBColor c = ToRGB(fText);
+  GetPortCanvas(fPort)->fore = gfx::RGB16{c.red, c.green, c.blue};
+  fPortFore = fText;
+}
+
+void VPainter::DrawTextBoxInShape(const VString& text, int16_t horizontal, int16_t vertical, const VShape& shape,
+                                  bool theme) {
+  DrawTextBox(text, horizontal, vertical, shape.GetLeft(), shape.GetTop(), shape.GetWidth(), shape.GetHeight(), theme);
+}
+
+void VPainter::DrawTextInRect(const void* buffer, int32_t length, const Rect& rect, int16_t justification, bool rotate,
+                              const Rect& clip) {
+  if (fPort == nullptr || buffer == nullptr || length <= 0) return;
+  std::string bytes(static_cast<const char*>(buffer), size_t(length));
+  QDPortSaver saver(fPort);
+  PrepareTextBox();
+  if (rotate && fTextAngle != 0) {
+    // The lines go into an image of the rectangle's size turned about its top-left corner.
+    const Box saved = fClip;
+    if (!EmptyRect(&clip)) {
+      fClip.left = std::max<int32_t>(fClip.left, clip.left), fClip.top = std::max<int32_t>(fClip.top, clip.top);
+      fClip.right = std::min<int32_t>(fClip.right, clip.right);
+      fClip.bottom = std::min<int32_t>(fClip.bottom, clip.bottom);
+    }
+    const double x = fTextX, y = fTextY;
+    fTextX = double(rect.left) - fOriginX;
+    fTextY = double(rect.top) - fOriginY + fFontBuffer->ascent;
+    size_t start = 0;
+    const int32_t lineHeight = fFontBuffer->ascent + fFontBuffer->descent + fFontBuffer->leading;
+    // One rotated line per paragraph; lines move down the turned rectangle.
+    const double rad = double(fTextAngle) * 3.14159265358979323846 / 180.0;
+    const double baseX = fTextX, baseY = fTextY;
+    for (int line = 0; start <= bytes.size(); ++line) {
+      size_t end = bytes.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = bytes.size();
+      fTextX = baseX + std::round(line * lineHeight * std::sin(rad));
+      fTextY = baseY + std::round(line * lineHeight * std::cos(rad));
+      if (end > start) DrawRotated(bytes.substr(start, end - start));
+      start = end + 1;
+    }
+    fTextX = x, fTextY = y;
+    fClip = saved;
+    ApplyClip();
+    return;
+  }
+  Rect box{C16(rect.top), C16(rect.left), C16(rect.bottom), C16(rect.right)};
+  TextBoxInRect(bytes, box, justification);
+}
+
+void VPainter::GetTextBlock(int16_t vertical, int32_t y, int32_t height, int32_t textWidth, int32_t width,
+                            int32_t lineHeight, int32_t& top, int32_t& blockHeight) {
+  // A text that fits takes one line; a wider one takes the box when two lines fill it.
+  int32_t expected = textWidth > width ? height : lineHeight;
+  if (2 * lineHeight < height && textWidth > width && width > 0) expected = lineHeight * (textWidth / width + 1);
+  blockHeight = std::min(height, expected);
+  top = y;
+  if ((vertical == 1 || vertical == 3) && blockHeight < height) top += (height - blockHeight) / 2;
+  if (vertical == 2) top += height - blockHeight;
+}
+
+void VPainter::DrawTextBox(const VString& text, int16_t horizontal, int16_t vertical, int32_t x, int32_t y,
+                           int32_t width, int32_t height, bool theme) {
+  if (width <= 0 || height <= 0 || fPort == nullptr) return;
+  std::u16string units = PainterUnitsOf(text);
+  if (units.empty()) return;
+  std::string bytes = ToSystemBytes(units.data(), int32_t(units.size()), kPainterUniText);
+  QDPortSaver saver(fPort);
+  PrepareTextBox();
+  const int32_t textWidth = TextWidth(bytes.data(), 0, int16_t(std::min<size_t>(bytes.size(), 32767)));
+  const int32_t lineHeight = fFontBuffer->ascent + fFontBuffer->descent + fFontBuffer->leading;
+  const bool centred = horizontal == 1 || horizontal == 3;
+  const int16_t justification = centred ? int16_t(1) : horizontal == 2 ? int16_t(-1) : int16_t(0);
+  if (theme) {
+    // One line in the port's font, cut at the end to the box.
+    std::u16string shown = units;
+    int16_t shownWidth = 0, shownHeight = 0;
+    GetThemeTextDimensions(shown.data(), int32_t(shown.size()), kThemeCurrentPortFont,
+                                kThemeStateActive, &shownWidth, &shownHeight);
+    if (shownWidth > width) {
+      TruncateThemeText(shown, kThemeCurrentPortFont, kThemeStateActive,
+                             int16_t(std::min(width, 32767)), nullptr);
+      GetThemeTextDimensions(shown.data(), int32_t(shown.size()), kThemeCurrentPortFont,
+                                  kThemeStateActive, &shownWidth, &shownHeight);
+    }
+    int64_t left = int64_t(x) + fOriginX, top = int64_t(y) + fOriginY;
+    if (centred) left += (width - shownWidth) / 2;
+    if (horizontal == 2) left += width - shownWidth;
+    if (vertical == 1 || vertical == 3) top += (height - shownHeight) / 2;
+    if (vertical == 2) top += height - shownHeight;
+    Rect box{C16(top), C16(left), C16(top + height), C16(left + width)};
+    DrawThemeTextBox(shown.data(), int32_t(shown.size()), kThemeCurrentPortFont, kThemeStateActive,
+                          &box, 0);
+    return;
+  }
+  int32_t top = 0, blockHeight = 0;
+  GetTextBlock(vertical, y, height, textWidth, width, lineHeight, top, blockHeight);
+  const int64_t left = int64_t(x) + fOriginX, portTop = int64_t(top) + fOriginY;
+  Rect box{C16(portTop), C16(left), C16(portTop + blockHeight), C16(left + width)};
+  if (IsPrinting()) ::EraseRect(&box);
+  TextBoxInRect(bytes, box, justification);
 }
 
 void VPainter::DrawLookBox(int16_t part, int16_t state, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -652,7 +1121,7 @@ void VPainter::DrawLookBox(int16_t part, int16_t state, int32_t x, int32_t y, in
   FrameRect(x, y, width, height);
   if (label != nullptr) {
     SetTextColor(GetLookColor(10));
-    DrawTextInBox(*label, x, y, width, height);
+    DrawTextBox(*label, 0, 1, x, y, width, height, false);
   }
 }
 
@@ -843,6 +1312,12 @@ void VPainter::FillSeed(int32_t x, int32_t y, uint32_t color, const uint8_t* pat
 
 namespace oldmosa {
 
+void VPainter::ForgetPortState() {
+  fPortFore = fPortBack = 0xFFFFFFFF;
+  fTextFlags = kTextAllFlags;
+  fLineDirty = fFillDirty = fEraseDirty = true;
+}
+
 void VPainter::AttachPort(CGrafPtr port) {
   ReleasePort(true);
   fPort = fAttachedPort = port;
@@ -859,6 +1334,8 @@ void VPainter::AttachPort(CGrafPtr port) {
   fCopyFore = 0;
   fPortFore = fPortBack = 0xFFFFFFFF;
   fGrowIconPending = false;
+  // The new port gets the font at the next text operation.
+  fTextFlags = kTextAllFlags;
   if (fUseLookDefaults) ApplyLookDefaults();
 }
 
@@ -912,8 +1389,7 @@ void VPainter::Reset() {
     PortToNormal(false);
   }
   fOriginX = fOriginY = 0;
-  fPortFore = fPortBack = 0xFFFFFFFF;
-  fLineDirty = fFillDirty = fEraseDirty = true;
+  ForgetPortState();
 }
 
 void VPainter::ApplyLookDefaults() {

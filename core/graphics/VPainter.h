@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,32 @@ struct VLookFont {
   int16_t style = 0;
 };
 
+// Widths of one font of one painter, by UTF-16 character, in pages of 256 filled on first use.
+class VFontBuffer : public VObject {
+ public:
+  VFontBuffer(uint32_t serial, int16_t fontId, int16_t size, uint8_t style);
+  ~VFontBuffer() override;
+  VFontBuffer(const VFontBuffer&) = delete;
+  VFontBuffer& operator=(const VFontBuffer&) = delete;
+  // The entry of the character (0xFFFF: not yet measured); null when its page cannot be made.
+  uint16_t* Entry(char16_t character);
+  uint32_t lastUse = 0;
+  int16_t fontId = 0;
+  int16_t size = 0;
+  uint8_t style = 0;
+  int16_t ascent = -1, descent = -1, leading = -1;
+  uint8_t flag = 0;
+  uint32_t serial = 0;
+
+ private:
+  uint16_t* fPages[256] = {};
+};
+
+// Character sets of text buffers handed to the painter.
+enum : int16_t { kPainterMacText = 0, kPainterWinText = 1, kPainterUniText = 2 };
+// Text flags: what must still be done before text is measured or drawn.
+enum : uint16_t { kTextRebuildBuffer = 1, kTextSetPortFont = 2, kTextMeasureMetrics = 4, kTextAllFlags = 7 };
+
 // What the painter asks of a view to copy into it and to clip to it; the views install it. Until
 // they do, views have no visible part: nothing is copied and a view clip is empty.
 struct VPainterViewServices {
@@ -48,6 +75,9 @@ struct VPainterViewServices {
   // Width and height of the view's frame.
   void (*size)(const VView& view, int32_t& width, int32_t& height) = nullptr;
 };
+// Disposes the image rotated text is drawn into, shared by every painter.
+void DisposeRotationWorld();
+
 void SetPainterViewServices(const VPainterViewServices& services);
 const VPainterViewServices& GetPainterViewServices();
 
@@ -85,6 +115,10 @@ class VPainter : public VObject {
   virtual void EndOffscreen(bool keep) {}
   virtual void EndOffscreenInRect(const VShape& rect, bool keep) {}
   virtual void EndOffscreenInRegion(const VRegion& region, bool keep) {}
+  // The names the views use for the off-screen drawing.
+  void BeginBufferedDrawing(VFrame* frame) { BeginOffscreen(frame); }
+  void EndBufferedDrawing(bool keep) { EndOffscreen(keep); }
+  void EndBufferedDrawingInShape(const VShape& shape) { EndOffscreenInRect(shape, false); }
   // Neutral state: the off-screen save, origin and clip stacks emptied, origin (0, 0), the port
   // black on white with a normal pen, the port colours unknown and every pen state dirty. The
   // painter's colours, patterns, width and font are kept and reach the port again.
@@ -340,15 +374,72 @@ class VPainter : public VObject {
   // Font n of the look; "Geneva" 9 plain when the look has none.
   void SetFontFromLook(int32_t index);
   void SetFont(const std::string& name, int16_t size, int16_t style);
-  const VLookFont& GetFont() const { return fFont; }
-  // Line height of the font: ascent, descent and leading.
-  int32_t GetFontAscent() const;
-  int32_t GetFontDescent() const;
-  int32_t GetTextWidth(const VString& text) const;
+  VLookFont GetFont() const { return VLookFont{fFontName, int16_t(fFontSize), int16_t(fStyle)}; }
+  // Each change of name, size or style sets every text flag.
+  void SetFontName(const std::string& name);
+  void GetFontName(std::string& name) const { name = fFontName; }
+  void SetFontSize(double size);
+  double GetFontSize() const { return fFontSize; }
+  void SetStyle(uint8_t style);
+  void SetPlainStyle() { SetStyle(0); }
+  uint8_t GetStyle() const { return fStyle; }
+  void SetBold(bool on) { SetStyleBit(bold, on); }
+  void SetItalic(bool on) { SetStyleBit(italic, on); }
+  void SetUnderline(bool on) { SetStyleBit(underline, on); }
+  void SetOutline(bool on) { SetStyleBit(outline, on); }
+  void SetShadow(bool on) { SetStyleBit(shadow, on); }
+  void SetCondensed(bool on) { SetStyleBit(condense, on); }
+  void SetExtended(bool on) { SetStyleBit(extend, on); }
+  bool IsBold() const { return (fStyle & bold) != 0; }
+  bool IsItalic() const { return (fStyle & italic) != 0; }
+  bool IsUnderlined() const { return (fStyle & underline) != 0; }
+  bool IsOutlined() const { return (fStyle & outline) != 0; }
+  bool IsCondensed() const { return (fStyle & condense) != 0; }
+  bool IsExtended() const { return (fStyle & extend) != 0; }
+  // Saves and restores font id, size and style.
+  void PushFont();
+  void PopFont();
+  uint16_t GetTextFlags() const { return fTextFlags; }
+  // Font buffers this painter has made so far.
+  uint32_t GetFontBufferBuilds() const { return fFontBufferBuilds; }
+  // Degrees, counter-clockwise; 0 draws unrotated.
+  void SetTextAngle(float degrees) { fTextAngle = degrees; }
+  float GetTextAngle() const { return fTextAngle; }
+  bool GetUseATSUI() const { return fUseATSUI; }
+
+  int16_t GetFontAscent();
+  int16_t GetFontDescent();
+  // Ascent, descent and leading.
+  int16_t GetLineHeight();
+  bool GetFontBufferFlag();
+  double GetTextWidth(const VString& text);
+  double MeasureText(const void* buffer, int32_t length, int16_t kind);
+  double GetCharWidth(uint8_t character);
+  double GetUniCharWidth(char16_t character);
+
+  // The text position: x and the baseline y, in painter coordinates.
+  void MoveTo(double x, double y) { fTextX = x, fTextY = y; }
+  double GetTextX() const { return fTextX; }
+  double GetTextY() const { return fTextY; }
+  void PushTextPosition();
+  void PopTextPosition();
+  // Draws at the text position; an unrotated text advances it by its width.
+  void DrawText(const VString& text);
+  void DrawTextBytes(const void* buffer, int32_t length, int16_t kind);
   // Draws the text in the text colour with its baseline at (x, baseline).
   void DrawText(const VString& text, int32_t x, int32_t baseline);
-  // Draws the text inside the box, 2 pixels in from the left, centred vertically and clipped to it.
-  void DrawTextInBox(const VString& text, int32_t x, int32_t y, int32_t width, int32_t height);
+  // Wrapped text in the box. Horizontal: 0 left, 1 and 3 centred, 2 right; vertical: 0 top, 1 and 3
+  // centred, 2 bottom; other codes act as 0.
+  void DrawTextBox(const VString& text, int16_t horizontal, int16_t vertical, int32_t x, int32_t y, int32_t width,
+                   int32_t height, bool theme);
+  void DrawTextBoxInShape(const VString& text, int16_t horizontal, int16_t vertical, const VShape& shape, bool theme);
+  // TextEdit's text box in the port rectangle without erasing it; justification 0, 1 centre, -1
+  // right; with rotate and an angle, the text is turned about the rectangle's top-left corner.
+  void DrawTextInRect(const void* buffer, int32_t length, const Rect& rect, int16_t justification, bool rotate,
+                      const Rect& clip);
+  // The plain text block of DrawTextBox in painter coordinates: top and height.
+  static void GetTextBlock(int16_t vertical, int32_t y, int32_t height, int32_t textWidth, int32_t width,
+                           int32_t lineHeight, int32_t& top, int32_t& blockHeight);
 
   // Lets the look draw the part; without a look, fills the box with look colour 0, frames it with
   // look colour 10 and draws the label.
@@ -361,9 +452,30 @@ class VPainter : public VObject {
   void SetCurrentPort(CGrafPtr port) { fPort = port; }
   void SetOffscreenOffset(int32_t x, int32_t y) { fOffscreenX = x, fOffscreenY = y; }
   void SetGrowIconPending(bool pending) { fGrowIconPending = pending; }
-  std::vector<uint32_t>& OffscreenSaveStack() { return fOffscreenSaves; }
+  std::vector<uintptr_t>& OffscreenSaveStack() { return fOffscreenSaves; }
+  // Picture recorders record text as QuickDraw text.
+  void SetUseATSUI(bool use) { fUseATSUI = use; }
+  // After the current port changed: both port colour caches unknown, every text flag set, every
+  // pen state dirty.
+  void ForgetPortState();
+  void ApplyClip() const;
+  // Carries the pending text state into the port: 1 font buffer, 2 port font (implies 1), 4 metrics
+  // (implies 2).
+  void ApplyTextState(uint16_t bits);
 
  private:
+  void SetStyleBit(uint8_t bit, bool on) { SetStyle(on ? uint8_t(fStyle | bit) : uint8_t(fStyle & ~bit)); }
+  int16_t LookUpFontId();
+  // The text as system-set bytes.
+  static std::string ToSystemBytes(const void* buffer, int32_t length, int16_t kind);
+  static std::u16string ToUnits(const void* buffer, int32_t length, int16_t kind);
+  double UnitsWidth(std::u16string_view units);
+  // Draws the bytes into the rotation image and turns it onto the port; false when no image.
+  bool DrawRotated(const std::string& bytes);
+  // The clip, the whole text state and the text colour on the port (current) for a text box.
+  void PrepareTextBox();
+  // Wrapped lines of TextEdit's text box in the port rectangle; justification 0, 1 centre, -1 right.
+  void TextBoxInRect(const std::string& bytes, const Rect& box, int16_t justification);
   static uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) {
     return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
   }
@@ -372,7 +484,6 @@ class VPainter : public VObject {
   };
   // The rectangle in port coordinates, clipped to the current clip; false when nothing is left.
   bool ToPort(int32_t x, int32_t y, int32_t width, int32_t height, Box& box) const;
-  void ApplyClip() const;
   // Carries the line state into the current port when needed.
   void ApplyLineState();
   void Segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
@@ -391,13 +502,13 @@ class VPainter : public VObject {
   void DropClipRgn();
   // The rectangle plus the origin, clamped to 16 bits; false when it is empty.
   bool PortRect(int32_t x, int32_t y, int32_t width, int32_t height, Rect& out) const;
-  void ApplyFont() const;
+  void ApplyFont();
 
   CGrafPtr fPort;
   CGrafPtr fAttachedPort = nullptr;
   CGrafPtr fRestorePort = nullptr;  // the port whose clip, colours and text come back at the end
   uint32_t fSerial = 0;
-  std::vector<uint32_t> fOffscreenSaves;
+  std::vector<uintptr_t> fOffscreenSaves;
   int32_t fOffscreenX = 0, fOffscreenY = 0;
   uint8_t fLineDash = 0;
   bool fGrowIconPending = false;
@@ -440,7 +551,19 @@ class VPainter : public VObject {
   Box fClip{-32767, -32767, 32767, 32767};
   RgnHandle fClipRgn = nullptr;
   std::vector<std::pair<Box, RgnHandle>> fClips;
-  VLookFont fFont{"Geneva", 9, 0};
+  // Text state.
+  std::string fFontName = "Geneva";
+  int16_t fFontId = -1;
+  uint8_t fStyle = 0;
+  double fFontSize = -1.0;
+  std::unique_ptr<VFontBuffer> fFontBuffer;
+  uint16_t fTextFlags = kTextAllFlags;
+  uint32_t fFontBufferBuilds = 0;
+  double fTextX = 0, fTextY = 0;
+  float fTextAngle = 0;
+  bool fUseATSUI = true;
+  std::vector<double> fFontStack;
+  std::vector<int32_t> fTextPositions;
 };
 
 }  // namespace oldmosa

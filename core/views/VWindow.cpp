@@ -8,6 +8,7 @@
 #include "core/base/system/VTask_Root.h"
 #include "core/base/system/VWindowChain.h"
 #include "core/graphics/VPainter.h"
+#include "core/graphics/VPainterVariants.h"
 #include "core/graphics/VRect.h"
 #include "core/views/VClic.h"
 #include "core/views/VEngine.h"
@@ -395,7 +396,7 @@ VPainter* VWindow::GetPainter() {
   if (fPainter != nullptr) {
     if (fPainterUsers > 0) return nullptr;
   } else {
-    fPainter = new VPainter(GetWindowPort(fWindowRef));
+    fPainter = new VScreenPainter(GetWindowPort(fWindowRef));
   }
   fPainter->SetLook(VEngine::GetLook());
   fPainter->SetLook(GetLookInForce());

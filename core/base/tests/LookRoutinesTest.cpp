@@ -99,7 +99,7 @@ TEST_F(LookRoutinesTest, HandlersByNumberAndLineDashList) {
   }
   for (int32_t n : {0, 8, -1, 100}) EXPECT_EQ(GetLookHandler(n), GetLookHandler(6)) << n;
   ASSERT_NE(GetLineDashList(), nullptr);
-  EXPECT_EQ(GetLineDashList()->Count(), 0);
+  EXPECT_EQ(GetLineDashList()->Count(), 8);
   DestroyLookHandlers();
   EXPECT_EQ(gLookHandlers, nullptr);
   EXPECT_EQ(GetLookHandler(6), nullptr);

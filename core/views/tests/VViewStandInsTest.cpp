@@ -189,7 +189,7 @@ TEST(VPainter, DrawsFarDownAScrolledContent) {
   GetPortCanvas(port.world)->recorder = nullptr;
   bool found = false;
   for (const std::string& line : recorder.calls()) {
-    if (line.rfind("text \"last\" at (2,", 0) == 0) found = true;
+    if (line.rfind("text \"last\" at (0,", 0) == 0) found = true;  // left-aligned in the box
   }
   EXPECT_TRUE(found);
   EXPECT_EQ(port.At(0, 14), 0x000000u);  // the frame's top edge at y 14

@@ -200,6 +200,15 @@ OSStatus GetThemeFont(ThemeFontID font, int16_t, Str255 name, int16_t* size, Sty
     case 105: points = 13; break;                      // push button
     default: break;
   }
+  std::string portFamily;
+  if (font == kThemeCurrentPortFont) {
+    // The font of the current port.
+    gfx::Canvas* c = CurrentCanvas();
+    if (c == nullptr) return paramErr;
+    portFamily = c->text.family.substr(0, 255);
+    family = portFamily.c_str();
+    points = c->text.size, face = Style(c->text.face);
+  }
   if (name != nullptr) {
     name[0] = uint8_t(std::strlen(family));
     std::memcpy(name + 1, family, name[0]);
@@ -410,6 +419,24 @@ OSStatus DrawThemeTextBox(const char16_t* text, int32_t length, ThemeFontID font
   c->moveTo(left, bounds->top + m.ascent);
   c->drawText(s);
   c->text = saved;
+  return noErr;
+}
+
+OSStatus TruncateThemeText(std::u16string& text, ThemeFontID font, ThemeDrawState state, int16_t width,
+                           bool* truncated) {
+  if (truncated != nullptr) *truncated = false;
+  int16_t shown = 0;
+  OSStatus err = GetThemeTextDimensions(text.data(), int32_t(text.size()), font, state, &shown, nullptr);
+  if (err != noErr || shown <= width) return err;
+  if (truncated != nullptr) *truncated = true;
+  while (!text.empty()) {
+    text.pop_back();
+    if (text.size() > 0 && text.back() == u'\u2026') text.pop_back();
+    text.push_back(u'\u2026');
+    GetThemeTextDimensions(text.data(), int32_t(text.size()), font, state, &shown, nullptr);
+    if (shown <= width || text.size() == 1) break;
+    text.pop_back();
+  }
   return noErr;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/mac/MacTypes.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -38,6 +39,7 @@ typedef uint16_t ThemeButtonAdornment;
 typedef int16_t ThemeBrush;
 typedef int16_t ThemeTextColor;
 typedef uint16_t ThemeFontID;
+enum : ThemeFontID { kThemeCurrentPortFont = 200 };
 typedef uint32_t ThemeMetric;
 typedef uint16_t ThemeMenuState;
 typedef uint16_t ThemeMenuItemType;
@@ -129,3 +131,6 @@ OSStatus DrawThemeTextBox(const char16_t* text, int32_t length, ThemeFontID font
                           const Rect* bounds, int16_t justification);
 OSStatus GetThemeTextDimensions(const char16_t* text, int32_t length, ThemeFontID font, ThemeDrawState state,
                                 int16_t* width, int16_t* height);
+// Cuts the end of the text, ending it with an ellipsis, until it is no wider than width.
+OSStatus TruncateThemeText(std::u16string& text, ThemeFontID font, ThemeDrawState state, int16_t width,
+                           bool* truncated);

@@ -11,6 +11,7 @@
 #include "platform/gfx/Recorder.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/TextEngine.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa {
 namespace {

@@ -13,6 +13,7 @@
 #include "core/views/VFrame.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/TextEngine.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace oldmosa {
 namespace {

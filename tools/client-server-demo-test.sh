@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Acceptance test of the client-server on loopback: the demo database made with a server port is
-# served by "zkapp -s" over TLS; a client run ("zkapp --connect") with a wrong password is
-# refused at the process registration (-9978), one with the right password gets every answer
+# served by "zkapp -s" over TLS; a client run ("zkapp --connect") naming no user is
+# refused at the process registration (-9978), one with the right user and password gets every answer
 # (13, 14, 41, 73, 52); after each client closes, the server has no user left; SIGTERM ends each
 # program with status 0. The programs find their folders (credentials, trusted servers) in the
 # test's own HOME, never in the user's. Every wait is bounded.
@@ -40,9 +40,9 @@ install -m 600 "$cert" "$HOME/.config/zk/trusted_servers.pem"
 # One client run: the password on standard input; the lines it must log; SIGTERM, exit 0.
 users_zero=0
 client() {
-  local name=$1 password=$2 line
-  shift 2
-  printf '%s\n' "$password" | "$zkapp" --connect "127.0.0.1:$port" --user Designer 2>"$tmp/err.$name" >/dev/null &
+  local name=$1 user=$2 password=$3 line
+  shift 3
+  printf '%s\n' "$password" | "$zkapp" --connect "127.0.0.1:$port" --user "$user" 2>"$tmp/err.$name" >/dev/null &
   pid=$!
   wait_for_line "$tmp/err.$name" "zkapp: client: connection closed" 600 "$pid" || fail "$name: the client did not close within 60 s"
   wait_for_line "$tmp/err.$name" "zkapp: start-up process ready" 100 "$pid" || fail "$name: the client's start-up did not end"
@@ -61,8 +61,10 @@ client() {
   fail "$name: the server still has users 30 s after the client closed"
 }
 
-client refused "wrong horse" "request 13 answered 0, database Demo" "request 14 answered -9978" "check result -1"
-client served "" "request 13 answered 0, database Demo" "request 14 answered 0" \
+# The demo's Designer has no password, so passwords are off: any password opens a user of the
+# database, and a name that is no user is refused.
+client refused Nobody "wrong horse" "request 13 answered 0, database Demo" "request 14 answered -9978" "check result -1"
+client served Designer "" "request 13 answered 0, database Demo" "request 14 answered 0" \
   "request 73 answered 0, 12 bytes" "request 52 answered 0" "check result 0"
 grep -qE "^zkapp: client: request 41 answered 0, processes [1-9][0-9]*$" "$tmp/err.served" ||
   fail "request 41 gave no process count"

@@ -304,8 +304,8 @@ TEST_F(ApplicationQueriesTest, NotificationsReachTheirListenersInOrder) {
 
 }  // namespace
 
-// Client logins check the users' stored passwords: the token is the user's; a user without
-// password takes only the empty one; an older digest given as the password is refused.
+// Client logins check the users' stored passwords: the token is the user's; with passwords on, a
+// user without password takes only the empty one; an older digest given as the password is refused.
 TEST_F(ApplicationQueriesTest, ClientLoginsCheckTheStoredPasswords) {
   ASSERT_NE(OpenDatabase(), nullptr);
   VZkDatabase_application* database = fDatabase;
@@ -323,8 +323,9 @@ TEST_F(ApplicationQueriesTest, ClientLoginsCheckTheStoredPasswords) {
   };
   mosa::VString designer;
   ASSERT_TRUE(fDatabase->GetSecurityManager()->GetUserName(kDesignerID, designer));
+  // The password system is off while the Designer has no password: every password passes.
   EXPECT_EQ(open(designer.ToUTF8(), ""), kDesignerID);
-  EXPECT_EQ(open(designer.ToUTF8(), "anything"), 0);
+  EXPECT_EQ(open(designer.ToUTF8(), "anything"), kDesignerID);
 
   ASSERT_NO_FATAL_FAILURE(TurnPasswordsOn());
   struct Case {

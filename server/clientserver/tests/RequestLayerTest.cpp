@@ -1,6 +1,9 @@
 // Requests and replies against a fake server on loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 #include <cstring>
 
 #include "platform/mosa/core/VValueBag.h"
@@ -191,13 +194,34 @@ TEST(CommCalls, SettingsAndMessages) {
   pb.option = FourCC("sslp");
   net.pair.client.layer.Process(&pb);
   EXPECT_EQ(pb.value, 443);
-  // A layer call in progress keeps the network turn out.
-  int32_t inside = 0;
-  net.pair.client.layer.SetYield([&] { inside = net.client.CommIdle(nullptr); });
-  NetAddress out;
+  // A layer call in progress keeps the network turn out: the search by name, run in a task, gives
+  // the processor away while it waits, and a network turn then answers 2. (The task's state lives on
+  // the heap: the task's stack is not the test's.)
+  struct Search {
+    int32_t inside = 0;
+    int32_t answer = 0;
+    bool resolved = false;
+  };
+  auto search = std::make_shared<Search>();
+  CommCalls* client = &net.client;
+  FiberSessionHost* host = &net.host;
+  net.pair.client.layer.SetYield([search, client, host] {
+    if (search->inside == 0) search->inside = client->CommIdle(nullptr);
+    host->Yield();
+  });
   net.client.SetYield(nullptr);
-  EXPECT_NE(net.client.CommResolveAddress("^no-such-server-name", out), 0);
-  if (inside != 0) EXPECT_EQ(inside, 2);
+  net.host.StartTask("resolve", [search, client] {
+    NetAddress out;
+    search->answer = client->CommResolveAddress("^no-such-server-name", out);
+    search->resolved = true;
+  });
+  // The search gives up after about two seconds; the loop is bounded by ten.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!search->resolved && std::chrono::steady_clock::now() < limit) net.host.RunTurn();
+  ASSERT_TRUE(search->resolved);
+  EXPECT_NE(search->answer, 0);
+  EXPECT_EQ(search->inside, 2);
+  net.pair.client.layer.SetYield(nullptr);
   EXPECT_EQ(CommCalls::EventMessage({6, 0, 0x7F000001}),
             "Disconnecting because the connection has been detected as closed by peer while reading from 127.0.0.1.");
   EXPECT_EQ(CommCalls::EventMessage({6, 104, 0x0A000002}),

@@ -1,6 +1,8 @@
 // The default menu bar of a new structure and its round trip through the stored bag form.
 #include <gtest/gtest.h>
 
+#include "app/menus/tests/MenuTestText.h"
+
 #include <string>
 
 #include "app/menus/DefaultMenuBar.h"
@@ -9,12 +11,6 @@
 using namespace oldmosa;
 
 namespace {
-
-std::string Ascii(const mosa::VString& s) {
-  std::string out;
-  for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-  return out;
-}
 
 TEST(DefaultMenuBarTest, ThreeMenusNamedByIdWithTheirActions) {
   std::vector<VTreeMenu*> menus;
@@ -43,8 +39,8 @@ TEST(DefaultMenuBarTest, ThreeMenusNamedByIdWithTheirActions) {
   quit->GetShortcutKey(key);
   quit->GetTitle(text);
   EXPECT_EQ(quit->GetStandardAction(), 27);
-  EXPECT_EQ(Ascii(key), "Q");
-  EXPECT_EQ(Ascii(text), ":xliff:CommonMenuItemQuit");
+  EXPECT_EQ(MenuTestAscii(key), "Q");
+  EXPECT_EQ(MenuTestAscii(text), ":xliff:CommonMenuItemQuit");
   EXPECT_TRUE(quit->GetCheckable());
   EXPECT_EQ(quit->GetChecked(), 0);
   EXPECT_TRUE(menus[1]->GetItemAt(2)->GetSeparator());

@@ -1,6 +1,8 @@
 // The menu registry: references, lookups, resolving a language command's menu number.
 #include <gtest/gtest.h>
 
+#include "app/menus/tests/MenuTestText.h"
+
 #include <string>
 
 #include "app/menus/TreeMenu.h"
@@ -10,19 +12,13 @@ using namespace oldmosa;
 
 namespace {
 
-std::string RefText(const mosa::VString& s) {
-  std::string out;
-  for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-  return out;
-}
-
 TEST(TreeMenuManagerTest, ReferencesArePaddedCountersAndStable) {
   VTreeMenuManager::Destroy();
   VTreeMenu* menu = VTreeMenu::Create(nullptr, false, false, false, nullptr);
-  EXPECT_EQ(RefText(menu->GetName()), "|MR|000000000001");
-  EXPECT_EQ(RefText(VTreeMenuManager::Get().GetReference(menu)), "|MR|000000000001");
+  EXPECT_EQ(MenuTestAscii(menu->GetName()), "|MR|000000000001");
+  EXPECT_EQ(MenuTestAscii(VTreeMenuManager::Get().GetReference(menu)), "|MR|000000000001");
   for (int i = 2; i < 10; ++i) VTreeMenuManager::Get().MakeUniqueName();
-  EXPECT_EQ(RefText(VTreeMenuManager::Get().MakeUniqueName()), "|MR|000000000010");
+  EXPECT_EQ(MenuTestAscii(VTreeMenuManager::Get().MakeUniqueName()), "|MR|000000000010");
   EXPECT_EQ(VTreeMenuManager::Get().GetReference(nullptr).GetLength(), 0);
   menu->Release();
 }
@@ -32,7 +28,7 @@ TEST(TreeMenuManagerTest, DestroyedMenusAreForgotten) {
   menu->SetDistantID(4711);
   mosa::VString reference = menu->GetName();
   EXPECT_EQ(VTreeMenuManager::Get().FindMenuBarByName(reference), menu);
-  mosa::VString lower(RefText(reference).replace(1, 2, "mr").c_str());
+  mosa::VString lower(MenuTestAscii(reference).replace(1, 2, "mr").c_str());
   EXPECT_EQ(VTreeMenuManager::Get().FindMenuBarByName(lower), menu);
   VTreeMenu* found = VTreeMenuManager::Get().RetainMenuByID(4711);
   EXPECT_EQ(found, menu);
@@ -64,7 +60,7 @@ std::string Resolved(VTreeMenu* bar, VTreeMenu* form, int32_t number) {
   } else {
     mosa::VString text;
     barItem->GetTitle(text);
-    name = RefText(text);
+    name = MenuTestAscii(text);
   }
   if (barItem != nullptr) barItem->Release();
   menu->Release();

@@ -1,6 +1,8 @@
 // Tree menus and items: older item text, attributes, numbering, change stamps, bag form.
 #include <gtest/gtest.h>
 
+#include "app/menus/tests/MenuTestText.h"
+
 #include <string>
 
 #include "app/menus/TreeMenu.h"
@@ -9,12 +11,6 @@
 using namespace oldmosa;
 
 namespace {
-
-std::string Utf8(const mosa::VString& s) {
-  std::string out;
-  for (int32_t i = 1; i <= s.GetLength(); ++i) out += char(s.GetUniChar(i));
-  return out;
-}
 
 struct ItemTextCase {
   const char* text;
@@ -44,9 +40,9 @@ TEST(TreeMenuItemTest, OlderItemTextGivesTitleStyleAndMarkers) {
     mosa::VString title, key;
     item->GetTitle(title);
     item->GetShortcutKey(key);
-    EXPECT_EQ(Utf8(title), c.title);
+    EXPECT_EQ(MenuTestAscii(title), c.title);
     EXPECT_EQ(item->GetStyle(), c.style);
-    EXPECT_EQ(Utf8(key), c.key);
+    EXPECT_EQ(MenuTestAscii(key), c.key);
     EXPECT_EQ(item->GetSeparator(), c.separator);
     EXPECT_EQ(item->GetEnabled(), c.enabled);
     EXPECT_EQ(item->GetCheckable(), c.checkable);
@@ -64,7 +60,7 @@ TEST(TreeMenuItemTest, LeadingControlCharacterKeepsTheRestAsItStands) {
   mosa::VString title, key;
   item->GetTitle(title);
   item->GetShortcutKey(key);
-  EXPECT_EQ(Utf8(title), "A<B/C");
+  EXPECT_EQ(MenuTestAscii(title), "A<B/C");
   EXPECT_EQ(item->GetStyle(), 0);
   EXPECT_TRUE(key.IsEmpty());
   item->Release();
@@ -143,7 +139,7 @@ std::string VisibleTitle(VTreeMenu* menu, int32_t number) {
   mosa::VString title;
   item->GetTitle(title);
   item->Release();
-  return Utf8(title);
+  return MenuTestAscii(title);
 }
 
 TEST(TreeMenuTest, VisibleNumberingSkipsQuitPreferencesAndTheirSeparators) {
@@ -212,8 +208,8 @@ TEST(TreeMenuTest, BagRoundTripGivesNewItemIdsAndKeepsSubMenus) {
   mosa::VString method, key;
   loadedSub->GetItemAt(1)->GetMethodName(method);
   loadedSub->GetItemAt(1)->GetShortcutKey(key);
-  EXPECT_EQ(Utf8(method), "DoOpen");
-  EXPECT_EQ(Utf8(key), "O");
+  EXPECT_EQ(MenuTestAscii(method), "DoOpen");
+  EXPECT_EQ(MenuTestAscii(key), "O");
   loadedSub->Release();
   loaded->Release();
   menu->Release();
@@ -232,12 +228,12 @@ TEST(TreeMenuTest, CopySharesOrDuplicatesItems) {
   VTreeMenu* source = MenuOf({{"One", 0}});
   VTreeMenu* shared = VTreeMenu::Create(source, true, false, false, nullptr);
   EXPECT_EQ(shared->GetItemAt(1), source->GetItemAt(1));
-  EXPECT_EQ(Utf8(shared->GetSourceReference()), Utf8(source->GetName()));
+  EXPECT_EQ(MenuTestAscii(shared->GetSourceReference()), MenuTestAscii(source->GetName()));
   VTreeMenu* copy = VTreeMenu::Create(source, false, true, true, nullptr);
   copy->GetItemAt(1)->SetFromItemText(mosa::VString("Changed"), false);
   mosa::VString title;
   source->GetItemAt(1)->GetTitle(title);
-  EXPECT_EQ(Utf8(title), "One");
+  EXPECT_EQ(MenuTestAscii(title), "One");
   copy->Release();
   shared->Release();
   source->Release();

@@ -67,3 +67,50 @@ int32_t AllocateMenuID(std::vector<int32_t>& used, int32_t first) {
 }
 
 }  // namespace oldmosa
+
+#include "app/menus/TreeMenu.h"
+#include "platform/mosa/core/VErrorCode.h"
+
+namespace oldmosa {
+
+void LoadStoredMenuBars(IMenuBarResources& resources, bool locked, VZkDatabase* database, LoadedMenuBars& out) {
+  const uint32_t kList = mosa::FourCC("LIBA"), kBar = mosa::FourCC("BAZk"), kMenu = mosa::FourCC("MEN4");
+  std::vector<uint8_t> list;
+  bool hasList = resources.GetMenuBarList(list);
+  if (hasList && locked && IsMenuBarListDamaged(list.data(), list.size())) {
+    out.removedResources = int32_t(resources.GetResourceIDs(kBar).size() + resources.GetResourceIDs(kMenu).size());
+    resources.RemoveAllResources(kBar);
+    resources.RemoveAllResources(kMenu);
+    list = WriteMenuBarList({});
+    resources.WriteMenuBarList(list);
+  }
+  if (!hasList) return;
+  std::vector<int32_t> ids;
+  ReadMenuBarList(list.data(), list.size(), ids);  // a damaged list read unlocked gives no bars
+  for (int32_t id : ids) {
+    mosa::VValueBag bag;
+    mosa::VString name;
+    resources.ReadBag(kBar, id, bag, name);  // a missing bar reads as an empty one
+    VTreeMenu* bar = VTreeMenu::Create(nullptr, false, false, false, database);
+    bar->LoadFromBag(bag, true);
+    bar->SetDistantName(name);
+    out.bars.emplace_back(id, bar);
+  }
+  for (int32_t id : resources.GetResourceIDs(kMenu)) {
+    mosa::VValueBag bag;
+    mosa::VString name;
+    if (!resources.ReadBag(kMenu, id, bag, name)) continue;
+    VTreeMenu* menu = VTreeMenu::Create(nullptr, false, false, false, database);
+    menu->LoadFromBag(bag, true);
+    out.menus.push_back(menu);
+  }
+}
+
+void ReleaseLoadedMenuBars(LoadedMenuBars& loaded) {
+  for (auto& [id, bar] : loaded.bars) bar->Release();
+  for (VTreeMenu* menu : loaded.menus) menu->Release();
+  loaded.bars.clear();
+  loaded.menus.clear();
+}
+
+}  // namespace oldmosa

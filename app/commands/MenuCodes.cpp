@@ -4,6 +4,7 @@
 #include "app/commands/ApplicationCommands.h"
 #include "app/queries/WebServerHost.h"
 #include "app/menubars/MenuCommands.h"
+#include "app/menus/MenuChoiceCommands.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkApplication.h"
 #include "language/runtime/ProcessScheduler.h"
@@ -28,21 +29,6 @@ constexpr std::array<EditItems, 9> kEditItems{{
     {FourCC("SLAL"), 8, 8},
     {FourCC("DUPL"), 9, 0},
     {FourCC("CLIP"), 16, 10},
-}};
-
-struct MenuCodeCommand {
-  uint32_t menuCode;
-  uint32_t command;
-};
-// The application's menu-code table: its own menus' items and their commands.
-constexpr std::array<MenuCodeCommand, 7> kMenuCodeTable{{
-    {(1400u << 16) | 22, FourCC("QUIT")},
-    {(1500u << 16) | 18, FourCC("PREF")},
-    {(1502u << 16) | 1, FourCC("TSAP")},
-    {(1502u << 16) | 6, FourCC("WEBS")},
-    {(1502u << 16) | 8, FourCC("SQLS")},
-    {(1502u << 16) | 10, FourCC("RSIN")},
-    {(1502u << 16) | 11, FourCC("RSCP")},
 }};
 
 bool IsDesignProcess(int32_t process) { return gDesignProcessNumber >= 0 && process == gDesignProcessNumber; }
@@ -112,8 +98,12 @@ uint32_t VZkApplication::GetMenuCodeForCommand(uint32_t command) {
 uint32_t VZkApplication::GetCommandForMenuCode(uint32_t menuCode, int16_t* value, intptr_t* target) {
   if (value != nullptr) *value = 0;
   if (target != nullptr) *target = 0;
-  for (const MenuCodeCommand& entry : kMenuCodeTable)
-    if (entry.menuCode == menuCode) return entry.command;
+  int32_t parameter = 0, flag = 0;
+  if (uint32_t command = oldmosa::GetCommandForMenuChoice(int32_t(menuCode), &parameter, &flag)) {
+    if (value != nullptr) *value = int16_t(parameter);
+    if (target != nullptr) *target = intptr_t(flag);
+    return command;
+  }
   const int16_t menuId = int16_t(menuCode >> 16);
   const int16_t item = int16_t(menuCode & 0xFFFF);
   for (const EditItems& e : kEditItems)

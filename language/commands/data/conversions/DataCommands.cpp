@@ -1,6 +1,8 @@
 // Text, number, conversion and date commands.
 #include "language/commands/data/conversions/DataCommands.h"
 
+#include "language/commands/data/arrays/ArrayCommands.h"
+
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -494,7 +496,7 @@ void RunDataCommand(CommandCallBlock& call, int32_t) {
   const auto& table = DataCommandTable();
   auto it = table.find(call.number);
   if (it != table.end()) it->second(call);
-  else call.RaiseError(kErrCommandNotInUse);
+  else if (!RunArrayCommand(call)) call.RaiseError(kErrCommandNotInUse);
 }
 
 }  // namespace
@@ -610,4 +612,5 @@ void InstallDataCommands() {
     (void)fn;
     InstallCommandImplementation(number, &RunDataCommand);
   }
+  for (const int* n = ArrayCommandNumbers; *n != 0; ++n) InstallCommandImplementation(*n, &RunDataCommand);
 }

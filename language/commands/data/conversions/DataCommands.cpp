@@ -496,7 +496,7 @@ void RunDataCommand(CommandCallBlock& call, int32_t) {
   const auto& table = DataCommandTable();
   auto it = table.find(call.number);
   if (it != table.end()) it->second(call);
-  else if (!RunArrayCommand(call)) call.RaiseError(kErrCommandNotInUse);
+  else if (!RunArrayCommand(call) && !RunEncodingCommand(call)) call.RaiseError(kErrCommandNotInUse);
 }
 
 }  // namespace
@@ -613,4 +613,5 @@ void InstallDataCommands() {
     InstallCommandImplementation(number, &RunDataCommand);
   }
   for (const int* n = ArrayCommandNumbers; *n != 0; ++n) InstallCommandImplementation(*n, &RunDataCommand);
+  for (int32_t n : {1011, 1012, 1019, 1066}) InstallCommandImplementation(n, &RunDataCommand);
 }

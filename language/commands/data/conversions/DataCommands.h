@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "language/values/ValueCell.h"
+#include "platform/mosa/core/VString.h"
 
 struct CommandCallBlock;
 
@@ -19,3 +20,11 @@ double ScanTextToNumber(const char16_t* text, int32_t length, const char16_t* se
 
 // y + years, m + months and d + days as the language adds to a date (16-bit arithmetic).
 DateValue AddToDate(const DateValue& date, int32_t years, int32_t months, int32_t days);
+
+// The character set that parameter n designates (a MIB number, a charset code or an IANA name);
+// VTC_UNKNOWN when none.
+mosa::CharSet GetCharSetParameter(const CommandCallBlock& call, int32_t n);
+// The encoding and pattern commands; false for another number.
+bool RunEncodingCommand(CommandCallBlock& call);
+// Patterns compiled so far on this thread.
+int64_t CountPatternCompilations();

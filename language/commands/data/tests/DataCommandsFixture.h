@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/base/text-conversion/TextConversionSettings.h"
 #include "language/commands/data/conversions/DataCommands.h"
 #include "language/runtime/CommandDispatcher.h"
+#include "language/runtime/DataSources.h"
+#include "language/values/ArrayValues.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/LanguageErrorHost.h"
 #include "language/values/TextCharacters.h"
+#include "language/values/TokenizedCode.h"
 #include "language/values/ValueStorage.h"
 
 namespace data_commands_test {
@@ -89,6 +94,38 @@ class DataCommandsFixture : public runtime_test::RuntimeTest, public ::testing::
     c->raw[1] = 1;
     c->raw[2] = 3;
     return c;
+  }
+  // A reference to process variable name, as the call builder passes it.
+  ValueCell* Variable(const std::string& name) {
+    TokenItem item = TokenItem::Make(kTokenProcessVariable);
+    item.SetName(name.data(), int32_t(name.size()));
+    item.SetElementIndex(-1);
+    item.SetScope(kScopeProcess);
+    ValueCell* cell = Cell();
+    std::memcpy(cell->raw, item.bytes, sizeof item.bytes);
+    SetAccessMark(*cell, kParameterReference);
+    return cell;
+  }
+  ValueCell* Mark(uint8_t code) {
+    ValueCell* c = Cell();
+    c->raw[0] = 0;
+    c->raw[1] = 1;
+    c->raw[2] = code;
+    return c;
+  }
+  // Runs the command and answers the language error it raised.
+  int32_t Error(int32_t number, std::vector<ValueCell*> parameters) {
+    ValueCell* result = Cell();
+    CommandCallBlock call = Call(number, std::move(parameters), result);
+    return ExecuteCommand(call);
+  }
+  // A copy of the variable's value (kept until the test ends).
+  ValueCell* Value(const std::string& name) {
+    VDataSource_variable source(fContext, kScopeProcess, runtime_test::PName(name), kSourceConvert);
+    ValueCell view;
+    ValueCell* copy = Cell();
+    if (source.GetValue(view) == 0) DuplicateValueCell(view, *copy);
+    return copy;
   }
   ValueCell* Run(int32_t number, std::vector<ValueCell*> parameters) {
     ValueCell* result = Cell();

@@ -35,10 +35,19 @@ void DataPosition(CommandCallBlock& call) {
   call.GetTextParameter(2, text);
   int32_t start = 1;
   int32_t lengthOut = 0;  // parameter receiving the found length, 0 for none
+  bool exact = false;
   if (call.count > 2) {
-    if (!IsStarParameter(call, 3)) {
+    if (IsStarParameter(call, 3)) {
+      exact = true;
+    } else {
       start = call.GetLongParameter(3);
-      if (call.count >= 4 && !IsStarParameter(call, 4)) lengthOut = 4;
+      if (call.count >= 4) {
+        if (IsStarParameter(call, 4)) exact = true;
+        else {
+          lengthOut = 4;
+          exact = call.count >= 5 && IsStarParameter(call, 5);
+        }
+      }
     }
   }
   const int32_t n = text.GetLength(), m = pattern.GetLength();
@@ -49,11 +58,20 @@ void DataPosition(CommandCallBlock& call) {
   if (start < 1) start = 1;
   int32_t position = 0, found = 0;
   if (start <= n) {
-    // Code units are compared as numbers.
-    const size_t at = text.View().find(pattern.View(), size_t(start - 1));
-    if (at != std::u16string_view::npos) {
-      position = int32_t(at) + 1;
-      found = m;
+    if (exact) {
+      // Code units are compared as numbers.
+      const size_t at = text.View().find(pattern.View(), size_t(start - 1));
+      if (at != std::u16string_view::npos) {
+        position = int32_t(at) + 1;
+        found = m;
+      }
+    } else {
+      // The language's comparison: case and accents ignored.
+      const int32_t at = text.Find(pattern, start, false);
+      if (at > 0) {
+        position = at;
+        found = m;
+      }
     }
   }
   if (lengthOut != 0) call.SetLongParameter(lengthOut, found);
@@ -66,11 +84,23 @@ void DataReplace(CommandCallBlock& call) {
   call.GetTextParameter(2, old);
   call.GetTextParameter(3, replacement);
   int32_t howMany = 2147483647;
-  if (call.count >= 4 && !IsStarParameter(call, 4)) {
-    int32_t v = 0;
-    if (call.TryGetLongParameter(4, v)) howMany = v;
+  bool exact = false;
+  if (call.count >= 4) {
+    if (IsStarParameter(call, 4)) {
+      exact = true;
+    } else {
+      int32_t v = 0;
+      if (call.TryGetLongParameter(4, v)) howMany = v;
+      exact = call.count >= 5 && IsStarParameter(call, 5);
+    }
   }
   if (text.GetLength() < old.GetLength() || old.IsEmpty() || howMany <= 0) {
+    call.SetTextResult(text);
+    return;
+  }
+  if (!exact) {
+    VDBLanguageContext* context = call.GetLanguageContext();
+    text.Exchange(old, replacement, 1, howMany, false, context != nullptr ? context->GetCollator() : nullptr);
     call.SetTextResult(text);
     return;
   }
@@ -145,6 +175,14 @@ void DataOverwrite(CommandCallBlock& call) {
     for (int64_t i = p; i <= last; ++i) out[size_t(i - 1)] = replacement.View()[size_t(i - p)];
     text = mosa::VString(std::u16string_view(out));
   }
+  call.SetTextResult(text);
+}
+
+void DataCase(CommandCallBlock& call) {
+  mosa::VString text;
+  call.GetTextParameter(1, text);
+  if (call.number == 13) text.ToUpperCase();
+  else text.ToLowerCase();
   call.SetTextResult(text);
 }
 
@@ -479,7 +517,7 @@ const std::unordered_map<int32_t, DataCommandFn>& DataCommandTable() {
   static const std::unordered_map<int32_t, DataCommandFn> table = {
       {15, &DataPosition},     {233, &DataReplace},      {232, &DataDelete},      {231, &DataInsert},
       {12, &DataExtract},      {234, &DataOverwrite},    {90, &DataCharacter},    {91, &DataCharacterCode},
-      {16, &DataLength},       {8, &DataNumberLine},     {9, &DataNumberLine},    {94, &DataNumberLine},
+      {16, &DataLength},       {13, &DataCase},          {14, &DataCase},       {8, &DataNumberLine},     {9, &DataNumberLine},    {94, &DataNumberLine},
       {95, &DataNumberLine},   {98, &DataNumberLine},    {99, &DataNumberLine},   {17, &DataElementary},
       {18, &DataElementary},   {19, &DataElementary},    {20, &DataElementary},   {21, &DataElementary},
       {22, &DataElementary},   {539, &DataElementary},   {34, &DataNot},          {100, &DataRandom},

@@ -19,6 +19,10 @@ TEST_P(DataCommandsTest, PositionOfText) {
   EXPECT_EQ(RunLong(15, {Text(u"lo"), Text(u"hello"), Long(9)}), 0);      // beyond the end
   EXPECT_EQ(RunLong(15, {Text(u"x"), Text(u"abc"), Star()}), 0);
   EXPECT_EQ(RunLong(15, {Text(u"c"), Text(u"abc"), Star()}), 3);
+  // The language's comparison ignores case; the star compares code units.
+  EXPECT_EQ(RunLong(15, {Text(u"LO"), Text(u"hello")}), 4);
+  EXPECT_EQ(RunLong(15, {Text(u"LO"), Text(u"hello"), Star()}), 0);
+  EXPECT_EQ(RunLong(15, {Text(u"LO"), Text(u"hello"), Long(1), Star()}), 0);
 
   // The found length goes to parameter 4: a value cell is not assignable (45), so writing is
   // seen; an empty pattern gives 0 without writing it.
@@ -38,6 +42,11 @@ TEST_P(DataCommandsTest, ReplaceDeleteInsertExtractOverwrite) {
   EXPECT_EQ(RunText(233, {Text(u"aXbXc"), Text(u"X"), Text(u"y"), Long(0)}), u"aXbXc");
   EXPECT_EQ(RunText(233, {Text(u"ab"), Text(u"abc"), Text(u"y")}), u"ab");
   EXPECT_EQ(RunText(233, {Text(u"aaa"), Text(u"a"), Text(u"aa"), Star()}), u"aaaaaa");
+  EXPECT_EQ(RunText(233, {Text(u"aXbxc"), Text(u"x"), Text(u"-")}), u"a-b-c");
+  EXPECT_EQ(RunText(233, {Text(u"aXbxc"), Text(u"x"), Text(u"-"), Star()}), u"aXb-c");
+  EXPECT_EQ(RunText(233, {Text(u"aXbxc"), Text(u"x"), Text(u"-"), Long(5), Star()}), u"aXb-c");
+  EXPECT_EQ(RunText(13, {Text(u"abC")}), u"ABC");
+  EXPECT_EQ(RunText(14, {Text(u"AbC")}), u"abc");
 
   struct Cut {
     int32_t command;

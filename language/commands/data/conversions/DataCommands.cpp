@@ -360,6 +360,50 @@ void DataSetTolerance(CommandCallBlock& call) {
   context->GetRoot()->SetRealComparisonPrecision(t);
 }
 
+// Units of each former currency per euro (the fixed conversion rates).
+struct DataEuroRate {
+  const char* code;
+  double units;
+};
+constexpr DataEuroRate kDataEuroRates[] = {
+    {"ATS", 13.7603}, {"BEF", 40.3399}, {"DEM", 1.95583}, {"ESP", 166.386}, {"FIM", 5.94573},  {"FRF", 6.55957},
+    {"IEP", 0.787564}, {"ITL", 1936.27}, {"LUF", 40.3399}, {"NLG", 2.20371}, {"PTE", 200.482}, {"GRD", 340.750},
+};
+
+double DataEuroRateOf(const std::string& code) {
+  for (const DataEuroRate& r : kDataEuroRates)
+    if (code == r.code) return r.units;
+  return 0;
+}
+
+int32_t DataEuroPlaces(const std::string& code) {
+  return (code == "LUF" || code == "ITL" || code == "BEF" || code == "ESP") ? 0 : 2;
+}
+
+void DataEuroConversion(CommandCallBlock& call) {
+  const double amount = call.GetRealParameter(1);
+  mosa::VString fromText, toText;
+  call.GetTextParameter(2, fromText);
+  call.GetTextParameter(3, toText);
+  const std::string from = fromText.ToUTF8().substr(0, 3), to = toText.ToUTF8().substr(0, 3);
+  double result = 0;
+  if (from == "EUR" || to == "EUR") {
+    if (from == to) {
+      result = amount;
+    } else if (from == "EUR") {
+      const double rate = DataEuroRateOf(to);
+      result = rate == 0 ? 0 : DataRoundPlaces(amount * rate, DataEuroPlaces(to));
+    } else {
+      const double rate = DataEuroRateOf(from);
+      result = rate == 0 ? 0 : DataRoundPlaces(amount / rate, 2);
+    }
+  } else {
+    const double rateFrom = DataEuroRateOf(from), rateTo = DataEuroRateOf(to);
+    result = (rateFrom == 0 || rateTo == 0) ? 0 : DataRoundPlaces(amount / rateFrom * rateTo, DataEuroPlaces(to));
+  }
+  call.SetRealResult(result);
+}
+
 // ---- Conversions
 
 void DataTextToNumber(CommandCallBlock& call) {
@@ -521,7 +565,7 @@ const std::unordered_map<int32_t, DataCommandFn>& DataCommandTable() {
       {95, &DataNumberLine},   {98, &DataNumberLine},    {99, &DataNumberLine},   {17, &DataElementary},
       {18, &DataElementary},   {19, &DataElementary},    {20, &DataElementary},   {21, &DataElementary},
       {22, &DataElementary},   {539, &DataElementary},   {34, &DataNot},          {100, &DataRandom},
-      {623, &DataSetTolerance}, {10, &DataValueToText},  {11, &DataTextToNumber}, {33, &DataCurrent},
+      {623, &DataSetTolerance}, {676, &DataEuroConversion}, {10, &DataValueToText},  {11, &DataTextToNumber}, {33, &DataCurrent},
       {178, &DataCurrent},     {23, &DataDateField},     {24, &DataDateField},    {25, &DataDateField},
       {114, &DataDateField},   {393, &DataAddToDate},    {102, &DataTextToDate},  {179, &DataTextToTime},
       {180, &DataTimeToText},  {392, &DataSetCentury},

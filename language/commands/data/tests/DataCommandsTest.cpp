@@ -147,6 +147,16 @@ TEST_P(DataCommandsTest, ComparisonTolerance) {
   EXPECT_EQ(fDatabase.root->GetRealComparisonPrecision(), 0.0005);
 }
 
+TEST_P(DataCommandsTest, EuroConversion) {
+  EXPECT_DOUBLE_EQ(RunReal(676, {Real(12.345), Text(u"EUR"), Text(u"EUR")}), 12.345);
+  EXPECT_DOUBLE_EQ(RunReal(676, {Real(10), Text(u"EUR"), Text(u"DEM")}), 19.56);
+  EXPECT_DOUBLE_EQ(RunReal(676, {Real(1), Text(u"EUR"), Text(u"ITL")}), 1936);
+  EXPECT_DOUBLE_EQ(RunReal(676, {Real(100), Text(u"FRF"), Text(u"EUR")}), 15.24);
+  EXPECT_DOUBLE_EQ(RunReal(676, {Real(100), Text(u"DEM"), Text(u"FRF")}), 335.39);
+  EXPECT_DOUBLE_EQ(RunReal(676, {Real(100), Text(u"EUR"), Text(u"USD")}), 0);
+  EXPECT_DOUBLE_EQ(RunReal(676, {Real(100), Text(u"USD"), Text(u"DEM")}), 0);
+}
+
 // ---- Conversions
 
 TEST_P(DataCommandsTest, TextToNumber) {

@@ -9,10 +9,11 @@
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/RuntimeHost.h"
 #include "language/values/ArrayValues.h"
+#include "language/values/ValueStorage.h"
 #include "language/values/MultiArraySort.h"
 #include "platform/mac/memory/MacMemory.h"
 
-const int ArrayCommandNumbers[] = {218, 219, 220, 221, 222, 223, 224, 279, 280, 274, 227, 228, 229, 718, 230, 907, 0};
+const int ArrayCommandNumbers[] = {911, 226, 218, 219, 220, 221, 222, 223, 224, 279, 280, 274, 227, 228, 229, 718, 230, 907, 0};
 
 namespace {
 
@@ -129,6 +130,79 @@ void ArrayFind(CommandCallBlock& call) {
   call.SetLongResult(position);
 }
 
+void ArrayAppend(CommandCallBlock& call) {
+  VDataSource_array_link array(call, 1);
+  const uint8_t kind = call.GetParameterKind(2);
+  const ValueCell* given = call.Parameter(2);
+  if (!array.HoldsArray()) {
+    // A new array of the kind that holds the value.
+    int32_t width = 0;
+    uint8_t element = kind;
+    if ((kind == kValueFixedString || kind == kValueString) && given != nullptr && kind == kValueFixedString &&
+        given->fixed.maxLength > 0 && !ArrayIsUnicodeMode(call)) {
+      width = given->fixed.maxLength;
+    } else if (kind == kValueFixedString || kind == kValueString || kind == kValueUnicode || kind == kValueText) {
+      element = kValueText;
+    }
+    if (!array.Resize(0, element, width, false)) return;
+  }
+  int32_t status = kSourceWrongKind;
+  switch (kind) {
+    case kValueInteger:
+    case kValueLong: status = array.AppendNumber(call.GetLongParameter(2)); break;
+    case kValueReal: status = array.AppendReal(call.GetRealParameter(2)); break;
+    case kValueBoolean: status = array.AppendBoolean(call.GetBooleanParameter(2) ? 1 : 0); break;
+    case kValueDate: {
+      DateValue d{};
+      call.GetDateParameter(2, d);
+      status = array.AppendDate(d);
+      break;
+    }
+    case kValueString:
+    case kValueFixedString:
+    case kValueText:
+    case kValueUnicode: {
+      mosa::VString text;
+      call.GetTextParameter(2, text);
+      status = array.AppendText(text);
+      break;
+    }
+    case kValuePointer: {
+      PointerRecord pointer;
+      call.GetPointerParameter(2, pointer);
+      status = array.AppendPointer(pointer);
+      break;
+    }
+    default: break;
+  }
+  if (status == kSourceOK) status = array.Flush();
+  RaiseDataSourceError(call.block, status, kValueUndefined, kArrayMemoryItem);
+}
+
+void ArrayCopy(CommandCallBlock& call) {
+  VDataSource* source = call.GetParameterDataSource(1, true);
+  if (source == nullptr) return;
+  ValueCell view;
+  int32_t status = source->GetValue(view);
+  if (status == kSourceOK) {
+    ValueCell copy;
+    if (!DuplicateValueCell(view, copy)) {
+      status = kSourceMemory;
+    } else if (VDataSource* target = call.GetParameterDataSource(2, false)) {
+      status = target->SetValue(copy, kSourceHandOver);
+      if (status != kSourceOK) ClearValueCell(copy);
+      target->Release();
+    } else {
+      ClearValueCell(copy);
+      status = kSourceNotAssignable;
+    }
+  } else if (status == kSourceNoValue) {
+    status = kSourceOK;  // no source variable: the destination stays as it is
+  }
+  source->Release();
+  RaiseDataSourceError(call.block, status, kValueUndefined, 68);
+}
+
 // The arrays of one sort call: their links (flushed when the call ends) and the keys.
 struct ArraySortJob {
   std::vector<std::unique_ptr<VDataSource_array_link>> links;
@@ -242,6 +316,8 @@ bool RunArrayCommand(CommandCallBlock& call) {
       ArrayDeclare(call);
       return true;
     case 274: ArraySize(call); return true;
+    case 911: ArrayAppend(call); return true;
+    case 226: ArrayCopy(call); return true;
     case 227: case 228: ArrayInsertDelete(call); return true;
     case 229: ArraySortOneKey(call); return true;
     case 718: ArraySortKeys(call); return true;

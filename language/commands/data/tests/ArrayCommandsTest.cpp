@@ -141,6 +141,29 @@ TEST_P(ArrayCommandsTest, FindAndCount) {
   EXPECT_EQ(RunLong(907, {Variable("t"), Text(u"a@")}), 2);
 }
 
+TEST_P(ArrayCommandsTest, AppendCreatesAndCopyIsIndependent) {
+  ASSERT_EQ(Error(911, {Variable("t"), Text(u"first")}), 0);
+  EXPECT_EQ(Value("t")->Kind(), GetParam() ? kValueUnicodeArray : kValueTextArray);
+  EXPECT_EQ(Texts("t"), (std::vector<std::u16string>{u"first"}));
+  ValueCell* fixed = Cell();
+  InitValueCell(kValueFixedString, 20, *fixed);
+  ASSERT_EQ(Error(911, {Variable("s"), fixed}), 0);
+  if (!GetParam()) EXPECT_EQ(Value("s")->Kind(), kValueStringArray);
+  EXPECT_EQ(RunLong(274, {Variable("s")}), 1);
+
+  SetLongs("l", {1});
+  ASSERT_EQ(Error(911, {Variable("l"), Long(2)}), 0);
+  EXPECT_EQ(Longs("l"), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(Error(911, {Variable("l"), Text(u"x")}), 54);
+
+  ASSERT_EQ(Error(226, {Variable("l"), Variable("c")}), 0);
+  ASSERT_EQ(Error(228, {Variable("l"), Long(1)}), 0);
+  EXPECT_EQ(Longs("c"), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(Longs("l"), (std::vector<int32_t>{2}));
+  ASSERT_EQ(Error(226, {Variable("nothing"), Variable("c")}), 0);
+  EXPECT_EQ(Longs("c"), (std::vector<int32_t>{1, 2}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ArrayCommandsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unicode" : "EightBit"; });
 

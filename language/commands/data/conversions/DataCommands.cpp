@@ -695,5 +695,5 @@ void InstallDataCommands() {
     InstallCommandImplementation(number, &RunDataCommand);
   }
   for (const int* n = ArrayCommandNumbers; *n != 0; ++n) InstallCommandImplementation(*n, &RunDataCommand);
-  for (int32_t n : {1011, 1012, 1019, 1066}) InstallCommandImplementation(n, &RunDataCommand);
+  for (int32_t n : {1011, 1012, 1019, 1066, 1141}) InstallCommandImplementation(n, &RunDataCommand);
 }

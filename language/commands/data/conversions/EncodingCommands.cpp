@@ -1,4 +1,5 @@
 // Character-set conversions, regular-expression matching and identifiers.
+#include <unicode/ubrk.h>
 #include <unicode/uregex.h>
 
 #include <cstring>
@@ -176,6 +177,32 @@ void EncodingMatch(CommandCallBlock& call) {
   call.SetBooleanResult(matched);
 }
 
+// The words of a text into a text array; with the star each word once.
+void EncodingWords(CommandCallBlock& call) {
+  mosa::VString text;
+  call.GetTextParameter(1, text);
+  const bool distinct = call.count >= 3 && IsStarParameter(call, 3);
+  VDataSource_array_link array(call, 2);
+  if (!array.Resize(0, kValueText, 0, true)) return;
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* words = ubrk_open(UBRK_WORD, nullptr, reinterpret_cast<const UChar*>(text.GetCPointer()),
+                                    text.GetLength(), &status);
+  if (U_FAILURE(status)) return;
+  int32_t start = ubrk_first(words);
+  for (int32_t end = ubrk_next(words); end != UBRK_DONE; start = end, end = ubrk_next(words)) {
+    if (ubrk_getRuleStatus(words) == UBRK_WORD_NONE) continue;  // spaces and punctuation
+    mosa::VString word(text.GetCPointer() + start, size_t(end - start));
+    if (distinct) {
+      int32_t found = -1;
+      array.FindTextElement(word, 1, found);
+      if (found > 0) continue;
+    }
+    if (array.AppendText(word) != kSourceOK) break;
+  }
+  ubrk_close(words);
+  array.Flush();
+}
+
 void EncodingUUID(CommandCallBlock& call) {
   mosa::VUUID id(true);
   mosa::VString text;
@@ -207,6 +234,7 @@ bool RunEncodingCommand(CommandCallBlock& call) {
     case 1012: EncodingBlobToText(call); return true;
     case 1019: EncodingMatch(call); return true;
     case 1066: EncodingUUID(call); return true;
+    case 1141: EncodingWords(call); return true;
     default: return false;
   }
 }

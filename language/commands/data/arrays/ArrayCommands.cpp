@@ -205,13 +205,22 @@ void ArrayCopy(CommandCallBlock& call) {
 
 // The arrays of one sort call: their links (flushed when the call ends) and the keys.
 struct ArraySortJob {
-  std::vector<std::unique_ptr<VDataSource_array_link>> links;
+  std::vector<std::unique_ptr<VDataSource_array>> links;
   std::vector<MultiSortLevel> levels;
 
   bool Add(const CommandCallBlock& call, int32_t n) {
     auto link = std::make_unique<VDataSource_array_link>(call, n);
     if (!link->HoldsArray()) return false;
     links.push_back(std::move(link));
+    return true;
+  }
+  // An array reached through a pointer.
+  bool AddPointed(VDBLanguageContext* context, const PointerRecord& pointer) {
+    VDataSource* source = new VDataSource_variable(context, pointer, 0);
+    auto array = std::make_unique<VDataSource_array>(source);
+    source->Release();
+    if (!array->HoldsArray()) return false;
+    links.push_back(std::move(array));
     return true;
   }
   int32_t Count(size_t i) { return links[i]->GetCount(); }
@@ -273,11 +282,38 @@ void ArraySortKeys(CommandCallBlock& call) {
     call.RaiseError(kErrNotAnArray);
     return;
   }
+  ArraySortJob job;
   if (call.GetParameterKind(1) == kValuePointerArray) {
-    call.RaiseError(kErrCommandNotInUse);  // the pointer-array form: not built yet
+    VDataSource_array_link pointers(call, 1), directions(call, 2);
+    if (!directions.CheckElementKind(kValueLong)) return;
+    const int32_t n = pointers.GetCount();
+    if (directions.GetCount() != n) {
+      call.RaiseError(kErrArraySizes);
+      return;
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+      int32_t direction = 0;
+      directions.GetLongElement(i, direction);
+      if (direction < -1 || direction > 1) {
+        call.RaiseError(kErrBadOrderMark);
+        return;
+      }
+      PointerRecord pointer;
+      pointers.GetPointerElement(i, pointer);
+      if (!job.AddPointed(call.GetLanguageContext(), pointer) || job.Kind(job.links.size() - 1) == kValueArray2D) {
+        call.RaiseError(kErrNotSortable);
+        return;
+      }
+      if (direction != 0)
+        job.levels.push_back(MultiSortLevel{int32_t(job.links.size() - 1), uint8_t(direction == 1 ? 1 : 0), {0, 0, 0}});
+    }
+    pointers.Flush();
+    directions.Flush();
+    if (job.levels.empty()) return;  // nothing to sort by
+    const int16_t error = job.Run(call);
+    if (error != 0) RaiseDataSourceError(call.block, kSourceMemory, kValueUndefined, 68);
     return;
   }
-  ArraySortJob job;
   int32_t n = 1;
   while (n <= call.count) {
     if (!job.Add(call, n) || job.Kind(job.links.size() - 1) == kValueArray2D) {

@@ -126,6 +126,36 @@ TEST_P(ArrayCommandsTest, MultiKeySortChecksSizesAndMarks) {
   EXPECT_EQ(Longs("k2"), (std::vector<int32_t>{5, 4, 3, 1}));
 }
 
+TEST_P(ArrayCommandsTest, MultiKeySortThroughPointers) {
+  SetLongs("k", {2, 1, 3});
+  SetTexts("f", {"b", "a", "c"});
+  ASSERT_EQ(Error(280, {Variable("p"), Long(2)}), 0);
+  {
+    ValueCell* ref = Variable("p");
+    CommandCallBlock call = Call(0, {ref}, nullptr);
+    VDataSource_array_link pointers(call, 1);
+    int32_t i = 1;
+    for (const char* name : {"f", "k"}) {
+      VDataSource_variable source(fContext, kScopeProcess, runtime_test::PName(name), 0);
+      PointerRecord pointer;
+      ASSERT_TRUE(source.MakePointer(pointer));
+      ASSERT_EQ(pointers.SetPointerElement(i++, pointer), 0);
+    }
+    ASSERT_EQ(pointers.Flush(), 0);
+  }
+  SetLongs("none", {0, 0});
+  ASSERT_EQ(Error(718, {Variable("p"), Variable("none")}), 0);
+  EXPECT_EQ(Longs("k"), (std::vector<int32_t>{2, 1, 3}));  // no key: nothing moves
+  SetLongs("dir", {0, -1});
+  ASSERT_EQ(Error(718, {Variable("p"), Variable("dir")}), 0);
+  EXPECT_EQ(Longs("k"), (std::vector<int32_t>{3, 2, 1}));
+  EXPECT_EQ(Texts("f"), (std::vector<std::u16string>{u"c", u"b", u"a"}));
+  SetLongs("bad", {0, 2});
+  EXPECT_EQ(Error(718, {Variable("p"), Variable("bad")}), 78);
+  SetLongs("short", {1});
+  EXPECT_EQ(Error(718, {Variable("p"), Variable("short")}), 74);
+}
+
 TEST_P(ArrayCommandsTest, FindAndCount) {
   SetReals("r", {1, 0, 2});
   EXPECT_EQ(RunLong(230, {Variable("r"), Real(0.0000005)}), 2);

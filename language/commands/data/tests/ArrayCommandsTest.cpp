@@ -23,16 +23,6 @@ class ArrayCommandsTest : public DataCommandsFixture {
     }
     return out;
   }
-  std::vector<std::u16string> Texts(const std::string& name) {
-    ValueCell* a = Value(name);
-    std::vector<std::u16string> out;
-    for (int32_t i = 1; i <= GetArrayValueCount(*a); ++i) {
-      mosa::VString s;
-      GetTextArrayElement(*a, i, s);
-      out.emplace_back(s.View());
-    }
-    return out;
-  }
   void SetLongs(const std::string& name, const std::vector<int32_t>& values) {
     CommandCallBlock call = Call(0, {Variable(name)}, nullptr);
     ASSERT_TRUE(call.SetLongArrayParameter(1, values));

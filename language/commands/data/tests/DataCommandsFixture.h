@@ -14,6 +14,7 @@
 #include "language/commands/data/conversions/DataCommands.h"
 #include "language/runtime/CommandDispatcher.h"
 #include "language/runtime/DataSources.h"
+#include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/LanguageErrorHost.h"
@@ -126,6 +127,17 @@ class DataCommandsFixture : public runtime_test::RuntimeTest, public ::testing::
     ValueCell* copy = Cell();
     if (source.GetValue(view) == 0) DuplicateValueCell(view, *copy);
     return copy;
+  }
+  // The elements of a text array variable.
+  std::vector<std::u16string> Texts(const std::string& name) {
+    ValueCell* a = Value(name);
+    std::vector<std::u16string> out;
+    for (int32_t i = 1; i <= GetArrayValueCount(*a); ++i) {
+      mosa::VString s;
+      GetTextArrayElement(*a, i, s);
+      out.emplace_back(s.View());
+    }
+    return out;
   }
   ValueCell* Run(int32_t number, std::vector<ValueCell*> parameters) {
     ValueCell* result = Cell();

@@ -86,20 +86,10 @@ TEST_P(EncodingCommandsTest, IdentifiersAreNew) {
 }
 
 TEST_P(EncodingCommandsTest, WordsOfAText) {
-  auto words = [&](const std::string& name) {
-    ValueCell* a = Value(name);
-    std::vector<std::u16string> out;
-    for (int32_t i = 1; i <= GetArrayValueCount(*a); ++i) {
-      mosa::VString s;
-      GetTextArrayElement(*a, i, s);
-      out.emplace_back(s.View());
-    }
-    return out;
-  };
   ASSERT_EQ(Error(1141, {Text(u"The cat, the dog; the cat."), Variable("w")}), 0);
-  EXPECT_EQ(words("w"), (std::vector<std::u16string>{u"The", u"cat", u"the", u"dog", u"the", u"cat"}));
+  EXPECT_EQ(Texts("w"), (std::vector<std::u16string>{u"The", u"cat", u"the", u"dog", u"the", u"cat"}));
   ASSERT_EQ(Error(1141, {Text(u"The cat, the dog; the cat."), Variable("w"), Star()}), 0);
-  EXPECT_EQ(words("w"), (std::vector<std::u16string>{u"The", u"cat", u"dog"}));  // the language ignores case
+  EXPECT_EQ(Texts("w"), (std::vector<std::u16string>{u"The", u"cat", u"dog"}));  // the language ignores case
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EncodingCommandsTest, ::testing::Bool(),

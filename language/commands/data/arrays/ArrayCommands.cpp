@@ -37,6 +37,47 @@ int32_t ArrayOrderMark(const CommandCallBlock& call, int32_t n) {
   return cell->raw[2];
 }
 
+// A two-dimensional array of rows of the kind, each of columns elements.
+void ArrayDeclareRows(CommandCallBlock& call, int32_t n, uint8_t kind, int32_t width, int32_t rows, int32_t columns) {
+  VDataSource* source = call.GetParameterDataSource(n, false);
+  if (source == nullptr) {
+    RaiseDataSourceError(call.block, kSourceNotAssignable, kValueUndefined, kArrayMemoryItem);
+    return;
+  }
+  ValueCell view, work;
+  int32_t status = source->GetValue(view);
+  bool keep = false;
+  if (status == kSourceOK && view.Kind() == kValueArray2D) {
+    const ValueCell row0 = GetArrayRowCell(view, 0);
+    keep = row0.Kind() == kind && (kind != kValueStringArray || StringArrayWidth(row0.array.block) == width);
+  }
+  if (keep) {
+    status = DuplicateValueCell(view, work) ? kSourceOK : kSourceMemory;
+  } else if (status == kSourceOK && view.Kind() != kValueUndefined && !source->IsRetypable()) {
+    status = kSourceWrongKind;
+  } else {
+    status = NewTwoDimensionalArrayValue(work, kind, width);
+  }
+  if (status == kSourceOK && (rows < 0 || columns < 0)) status = kSourceNotApplicable;
+  if (status == kSourceOK) status = DeclareArrayValue(work, kValueUndefined, width, rows, false);
+  const uint8_t element = ElementKindOfArrayKind(kind);
+  for (int32_t i = rows; status == kSourceOK && i >= 0; --i) {
+    ValueCell row = GetArrayRowCell(work, i);
+    if (row.Kind() == kValueUndefined || row.array.block == nullptr) row = ValueCell();
+    status = DeclareArrayValue(row, element, width, columns, false);
+    if (status == kSourceOK) SetArrayRowCell(work, i, row);
+  }
+  if (status != kSourceOK && work.Kind() == kValueArray2D && work.array.count > 0)
+    DeleteArrayElements(work, 1, work.array.count);  // a failed row empties the array
+  if (work.Kind() != kValueUndefined) {
+    const int32_t written = source->SetValue(work, kSourceHandOver);
+    if (written != kSourceOK) ClearValueCell(work);
+    if (status == kSourceOK) status = written;
+  }
+  source->Release();
+  RaiseDataSourceError(call.block, status, kValueUndefined, kArrayMemoryItem);
+}
+
 void ArrayDeclare(CommandCallBlock& call) {
   uint8_t kind = 0;
   int32_t width = 0, first = 1;
@@ -67,7 +108,7 @@ void ArrayDeclare(CommandCallBlock& call) {
   }
   const int32_t size = call.GetLongParameter(first + 1);
   if (call.count > first + 1) {
-    call.RaiseError(kErrCommandNotInUse);  // two-dimensional arrays: not built yet
+    ArrayDeclareRows(call, first, kind, width, size, call.GetLongParameter(first + 2));
     return;
   }
   VDataSource_array_link array(call, first);

@@ -64,6 +64,23 @@ TEST_P(ArrayCommandsTest, DeclarationsKeepOrReplaceAndCheckTheWidth) {
   EXPECT_EQ(Error(274, {Long(3)}), 52);
 }
 
+TEST_P(ArrayCommandsTest, TwoDimensionalDeclarations) {
+  ASSERT_EQ(Error(221, {Variable("m"), Long(3), Long(4)}), 0);
+  ValueCell* m = Value("m");
+  ASSERT_EQ(m->Kind(), kValueArray2D);
+  EXPECT_EQ(GetArrayValueCount(*m), 3);
+  for (int32_t i = 0; i <= 3; ++i) {
+    const ValueCell row = GetArrayRowCell(*m, i);
+    EXPECT_EQ(row.Kind(), kValueLongArray) << i;
+    EXPECT_EQ(GetArrayValueCount(row), 4) << i;
+  }
+  ASSERT_EQ(Error(221, {Variable("m"), Long(1), Long(2)}), 0);
+  m = Value("m");
+  EXPECT_EQ(GetArrayValueCount(*m), 1);
+  EXPECT_EQ(GetArrayValueCount(GetArrayRowCell(*m, 1)), 2);
+  EXPECT_EQ(Error(218, {Long(300), Variable("m2"), Long(1), Long(2)}), 59);
+}
+
 TEST_P(ArrayCommandsTest, InsertAndDelete) {
   SetLongs("a", {1, 2, 3, 4, 5});
   ASSERT_EQ(Error(227, {Variable("a"), Long(100), Long(2)}), 0);

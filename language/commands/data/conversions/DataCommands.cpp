@@ -689,11 +689,13 @@ DateValue AddToDate(const DateValue& date, int32_t years, int32_t months, int32_
   return DateValue{d, m, y};
 }
 
-void InstallDataCommands() {
+bool InstallDataCommands() {
+  bool all = true;
   for (const auto& [number, fn] : DataCommandTable()) {
     (void)fn;
-    InstallCommandImplementation(number, &RunDataCommand);
+    all = InstallCommandImplementation(number, &RunDataCommand) && all;
   }
-  for (const int* n = ArrayCommandNumbers; *n != 0; ++n) InstallCommandImplementation(*n, &RunDataCommand);
-  for (int32_t n : {1011, 1012, 1019, 1066, 1141}) InstallCommandImplementation(n, &RunDataCommand);
+  for (const int* n = ArrayCommandNumbers; *n != 0; ++n) all = InstallCommandImplementation(*n, &RunDataCommand) && all;
+  for (int32_t n : {1011, 1012, 1019, 1066, 1141}) all = InstallCommandImplementation(n, &RunDataCommand) && all;
+  return all;
 }

@@ -8,8 +8,9 @@
 
 struct CommandCallBlock;
 
-// Installs every command of this library (called at start-up beside the runtime's services).
-void InstallDataCommands();
+// Installs every command of this library (called at start-up beside the runtime's services);
+// false when a number has no implementation slot in the dispatcher's table.
+bool InstallDataCommands();
 
 // Whether parameter n is a star mark (an operator cell carrying code 3).
 bool IsStarParameter(const CommandCallBlock& call, int32_t n);

@@ -39,7 +39,7 @@ class DataCommandsFixture : public runtime_test::RuntimeTest, public ::testing::
     MakeRoot(fDatabase);
     fContext = MakeContext(fDatabase.root);
     fBlock = std::make_unique<calcblock>(fContext, nullptr, -1, nullptr);
-    InstallDataCommands();
+    ASSERT_TRUE(InstallDataCommands());  // every number has its slot
   }
   void TearDown() override {
     for (ValueCell& c : fCells) ClearValueCell(c);

@@ -183,6 +183,8 @@ TEST_P(DataCommandsTest, ValueToText) {
   EXPECT_EQ(RunText(10, {Real(3.0)}), u"3");
   EXPECT_EQ(RunText(10, {Long(-42)}), u"-42");
   EXPECT_EQ(RunText(10, {Text(u"same")}), u"same");
+  EXPECT_EQ(RunText(10, {Real(1234.5), Text(u"###,##0.00")}), u"1,234.50");
+  EXPECT_EQ(RunText(10, {Real(0.5), Text(u"&xml")}), u"0.5");
   ValueCell* undefinedResult = Run(10, {Cell()});
   EXPECT_EQ(undefinedResult->Kind(), kValueUndefined);
 }

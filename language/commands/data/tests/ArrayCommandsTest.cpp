@@ -180,7 +180,8 @@ TEST_P(ArrayCommandsTest, FindAndCount) {
 
 TEST_P(ArrayCommandsTest, AppendCreatesAndCopyIsIndependent) {
   ASSERT_EQ(Error(911, {Variable("t"), Text(u"first")}), 0);
-  EXPECT_EQ(Value("t")->Kind(), GetParam() ? kValueUnicodeArray : kValueTextArray);
+  // 8-bit: the value is a fixed string of width 255, so a string array of that width.
+  EXPECT_EQ(Value("t")->Kind(), GetParam() ? kValueUnicodeArray : kValueStringArray);
   EXPECT_EQ(Texts("t"), (std::vector<std::u16string>{u"first"}));
   ValueCell* fixed = Cell();
   InitValueCell(kValueFixedString, 20, *fixed);

@@ -21,6 +21,7 @@
 #include "language/values/TextCharacters.h"
 #include "language/values/TokenizedCode.h"
 #include "language/values/ValueStorage.h"
+#include "platform/mosa/core/VTextConverters.h"
 
 namespace data_commands_test {
 
@@ -66,10 +67,19 @@ class DataCommandsFixture : public runtime_test::RuntimeTest, public ::testing::
     fCells.emplace_back();
     return &fCells.back();
   }
-  // A text cell of the database's mode (made as a command's text result is).
+  // A text cell of the database's mode: Unicode text, or a fixed string of Mac Roman bytes.
   ValueCell* Text(const char16_t* s) {
     ValueCell* c = Cell();
-    Call(0, {}, c).SetTextResult(mosa::VString(s));
+    std::string bytes;
+    if (GetParam() || !mosa::VTextConverters::ConvertFromVString(mosa::VString(s), mosa::VTC_MacOSAnsi, bytes) ||
+        bytes.size() > 255) {
+      Call(0, {}, c).SetTextResult(mosa::VString(s));
+      return c;
+    }
+    c->SetKind(kValueFixedString);
+    c->fixed.maxLength = 255;
+    c->fixed.chars[0] = uint8_t(bytes.size());
+    std::memcpy(c->fixed.chars + 1, bytes.data(), bytes.size());
     return c;
   }
   ValueCell* Long(int32_t v) {

@@ -20,6 +20,7 @@
 #include "core/graphics/PictureQDBridge.h"
 #include "core/text/intl/IntlResources.h"
 #include "design/services/PStringRoutines.h"
+#include "language/commands/data/conversions/DataCommands.h"
 #include "language/editor/CParser.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageProcesses.h"
@@ -192,6 +193,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
     return false;
   }
   fesetround(FE_TONEAREST);
+  InstallDataCommands();
   bool ok = LoadSwapRules();
   ok = ok && mosa::XMLInitialize();
   if (ok) {

@@ -40,6 +40,7 @@ class VServerMessageBox : public mosa::VObject {
   ~VServerMessageBox() override;
   void Add(VServerMessage* message);  // retains
   size_t Count() const { return messages_.size(); }
+  const std::vector<VServerMessage*>& Messages() const { return messages_; }
   uint32_t Sequence() const { return sequence_; }
   mosa::VError WriteToStream(mosa::VStream* stream);
   // Reads a box written by WriteToStream (the client's side); false on a malformed box.

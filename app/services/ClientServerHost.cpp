@@ -59,6 +59,7 @@ struct ServedClientServer {
     InstallServerMessages(registry, calls);
     InstallFileRequests(registry, &folders);
     shutdown.Install();
+    registry.SetLog([](const std::string& line) { GetRunCycleHost().LogMilestone(line); });
   }
   LanguageSessionHost host;
   VZkServedDatabase served;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mosa/core/VPtrStream.h"
+#include "server/clientserver/client/ServerConnect.h"
 #include "server/clientserver/session/ServerMessages.h"
 #include "server/clientserver/tests/SessionFixture.h"
 
@@ -167,6 +168,56 @@ TEST(ServerMessages, CallOtherClientsOverTheWire) {
   EXPECT_EQ(c.queue.CallCount(), 0u);
   ASSERT_EQ(c.s.Call(c.worker, kReqFetchCall, nullptr, &reply), 0);
   EXPECT_EQ(reply, std::vector<uint8_t>({0}));
+}
+
+TEST(ServerMessages, TheServiceConnectionDeliversPushedBoxes) {
+  MessageClient c;
+  ASSERT_TRUE(c.ok);
+  VZkRemoteConnection conn;
+  conn.comm = &c.s.net.client;
+  std::vector<uint32_t> delivered;
+  std::vector<uint8_t> last;
+  VZkServiceConnectionHandler handler(&conn, c.second, [&](uint32_t n, const std::vector<uint8_t>& box) {
+    delivered.push_back(n);
+    last = box;
+  }, nullptr);
+  ASSERT_TRUE(handler.Start());
+  c.Add("server_shutdown");
+  ASSERT_TRUE(c.s.net.RunUntil([&] {
+    handler.Poll();
+    return !delivered.empty();
+  }));
+  EXPECT_EQ(delivered, std::vector<uint32_t>({1}));
+  mosa::VConstPtrStream in(last.data(), int64_t(last.size()));
+  in.OpenReading();
+  uint32_t sequence = 0;
+  std::vector<mosa::VValueBag*> bags;
+  ASSERT_TRUE(VServerMessageBox::Read(&in, sequence, bags, 10));
+  in.CloseReading();
+  ASSERT_EQ(bags.size(), 1u);
+  mosa::VString kind;
+  bags[0]->GetString("kind", kind);
+  EXPECT_EQ(kind.ToUTF8(), "server_shutdown");
+  for (auto* b : bags) b->Release();
+}
+
+TEST(ServerMessages, AFailedPushDropsLaterMessagesAndIsLogged) {
+  MessageClient c;
+  ASSERT_TRUE(c.ok);
+  std::vector<std::string> log;
+  c.s.registry.SetLog([&](const std::string& line) { log.push_back(line); });
+  c.user->SetUserName("Designer");
+  ASSERT_EQ(c.s.Call(c.worker, kReqWaitForMessages), 0);
+  // The layer process goes away under the user: the push fails.
+  CZkProc* gone = c.user->messageProcess_;
+  c.s.net.server.CommCloseProcess(gone);
+  c.Add("a");
+  ASSERT_TRUE(c.s.net.RunUntil([&] { return c.user->box_ == nullptr; }));
+  EXPECT_EQ(c.user->messageProcess_, nullptr);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("Designer"), std::string::npos);
+  c.Add("b");  // dropped
+  EXPECT_EQ(c.user->box_, nullptr);
 }
 
 }  // namespace

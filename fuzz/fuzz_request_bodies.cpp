@@ -20,7 +20,7 @@
 namespace {
 
 const int16_t kCodes[] = {13, 14, 20, 41, 52, 53, 54, 58, 71, 72, 73, 89, 94, 21, 10500, 20000,
-                          15, 74, 75, 77, 78, 91, 42, 43, 55, 56, 57, 59, 60, 61, 62, 63};
+                          15, 74, 75, 77, 78, 91, 42, 43, 55, 56, 57, 59, 60, 61, 62, 63, 70, 90};
 
 
 class Login : public ILoginChecker {
@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallServerMessages(registry, calls);
   Folders folders;
   InstallFileRequests(registry, &folders);
+  InstallNoticeRequests(registry, nullptr);
   ShutdownHost shutdownHost;
   ServerShutdown shutdown(registry, &shutdownHost);
   shutdown.Install();

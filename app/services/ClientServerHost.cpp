@@ -58,6 +58,8 @@ struct ServedClientServer {
     InstallProcessRequests(registry, &processes, nullptr, nullptr);
     InstallServerMessages(registry, calls);
     InstallFileRequests(registry, &folders);
+    // The database's own notification of a client's notice is not built yet: other clients hear it.
+    InstallNoticeRequests(registry, nullptr);
     shutdown.Install();
     registry.SetLog([](const std::string& line) { GetRunCycleHost().LogMilestone(line); });
   }

@@ -20,6 +20,7 @@
 #include "platform/mosa/core/VTime.h"
 #include "platform/mosa/core/VUUID.h"
 #include "server/clientserver/session/ClientRegistry.h"
+#include "server/clientserver/session/Shutdown.h"
 
 namespace {
 
@@ -435,4 +436,42 @@ void InstallFileRequests(ClientRegistry& registry, IServedFolders* folders) {
   for (int16_t code : {kReqDeleteFile, kReqDeleteFolder, kReqCreateFolder, kReqRenameFolder, kReqRenameFile,
                        kReqMoveFolder, kReqMoveFile})
     registry.RegisterHandler(code, [h](VZkRequestReply& r, SessionTask& t) { h->FolderOperation(r, t); });
+}
+
+void InstallNoticeRequests(ClientRegistry& registry, IDatabaseNotices* notices) {
+  registry.RegisterHandler(kReqStructureNotice, [&registry, notices](VZkRequestReply& reply, SessionTask&) {
+    mosa::VStream& in = *reply.GetRequestStream();
+    int32_t v[5] = {};
+    for (int32_t& x : v) in.GetLong(x);
+    const bool read = in.GetLastError() == 0;
+    FinishReply(registry.Comm(), reply);
+    if (!read) return;
+    mosa::VValueBag bag;
+    bag.SetString("kind", mosa::VString("info_struct"));
+    bag.SetLong("action", v[0]);
+    bag.SetLong("id", v[1]);
+    bag.SetLong("group_id", v[2]);
+    bag.SetLong("table_id", v[3]);
+    bag.SetLong("parameter", v[4]);
+    if (notices != nullptr) notices->Dispatch(bag);
+    PostToAllUsers(registry, bag, reply.GetServerUser());
+  });
+  registry.RegisterHandler(kReqResourceNotice, [&registry, notices](VZkRequestReply& reply, SessionTask&) {
+    mosa::VStream& in = *reply.GetRequestStream();
+    int32_t kind = 0, now = 0;
+    int64_t stamp = 0;
+    in.GetLong(kind);
+    in.GetLong8(stamp);
+    in.GetLong(now);
+    const bool read = in.GetLastError() == 0;
+    FinishReply(registry.Comm(), reply);
+    if (!read) return;
+    mosa::VValueBag bag;
+    bag.SetString("kind", mosa::VString("res_folder_change"));
+    bag.SetLong("folderkind", kind);
+    bag.SetLong8("stamp", stamp);
+    bag.SetLong("now", now);
+    bag.SetUUID("user", mosa::VUUID());
+    if (notices != nullptr) notices->Dispatch(bag);
+  });
 }

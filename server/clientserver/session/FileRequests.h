@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/mosa/core/VErrorCode.h"
+#include "platform/mosa/core/VValueBag.h"
 
 class ClientRegistry;
 namespace mosa {
@@ -22,7 +23,9 @@ enum : int16_t {
   kReqRenameFolder = 60,
   kReqRenameFile = 61,
   kReqMoveFolder = 62,
-  kReqMoveFile = 63
+  kReqMoveFile = 63,
+  kReqStructureNotice = 70,
+  kReqResourceNotice = 90
 };
 
 // Bytes of one download block.
@@ -50,3 +53,14 @@ bool IsPlainFileName(const std::string& name);
 mosa::VError ConfinePath(const std::string& root, const std::string& urlPath, std::string& out);
 
 void InstallFileRequests(ClientRegistry& registry, IServedFolders* folders);
+
+// Where a client's structure and resource notices go on the server.
+class IDatabaseNotices {
+ public:
+  virtual ~IDatabaseNotices() = default;
+  virtual void Dispatch(const mosa::VValueBag& notice) = 0;
+};
+
+// Requests 70 (a structure change: the database hears it, every other client gets it as a server
+// message) and 90 (a resource folder change: the database only).
+void InstallNoticeRequests(ClientRegistry& registry, IDatabaseNotices* notices);

@@ -198,13 +198,13 @@ bool ClientCallQueue::Fetch(int32_t clientId, Call& out) {
 
 void InstallServerMessages(ClientRegistry& registry, ClientCallQueue& queue) {
   registry.RegisterHandler(kReqWaitForMessages, [&registry](VZkRequestReply& reply, SessionTask&) {
-    VZkServerUser* user = registry.FindUserByClientId(reply.GetClientId());
+    VZkServerUser* user = registry.FindUserByClientId(reply.GetClientId());  // retained
     // Unknown client, or a message process set already: -50 and nothing changes.
     if (user == nullptr || user->messageProcess_ != nullptr) {
+      if (user != nullptr) user->Release();
       reply.SetReplyStatus(-50);
       return;
     }
-    user->Retain();
     FinishReply(registry.Comm(), reply);
     SetMessageProcess(user, reply.GetProcess());
     user->Release();
@@ -239,8 +239,12 @@ void InstallServerMessages(ClientRegistry& registry, ClientCallQueue& queue) {
     if (size > 0) in.GetData(call.parameters.data(), size);
     mosa::VValueBag notice;
     notice.SetString("kind", mosa::VString("c2c_notifyHasMethodToExecute"));
-    for (int32_t id : queue.Queue(std::move(call)))
-      if (VZkServerUser* target = registry.FindUserByClientId(id)) AddServerMessageBag(target, &notice);
+    for (int32_t id : queue.Queue(std::move(call))) {
+      if (VZkServerUser* target = registry.FindUserByClientId(id)) {
+        AddServerMessageBag(target, &notice);
+        target->Release();
+      }
+    }
   });
   registry.RegisterHandler(kReqFetchCall, [&queue](VZkRequestReply& reply, SessionTask&) {
     mosa::VStream& out = *reply.GetReplyStream();

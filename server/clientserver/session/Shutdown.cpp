@@ -24,8 +24,10 @@ void PostToAllUsers(ClientRegistry& registry, const mosa::VValueBag& bag, VZkSer
   std::vector<mosa::VUUID> ids;
   registry.ListUserIdentifiers(ids, nullptr);
   for (const mosa::VUUID& id : ids) {
-    VZkServerUser* user = registry.FindUserByIdentifier(id);
-    if (user != nullptr && user != excluded) AddServerMessageBag(user, &bag);
+    VZkServerUser* user = registry.FindUserByIdentifier(id);  // retained
+    if (user == nullptr) continue;
+    if (user != excluded) AddServerMessageBag(user, &bag);
+    user->Release();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/mosa/core/VPtrStream.h"
 #include "platform/mosa/core/VTime.h"
 #include "server/clientserver/session/FileRequests.h"
+#include "server/clientserver/session/ServerMessages.h"
 #include "server/clientserver/tests/SessionFixture.h"
 
 namespace {
@@ -318,6 +319,52 @@ TEST(FileRequests, FolderOperationsStayInsideTheFolder) {
     o.PutLong(1);
   }).status, 0);
   EXPECT_FALSE(fs::exists(c.res + "/A"));
+}
+
+class Notices : public IDatabaseNotices {
+ public:
+  void Dispatch(const mosa::VValueBag& notice) override {
+    mosa::VString kind;
+    notice.GetString("kind", kind);
+    kinds.push_back(kind.ToUTF8());
+  }
+  std::vector<std::string> kinds;
+};
+
+TEST(FileRequests, NoticesReachTheDatabaseAndOtherClients) {
+  FileClient c;
+  ASSERT_TRUE(c.ok);
+  Notices notices;
+  InstallNoticeRequests(c.s.registry, &notices);
+  // Another client, registered straight in the registry: it gets the structure notice.
+  auto* otherBag = new mosa::VValueBag;
+  int16_t status = 0;
+  VZkServerUser* other = c.s.registry.RegisterClient(999, otherBag, status);
+  otherBag->Release();
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(c.Call(kReqStructureNotice, [](mosa::VStream& o) {
+    for (int32_t v : {1, 2, 3, 4, 5}) o.PutLong(v);
+  }).status, 0);
+  EXPECT_EQ(c.Call(kReqResourceNotice, [](mosa::VStream& o) {
+    o.PutLong(40);
+    o.PutLong8(77);
+    o.PutLong(5);
+  }).status, 0);
+  // A short body: status 0, nothing dispatched.
+  EXPECT_EQ(c.Call(kReqStructureNotice, [](mosa::VStream& o) { o.PutLong(1); }).status, 0);
+  EXPECT_EQ(notices.kinds, std::vector<std::string>({"info_struct", "res_folder_change"}));
+  ASSERT_EQ(other->box_->Count(), 1u);
+  int32_t table = 0;
+  EXPECT_TRUE(other->box_->Messages()[0]->Bag().GetLong("table_id", table));
+  EXPECT_EQ(table, 4);
+  // The sender's own box stays empty.
+  std::vector<mosa::VUUID> ids;
+  c.s.registry.ListUserIdentifiers(ids, nullptr);
+  for (const auto& id : ids) {
+    VZkServerUser* u = c.s.registry.FindUserByIdentifier(id);
+    if (u != other) EXPECT_EQ(u->box_->Count(), 0u);
+    u->Release();
+  }
 }
 
 }  // namespace

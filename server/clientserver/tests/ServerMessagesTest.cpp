@@ -27,6 +27,7 @@ struct MessageClient {
     s.net.client.CommCloseProcess(second);
     s.net.client.CommCloseProcess(worker);
     s.Settled();
+    if (user != nullptr) user->Release();
   }
   void Add(const char* kind) {
     mosa::VValueBag bag;

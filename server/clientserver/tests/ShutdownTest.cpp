@@ -44,6 +44,7 @@ struct ShutdownClient {
     s.net.client.CommCloseProcess(main);
     s.net.client.CommCloseProcess(worker);
     s.Settled();
+    if (user != nullptr) user->Release();
   }
   // The last message in the client's box.
   const mosa::VValueBag* LastNotice() const {

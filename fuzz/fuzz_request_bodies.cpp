@@ -3,6 +3,8 @@
 // process's first request).
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/mosa/core/VPtrStream.h"
@@ -10,11 +12,15 @@
 #include "platform/mosa/core/VUUID.h"
 #include "platform/mosa/core/VValueBag.h"
 #include "server/clientserver/session/ClientRegistry.h"
+#include "server/clientserver/session/FileRequests.h"
+#include "server/clientserver/session/ServerMessages.h"
+#include "server/clientserver/session/Shutdown.h"
 #include "server/clientserver/tests/NullServedDatabase.h"
 
 namespace {
 
-const int16_t kCodes[] = {13, 14, 20, 41, 52, 53, 54, 58, 71, 72, 73, 89, 94, 21, 10500, 20000};
+const int16_t kCodes[] = {13, 14, 20, 41, 52, 53, 54, 58, 71, 72, 73, 89, 94, 21, 10500, 20000,
+                          15, 74, 75, 77, 78, 91, 42, 43, 55, 56, 57, 59, 60, 61, 62, 63, 70, 90};
 
 
 class Login : public ILoginChecker {
@@ -23,6 +29,38 @@ class Login : public ILoginChecker {
 };
 
 class Token : public mosa::VObject, public mosa::IRefCountable {};
+
+// File requests work in a folder of their own, made once per run.
+class Folders : public IServedFolders {
+ public:
+  std::string FolderPath(int32_t kind, bool) override {
+    static const std::string root = [] {
+      static char dir[] = "/tmp/zk-fuzz-files-XXXXXX";
+      if (mkdtemp(dir) == nullptr) return std::string();
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+      });
+      return std::string(dir);
+    }();
+    return kind == 40 ? root : "";
+  }
+  bool HoldsCode(int32_t) override { return false; }
+  bool IsAdministrator(mosa::IRefCountable*) override { return true; }
+};
+
+class Parameters : public VShutdownParameters {
+ public:
+  mosa::VValueBag& OperationBag() override { return bag; }
+  void SetStructureOpeningMode(int32_t) override {}
+  mosa::VValueBag bag;
+};
+
+class ShutdownHost : public IShutdownHost {
+ public:
+  VShutdownParameters* CopyStartupParameters() override { return new Parameters; }
+  bool IsAdministrator(mosa::IRefCountable*) override { return true; }
+};
 
 zkfuzz::Bytes Body(const std::function<void(mosa::VStream&)>& write) {
   mosa::VPtrStream s;
@@ -76,6 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NullServedDatabase db;
   Login login;
   ClientRegistry registry(comm, host, &db, &login);
+  ClientCallQueue calls;
+  InstallServerMessages(registry, calls);
+  Folders folders;
+  InstallFileRequests(registry, &folders);
+  InstallNoticeRequests(registry, nullptr);
+  ShutdownHost shutdownHost;
+  ServerShutdown shutdown(registry, &shutdownHost);
+  shutdown.Install();
   comm.SetYield([&] { host.Yield(); });
   SessionTask task;
   task.accepting = code == 13 || code == 14;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/database/SecurityLogin.h"
+#include "app/folders/FolderLocator.h"
 #include "app/database/VZkDatabase_application.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/services/LanguageSessionHost.h"
@@ -34,6 +35,7 @@
 #include "server/clientserver/connection/NetAddress.h"
 #include "server/clientserver/request/CommCalls.h"
 #include "server/clientserver/request/RequestLayer.h"
+#include "server/clientserver/session/ServerMessages.h"
 
 namespace {
 
@@ -47,17 +49,30 @@ struct ServedClientServer {
         login([database] { return database != nullptr ? database->GetSecurityManager() : nullptr; }),
         engine(database),
         processes(database),
-        registry(CommCalls::Default(), host, &served, &login) {
+        folders(database),
+        shutdownHost(database),
+        registry(CommCalls::Default(), host, &served, &login),
+        shutdown(registry, &shutdownHost) {
     registry.SetEngine(&engine);
     // Plug-ins and backup are not served to clients yet: their requests answer -50.
     InstallProcessRequests(registry, &processes, nullptr, nullptr);
+    InstallServerMessages(registry, calls);
+    InstallFileRequests(registry, &folders);
+    // The database's own notification of a client's notice is not built yet: other clients hear it.
+    InstallNoticeRequests(registry, nullptr);
+    shutdown.Install();
+    registry.SetLog([](const std::string& line) { GetRunCycleHost().LogMilestone(line); });
   }
   LanguageSessionHost host;
   VZkServedDatabase served;
   SecurityLoginChecker login;
   VZkServedEngine engine;
   VZkServerProcesses processes;
+  VZkServedFolders folders;
+  VZkShutdownHost shutdownHost;
+  ClientCallQueue calls;
   ClientRegistry registry;
+  ServerShutdown shutdown;
   bool stop = false;
   bool listening = false;
 };
@@ -239,10 +254,70 @@ int32_t VZkServerProcesses::StartMethod(const ServerMethodStart& start, int16_t&
 
 int32_t VZkServerProcesses::CurrentProcessNumber() { return GetCurrentProcessNumber(); }
 
-bool VZkServerProcesses::IsAdministrator(mosa::IRefCountable* token) {
+namespace {
+
+bool TokenIsAdministrator(mosa::IRefCountable* token) {
   const VSecurityToken* t = VSecurityToken::FromContext(token);
   return t != nullptr && t->IsAdministrator();
 }
+
+}  // namespace
+
+bool VZkServerProcesses::IsAdministrator(mosa::IRefCountable* token) { return TokenIsAdministrator(token); }
+
+// ---- Folders and shutdowns of the served database
+
+namespace {
+
+// Kinds inside the structure's or the data's folder, and those of them that hold code or the
+// database's files.
+bool IsDatabaseFolderKind(int32_t kind) {
+  switch (kind) {
+    case 2: case 3: case 16: case 18: case 19: case 20: case 21: case 22: case 23: case 30: case 31: case 32:
+    case 33: case 39: case 40: case 41: case 42: case 43: case 44:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class VZkShutdownParameters : public VShutdownParameters {
+ public:
+  explicit VZkShutdownParameters(VDatabaseStartupParameters* parameters) : fParameters(parameters) {}
+  ~VZkShutdownParameters() override { fParameters->Release(); }
+  mosa::VValueBag& OperationBag() override { return *fParameters->GetOperationBag(); }
+  void SetStructureOpeningMode(int32_t mode) override {
+    if (mode >= kOpeningModeNotSpecified && mode <= kOpeningModeCompiled)
+      fParameters->SetStructureOpeningMode(ECompilerOpeningMode(mode));
+  }
+
+ private:
+  VDatabaseStartupParameters* fParameters;
+};
+
+}  // namespace
+
+std::string VZkServedFolders::FolderPath(int32_t kind, bool create) {
+  auto* impl = dynamic_cast<VZkDatabase_application_impl*>(fDatabase);
+  if (impl == nullptr || !IsDatabaseFolderKind(kind)) return std::string();
+  mosa::VString path;
+  GetKnownFolderPath(impl->GetKnownFolderDatabase(), path, uint32_t(kind), create);
+  std::string p = path.ToUTF8();
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+bool VZkServedFolders::HoldsCode(int32_t kind) { return kind != 40 && kind != 41 && kind != 42 && kind != 44; }
+
+bool VZkServedFolders::IsAdministrator(mosa::IRefCountable* token) { return TokenIsAdministrator(token); }
+
+VShutdownParameters* VZkShutdownHost::CopyStartupParameters() {
+  VDatabaseStartupParameters* owner = fDatabase != nullptr ? fDatabase->GetStartupParametersOwner() : nullptr;
+  if (owner == nullptr) return nullptr;
+  return new VZkShutdownParameters(new VDatabaseStartupParameters(*owner));
+}
+
+bool VZkShutdownHost::IsAdministrator(mosa::IRefCountable* token) { return TokenIsAdministrator(token); }
 
 // ---- Connecting a remote open to its server
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "server/clientserver/session/ClientRegistry.h"
+#include "server/clientserver/session/FileRequests.h"
 #include "server/clientserver/session/ProcessRequests.h"
+#include "server/clientserver/session/Shutdown.h"
 
 namespace dbmg {
 class DBZkRemoteContexts;
@@ -16,6 +18,31 @@ class DBZkRemoteContexts;
 
 class VZkDatabase_application;
 class VSecurityManager;
+
+// The database's folders served to clients (file and folder requests): the structure's and the
+// data's folders and the folders inside them. Those holding code or the database's own files
+// are written by administrators only.
+class VZkServedFolders : public IServedFolders {
+ public:
+  explicit VZkServedFolders(VZkDatabase_application* database) : fDatabase(database) {}
+  std::string FolderPath(int32_t kind, bool create) override;
+  bool HoldsCode(int32_t kind) override;
+  bool IsAdministrator(mosa::IRefCountable* token) override;
+
+ private:
+  VZkDatabase_application* fDatabase;
+};
+
+// The database's start-up parameters for a shutdown that reopens it.
+class VZkShutdownHost : public IShutdownHost {
+ public:
+  explicit VZkShutdownHost(VZkDatabase_application* database) : fDatabase(database) {}
+  VShutdownParameters* CopyStartupParameters() override;
+  bool IsAdministrator(mosa::IRefCountable* token) override;
+
+ private:
+  VZkDatabase_application* fDatabase;
+};
 
 // The served database over the application's database object.
 class VZkServedDatabase : public IServedDatabase {

@@ -224,7 +224,7 @@ void VZkServiceConnectionHandler::Poll() {
 }
 
 int32_t VZkServiceConnectionHandler::ReadServerMessage(int32_t length) {
-  // A box is a value bag with its "sequence" number; the request limit bounds its size.
+  // The request limit bounds a box.
   if (length <= 0 || length > ConnectionLayer::kDefaultMaxMessage) return kConnectNoMemory;
   std::vector<uint8_t> bytes;
   try {
@@ -234,13 +234,11 @@ int32_t VZkServiceConnectionHandler::ReadServerMessage(int32_t length) {
   }
   const int32_t r = conn_->comm->CommReceiveMessage(process_, bytes.data(), length);
   if (r != 0) return r;
-  mosa::VConstPtrStream in(bytes.data(), bytes.size());
-  mosa::VValueBag box;
+  // A box begins with its 32-bit sequence number.
+  if (length < 8) return -1;
   int32_t sequence = 0;
-  in.OpenReading();
-  const bool read = box.ReadFromStream(&in) == 0 && box.GetLong("sequence", sequence);
-  in.CloseReading();
-  if (!read) return -1;
+  std::memcpy(&sequence, bytes.data(), 4);
+  if (swap_) sequence = int32_t(__builtin_bswap32(uint32_t(sequence)));
   Receive(uint32_t(sequence), std::move(bytes));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VTime.h"
 #include "platform/task/TickClock.h"
+#include "server/clientserver/session/ServerMessages.h"
 
 namespace {
 
@@ -28,11 +29,12 @@ int32_t ProcessHandle(CZkProc* p) { return p != nullptr ? int32_t(p->Id()) : 0; 
 // ---- server users ----
 
 VZkServerUser::VZkServerUser(ClientRegistry* registry, int32_t clientId, mosa::VValueBag* bag)
-    : registry_(registry), clientId_(clientId), id_(true), bag_(bag) {
+    : box_(new VServerMessageBox), registry_(registry), clientId_(clientId), id_(true), bag_(bag) {
   if (bag_ != nullptr) bag_->Retain();
 }
 
 VZkServerUser::~VZkServerUser() {
+  delete box_;
   if (bag_ != nullptr) bag_->Release();
 }
 
@@ -363,6 +365,9 @@ int16_t ClientRegistry::ServeOneRequest(SessionTask& task, CZkProc* process, int
   uint8_t header[6];
   int32_t r = comm_.CommReceiveMessagePumping(process, header, 6, timeoutMs, [&] {
     if (host_.CurrentTaskDying()) comm_.CommAbortProcess(process);
+    // The main task pushes the user's server messages while it waits.
+    if (task.user != nullptr && task.user->MainTask() == &task && task.user->pushPending_)
+      FlushServerMessages(*this, task.user);
   });
   task.state = 2;
   if (r != 0) return int16_t(r);

@@ -20,6 +20,7 @@
 
 class ClientRegistry;
 class VZkServerUser;
+class VServerMessageBox;
 struct SessionTask;
 
 // Request codes served here.
@@ -125,6 +126,12 @@ class VZkServerUser : public mosa::VObject, public mosa::IRefCountable {
   std::string HostName() const;
   int32_t HostType() const;
 
+  // Server messages (ServerMessages.h): the box (none after a failed push), the process they
+  // go out on, and whether a push waits for the main task.
+  VServerMessageBox* box_;
+  CZkProc* messageProcess_ = nullptr;
+  bool pushPending_ = false;
+
  private:
   friend class ClientRegistry;
   ClientRegistry* registry_;
@@ -181,6 +188,11 @@ class ClientRegistry {
   void StopPublishing();
   bool IsPublished() const { return published_; }
   CommCalls& Comm() { return comm_; }
+  // Lines worth a log (a push of server messages that failed).
+  void SetLog(std::function<void(const std::string&)> log) { logLine_ = std::move(log); }
+  void Log(const std::string& line) const {
+    if (logLine_) logLine_(line);
+  }
   ISessionHost& Host() { return host_; }
 
   // The accept turn: takes the client processes the layer accepted and starts a task that
@@ -253,6 +265,7 @@ class ClientRegistry {
   int64_t windowRequests_ = 0;
   uint32_t sentAtStart_ = 0, receivedAtStart_ = 0;
   bool published_ = false;
+  std::function<void(const std::string&)> logLine_;
 };
 
 // Reading the server's answer to request 13 on the client: the SQL port (19812 when absent).

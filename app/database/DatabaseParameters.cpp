@@ -7,6 +7,7 @@
 
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "language/runtime/DebugLog.h"
+#include "platform/dbmg/core/DBZkEngine.h"
 #include "server/web/VWebSettings.h"
 
 namespace {
@@ -312,6 +313,33 @@ int32_t LocalDatabaseParameter(int16_t table, int32_t selector, bool set, int32_
       return 0;
     case 55: case 56: case 57: case 58: case 59: case 60:
       return PhpParameter(host, selector, set, value, invalid, text);
+    case 42: {
+      dbmg::CDBZkManager* engine = host != nullptr ? host->GetEngineManager() : nullptr;
+      if (engine == nullptr) return 0;
+      if (!set) return engine->GetManagerOption();
+      int32_t previous = 0;
+      engine->SetManagerOption(value, &previous);
+      return previous;
+    }
+    case 61: {
+      dbmg::CDBZkManager* engine = host != nullptr ? host->GetEngineManager() : nullptr;
+      if (engine == nullptr) return 0;
+      if (!set) return engine->GetManagerOption2();
+      engine->SetManagerOption2(value);
+      return 0;
+    }
+    case 65:
+      if (host == nullptr) return 0;
+      return CacheStatisticsLogParameter(host->GetEngineManager(), host->GetLogsFolder(),
+                                         host->GetCacheLogDatabaseInfo(), host->GetPreferencesForReading(), set,
+                                         value);
+    case 66: {
+      dbmg::CDBZkManager* engine = host != nullptr ? host->GetEngineManager() : nullptr;
+      if (engine == nullptr) return 0;
+      const int64_t before = engine->GetMinimumSizeToFree();
+      if (set) engine->SetMinimumSizeToFree(value);
+      return int32_t(std::min<int64_t>(before, INT32_MAX));
+    }
     case 80:
       if (!set) {
         if (text != nullptr) *text = mosa::VString(FilterText(GetDebugLogCommandFilter()).c_str());

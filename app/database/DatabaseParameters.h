@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/database/CacheStatisticsLog.h"
 #include "app/prefs/ZkSettingsWriter.h"
 #include "platform/mosa/app/VPreferences.h"
 
@@ -24,6 +25,12 @@ public:
   virtual VWebSettings* GetWebSettings() const { return nullptr; }
   // Whether the database is a remote client of a server.
   virtual bool IsRemote() const { return false; }
+  // The storage engine's manager, null without the engine component.
+  virtual dbmg::CDBZkManager* GetEngineManager() const { return nullptr; }
+  // The "Logs" folder next to the main structure file (empty when there is none).
+  virtual std::string GetLogsFolder() const { return {}; }
+  // The structure and data paths and the program version for the cache log's header.
+  virtual CacheLogDatabaseInfo GetCacheLogDatabaseInfo() const { return {}; }
   // Client request to the server: the server's result of the four values.
   virtual int32_t RequestServerParameter(bool set, int16_t table, int32_t selector, int32_t value) { return 0; }
 };

@@ -1,9 +1,14 @@
 // The numbered database settings: clamping, storing, running values and the client split.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "app/database/DatabaseParameters.h"
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "language/runtime/DebugLog.h"
+#include "platform/dbmg/core/DBZkEngine.h"
 #include "server/web/VWebSettings.h"
 
 namespace {
@@ -34,6 +39,9 @@ public:
     ++serverRequests;
     return server != nullptr ? DatabaseParameter(table, selector, set, value, nullptr, nullptr, server) : 0;
   }
+  dbmg::CDBZkManager* GetEngineManager() const override { return engine; }
+  std::string GetLogsFolder() const override { return logs; }
+  CacheLogDatabaseInfo GetCacheLogDatabaseInfo() const override { return {"/db/Sales.ZkB", "Sales.ZkD", 0xF0011340, 7}; }
   bool IsMainDatabase() const override { return true; }
   mosa::VPreferences* GetUserSettings() const override { return nullptr; }
   mosa::VPreferences* GetStructureSettingsForWriting(VDesignObjectLock*) const override { return settings; }
@@ -44,6 +52,8 @@ public:
   bool remote = false;
   ParameterDatabase* server = nullptr;
   int serverRequests = 0;
+  dbmg::CDBZkManager* engine = nullptr;
+  std::string logs;
 };
 
 class DatabaseParametersTest : public ::testing::Test {
@@ -164,6 +174,75 @@ TEST_F(DatabaseParametersTest, RemoteClientSplitsSelectors) {
   Set(57, 0);  // PHP: always this machine
   EXPECT_EQ(fDatabase.serverRequests, 1);
   VWebSettings::SetPoolMinimum(0);
+}
+
+std::string ReadParameterTestFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(DatabaseParametersTest, CacheLogStartsAreNamedBySecond) {
+  EXPECT_EQ(Get(65), 0);  // no engine
+  EXPECT_EQ(Set(65, 2), 0);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zk_params_logs_" + std::to_string(::getpid())) / "Logs";
+  dbmg::CDBZkManager* engine = dbmg::CDBZkManager::New();
+  fDatabase.engine = engine;
+  fDatabase.logs = folder.string();
+  fDatabase.settings->SetValue(zkprefs::zk::database::cache::flush_buffer_delay, mosa::VString("2"));
+  std::time_t now = 1242568439;
+  SetCacheLogClock([&now] { return now; });
+  Set(65, 3);  // the folder is made
+  EXPECT_EQ(Get(65), 1);
+  const std::string first = engine->GetCacheLogPath();
+  now += 1;
+  Set(65, 3);
+  const std::string second = engine->GetCacheLogPath();
+  Set(65, 0);
+  EXPECT_EQ(Get(65), 0);
+  SetCacheLogClock(nullptr);
+
+  const std::string a = std::filesystem::path(first).filename().string();
+  const std::string b = std::filesystem::path(second).filename().string();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(a.rfind("CacheLog_", 0), 0u);
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) differing = i;
+  EXPECT_EQ(differing, a.size() - 5);  // the seconds' last digit, before ".txt"
+  EXPECT_EQ(a.substr(a.size() - 7, 3), "-59");
+
+  const std::string header = ReadParameterTestFile(second);
+  EXPECT_NE(header.find("mem_stats_level"), std::string::npos);
+  EXPECT_NE(header.find("F0011340 build 7"), std::string::npos);
+  EXPECT_NE(header.find("Sales.ZkD"), std::string::npos);
+  engine->Release();
+  std::filesystem::remove_all(folder.parent_path());
+
+  // The delay stored in minutes ("2") is written in seconds.
+  mosa::VValueBag* bag = BuildCacheLogHeader(3, fDatabase.GetCacheLogDatabaseInfo(), fDatabase.settings, 4096);
+  mosa::VString settings;
+  bag->GetString("cache_settings", settings);
+  EXPECT_NE(settings.ToUTF8().find("\rFlush buffers every\t120s\rMin size to free in cache\t4096\r"),
+            std::string::npos);
+  EXPECT_EQ(settings.ToUTF8().rfind("Adaptative\t1\rFixed size\t", 0), 0u);
+  bag->Release();
+}
+
+TEST_F(DatabaseParametersTest, EngineSettingsPassThrough) {
+  dbmg::CDBZkManager* engine = dbmg::CDBZkManager::New();
+  fDatabase.engine = engine;
+  const int64_t saved = engine->GetMinimumSizeToFree();
+  Set(66, 3000000);
+  EXPECT_EQ(Get(66), 3000000);
+  engine->SetMinimumSizeToFree(saved);
+  const int32_t before = Get(42);
+  EXPECT_EQ(Set(42, 77), before);
+  EXPECT_EQ(Get(42), 77);
+  Set(42, before);
+  engine->Release();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/services/ToolBarZk.h"
+#include "core/controls/ScreenPlacement.h"
 
 namespace {
 
@@ -120,6 +121,20 @@ TEST(ToolBarZkTest, ContextSignalOnKindChanges) {
   toolbar.UpdateContextForWindow(reinterpret_cast<WindowRef>(&proc));
   toolbar.UpdateContextForWindow(reinterpret_cast<WindowRef>(&proc2));
   EXPECT_EQ(contexts, (std::vector<int32_t>{4, 3}));
+}
+
+TEST(ToolBarZkTest, InstalledToolBarGivesTheRoomItTakes) {
+  FakeToolBarEnvironment environment;
+  auto* toolbar = new ToolBarZk(&environment);
+  VZkToolbar::Set(toolbar);
+  EXPECT_EQ(VZkToolbar::Get()->GetToolBarZk(), toolbar);
+  EXPECT_EQ(oldmosa::GetDesignToolbarHeight(), 0);
+  toolbar->SetDisplayPreference(true, true);
+  toolbar->UpdateForFrontProcess();
+  EXPECT_EQ(oldmosa::GetDesignToolbarHeight(), kApplicationToolBarHeight);
+  toolbar->HideForQuit();
+  EXPECT_EQ(oldmosa::GetDesignToolbarHeight(), 0);
+  VZkToolbar::Set(nullptr);
 }
 
 }  // namespace

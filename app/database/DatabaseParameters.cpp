@@ -301,6 +301,16 @@ int32_t LocalDatabaseParameter(int16_t table, int32_t selector, bool set, int32_
     }
     case 40:
       return StoredLongParameter(host, web_rm::configuration::https_port_number, set, value);
+    case 46:
+    case 47:
+    case 49:
+      // Values outside 0..2 are refused; the per-process table and base contexts are not
+      // reached from here yet, so a read answers "no context".
+      if (set && (value < 0 || value > 2)) {
+        if (invalid != nullptr) *invalid = true;
+        return 0;
+      }
+      return -1;
     case 48:
       return -1;
     case 50:

@@ -117,6 +117,13 @@ TEST_F(DatabaseParametersTest, InvalidSelectorsSetTheFlag) {
   bool invalid = true;
   EXPECT_EQ(Get(33, &invalid), 1);
   EXPECT_FALSE(invalid);  // cleared on entry
+  for (int32_t selector : {46, 47, 49}) {
+    bool refused = false;
+    Set(selector, 3, &refused);
+    EXPECT_TRUE(refused) << selector;
+    Set(selector, 2, &refused);
+    EXPECT_FALSE(refused) << selector;
+  }
   EXPECT_EQ(Get(-1), 1);
   EXPECT_EQ(Get(-1), 2);
   EXPECT_EQ(Set(-1, 9), 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/database/VZkDatabase_application.h"
+#include "app/database/LoginDialog.h"
 #include "design/toolbox/security/PasswordThrottle.h"
 #include "language/runtime/ModeContexts.h"
 #include "design/toolbox/security/VSecurityManager.h"
@@ -156,17 +157,19 @@ bool VZkDatabase_application_impl::LogIn() {
   if (fSecurity->IsPasswordSystemOff()) {
     token = fSecurity->RetainToken(kDesignerID, mosa::VString(), false);
   } else {
-    // The start-up's user and password (a digest is never taken), else the login dialog's.
-    for (int32_t attempt = 0; attempt < 3 && token == nullptr; ++attempt) {
-      mosa::VString user, password, digest;
-      if (fStartup != nullptr) fStartup->GetCredentials(user, password, digest);
-      if (!user.IsEmpty()) {
-        token = fSecurity->OpenToken(user, password, false);
-        if (token == nullptr) GetPasswordThrottle().NoteFailure(std::string());
-      }
-      password.Clear();
-      if (token == nullptr && (fStartup == nullptr || GetDatabaseOpenUI().RunLoginDialog(this, fStartup) != 0)) break;
+    // The start-up's user and password (a digest is never taken), the default user, the
+    // remembered login, else the login dialog's.
+    LoginDialogSettings settings;
+    if (mosa::VPreferences* p = GetEffectivePreferences()) {
+      namespace user = zkprefs::zk::interface::user;
+      settings.displayList = p->GetValue(user::display_list);
+      settings.sortList = p->GetValue(user::sort_list);
+      settings.canChangePassword = p->GetValue(user::can_change_password);
+      settings.defaultUser = p->GetValue(user::default_user);
     }
+    int16_t loginResult = 0;
+    token = LoginDialog(fSecurity.get(), settings, fStartup, false, &loginResult);
+    if (token == nullptr) GetPasswordThrottle().NoteFailure(std::string());
   }
   if (token == nullptr || !fSecurity->LoginToken(token, 1, false)) {
     if (token != nullptr) token->Release();

@@ -1,5 +1,5 @@
 // The tool bar interface and the current tool bar.
-// Stand-in: the application tool bar is not built yet; the do-nothing base is the current one.
+// The do-nothing base is current until the application installs its tool bar (ToolBarZk).
 #pragma once
 
 #include "platform/mac/MacTypes.h"

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,11 @@
 
 namespace zkapp::test {
 
-inline VZkDatabase_application_impl* OpenTestDatabase(const std::filesystem::path& root,
-                                                      const std::vector<std::pair<std::string, int32_t>>& methods) {
+// `users` changes the users before they are saved; `startup` the start-up parameters before the open.
+inline VZkDatabase_application_impl* OpenTestDatabase(
+    const std::filesystem::path& root, const std::vector<std::pair<std::string, int32_t>>& methods,
+    const std::function<void(VSecurityManager&)>& users = nullptr,
+    const std::function<void(VDatabaseStartupParameters&)>& startup = nullptr) {
   std::filesystem::create_directories(root / "Sales.zkbase");
   const std::string path = (root / "Sales.zkbase" / "Sales.ZkB").string();
   std::vector<uint8_t> description = dbtest::Description(oldmosa::kStructureSignature, 18, 94 + 24);
@@ -44,9 +48,10 @@ inline VZkDatabase_application_impl* OpenTestDatabase(const std::filesystem::pat
     EXPECT_EQ(c->AddResourceData(methodTable.data(), int32_t(methodTable.size()), oldmosa::kMethodListType, 0, nullptr,
                                  nullptr, 0), 0);
     {
-      mosa::VRefPtr<VSecurityManager> users(new VSecurityManager(c));
-      users->InitNew();
-      EXPECT_TRUE(users->SaveModifiedParts());
+      mosa::VRefPtr<VSecurityManager> saved(new VSecurityManager(c));
+      saved->InitNew();
+      if (users) users(*saved);
+      EXPECT_TRUE(saved->SaveModifiedParts());
     }
     c->Close(true);
     base->CloseBase(true);
@@ -57,6 +62,7 @@ inline VZkDatabase_application_impl* OpenTestDatabase(const std::filesystem::pat
   mosa::VRefPtr<mosa::VFile> data(new mosa::VFile(mosa::VFilePath((root / "Sales.zkbase" / "Sales.ZkD").string())));
   p->SetDataFile(data.Get());
   p->fCreateDataFile = true;
+  if (startup) startup(*p);
   return OpenApplicationDatabase(p.Get(), false);
 }
 

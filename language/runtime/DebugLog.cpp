@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "language/runtime/CommandCalls.h"
 #include "language/runtime/LanguageContexts.h"
@@ -185,6 +186,26 @@ void SetDebugLogLevel(int32_t level) {
 
 int32_t GetDebugLogLevel() { return gLevel; }
 
+namespace {
+std::mutex gCommandFilterMutex;
+std::set<int32_t> gCommandFilter;
+
+bool IsCommandFilteredOut(int32_t number) {
+  std::lock_guard<std::mutex> lock(gCommandFilterMutex);
+  return !gCommandFilter.empty() && gCommandFilter.count(number) == 0;
+}
+}  // namespace
+
+void SetDebugLogCommandFilter(const std::set<int32_t>& commands) {
+  std::lock_guard<std::mutex> lock(gCommandFilterMutex);
+  gCommandFilter = commands;
+}
+
+std::set<int32_t> GetDebugLogCommandFilter() {
+  std::lock_guard<std::mutex> lock(gCommandFilterMutex);
+  return gCommandFilter;
+}
+
 void CloseDebugLog() {
   if (gLevel != 0 && gLogger) gLogger->Close();
   gLevel = 0;
@@ -323,6 +344,7 @@ std::string PluginArgumentText(PluginArgument& area, uint8_t kind, bool newer, V
 }  // namespace
 
 void DebugLogCommand(const CommandCallBlock& call) {
+  if (IsCommandFilteredOut(call.number)) return;
   if (!PrepareDebugLog(call.GetLanguageContext())) return;
   VDebugLogger& logger = Logger();
   logger.StartLine(true);
@@ -332,7 +354,7 @@ void DebugLogCommand(const CommandCallBlock& call) {
 }
 
 void DebugLogCommandEnd(const CommandCallBlock& call) {
-  if (!gLogger) return;
+  if (!gLogger || IsCommandFilteredOut(call.number)) return;
   VDBLanguageContext* context = call.GetLanguageContext();
   if (context != nullptr && gHost->IsDialogDatabase(context)) return;
   gLogger->LogEnd(nullptr, nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ constexpr int64_t kDebugLogFileLimit = 10485760;
 
 void SetDebugLogLevel(int32_t level);
 int32_t GetDebugLogLevel();
+// The commands logged: an empty filter logs every command.
+void SetDebugLogCommandFilter(const std::set<int32_t>& commands);
+std::set<int32_t> GetDebugLogCommandFilter();
 // Closes the file (when the level is not 0) and sets the level to 0.
 void CloseDebugLog();
 // Whether records of code of the context are written; opens the file when needed.

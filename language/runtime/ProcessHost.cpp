@@ -4,6 +4,7 @@
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessMenuBars.h"
 #include "language/runtime/ProcessScheduler.h"
+#include "core/controls/ScreenPlacement.h"
 #include "platform/mosa/ipc/VMessage.h"
 #include "plugins/host/PluginCallbacks.h"
 
@@ -54,6 +55,8 @@ void RunInMainService(PluginCallbackCall& call) {
 }
 
 }  // namespace
+
+int16_t VProcessToolboxHost::GetToolBarHeight() { return int16_t(oldmosa::GetDesignToolbarHeight()); }
 
 bool VProcessToolboxHost::HasCurrentProcess() { return GetCurrentProcessRecord() != nullptr; }
 

@@ -24,6 +24,8 @@ class VProcessToolboxHost : public oldmosa::IToolboxHost {
   void GetWindowTitleString(WindowRef window, mosa::VString& title) override;
   void SetWindowTitleString(WindowRef window, const mosa::VString& title) override;
   void SetNextWindowLevel(int16_t level) override;
+  // The room the shown application tool bar takes (the shell installs its source).
+  int16_t GetToolBarHeight() override;
   // The application shell's menu services (ProcessMenuBars.h).
   void InsertDefaultMenuBar() override;
   void InstallMenuBarFromTable(int32_t number) override;

@@ -419,6 +419,8 @@ uint16_t VWebSettings::GetRemotePort() { return gRemotePort; }
 bool VWebSettings::GetAllowSyncURLsFlag() { return gAllowSyncURLs; }
 int32_t VWebSettings::GetPoolMinimum() { return gPoolMinimum; }
 int32_t VWebSettings::GetPoolMaximum() { return gPoolMaximum; }
+void VWebSettings::SetPoolMinimum(int32_t count) { gPoolMinimum = count; }
+void VWebSettings::SetPoolMaximum(int32_t count) { gPoolMaximum = count; }
 mosa::VString VWebSettings::GetWebServiceName() { return gWebServiceName.Get(); }
 mosa::VString VWebSettings::GetWebServiceNamespace() { return gWebServiceNamespace.Get(); }
 mosa::VString VWebSettings::GetWizardMethodPrefix() { return gWizardMethodPrefix.Get(); }

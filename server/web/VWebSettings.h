@@ -175,6 +175,8 @@ public:
   static bool GetAllowSyncURLsFlag();
   static int32_t GetPoolMinimum();
   static int32_t GetPoolMaximum();
+  static void SetPoolMinimum(int32_t count);
+  static void SetPoolMaximum(int32_t count);
   static mosa::VString GetWebServiceName();
   static mosa::VString GetWebServiceNamespace();
   static mosa::VString GetWizardMethodPrefix();

@@ -138,6 +138,23 @@ public:
   // The least cache the engine works with, in bytes.
   uint64_t GetMinimumCacheSize() const { return 4ull * 1024 * 1024; }
 
+  // Settings of the program's one cache, shared by every manager object: the least size a
+  // flush frees, and two option words the engine keeps for its callers.
+  int64_t GetMinimumSizeToFree() const;
+  void SetMinimumSizeToFree(int64_t bytes);
+  int32_t GetManagerOption() const;
+  // `previous` receives the option before the change.
+  void SetManagerOption(int32_t value, int32_t* previous);
+  int32_t GetManagerOption2() const;
+  void SetManagerOption2(int32_t value);
+  // The cache log: "<folder>/<name>.txt", begun with the header bag as XML, one line per flush
+  // while it runs. A running log is stopped first; 1009 when the file cannot be made.
+  VError StartCacheLog(const std::string& folder, const std::string& name, const mosa::VValueBag* header);
+  void StopCacheLog();
+  bool IsCacheLogRunning() const;
+  // The path of the running log (empty when stopped).
+  std::string GetCacheLogPath() const;
+
 private:
   CDBZkManager() = default;
 };

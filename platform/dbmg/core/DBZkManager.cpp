@@ -41,8 +41,6 @@ CDBZkManager* CDBZkManager::New() { return new CDBZkManager(); }
 
 VError CDBZkManager::InitEngine(int32_t) { return VE_OK; }
 
-VError CDBZkManager::FlushCache(bool) { return VE_OK; }
-
 namespace {
 
 struct CreatorRegistry {

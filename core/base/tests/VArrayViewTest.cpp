@@ -96,8 +96,8 @@ TEST_F(CheckListFixture, LaysOutColumnsRowsAndStretchesOnResize) {
   EXPECT_EQ(list->GetColumn(1)->fWidth, 20);
   EXPECT_EQ(list->GetColumn(2)->fWidth, 180);
   EXPECT_EQ(list->GetRowHeight(), 14);
-  EXPECT_EQ(list->GetContentHeight(), 28);
-  EXPECT_TRUE(list->IsFitToWidth());
+  EXPECT_EQ(list->GetExtentHeight(), 28);
+  EXPECT_TRUE(list->IsAutoWidth());
   EXPECT_EQ(list->GetCurrentArray(), &checks);
   list->SetSize(300, 100, true);
   EXPECT_EQ(list->GetColumn(1)->fWidth, 20);
@@ -110,7 +110,7 @@ TEST_F(CheckListFixture, LaysOutColumnsRowsAndStretchesOnResize) {
   list->SetSize(200, 100, true);
   EXPECT_EQ(list->GetColumn(2)->fWidth, 180);
   list->SetRowHeight(20);
-  EXPECT_EQ(list->GetContentHeight(), 40);
+  EXPECT_EQ(list->GetExtentHeight(), 40);
 }
 
 TEST_F(CheckListFixture, ClicksSelectRowsAndTickTheCheckColumn) {
@@ -239,29 +239,29 @@ TEST(VArrayView, ArrowsMoveTheSelectionAndScrollItIntoView) {
   auto* view = new VArrayView(&parent, kSelect, 0);
   view->SetSize(100, 28, false);  // two rows visible
   view->AddColumn(&numbers, 100, true);
-  EXPECT_EQ(view->GetContentHeight(), 70);
+  EXPECT_EQ(view->GetExtentHeight(), 70);
   parent.messages.clear();
   // No current element: the down arrow selects row 1.
   EXPECT_EQ(view->HandleKey(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
-  EXPECT_EQ(view->GetScrollY(), 0);
+  EXPECT_EQ(view->GetOriginY(), 0);
   view->HandleKey(Key(kKeyTypeDownArrow));
-  EXPECT_EQ(view->GetScrollY(), 0);
+  EXPECT_EQ(view->GetOriginY(), 0);
   // Row 3 lies just below the visible band: its bottom meets the view's bottom.
   view->HandleKey(Key(kKeyTypeDownArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 3);
-  EXPECT_EQ(view->GetScrollY(), 42 - 28);
+  EXPECT_EQ(view->GetOriginY(), 42 - 28);
   EXPECT_EQ(parent.messages.size(), 3u);
   // Row 1 lies wholly above: its top goes to the view's top.
   view->HandleKey(Key(kKeyTypeUpArrow));
   view->HandleKey(Key(kKeyTypeUpArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
-  EXPECT_EQ(view->GetScrollY(), 0);
+  EXPECT_EQ(view->GetOriginY(), 0);
   // At the first row the up arrow does nothing; at the last the down arrow does nothing.
   parent.messages.clear();
   EXPECT_EQ(view->HandleKey(Key(kKeyTypeUpArrow)), 0);
   view->SelectRow(5);
-  EXPECT_EQ(view->GetScrollY(), 70 - 28);
+  EXPECT_EQ(view->GetOriginY(), 70 - 28);
   EXPECT_EQ(view->HandleKey(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 5);
   EXPECT_TRUE(parent.messages.empty());
@@ -282,7 +282,7 @@ TEST(VArrayView, CountsRowsOverEveryColumnAndClicksTheLast) {
   view->AddColumn(nullptr, 30, false);  // a blank column
   view->AddColumn(&names, 120, true);
   EXPECT_EQ(view->GetRowCount(), 5);
-  EXPECT_EQ(view->GetContentHeight(), 70);
+  EXPECT_EQ(view->GetExtentHeight(), 70);
   // The last column's last row; the shorter array clamps the row to its own count.
   Click(view, Clic(190, 65));
   EXPECT_EQ(view->GetCurrentArray(), &names);
@@ -328,20 +328,20 @@ TEST(VArrayView, ContentFollowsTheColumnsUnderAVisibleHorizontalBar) {
   EXPECT_EQ(scroller->GetScrolledView(), view);
   EXPECT_EQ(view->GetWidth(), 200);
   EXPECT_EQ(view->GetHeight(), 100);
-  EXPECT_FALSE(view->IsFitToWidth());
+  EXPECT_FALSE(view->IsAutoWidth());
   view->AddColumn(&a, 150, true);
   view->AddColumn(&a, 150, false);
-  EXPECT_EQ(view->GetContentWidth(), 300);
+  EXPECT_EQ(view->GetExtentWidth(), 300);
   EXPECT_EQ(view->GetColumn(1)->fWidth, 150);
-  EXPECT_EQ(scroller->GetHorizontalScrollBar()->GetMaximum(), 100);
-  view->ScrollTo(500, 0, true, 0);
-  EXPECT_EQ(view->GetScrollX(), 100);
-  EXPECT_EQ(scroller->GetHorizontalScrollBar()->GetValue(), 100);
+  EXPECT_EQ(scroller->GetHorizontalBar()->GetMaximum(), 100);
+  view->SetOrigin(500, 0, true, 0);
+  EXPECT_EQ(view->GetOriginX(), 100);
+  EXPECT_EQ(scroller->GetHorizontalBar()->GetValue(), 100);
   // A hidden horizontal bar lets the content fit the width.
   auto* other = new VViewScroller(&parent, true, true);
-  other->GetHorizontalScrollBar()->SetVisible(false);
+  other->GetHorizontalBar()->SetVisible(false);
   auto* fitting = new VArrayView(other, 0, 0);
-  EXPECT_TRUE(fitting->IsFitToWidth());
+  EXPECT_TRUE(fitting->IsAutoWidth());
 }
 
 TEST(VArrayView, ARowHeightOfZeroDividesNothingByZero) {
@@ -353,7 +353,7 @@ TEST(VArrayView, ARowHeightOfZeroDividesNothingByZero) {
   view->AddColumn(&flags, 100, true);
   view->SetRowHeight(0);
   EXPECT_EQ(view->GetRowHeight(), 1);
-  EXPECT_EQ(view->GetContentHeight(), 3);
+  EXPECT_EQ(view->GetExtentHeight(), 3);
   Click(view, Clic(5, 1));
   EXPECT_EQ(flags.GetCurrentIndex(), 2);
   EXPECT_TRUE(flags.GetBoolean(2));  // toggled
@@ -412,7 +412,7 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
   EXPECT_NE(texts[1].find("\"Beta\" at (20,"), std::string::npos) << texts[1];
   // Scrolled by one row, only row 2 is drawn at the top.
   list->SetSize(200, 14, false);
-  list->ScrollTo(0, 14, true, 0);
+  list->SetOrigin(0, 14, true, 0);
   recorder.clear();
   {
     VPainter painter(world);

@@ -15,6 +15,8 @@ namespace oldmosa {
 
 class VClic;
 class VCommand;
+class VDragDropProperties;
+class VDragger;
 class VFocusMgr;
 class VKeySwitch;
 class VLookHandler;
@@ -76,12 +78,6 @@ enum : int32_t {
 inline intptr_t PackMessageHalves(int16_t high, int16_t low) {
   return intptr_t(int32_t(uint32_t(uint16_t(high)) << 16 | uint16_t(low)));
 }
-
-// Drag-and-drop properties of a frame (the dragging part fills them in).
-struct VDragDropProperties {
-  bool acceptsDrops = false;
-  int32_t margins[4] = {0, 0, 0, 0};
-};
 
 class VFrame : public VObject {
  public:
@@ -159,9 +155,9 @@ class VFrame : public VObject {
 
   // ---- Hit testing and drops
   virtual VFrame* HitTest(const VPoint& point);
-  virtual VFrame* FindDropFrame(int32_t kind, const VPoint& point);
+  virtual VFrame* FindDropFrame(VDragger* dragger, const VPoint& point);
   virtual void ShowDropFeedback() {}
-  virtual bool AcceptsDrop(int32_t kind, const VPoint& point);
+  virtual bool AcceptsDrop(VDragger* dragger, const VPoint& point);
   virtual void ReceiveDrop() {}
   virtual bool WantsMouseTracking() const { return false; }
   virtual void TrackMouseStep(const VClic& click) {}

@@ -1,0 +1,157 @@
+// Draggers through the scripted user, auto-scroll steps, and drag-and-drop properties.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/base/strings/VUniString.h"
+#include "core/views/VDragger.h"
+#include "core/views/VScrolledView.h"
+#include "core/views/VViewScroller.h"
+#include "core/views/tests/TestRootView.h"
+#include "platform/mac/events/MacEvents.h"
+#include "platform/wm/InputScript.h"
+#include "platform/wm/WindowServer.h"
+
+namespace oldmosa {
+namespace {
+
+class RecordingDragger : public VDragger {
+ public:
+  using VDragger::VDragger;
+  void Begin(DragDropInfo&) override { calls.push_back("Begin"); }
+  void Move(VFrame*, VFrame*, int32_t dx, int32_t dy, DragDropInfo&) override {
+    calls.push_back("Move " + std::to_string(dx) + " " + std::to_string(dy));
+  }
+  void End(VFrame*, DragDropInfo&) override { calls.push_back("End"); }
+  int32_t GetSourceMask() const override { return sourceMask; }
+  const VDragDropProperties* GetDragProperties() const override { return offered; }
+  // The auto-scroll amounts with the pointer at a global point.
+  void ScrollAt(int32_t x, int32_t y, bool accelerate, int32_t& dx, int32_t& dy) {
+    fGlobalX = x;
+    fGlobalY = y;
+    ComputeAutoScroll(accelerate, dx, dy);
+  }
+  std::vector<std::string> calls;
+  int32_t sourceMask = 0;
+  const VDragDropProperties* offered = nullptr;
+};
+
+class DraggingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ws.reset(); }
+  void TearDown() override { ws.reset(); }
+  wm::WindowServer& ws = wm::WindowServer::shared();
+  test::TestRootView root{200, 100};
+};
+
+TEST_F(DraggingTest, APressWithoutMotionBeginsAndEndsOnly) {
+  VView* source = new VView(&root);
+  source->SetSize(50, 50, 0);
+  int32_t ox = 0, oy = 0;
+  source->GetGlobalOrigin(ox, oy);
+  struct Case {
+    int32_t moveX;
+    std::vector<std::string> calls;
+  };
+  for (const Case& c : {Case{0, {"Begin", "End"}}, Case{7, {"Begin", "Move 7 0", "End"}}}) {
+    ws.reset();
+    wm::InputScript script;
+    script.press(int16_t(ox + 10), int16_t(oy + 10));
+    for (int i = 0; i < 3; ++i) script.moveTo(int16_t(ox + 10 + c.moveX), int16_t(oy + 10));
+    script.release();
+    ws.runScript(script);
+    ws.poll();
+    ws.flushEvents(everyEvent, 0);
+    RecordingDragger dragger(source, VClic(10, 10, 0, false, false, false, false, false, 1, 0));
+    dragger.BeginSystemDrag(true);
+    EXPECT_EQ(dragger.calls, c.calls) << c.moveX;
+    EXPECT_FALSE(dragger.IsTracking());
+    EXPECT_NE(dragger.GetLocator(), nullptr);
+  }
+}
+
+TEST_F(DraggingTest, AutoScrollSpeedsUpWithTheDistance) {
+  auto* scroller = new VViewScroller(&root, true, false);
+  scroller->SetSize(115, 100, 0);
+  auto* view = new VScrolledView(scroller);
+  view->SetExtent(1000, 1000, true, 0);
+  view->SetOrigin(500, 500, false, 0);
+  ASSERT_EQ(view->GetWidth(), 100);
+  const int32_t page = view->GetHorizontalPageStep(true);
+  int32_t left = 0, top = 0;
+  view->GetGlobalOrigin(left, top);
+  RecordingDragger dragger;
+  dragger.SetAutoScrollView(view, false, false);
+  struct Case {
+    int32_t x;
+    bool accelerate;
+    int32_t dx;
+  };
+  const int32_t y = top + 50;
+  for (const Case& c : {Case{left, true, 0}, Case{left - 10, true, -20}, Case{left - 40, true, -page / 8},
+                        Case{left - 60, true, -page / 4}, Case{left - 90, true, -page / 2},
+                        Case{left - 110, true, -page}, Case{left - 40, false, -page},
+                        Case{left + 100 + 40, true, page / 8}, Case{left + 50, true, 0}}) {
+    int32_t dx = 0, dy = 0;
+    dragger.ScrollAt(c.x, y, c.accelerate, dx, dy);
+    EXPECT_EQ(dx, c.dx) << c.x - left << " accelerate " << c.accelerate;
+    EXPECT_EQ(dy, 0);
+  }
+  // The scroll reaches the view through its scroller.
+  EXPECT_TRUE(dragger.AutoScroll(-page / 8, 0));
+  EXPECT_EQ(view->GetOriginX(), 500 - page / 8);
+  // At origin 0 nothing scrolls backward; suppressed axes never scroll.
+  view->SetOrigin(0, 500, false, 0);
+  int32_t dx = 1, dy = 1;
+  dragger.ScrollAt(left - 110, top - 110, true, dx, dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, -view->GetVerticalPageStep(true));
+  dragger.SetAutoScrollView(view, false, true);
+  dragger.ScrollAt(left - 110, top - 110, true, dx, dy);
+  EXPECT_EQ(dy, 0);
+}
+
+TEST(VDragDropProperties, KindsFlagsAndAcceptance) {
+  VDragDropProperties target;
+  EXPECT_EQ(target.GetCapacity(), 1);
+  EXPECT_EQ(target.GetKindCount(), 0);
+  EXPECT_TRUE(target.AddKind(false, true, VStr<31>("text")));
+  EXPECT_TRUE(target.AddKind(true, false, VStr<31>("text")));  // present: the flags are ored in
+  EXPECT_EQ(target.GetKindCount(), 1);
+  EXPECT_TRUE(target.Gives(1));
+  EXPECT_TRUE(target.Takes(1));
+  EXPECT_TRUE(target.AddKind(false, true, VStr<31>("picture")));
+  EXPECT_EQ(target.GetCapacity(), 2);
+  // Names are cut to 32 units and compare as cut.
+  VStr<63> longName("abcdefghijklmnopqrstuvwxyz0123456789");
+  EXPECT_TRUE(target.AddKind(false, true, longName));
+  VStr<63> stored;
+  target.GetKindName(3, stored);
+  EXPECT_EQ(stored.GetLength(), 32);
+  EXPECT_EQ(target.FindKind(VStr<63>("abcdefghijklmnopqrstuvwxyz012345")), 3);
+  EXPECT_EQ(target.FindKind(longName), 3);
+
+  VDragDropProperties offered;
+  offered.AddKind(true, false, VStr<31>("picture"));
+  RecordingDragger dragger;
+  dragger.offered = &offered;
+  dragger.sourceMask = 2;
+  target.AddFlags(1);
+  EXPECT_FALSE(target.Accepts(&dragger));  // the masks share no bit
+  target.AddFlags(2);
+  EXPECT_EQ(target.GetFlags(), 3);
+  EXPECT_TRUE(target.Accepts(&dragger));
+  dragger.offered = nullptr;  // no source properties at all
+  EXPECT_FALSE(target.Accepts(&dragger));
+
+  // Takes-only kinds go; a kind also given stays without the takes flag.
+  target.ClearDropKinds();
+  EXPECT_EQ(target.GetKindCount(), 1);
+  EXPECT_EQ(target.FindKind(VStr<31>("text")), 1);
+  EXPECT_FALSE(target.Takes(1));
+  EXPECT_EQ(target.GetCapacity(), 3);
+}
+
+}  // namespace
+}  // namespace oldmosa

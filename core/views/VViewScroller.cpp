@@ -31,29 +31,26 @@ void VViewScroller::SetScrolledView(VScrolledView* view, bool update) {
   if (update) UpdateLayout(1);
 }
 
-void VViewScroller::SetHorizontalBar(bool show, bool update) {
-  if (show && fHorizontal == nullptr) {
-    fHorizontal = new VScrollBar(this, true, fSmallBars);
-  } else if (!show && fHorizontal != nullptr) {
-    VScrollBar* bar = fHorizontal;
-    fHorizontal = nullptr;
-    bar->Close();
-    delete bar;
+void VViewScroller::MakeOrDropBar(bool horizontal, bool show) {
+  VScrollBar*& bar = horizontal ? fHorizontal : fVertical;
+  if (show && bar == nullptr) {
+    bar = new VScrollBar(this, horizontal, fSmallBars);
+  } else if (!show && bar != nullptr) {
+    VScrollBar* old = bar;
+    bar = nullptr;
+    old->Close();
+    delete old;
   }
-  fWantsHorizontal = show;
+  (horizontal ? fWantsHorizontal : fWantsVertical) = show;
+}
+
+void VViewScroller::SetHorizontalBar(bool show, bool update) {
+  MakeOrDropBar(true, show);
   if (update) UpdateLayout(1);
 }
 
 void VViewScroller::SetVerticalBar(bool show, bool update) {
-  if (show && fVertical == nullptr) {
-    fVertical = new VScrollBar(this, false, fSmallBars);
-  } else if (!show && fVertical != nullptr) {
-    VScrollBar* bar = fVertical;
-    fVertical = nullptr;
-    bar->Close();
-    delete bar;
-  }
-  fWantsVertical = show;
+  MakeOrDropBar(false, show);
   if (update) UpdateLayout(1);
 }
 

@@ -44,12 +44,14 @@ class VViewScroller : public VView {
   VPainter* GetPainter() override;
   void ReleasePainter() override;
 
- private:
+ protected:
   friend class VScrolledView;
   void ForgetScrolledView() { fScrolled = nullptr; }
   void ScrollAndRepaint(int32_t dx, int32_t dy);
   void BeginLiveScroll();
   void EndLiveScroll();
+  // Makes or deletes one bar (no layout).
+  void MakeOrDropBar(bool horizontal, bool show);
 
   VScrolledView* fScrolled = nullptr;
   VScrollBar* fHorizontal = nullptr;

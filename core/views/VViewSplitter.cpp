@@ -1,0 +1,588 @@
+// View splitter, split bar, split area and split dragger.
+#include "core/views/VViewSplitter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/graphics/VPainter.h"
+#include "core/graphics/VPainterVariants.h"
+#include "core/views/VClic.h"
+#include "core/views/VScrollBar.h"
+#include "core/views/VScrolledView.h"
+
+namespace oldmosa {
+
+namespace {
+constexpr int32_t kCursorSplitVertical = 9011;    // stacked panes
+constexpr int32_t kCursorSplitHorizontal = 9010;  // side by side
+constexpr int32_t kParked = -1000;
+
+std::vector<VFrame*> ChildrenOf(const VView& view) {
+  std::vector<VFrame*> children;
+  for (int32_t i = 1; i <= view.GetChildCount(); ++i) children.push_back(view.GetChild(i));
+  return children;
+}
+
+void Park(VFrame* frame) {
+  if (frame == nullptr) return;
+  frame->SetPosition(kParked, kParked, 0);
+  frame->SetSize(0, 0, 0);
+}
+}  // namespace
+
+// ---- Split bar
+
+VSplitBar::VSplitBar(VView* parent, bool stacked) : VFrame(parent), fStacked(stacked) {
+  SetCursorID(stacked ? kCursorSplitVertical : kCursorSplitHorizontal);
+}
+
+bool VSplitBar::MouseDown(const VClic& click) {
+  if (click.IsMultiClick()) {
+    HandleMessage(this, kMsgRemoveSplit, 0);
+  } else {
+    HandleMessage(this, kMsgDragSplitBar, reinterpret_cast<intptr_t>(&click));
+  }
+  return true;
+}
+
+void VSplitBar::DrawSelf(VPainter& painter) {
+  const int32_t w = fStacked ? fWidth - 1 : fWidth, h = fStacked ? fHeight : fHeight - 1;
+  painter.DrawLookBox(0, 0, 0, 0, w, h, nullptr, 0);
+  painter.DrawLookBox(16, 0, 0, 0, w, h, nullptr, 0);
+  painter.SetPenColorIndex(10);
+  painter.SetLineWidth(1.0);
+  if (fStacked) {
+    painter.DrawLine(fWidth - 1, 0, fWidth - 1, fHeight);
+  } else {
+    painter.DrawLine(0, fHeight - 1, fWidth, fHeight - 1);
+  }
+}
+
+VFrame* VSplitBar::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VSplitBar(newParent, fStacked);
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+// ---- Split area
+
+VSplitArea::VSplitArea(VView* parent, bool orientation) : VFrame(parent), fOrientation(orientation) {
+  SetCursorEnabled(true);
+}
+
+void VSplitArea::SetCursorEnabled(bool enabled) {
+  SetCursorID(!enabled ? 0 : fOrientation ? kCursorSplitVertical : kCursorSplitHorizontal);
+}
+
+bool VSplitArea::MouseDown(const VClic& click) {
+  if (fParent != nullptr) fParent->HandleMessage(this, kMsgStartSplit, reinterpret_cast<intptr_t>(&click));
+  return true;
+}
+
+void VSplitArea::DrawSelf(VPainter& painter) {
+  painter.DrawLookBox(fOrientation ? 24 : 25, 0, 0, 0, fWidth, fHeight, nullptr, 0);
+}
+
+VFrame* VSplitArea::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VSplitArea(newParent, fOrientation);
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+// ---- Split dragger
+
+VSplitDragger::VSplitDragger(VFrame* splitter, const VClic& click, int32_t start, int32_t minimum, int32_t maximum,
+                             bool alongY)
+    : VDragger(splitter, click),
+      fAlongY(alongY),
+      fStart(start),
+      fAccumulated(start),
+      fCurrent(start),
+      fMinimum(minimum),
+      fMaximum(maximum) {
+  fRectX = alongY ? 0 : start;
+  fRectY = alongY ? start : 0;
+  fRectWidth = alongY ? splitter->GetWidth() : VSplitBar::kThickness;
+  fRectHeight = alongY ? VSplitBar::kThickness : splitter->GetHeight();
+}
+
+void VSplitDragger::Move(VFrame*, VFrame*, int32_t dx, int32_t dy, DragDropInfo&) {
+  const int32_t d = fAlongY ? dy : dx;
+  fAccumulated += d;
+  if ((fCurrent <= fMinimum && d < 0) || (fCurrent >= fMaximum && d > 0)) return;
+  const int32_t next = fAccumulated < fMinimum ? fMinimum : std::min(fAccumulated, fMaximum);
+  if (next == fCurrent) return;
+  DrawFeedback(true);
+  fCurrent = next;
+  (fAlongY ? fRectY : fRectX) = next;
+  DrawFeedback(false);
+}
+
+void VSplitDragger::DrawFeedback(bool) {
+  if (fSource == nullptr) return;
+  VPainter* painter = fSource->GetPainter();
+  if (painter == nullptr) return;
+  painter->SetFillColorIndex(10);
+  painter->SetFillPattern(3);
+  painter->SetDrawingMode(2);  // inverting: a second drawing erases it
+  painter->FillRect(fRectX, fRectY, fRectWidth, fRectHeight);
+  painter->SetFillPattern(6);
+  painter->SetDrawingMode(0);
+  fSource->ReleasePainter();
+}
+
+// ---- View splitter
+
+VViewSplitter::VViewSplitter(VView* parent, bool verticalBar, bool horizontalBar, bool verticalSplitArea,
+                             bool horizontalSplitArea)
+    : VViewScroller(parent, verticalBar, horizontalBar, false, false) {
+  SetVerticalSplitArea(verticalSplitArea, true);
+  SetHorizontalSplitArea(horizontalSplitArea, true);
+}
+
+void VViewSplitter::SetHorizontalBar(bool show, bool update) {
+  if (IsSplit()) {
+    fFirstPane->SetHorizontalBar(show, update);
+    fSecondPane->SetHorizontalBar(show, update);
+    return;
+  }
+  const bool created = show && fHorizontal == nullptr;
+  MakeOrDropBar(true, show);
+  if (created && fWantsHorizontalArea) {
+    fWantsHorizontalArea = false;
+    SetHorizontalSplitArea(true, update);
+  }
+  if (!show && fHorizontalArea != nullptr) {
+    VSplitArea* area = fHorizontalArea;
+    fHorizontalArea = nullptr;
+    area->Close();
+    delete area;
+  }
+  if (update) UpdateLayout(1);
+}
+
+void VViewSplitter::SetVerticalBar(bool show, bool update) {
+  if (IsSplit()) {
+    fFirstPane->SetVerticalBar(show, update);
+    fSecondPane->SetVerticalBar(show, update);
+    return;
+  }
+  const bool created = show && fVertical == nullptr;
+  MakeOrDropBar(false, show);
+  if (created && fWantsVerticalArea) {
+    fWantsVerticalArea = false;
+    SetVerticalSplitArea(true, update);
+  }
+  if (!show && fVerticalArea != nullptr) {
+    VSplitArea* area = fVerticalArea;
+    fVerticalArea = nullptr;
+    area->Close();
+    delete area;
+  }
+  if (update) UpdateLayout(1);
+}
+
+void VViewSplitter::SetHorizontalSplitArea(bool show, bool update) {
+  if (IsSplit()) {
+    fFirstPane->SetHorizontalSplitArea(show, update);
+    fSecondPane->SetHorizontalSplitArea(show, update);
+    return;
+  }
+  if (show == fWantsHorizontalArea) return;
+  fWantsHorizontalArea = show;
+  if (show && fHorizontal != nullptr && fHorizontalArea == nullptr) {
+    fHorizontalArea = new VSplitArea(this, false);
+  } else if (!show && fHorizontalArea != nullptr) {
+    VSplitArea* area = fHorizontalArea;
+    fHorizontalArea = nullptr;
+    area->Close();
+    delete area;
+  }
+  if (update) UpdateLayout(1);
+}
+
+void VViewSplitter::SetVerticalSplitArea(bool show, bool update) {
+  if (IsSplit()) {
+    fFirstPane->SetVerticalSplitArea(show, update);
+    fSecondPane->SetVerticalSplitArea(show, update);
+    return;
+  }
+  if (show == fWantsVerticalArea) return;
+  fWantsVerticalArea = show;
+  if (show && fVertical != nullptr && fVerticalArea == nullptr) {
+    fVerticalArea = new VSplitArea(this, true);
+  } else if (!show && fVerticalArea != nullptr) {
+    VSplitArea* area = fVerticalArea;
+    fVerticalArea = nullptr;
+    area->Close();
+    delete area;
+  }
+  if (update) UpdateLayout(1);
+}
+
+VScrolledView* VViewSplitter::GetScrolledView() const {
+  if (fScrolled != nullptr) return fScrolled;
+  return fFirstPane != nullptr ? fFirstPane->GetScrolledView() : nullptr;
+}
+
+VScrolledView* VViewSplitter::GetFocusedScrolledView() {
+  VScrolledView* result = nullptr;
+  HandleMessage(this, kMsgGetFocusedScrolledView, reinterpret_cast<intptr_t>(&result));
+  return result;
+}
+
+void VViewSplitter::SetMinimumPaneSizes(int32_t width, int32_t height) {
+  fMinPaneWidth = width;
+  fMinPaneHeight = height;
+}
+
+void VViewSplitter::GetPaneMinimums(int32_t& firstWidth, int32_t& firstHeight, int32_t& secondWidth,
+                                    int32_t& secondHeight) {
+  firstWidth = firstHeight = kMinimumPane;
+  secondWidth = kMinimumPane + (fVertical != nullptr && fVertical->IsShown() ? kMinimumPane : 0);
+  secondHeight = kMinimumPane + (fHorizontal != nullptr && fHorizontal->IsShown() ? kMinimumPane : 0);
+}
+
+namespace {
+void FeedSplitterBar(VScrollBar& bar, int32_t position, int32_t maximum, int32_t page, int32_t redraw) {
+  bar.SetEnabled(maximum != 0, redraw);
+  bar.SetPageSize(page, redraw);
+  bar.SetMaximum(maximum, redraw);
+  bar.SetValue(position, redraw);
+}
+}  // namespace
+
+void VViewSplitter::UpdateLayout(int32_t redraw) {
+  if (IsSplit()) {
+    LayoutSplit(redraw);
+    return;
+  }
+  if (fScrolled == nullptr) return;
+  const int32_t W = fWidth, H = fHeight;
+  const int32_t hb = fHorizontal != nullptr ? fHorizontal->GetHeight() : 0;
+  const int32_t vw = fVertical != nullptr ? fVertical->GetWidth() : 0;
+  fAtGrowBox = IsAtGrowBox();
+  int32_t thickness = 0;
+  if (fAtGrowBox && hb != vw) {
+    VScrollBar* bar = fHorizontal != nullptr ? fHorizontal : fVertical;
+    thickness = bar != nullptr ? bar->GetThickness() : 0;
+  }
+  const int32_t corner = thickness;
+  const int32_t innerHeight = std::max(0, H - hb), innerWidth = std::max(0, W - vw);
+  fScrolled->SetPosAndSize(0, 0, innerWidth, innerHeight, redraw);
+  if (fScrolled == nullptr) return;
+  if (fScrolled->IsAutoWidth()) {
+    fScrolled->SetExtentWidth(innerWidth, false, redraw);
+    fScrolled->SetOriginX(0, false, redraw);
+  } else if (fScrolled->GetOriginX() < 0) {
+    fScrolled->SetOriginX(0, false, redraw);
+  }
+  if (fScrolled->IsAutoHeight()) {
+    fScrolled->SetExtentHeight(innerHeight, false, redraw);
+    fScrolled->SetOriginY(0, false, redraw);
+  } else if (fScrolled->GetOriginY() < 0) {
+    fScrolled->SetOriginY(0, false, redraw);
+  }
+  int32_t position = 0, maximum = 0, page = 0;
+  if (fVertical != nullptr) {
+    fScrolled->GetVerticalScrollInfo(position, maximum, page);
+    int32_t sa = 0;
+    if (fVerticalArea != nullptr) {
+      if (fMinPaneHeight == -1 || fMinPaneHeight < H / 2) {
+        fVerticalArea->SetPosAndSize(W - vw, 0, vw, VSplitBar::kThickness, redraw);
+        sa = VSplitBar::kThickness;
+      } else {
+        Park(fVerticalArea);
+      }
+    }
+    fVertical->SetPosAndSize(W - vw, sa, vw, H - hb + (fHorizontal != nullptr ? 1 : 0) - corner - sa, redraw);
+    FeedSplitterBar(*fVertical, position, maximum, page, redraw);
+  }
+  if (fHorizontal != nullptr) {
+    fScrolled->GetHorizontalScrollInfo(position, maximum, page);
+    int32_t sa = 0;
+    if (fHorizontalArea != nullptr) {
+      if (fMinPaneWidth == -1 || fMinPaneWidth < W / 2) {
+        fHorizontalArea->SetPosAndSize(0, H - hb, VSplitBar::kThickness, hb, redraw);
+        sa = VSplitBar::kThickness;
+      } else {
+        Park(fHorizontalArea);
+      }
+    }
+    fHorizontal->SetPosAndSize(sa, H - hb, W - vw + (fVertical != nullptr ? 1 : 0) - corner - sa, hb, redraw);
+    FeedSplitterBar(*fHorizontal, position, maximum, page, redraw);
+  }
+  if (IsShown()) Redraw(redraw);
+}
+
+void VViewSplitter::LayoutSplit(int32_t redraw) {
+  fAtGrowBox = false;
+  fFirstPane->SetPosition(0, 0, 1);
+  const int32_t W = fWidth, H = fHeight;
+  if (fStacked) {
+    const int64_t h1 = fFirstPane->GetHeight(), total = h1 + fSecondPane->GetHeight() + VSplitBar::kThickness;
+    const int64_t share = total != 0 ? (int64_t(H) - total) * h1 / total : 0;
+    fFirstPane->SetSize(fFirstPane->GetWidth(), int32_t(h1 + share), redraw);
+    fSplitBar->SetPosition(fSplitBar->GetX(), fFirstPane->GetY() + fFirstPane->GetHeight(), redraw);
+    fSecondPane->SetPosition(fSecondPane->GetX(), fSplitBar->GetY() + fSplitBar->GetHeight(), redraw);
+    fSecondPane->SetSize(fSecondPane->GetWidth(), H - fSecondPane->GetY(), redraw);
+    fFirstPane->SetSize(W, fFirstPane->GetHeight(), redraw);
+    fSplitBar->SetSize(W, fSplitBar->GetHeight(), redraw);
+    fSecondPane->SetSize(W, fSecondPane->GetHeight(), redraw);
+  } else {
+    const int64_t w1 = fFirstPane->GetWidth(), total = w1 + fSecondPane->GetWidth() + VSplitBar::kThickness;
+    const int64_t share = total != 0 ? (int64_t(W) - total) * w1 / total : 0;
+    fFirstPane->SetSize(int32_t(w1 + share), fFirstPane->GetHeight(), redraw);
+    fSplitBar->SetPosition(fFirstPane->GetX() + fFirstPane->GetWidth(), fSplitBar->GetY(), redraw);
+    fSecondPane->SetPosition(fSplitBar->GetX() + fSplitBar->GetWidth(), fSecondPane->GetY(), redraw);
+    fSecondPane->SetSize(W - fSecondPane->GetX(), fSecondPane->GetHeight(), redraw);
+    fFirstPane->SetSize(fFirstPane->GetWidth(), H, redraw);
+    fSplitBar->SetSize(fSplitBar->GetWidth(), H, redraw);
+    fSecondPane->SetSize(fSecondPane->GetWidth(), H, redraw);
+  }
+  if (IsShown()) Redraw(redraw);
+}
+
+void VViewSplitter::UpdateAbsolutePosition(bool parentScrolls) {
+  VViewScroller::UpdateAbsolutePosition(parentScrolls);
+  UpdateLayout(1);
+}
+
+bool VViewSplitter::Split(bool stacked, int32_t position) {
+  if (IsSplit() || fScrolled == nullptr || position < 0) return false;
+  const int32_t min = stacked ? fMinPaneHeight : fMinPaneWidth;
+  const int32_t size = stacked ? fHeight : fWidth;
+  if (min != -1 && min > (size - VSplitBar::kThickness) / 2) return false;
+  VFrame* focused = GetFocusedFrame();
+  CreatePanes(stacked);
+  fFirstPane->fOwner = this;
+  fSecondPane->fOwner = this;
+  fStacked = stacked;
+  fSplitBar = new VSplitBar(this, stacked);
+  if (min != -1) {
+    position = std::max(position, min);
+    if (min > size - position - VSplitBar::kThickness) position = size - min - VSplitBar::kThickness;
+  }
+  const int32_t t = VSplitBar::kThickness;
+  if (stacked) {
+    fSplitBar->SetPosAndSize(0, position, fWidth, t, 1);
+    fFirstPane->SetPosAndSize(0, 0, fWidth, position, 1);
+    fSecondPane->SetPosAndSize(0, position + t, fWidth, fHeight - position - t, 1);
+    fSecondPane->ScrollBy(0, position, 1);
+  } else {
+    fSplitBar->SetPosAndSize(position, 0, t, fHeight, 1);
+    fFirstPane->SetPosAndSize(0, 0, position, fHeight, 1);
+    fSecondPane->SetPosAndSize(position + t, 0, fWidth - position - t, fHeight, 1);
+    fSecondPane->ScrollBy(position, 0, 1);
+  }
+  fFirstPane->PropagateActivate(IsEnabledInHierarchy());
+  fSecondPane->PropagateActivate(IsEnabledInHierarchy());
+  if (focused != nullptr && GetFocusedFrame() != focused) focused->TakeFocus();
+  return true;
+}
+
+void VViewSplitter::CreatePanes(bool) {
+  auto* first = new VViewSplitter(this, false, false, false, false);
+  RemoveChild(first);
+  // Every child moves into the first pane, which becomes the only child.
+  for (VFrame* child : ChildrenOf(*this)) child->SetParent(first);
+  AddChild(first);
+  first->fScrolled = fScrolled;
+  first->fHorizontal = fHorizontal;
+  first->fVertical = fVertical;
+  first->fHorizontalArea = fHorizontalArea;
+  first->fVerticalArea = fVerticalArea;
+  first->fWantsHorizontalArea = fWantsHorizontalArea;
+  first->fWantsVerticalArea = fWantsVerticalArea;
+  first->fWantsHorizontal = fWantsHorizontal;
+  first->fWantsVertical = fWantsVertical;
+  first->fMinPaneWidth = fMinPaneWidth;
+  first->fMinPaneHeight = fMinPaneHeight;
+  fScrolled = nullptr;
+  fHorizontal = fVertical = nullptr;
+  fHorizontalArea = fVerticalArea = nullptr;
+  fFirstPane = first;
+  VComputingPainter computing;
+  fSecondPane = static_cast<VViewSplitter*>(first->Clone(this, &computing));
+}
+
+void VViewSplitter::TakeOver(VViewSplitter& from) {
+  for (VFrame* child : ChildrenOf(from)) child->SetParent(this);
+  fStacked = from.fStacked;
+  fSplitBar = from.fSplitBar;
+  fFirstPane = from.fFirstPane;
+  fSecondPane = from.fSecondPane;
+  if (fFirstPane != nullptr) fFirstPane->fOwner = this;
+  if (fSecondPane != nullptr) fSecondPane->fOwner = this;
+  fWantsHorizontalArea = from.fWantsHorizontalArea;
+  fWantsVerticalArea = from.fWantsVerticalArea;
+  fWantsHorizontal = from.fWantsHorizontal;
+  fWantsVertical = from.fWantsVertical;
+  fScrolled = from.fScrolled;
+  fHorizontal = from.fHorizontal;
+  fVertical = from.fVertical;
+  fHorizontalArea = from.fHorizontalArea;
+  fVerticalArea = from.fVerticalArea;
+  from.fSplitBar = nullptr;
+  from.fFirstPane = from.fSecondPane = nullptr;
+  from.fScrolled = nullptr;
+  from.fHorizontal = from.fVertical = nullptr;
+  from.fHorizontalArea = from.fVerticalArea = nullptr;
+}
+
+void VViewSplitter::Unsplit(bool removeFirst) {
+  if (!IsSplit()) return;
+  VSplitBar* bar = fSplitBar;
+  fSplitBar = nullptr;
+  bar->Close();
+  delete bar;
+  VViewSplitter* removed = removeFirst ? fFirstPane : fSecondPane;
+  VViewSplitter* kept = removeFirst ? fSecondPane : fFirstPane;
+  fFirstPane = fSecondPane = nullptr;
+  VViewSplitter* r = kept;
+  while (r->IsSplit()) r = r->fFirstPane;
+  if (VScrolledView* survivor = r->fScrolled) {
+    VFrame* defaultFocus = GetDefaultFocus();
+    if (defaultFocus != nullptr && defaultFocus->IsInside(removed, false)) survivor->MakeDefaultFocus();
+    VFrame* focus = GetFocusedFrame();
+    if (focus != nullptr && focus->IsInside(removed, false)) survivor->TakeFocus();
+  }
+  removed->Close();
+  delete removed;
+  VFrame* focused = GetFocusedFrame();
+  TakeOver(*kept);
+  kept->Close();
+  delete kept;
+  if (focused != nullptr && GetFocusedFrame() != focused) focused->TakeFocus();
+  UpdateLayout(1);
+  Redraw(2);
+}
+
+void VViewSplitter::MoveSplitBar(int32_t delta) {
+  if (!IsSplit()) return;
+  if (fStacked) {
+    if (fMinPaneHeight != -1) {
+      if (delta < 0 && fFirstPane->GetHeight() + delta < fMinPaneHeight) delta = fMinPaneHeight - fFirstPane->GetHeight();
+      if (delta > 0 && fSecondPane->GetHeight() - delta < fMinPaneHeight) delta = fSecondPane->GetHeight() - fMinPaneHeight;
+    }
+    fFirstPane->SetSize(fFirstPane->GetWidth(), fFirstPane->GetHeight() + delta, 1);
+    fSplitBar->SetPosition(fSplitBar->GetX(), fFirstPane->GetY() + fFirstPane->GetHeight(), 1);
+    fSecondPane->SetPosition(fSecondPane->GetX(), fSplitBar->GetY() + fSplitBar->GetHeight(), 1);
+    fSecondPane->SetSize(fSecondPane->GetWidth(), fHeight - fSecondPane->GetY(), 1);
+  } else {
+    if (fMinPaneWidth != -1) {
+      if (delta < 0 && fFirstPane->GetWidth() + delta < fMinPaneWidth) delta = fMinPaneWidth - fFirstPane->GetWidth();
+      if (delta > 0 && fSecondPane->GetWidth() - delta < fMinPaneWidth) delta = fSecondPane->GetWidth() - fMinPaneWidth;
+    }
+    fFirstPane->SetSize(fFirstPane->GetWidth() + delta, fFirstPane->GetHeight(), 1);
+    fSplitBar->SetPosition(fFirstPane->GetX() + fFirstPane->GetWidth(), fSplitBar->GetY(), 1);
+    fSecondPane->SetPosition(fSplitBar->GetX() + fSplitBar->GetWidth(), fSecondPane->GetY(), 1);
+    fSecondPane->SetSize(fWidth - fSecondPane->GetX(), fSecondPane->GetHeight(), 1);
+  }
+  Redraw(2);
+}
+
+void VViewSplitter::DragSplitBarBy(int32_t delta) {
+  if (!IsSplit()) return;
+  int32_t firstWidth = 0, firstHeight = 0, secondWidth = 0, secondHeight = 0;
+  GetPaneMinimums(firstWidth, firstHeight, secondWidth, secondHeight);
+  bool tooSmall;
+  if (fStacked) {
+    const int64_t y = int64_t(fSplitBar->GetY()) + delta;
+    tooSmall = y < firstHeight || int64_t(fHeight) - fSplitBar->GetHeight() - y < secondHeight;
+  } else {
+    const int64_t x = int64_t(fSplitBar->GetX()) + delta;
+    tooSmall = x < firstWidth || int64_t(fWidth) - x < secondWidth;
+  }
+  if (tooSmall) {
+    Unsplit(delta < 0);
+  } else {
+    MoveSplitBar(delta);
+  }
+}
+
+int32_t VViewSplitter::RunSplitDrag(const VClic& click, int32_t start, int32_t maximum, bool alongY) {
+  VSplitDragger dragger(this, click, start, 0, maximum, alongY);
+  dragger.BeginSystemDrag(false);
+  VPoint from, to;
+  dragger.GetStartPoint(from, 2);
+  dragger.GetCurrentPoint(to, 2);
+  return alongY ? to.GetY() - from.GetY() : to.GetX() - from.GetX();
+}
+
+bool VViewSplitter::TrackSplitBar(VFrame* bar, const VClic& click) {
+  if (bar == nullptr) return true;
+  VClic inSplitter(click);
+  inSplitter.SetPosTo(click.GetX() + bar->GetX(), click.GetY() + bar->GetY());
+  const int32_t start = fStacked ? bar->GetY() : bar->GetX();
+  const int32_t delta =
+      RunSplitDrag(inSplitter, start, (fStacked ? fHeight : fWidth) - VSplitBar::kThickness, fStacked);
+  DragSplitBarBy(delta);
+  return true;
+}
+
+bool VViewSplitter::TrackSplitArea(VFrame* frame, const VClic& click) {
+  auto* area = dynamic_cast<VSplitArea*>(frame);
+  if (area == nullptr || fScrolled == nullptr) return true;
+  VClic inSplitter(click);
+  inSplitter.SetPosTo(click.GetX() + area->GetX(), click.GetY() + area->GetY());
+  const bool alongY = area->GetOrientation();
+  const int32_t start = alongY ? area->GetY() : area->GetX();
+  const int32_t maximum = (alongY ? fScrolled->GetY() + fScrolled->GetHeight() : fScrolled->GetX() + fScrolled->GetWidth()) -
+                          VSplitBar::kThickness;
+  const int32_t delta = RunSplitDrag(inSplitter, start, maximum, alongY);
+  if (delta > 5 || delta < -5) return Split(alongY, delta);
+  return true;
+}
+
+bool VViewSplitter::HandleMessage(VFrame* sender, int32_t code, intptr_t parameter) {
+  if (fParent == nullptr) return false;
+  switch (code) {
+    case kMsgContentSizeChanged:
+      if (fOwner != nullptr && sender != fOwner) {
+        fOwner->HandleMessage(sender, code, parameter);
+      } else if (fScrolled != nullptr) {
+        UpdateLayout(1);
+      } else if (IsSplit()) {
+        fFirstPane->HandleMessage(this, code, 0);
+        fSecondPane->HandleMessage(this, code, 0);
+      }
+      return true;
+    case kMsgStartSplit: return TrackSplitArea(sender, *reinterpret_cast<const VClic*>(parameter));
+    case kMsgDragSplitBar: return TrackSplitBar(sender, *reinterpret_cast<const VClic*>(parameter));
+    case kMsgRemoveSplit: Unsplit(true); return true;
+    case kMsgGetFocusedScrolledView: {
+      auto* cell = reinterpret_cast<VScrolledView**>(parameter);
+      if (fOwner != nullptr && sender != fOwner) {
+        fOwner->HandleMessage(sender, code, parameter);
+      } else if (fScrolled != nullptr) {
+        *cell = fScrolled->HasFocus() ? fScrolled : nullptr;
+      } else if (IsSplit()) {
+        fFirstPane->HandleMessage(this, code, parameter);
+        if (*cell == nullptr) fSecondPane->HandleMessage(this, code, parameter);
+      }
+      return true;
+    }
+    default: return VViewScroller::HandleMessage(sender, code, parameter);
+  }
+}
+
+VFrame* VViewSplitter::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VViewSplitter(newParent, fVertical != nullptr, fHorizontal != nullptr, fWantsVerticalArea,
+                                 fWantsHorizontalArea);
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VViewSplitter::CopyFrom(VView* newParent, const VFrame& source, VPainter* painter) {
+  VFrame::CopyFrom(newParent, source, painter);
+  const auto* from = dynamic_cast<const VViewSplitter*>(&source);
+  if (from == nullptr) return;
+  if (from->fScrolled != nullptr) from->fScrolled->Clone(this, painter);
+  fMinPaneWidth = from->fMinPaneWidth;
+  fMinPaneHeight = from->fMinPaneHeight;
+  fWantsHorizontalArea = from->fWantsHorizontalArea;
+  fWantsVerticalArea = from->fWantsVerticalArea;
+}
+
+}  // namespace oldmosa

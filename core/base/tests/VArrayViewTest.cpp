@@ -23,6 +23,9 @@
 #include "core/base/values/VArrayString.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/TextEngine.h"
+#include "platform/mac/events/MacEvents.h"
+#include "platform/wm/InputScript.h"
+#include "platform/wm/WindowServer.h"
 
 namespace oldmosa {
 namespace {
@@ -465,6 +468,76 @@ TEST(VArrayView, DrawsNumbersAsTextAndEmptyStringsAsBlankCells) {
   EXPECT_EQ(texts, (std::vector<std::string>{"text \"42\"", "text \"-7\"", "text \"x\""}));
   canvas->recorder = nullptr;
   DisposeGWorld(world);
+}
+
+// A list of 100 rows in a 200-pixel scroller: a scripted drag of the bar's thumb scrolls the list,
+// and the drawing after it (saved as PNG beside the one before) starts at the row the value names.
+TEST(VArrayView, AThumbDragShowsTheRowsTheBarValueNames) {
+  wm::WindowServer& ws = wm::WindowServer::shared();
+  ws.reset();
+  VArrayLong rows(100);
+  for (int32_t i = 1; i <= 100; ++i) rows.FromLong(i, i);
+  RecordingParent parent;
+  auto* scroller = new VViewScroller(&parent, true, false);
+  scroller->SetSize(215, 200, 0);
+  auto* list = new VArrayView(scroller, 0, 0);
+  list->AddColumn(&rows, 200, true);
+  VScrollBar* bar = scroller->GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  const int32_t rowHeight = list->GetRowHeight();
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_EQ(bar->GetMaximum(), 100 * rowHeight - 200);
+  gfx::Canvas* canvas = GetPortCanvas(parent.World());
+  canvas->engine = &gfx::fixedMetricsTextEngine();
+  gfx::Recorder recorder;
+  canvas->recorder = &recorder;
+  char dir[] = "/tmp/listdragXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  // The number of the first row whose band shows in the port (the row above is drawn clipped),
+  // and the picture saved under the name.
+  constexpr int kNone = -100000;
+  int firstBaseline = kNone;
+  auto drawTopRow = [&](const char* name) {
+    recorder.clear();
+    {
+      VPainter painter(parent.World());
+      Render(scroller, painter);
+    }
+    std::string png = std::string(dir) + "/" + name;
+    EXPECT_TRUE(QDSavePortPNG(parent.World(), png.c_str()));
+    std::remove(png.c_str());
+    for (const std::string& line : recorder.calls()) {
+      if (line.rfind("text \"", 0) != 0) continue;
+      size_t at = line.find(" at (");
+      if (at == std::string::npos) continue;
+      const int baseline = std::stoi(line.substr(line.find(',', at) + 1));
+      // The baseline of the unscrolled first row tells where a row's band starts.
+      if (firstBaseline == kNone) firstBaseline = baseline;
+      if (baseline > firstBaseline - rowHeight) return std::stoi(line.substr(6));
+    }
+    return 0;
+  };
+  EXPECT_EQ(drawTopRow("before.png"), 1);
+  // Drag the thumb 60 pixels down.
+  int32_t l = 0, top = 0, r = 0, b = 0;
+  bar->GetThumbRect(l, top, r, b);
+  const int32_t y = (top + b) / 2;
+  ws.runScript(wm::InputScript().moveTo(0, 0));
+  ws.poll();
+  int32_t lx = 0, ly = 0;
+  bar->GetMouseLocal(lx, ly);
+  const int16_t gx = int16_t(5 - lx), gy = int16_t(y - ly);
+  ws.runScript(wm::InputScript().press(gx, gy).moveTo(gx, int16_t(gy + 30)).moveTo(gx, int16_t(gy + 60)).release());
+  ws.poll();
+  ws.flushEvents(everyEvent, 0);
+  EXPECT_TRUE(bar->TrackClick(VClic(5, y, ws.ticks(), false, false, false, false, false, 1, 0)));
+  const int32_t value = bar->GetValue();
+  EXPECT_EQ(value, int32_t(60.0 * bar->GetMaximum() / bar->GetThumbTravel()));
+  EXPECT_EQ(list->GetOriginY(), value);
+  EXPECT_EQ(drawTopRow("after.png"), value / rowHeight + 1);
+  rmdir(dir);
+  canvas->recorder = nullptr;
+  ws.reset();
 }
 
 }  // namespace

@@ -128,6 +128,14 @@ void VViewScroller::ScrollBy(int32_t dx, int32_t dy, int32_t mode) {
   }
 }
 
+void VViewScroller::BeginBuffered(VPainter& painter) {
+  painter.SaveClip(false);
+  VRegion visible;
+  GetVisibleRegion(visible);
+  painter.ClipToRegion(visible, true);
+  painter.BeginBufferedDrawing(this);
+}
+
 void VViewScroller::ScrollAndRepaint(int32_t dx, int32_t dy) {
   VPainter* painter = fLivePainter;
   const bool live = painter != nullptr;
@@ -135,11 +143,7 @@ void VViewScroller::ScrollAndRepaint(int32_t dx, int32_t dy) {
     painter = GetPainter();
     // Without a painter the origin stays; the next layout feeds the bars from it again.
     if (painter == nullptr) return;
-    painter->SaveClip(false);
-    VRegion visible;
-    GetVisibleRegion(visible);
-    painter->ClipToRegion(visible, true);
-    painter->BeginBufferedDrawing(this);
+    BeginBuffered(*painter);
   }
   ShiftScrolledView(dx, dy);
   DrawTree(*painter);
@@ -199,11 +203,7 @@ void VViewScroller::BeginLiveScroll() {
   if (fLivePainter != nullptr) return;
   VPainter* painter = VView::GetPainter();
   if (painter == nullptr) return;
-  painter->SaveClip(false);
-  VRegion visible;
-  GetVisibleRegion(visible);
-  painter->ClipToRegion(visible, true);
-  painter->BeginBufferedDrawing(this);
+  BeginBuffered(*painter);
   fLivePainter = painter;
 }
 

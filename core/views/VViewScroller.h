@@ -47,6 +47,8 @@ class VViewScroller : public VView {
  protected:
   friend class VScrolledView;
   void ForgetScrolledView() { fScrolled = nullptr; }
+  // Clips the painter to the visible region and starts buffered drawing for the scroller.
+  void BeginBuffered(VPainter& painter);
   void ScrollAndRepaint(int32_t dx, int32_t dy);
   void BeginLiveScroll();
   void EndLiveScroll();

@@ -23,6 +23,15 @@ std::vector<VFrame*> ChildrenOf(const VView& view) {
   return children;
 }
 
+// Closes and deletes the area, if any, and clears the field.
+void DropArea(VSplitArea*& area) {
+  if (area == nullptr) return;
+  VSplitArea* old = area;
+  area = nullptr;
+  old->Close();
+  delete old;
+}
+
 void Park(VFrame* frame) {
   if (frame == nullptr) return;
   frame->SetPosition(kParked, kParked, 0);
@@ -152,12 +161,7 @@ void VViewSplitter::SetHorizontalBar(bool show, bool update) {
     fWantsHorizontalArea = false;
     SetHorizontalSplitArea(true, update);
   }
-  if (!show && fHorizontalArea != nullptr) {
-    VSplitArea* area = fHorizontalArea;
-    fHorizontalArea = nullptr;
-    area->Close();
-    delete area;
-  }
+  if (!show) DropArea(fHorizontalArea);
   if (update) UpdateLayout(1);
 }
 
@@ -173,12 +177,7 @@ void VViewSplitter::SetVerticalBar(bool show, bool update) {
     fWantsVerticalArea = false;
     SetVerticalSplitArea(true, update);
   }
-  if (!show && fVerticalArea != nullptr) {
-    VSplitArea* area = fVerticalArea;
-    fVerticalArea = nullptr;
-    area->Close();
-    delete area;
-  }
+  if (!show) DropArea(fVerticalArea);
   if (update) UpdateLayout(1);
 }
 
@@ -192,11 +191,8 @@ void VViewSplitter::SetHorizontalSplitArea(bool show, bool update) {
   fWantsHorizontalArea = show;
   if (show && fHorizontal != nullptr && fHorizontalArea == nullptr) {
     fHorizontalArea = new VSplitArea(this, false);
-  } else if (!show && fHorizontalArea != nullptr) {
-    VSplitArea* area = fHorizontalArea;
-    fHorizontalArea = nullptr;
-    area->Close();
-    delete area;
+  } else if (!show) {
+    DropArea(fHorizontalArea);
   }
   if (update) UpdateLayout(1);
 }
@@ -211,11 +207,8 @@ void VViewSplitter::SetVerticalSplitArea(bool show, bool update) {
   fWantsVerticalArea = show;
   if (show && fVertical != nullptr && fVerticalArea == nullptr) {
     fVerticalArea = new VSplitArea(this, true);
-  } else if (!show && fVerticalArea != nullptr) {
-    VSplitArea* area = fVerticalArea;
-    fVerticalArea = nullptr;
-    area->Close();
-    delete area;
+  } else if (!show) {
+    DropArea(fVerticalArea);
   }
   if (update) UpdateLayout(1);
 }

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/resources/VDragScrap.h"
 #include "core/base/strings/VUniString.h"
+#include "core/base/values/EngineHostLink.h"
 #include "core/views/VDragger.h"
 #include "core/views/VScrolledView.h"
 #include "core/views/VViewScroller.h"
@@ -151,6 +153,52 @@ TEST(VDragDropProperties, KindsFlagsAndAcceptance) {
   EXPECT_EQ(target.FindKind(VStr<31>("text")), 1);
   EXPECT_FALSE(target.Takes(1));
   EXPECT_EQ(target.GetCapacity(), 3);
+}
+
+// A host with one drag (context 5) whose data reference is 77, holding 12 bytes of every kind.
+std::vector<std::pair<int16_t, intptr_t>> gDragHostCalls;
+int16_t DragHost(int16_t selector, PluginCallBlockEx* block) {
+  gDragHostCalls.push_back({selector, block->pointer1});
+  switch (selector) {
+    case -631:
+      if (block->pointer1 == 5) {
+        block->pointer2 = 77;
+      } else {
+        block->oldBlock.error = -1;
+      }
+      break;
+    case -621: block->oldBlock.param2 = block->pointer1 == 77 ? 1 : 0; break;
+    case -623: block->oldBlock.param2 = 12; break;
+    case -624: block->oldBlock.error = block->oldBlock.param2 == 3 ? 0 : -1; break;
+    default: break;
+  }
+  return 0;
+}
+
+TEST(VDragScrap, AHostDragGoesThroughItsDataReference) {
+  SetHostEntries(nullptr, &DragHost);
+  gDragHostCalls.clear();
+  {
+    VDragScrap scrap(5);
+    EXPECT_EQ(scrap.GetPasteboard(), 77);
+    EXPECT_TRUE(scrap.HasKindNamed(VStr<31>("TEXT")));
+    EXPECT_EQ(scrap.GetDataSizeNamed(VStr<31>("TEXT")), 12);
+    EXPECT_TRUE(scrap.PutDataNamed(VStr<31>("TEXT"), "abc", 3));
+    EXPECT_EQ(scrap.CountAvailableKinds(), 0);
+    const std::vector<std::pair<int16_t, intptr_t>> expected{{-631, 5}, {-621, 77}, {-623, 77}, {-624, 77}};
+    EXPECT_EQ(gDragHostCalls, expected);
+  }
+  // A drag the host does not know leaves reference 0: reads give nothing, the host is not asked.
+  gDragHostCalls.clear();
+  {
+    VDragScrap unknown(6);
+    EXPECT_EQ(unknown.GetPasteboard(), 0);
+    EXPECT_FALSE(unknown.HasKindNamed(VStr<31>("TEXT")));
+    EXPECT_EQ(unknown.GetDataNamed(VStr<31>("TEXT")), nullptr);
+    EXPECT_FALSE(unknown.PutDataNamed(VStr<31>("TEXT"), "abc", 3));
+    EXPECT_EQ(gDragHostCalls.size(), 1u);
+  }
+  SetHostEntries(nullptr, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "core/views/VScrollBar.h"
 #include "core/views/VScrolledView.h"
 #include "core/views/VViewScroller.h"
+#include "core/views/VWindow.h"
+#include "core/views/tests/TaskHost.h"
 #include "core/views/tests/TestRootView.h"
 #include "platform/mac/events/MacEvents.h"
 #include "platform/wm/InputScript.h"
@@ -115,6 +117,27 @@ TEST(VViewScroller, TwoBarsOverlapByOnePixelAndLeaveTheCorner) {
   // Whatever is asked, a bar keeps its thickness.
   f.bar->SetSize(40, 60, 0);
   EXPECT_EQ(f.bar->GetWidth(), t);
+}
+
+TEST(VViewScroller, ALoneBarStopsShortOfTheGrowBox) {
+  test::TaskHost host;
+  VWindow window(nullptr, kWindowKindDocument, true, false, false);
+  ASSERT_TRUE(window.HasGrowBox());
+  auto* scroller = new VViewScroller(&window, true, false);
+  scroller->SetSize(window.GetWidth(), window.GetHeight(), 0);
+  auto* view = new VScrolledView(scroller);
+  view->SetExtent(100, 1000, true, 0);
+  VScrollBar* bar = scroller->GetVerticalBar();
+  EXPECT_TRUE(scroller->IsAtGrowBoxCorner());
+  EXPECT_EQ(bar->GetHeight(), window.GetHeight() - bar->GetWidth());
+  // With both bars the corner square stays empty and the bars run into it by one pixel.
+  scroller->SetHorizontalBar(true, true);
+  EXPECT_EQ(bar->GetHeight(), window.GetHeight() - bar->GetWidth() + 1);
+  // Away from the corner the lone bar runs the full height.
+  scroller->SetHorizontalBar(false, false);
+  scroller->SetSize(window.GetWidth() - 20, window.GetHeight(), 0);
+  EXPECT_FALSE(scroller->IsAtGrowBoxCorner());
+  EXPECT_EQ(bar->GetHeight(), window.GetHeight());
 }
 
 // Presses on a bar through the scripted user. The press is applied and its event taken from the

@@ -372,4 +372,77 @@ bool VDragger::AutoScroll(int32_t dx, int32_t dy) {
   return answer;
 }
 
+// ---- Drag-and-drop dragger
+
+VDragDropDragger::VDragDropDragger(intptr_t dragContext) : fDragContext(dragContext) { fDragMode = 3; }
+
+VDragDropDragger* VDragDropDragger::FromDragRecord(const uint8_t* record) {
+  intptr_t context = 0;
+  int32_t mask = 0;
+  std::memcpy(&context, record + 78, sizeof context);
+  std::memcpy(&mask, record + 82 + sizeof(intptr_t) - 4, sizeof mask);
+  auto* dragger = new VDragDropDragger(context);
+  dragger->fSourceMask = mask;
+  return dragger;
+}
+
+VDragDropDragger* VDragDropDragger::FromFeedbackRecord(const uint8_t* record) {
+  intptr_t context = 0;
+  int32_t mask = 0;
+  std::memcpy(&mask, record, sizeof mask);
+  std::memcpy(&context, record + 18, sizeof context);
+  auto* dragger = new VDragDropDragger(context);
+  dragger->fSourceMask = mask;
+  std::memcpy(dragger->fDragRect, record + 4, sizeof dragger->fDragRect);
+  return dragger;
+}
+
+VDragDropDragger::~VDragDropDragger() { delete fDragProperties; }
+
+void VDragDropDragger::SetDragProperties(VDragDropProperties* properties) {
+  if (properties == fDragProperties) return;
+  delete fDragProperties;
+  fDragProperties = properties;
+}
+
+VFrame* VDragDropDragger::FindTarget(WindowRef window, const VPoint& point) {
+  if (fLocator == nullptr) fLocator = new VDropFrameLocator;
+  return fLocator->FindDropFrame(this, window, point);
+}
+
+void VDragDropDragger::SendDragEvent(VFrame* frame, int32_t screenX, int32_t screenY, int32_t phase,
+                                     DragDropInfo& info) {
+  if (frame == nullptr) return;
+  int32_t ox = 0, oy = 0;
+  frame->GetGlobalOrigin(ox, oy);
+  frame->ShowDropFeedback(this, VPoint(screenX - ox, screenY - oy), phase, info);
+}
+
+void VDragDropDragger::Begin(DragDropInfo& info) {
+  if (fFeedback) SetDragCursor(601);
+  UpdateTarget();
+  if (fTarget != nullptr) SendDragEvent(fTarget, fGlobalX, fGlobalY, 0, info);
+}
+
+void VDragDropDragger::Move(VFrame* oldTarget, VFrame* newTarget, int32_t dx, int32_t dy, DragDropInfo& info) {
+  if (fFeedback) DrawFeedback(true);
+  const bool inRect = fGlobalX >= fDragRect[1] && fGlobalX < fDragRect[3] && fGlobalY >= fDragRect[0] &&
+                      fGlobalY < fDragRect[2];
+  if (oldTarget == newTarget && inRect) {
+    SendDragEvent(newTarget, fGlobalX, fGlobalY, 2, info);
+  } else {
+    if (oldTarget != nullptr) SendDragEvent(oldTarget, fGlobalX - dx, fGlobalY - dy, 1, info);
+    if (newTarget != nullptr) SendDragEvent(newTarget, fGlobalX, fGlobalY, 0, info);
+  }
+  if (fFeedback) DrawFeedback(false);
+}
+
+void VDragDropDragger::End(VFrame* target, DragDropInfo& info) {
+  if (target == nullptr) return;
+  SendDragEvent(target, fGlobalX, fGlobalY, 1, info);
+  int32_t ox = 0, oy = 0;
+  target->GetGlobalOrigin(ox, oy);
+  target->ReceiveDrop(this, VPoint(fGlobalX - ox, fGlobalY - oy), info);
+}
+
 }  // namespace oldmosa

@@ -141,4 +141,41 @@ class VDragger : public VObject {
   bool fFeedback = true;
 };
 
+// Carries one drag-and-drop operation of the host to the library's frames (drag mode 3).
+class VDragDropDragger : public VDragger {
+ public:
+  // From a host drag context.
+  explicit VDragDropDragger(intptr_t dragContext);
+  // From the host's drag record of an area (source mask at 82, drag context at 78).
+  static VDragDropDragger* FromDragRecord(const uint8_t* record);
+  // From the host's drop-feedback record (source mask at 0, rectangle at 4, drag context at 18).
+  static VDragDropDragger* FromFeedbackRecord(const uint8_t* record);
+  ~VDragDropDragger() override;
+
+  void Begin(DragDropInfo& info) override;
+  void Move(VFrame* oldTarget, VFrame* newTarget, int32_t dx, int32_t dy, DragDropInfo& info) override;
+  void End(VFrame* target, DragDropInfo& info) override;
+  VFrame* FindTarget(WindowRef window, const VPoint& point) override;
+  int32_t GetSourceMask() const override { return fSourceMask; }
+  const VDragDropProperties* GetDragProperties() const override { return fDragProperties; }
+  // Takes ownership.
+  void SetDragProperties(VDragDropProperties* properties);
+  intptr_t GetDragContext() const { return fDragContext; }
+  // The point goes into the frame's coordinates; phase 0 entered, 1 left, 2 moved within.
+  void SendDragEvent(VFrame* frame, int32_t screenX, int32_t screenY, int32_t phase, DragDropInfo& info);
+  // Moves the pointer to a screen point: one step of the drag.
+  void MoveTo(int32_t screenX, int32_t screenY, DragDropInfo& info) { Step(screenX, screenY, info, false); }
+  void SetCurrentPoint(int32_t screenX, int32_t screenY) {
+    fGlobalX = screenX;
+    fGlobalY = screenY;
+  }
+  // Drag rectangle (top, left, bottom, right) of a feedback record; empty otherwise.
+  int16_t fDragRect[4] = {0, 0, 0, 0};
+
+ private:
+  int32_t fSourceMask = 0;
+  VDragDropProperties* fDragProperties = nullptr;
+  intptr_t fDragContext = 0;
+};
+
 }  // namespace oldmosa

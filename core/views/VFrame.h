@@ -17,6 +17,7 @@ class VClic;
 class VCommand;
 class VDragDropProperties;
 class VDragger;
+class DragDropInfo;
 class VFocusMgr;
 class VKeySwitch;
 class VLookHandler;
@@ -156,9 +157,10 @@ class VFrame : public VObject {
   // ---- Hit testing and drops
   virtual VFrame* HitTest(const VPoint& point);
   virtual VFrame* FindDropFrame(VDragger* dragger, const VPoint& point);
-  virtual void ShowDropFeedback() {}
+  // Drop feedback while a drag passes: phase 0 entered, 1 left, 2 moved within (frame coordinates).
+  virtual void ShowDropFeedback(VDragger* dragger, const VPoint& point, int32_t phase, DragDropInfo& info) {}
   virtual bool AcceptsDrop(VDragger* dragger, const VPoint& point);
-  virtual void ReceiveDrop() {}
+  virtual void ReceiveDrop(VDragger* dragger, const VPoint& point, DragDropInfo& info) {}
   virtual bool WantsMouseTracking() const { return false; }
   virtual void TrackMouseStep(const VClic& click) {}
   virtual VFrame* FindFrameAt(const VPoint& point, bool enabledOnly);

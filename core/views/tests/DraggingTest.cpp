@@ -1,6 +1,8 @@
 // Draggers through the scripted user, auto-scroll steps, and drag-and-drop properties.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,69 @@ TEST(VDragScrap, AHostDragGoesThroughItsDataReference) {
     EXPECT_EQ(gDragHostCalls.size(), 1u);
   }
   SetHostEntries(nullptr, nullptr);
+}
+
+// A frame that carries drag-and-drop properties and notes the drag events that reach it.
+class DropFrame : public VView {
+ public:
+  explicit DropFrame(VView* parent) : VView(parent) {}
+  const VDragDropProperties* GetDragDropProperties() const override { return &properties; }
+  void ShowDropFeedback(VDragger*, const VPoint& p, int32_t phase, DragDropInfo&) override {
+    events.push_back("feedback " + std::to_string(phase) + " " + std::to_string(p.GetX()) + "," +
+                     std::to_string(p.GetY()));
+  }
+  void ReceiveDrop(VDragger*, const VPoint& p, DragDropInfo&) override {
+    events.push_back("drop " + std::to_string(p.GetX()) + "," + std::to_string(p.GetY()));
+  }
+  VDragDropProperties properties;
+  std::vector<std::string> events;
+};
+
+TEST(VDragDropDragger, RecordsTargetsAndDragEvents) {
+  test::TestRootView root{200, 100};
+  auto* a = new DropFrame(&root);
+  a->SetPosAndSize(0, 0, 50, 50, 0);
+  auto* b = new DropFrame(&root);
+  b->SetPosAndSize(100, 0, 50, 50, 0);
+  b->properties.AddFlags(4);
+  b->properties.AddKind(false, true, VStr<31>("text"));
+  b->properties.SetMargins(5, 0, 0, 0);
+  // The feedback record: mask, rectangle (top, left, bottom, right), the drag context at 18.
+  uint8_t record[32] = {};
+  const int32_t mask = 4;
+  std::memcpy(record, &mask, sizeof mask);
+  int32_t ox = 0, oy = 0;
+  b->GetGlobalOrigin(ox, oy);
+  const int16_t rect[4] = {int16_t(oy), int16_t(ox), int16_t(oy + 50), int16_t(ox + 50)};
+  std::memcpy(record + 4, rect, sizeof rect);
+  const intptr_t context = 0x1234;
+  std::memcpy(record + 18, &context, sizeof context);
+  std::unique_ptr<VDragDropDragger> dragger(VDragDropDragger::FromFeedbackRecord(record));
+  EXPECT_EQ(dragger->GetDragMode(), 3);
+  EXPECT_EQ(dragger->GetDragContext(), context);
+  EXPECT_EQ(dragger->GetSourceMask(), 4);
+  auto* offered = new VDragDropProperties;
+  offered->AddKind(true, false, VStr<31>("text"));
+  dragger->SetDragProperties(offered);
+  // Only b takes the drag, and its margin widens it by 5 pixels to the left.
+  EXPECT_EQ(root.FindDropFrame(dragger.get(), VPoint(97, 10)), b);
+  EXPECT_EQ(root.FindDropFrame(dragger.get(), VPoint(94, 10)), nullptr);
+  EXPECT_EQ(root.FindDropFrame(dragger.get(), VPoint(10, 10)), nullptr);
+  DragDropInfo info;
+  // Leaving a for b: a hears "left" at the old point, b "entered".
+  dragger->SetCurrentPoint(ox + 10, oy + 10);
+  dragger->Move(a, b, 3, 4, info);
+  int32_t ax = 0, ay = 0;
+  a->GetGlobalOrigin(ax, ay);
+  EXPECT_EQ(a->events, (std::vector<std::string>{"feedback 1 " + std::to_string(ox + 7 - ax) + "," +
+                                                 std::to_string(oy + 6 - ay)}));
+  EXPECT_EQ(b->events, (std::vector<std::string>{"feedback 0 10,10"}));
+  // Within the drag rectangle and the same target: "moved within"; then the drop.
+  b->events.clear();
+  dragger->SetCurrentPoint(ox + 20, oy + 12);
+  dragger->Move(b, b, 10, 2, info);
+  dragger->End(b, info);
+  EXPECT_EQ(b->events, (std::vector<std::string>{"feedback 2 20,12", "feedback 1 20,12", "drop 20,12"}));
 }
 
 }  // namespace

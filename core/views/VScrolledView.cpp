@@ -9,7 +9,10 @@
 namespace oldmosa {
 
 VScrolledView::VScrolledView(VView* parent) : VView(parent) {
-  if (auto* scroller = dynamic_cast<VViewScroller*>(parent)) scroller->SetScrolledView(this, true);
+  // The first scrolled view made in a scroller becomes its scrolled view (later ones, such as a
+  // splitter's scrolled headers, are ordinary children).
+  auto* scroller = dynamic_cast<VViewScroller*>(parent);
+  if (scroller != nullptr && scroller->GetScrolledView() == nullptr) scroller->SetScrolledView(this, true);
 }
 
 VScrolledView::~VScrolledView() {

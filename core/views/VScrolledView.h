@@ -13,7 +13,7 @@ class VViewScroller;
 
 class VScrolledView : public VView {
  public:
-  // Inside a scroller, becomes the scroller's scrolled view.
+  // Inside a scroller without one, becomes the scroller's scrolled view.
   explicit VScrolledView(VView* parent);
   ~VScrolledView() override;
 

@@ -245,6 +245,31 @@ void FeedSplitterBar(VScrollBar& bar, int32_t position, int32_t maximum, int32_t
 }
 }  // namespace
 
+bool VViewSplitter::CompanionShown(Companion place) const {
+  return fCompanions[place] != nullptr && fCompanions[place]->IsDrawingEnabled();
+}
+
+void VViewSplitter::SetCompanion(Companion place, VFrame* frame, bool closeOld, bool update) {
+  if (IsSplit()) return;
+  if (closeOld && fCompanions[place] != nullptr && fCompanions[place] != frame) {
+    VFrame* old = fCompanions[place];
+    fCompanions[place] = nullptr;
+    old->Close();
+    delete old;
+  }
+  fCompanions[place] = frame;
+  if (frame != nullptr) frame->SetParent(this);
+  if (update) UpdateLayout(1);
+}
+
+void VViewSplitter::ShowCompanion(Companion place, bool show, bool update) {
+  VFrame* frame = fCompanions[place];
+  if (frame == nullptr) return;
+  frame->SetVisible(show);
+  frame->SetDrawingEnabled(show);
+  if (update) UpdateLayout(1);
+}
+
 void VViewSplitter::UpdateLayout(int32_t redraw) {
   if (IsSplit()) {
     LayoutSplit(redraw);
@@ -252,17 +277,22 @@ void VViewSplitter::UpdateLayout(int32_t redraw) {
   }
   if (fScrolled == nullptr) return;
   const int32_t W = fWidth, H = fHeight;
+  auto band = [&](Companion place, bool height) {
+    return CompanionShown(place) ? (height ? fCompanions[place]->GetHeight() : fCompanions[place]->GetWidth()) : 0;
+  };
+  const int32_t top = band(kColumnHeader, true), left = band(kRowHeader, false);
+  const int32_t right = band(kRowFooter, false), bottom = band(kColumnFooter, true);
   const int32_t hb = fHorizontal != nullptr ? fHorizontal->GetHeight() : 0;
   const int32_t vw = fVertical != nullptr ? fVertical->GetWidth() : 0;
   fAtGrowBox = IsAtGrowBox();
-  int32_t thickness = 0;
+  int32_t corner = 0;
   if (fAtGrowBox && hb != vw) {
     VScrollBar* bar = fHorizontal != nullptr ? fHorizontal : fVertical;
-    thickness = bar != nullptr ? bar->GetThickness() : 0;
+    corner = bar != nullptr ? bar->GetThickness() : 0;
   }
-  const int32_t corner = thickness;
-  const int32_t innerHeight = std::max(0, H - hb), innerWidth = std::max(0, W - vw);
-  fScrolled->SetPosAndSize(0, 0, innerWidth, innerHeight, redraw);
+  const int32_t innerHeight = std::max(0, H - hb - top - bottom);
+  const int32_t innerWidth = std::max(0, W - vw - left - right);
+  fScrolled->SetPosAndSize(left, top, innerWidth, innerHeight, redraw);
   if (fScrolled == nullptr) return;
   if (fScrolled->IsAutoWidth()) {
     fScrolled->SetExtentWidth(innerWidth, false, redraw);
@@ -276,19 +306,33 @@ void VViewSplitter::UpdateLayout(int32_t redraw) {
   } else if (fScrolled->GetOriginY() < 0) {
     fScrolled->SetOriginY(0, false, redraw);
   }
+  // Boxes next to the bars.
+  const int32_t vbh = band(kVerticalBarBox, true), hbw = band(kHorizontalBarBox, false);
+  auto placeOrPark = [&](Companion place, bool place_it, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (fCompanions[place] == nullptr) return;
+    if (place_it) {
+      fCompanions[place]->SetPosAndSize(x, y, w, h, redraw);
+    } else {
+      Park(fCompanions[place]);
+    }
+  };
+  placeOrPark(kVerticalBarBox, vw != 0, W - vw, 0, vw, vbh);
+  placeOrPark(kHorizontalBarBox, hb != 0, 0, H - hb, hbw, hb);
+  placeOrPark(kBarCornerBox, fVertical != nullptr && fHorizontal != nullptr, W - vw, H - hb, vw, hb);
   int32_t position = 0, maximum = 0, page = 0;
   if (fVertical != nullptr) {
     fScrolled->GetVerticalScrollInfo(position, maximum, page);
     int32_t sa = 0;
     if (fVerticalArea != nullptr) {
       if (fMinPaneHeight == -1 || fMinPaneHeight < H / 2) {
-        fVerticalArea->SetPosAndSize(W - vw, 0, vw, VSplitBar::kThickness, redraw);
+        fVerticalArea->SetPosAndSize(W - vw, vbh, vw, VSplitBar::kThickness, redraw);
         sa = VSplitBar::kThickness;
       } else {
         Park(fVerticalArea);
       }
     }
-    fVertical->SetPosAndSize(W - vw, sa, vw, H - hb + (fHorizontal != nullptr ? 1 : 0) - corner - sa, redraw);
+    fVertical->SetPosAndSize(W - vw, vbh + sa, vw, H - hb + (fHorizontal != nullptr ? 1 : 0) - vbh - corner - sa,
+                             redraw);
     FeedSplitterBar(*fVertical, position, maximum, page, redraw);
   }
   if (fHorizontal != nullptr) {
@@ -296,16 +340,117 @@ void VViewSplitter::UpdateLayout(int32_t redraw) {
     int32_t sa = 0;
     if (fHorizontalArea != nullptr) {
       if (fMinPaneWidth == -1 || fMinPaneWidth < W / 2) {
-        fHorizontalArea->SetPosAndSize(0, H - hb, VSplitBar::kThickness, hb, redraw);
+        fHorizontalArea->SetPosAndSize(hbw, H - hb, VSplitBar::kThickness, hb, redraw);
         sa = VSplitBar::kThickness;
       } else {
         Park(fHorizontalArea);
       }
     }
-    fHorizontal->SetPosAndSize(sa, H - hb, W - vw + (fVertical != nullptr ? 1 : 0) - corner - sa, hb, redraw);
+    fHorizontal->SetPosAndSize(hbw + sa, H - hb, W - vw + (fVertical != nullptr ? 1 : 0) - hbw - corner - sa, hb,
+                               redraw);
     FeedSplitterBar(*fHorizontal, position, maximum, page, redraw);
   }
+  LayoutCompanions(innerWidth, innerHeight, redraw);
   if (IsShown()) Redraw(redraw);
+}
+
+void VViewSplitter::LayoutCompanions(int32_t innerWidth, int32_t innerHeight, int32_t redraw) {
+  const int32_t W = fWidth, H = fHeight;
+  const int32_t hb = fHorizontal != nullptr ? fHorizontal->GetHeight() : 0;
+  const int32_t vw = fVertical != nullptr ? fVertical->GetWidth() : 0;
+  const bool colHeader = CompanionShown(kColumnHeader), rowHeader = CompanionShown(kRowHeader);
+  const bool colFooter = CompanionShown(kColumnFooter), rowFooter = CompanionShown(kRowFooter);
+  const int32_t top = colHeader ? fCompanions[kColumnHeader]->GetHeight() : 0;
+  const int32_t left = rowHeader ? fCompanions[kRowHeader]->GetWidth() : 0;
+  const int32_t right = rowFooter ? fCompanions[kRowFooter]->GetWidth() : 0;
+  const int32_t bottom = colFooter ? fCompanions[kColumnFooter]->GetHeight() : 0;
+  // Corners fill the square between their two bands, else they are parked.
+  auto cornerAt = [&](Companion place, bool both, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!CompanionShown(place)) return;
+    if (both) {
+      fCompanions[place]->SetPosAndSize(x, y, w, h, redraw);
+    } else {
+      Park(fCompanions[place]);
+    }
+  };
+  cornerAt(kTopLeftCorner, rowHeader && colHeader, 0, 0, left, top);
+  cornerAt(kTopRightCorner, colHeader && rowFooter, W - vw - right, 0, right, top);
+  cornerAt(kBottomLeftCorner, rowHeader && colFooter, 0, H - hb - bottom, left, bottom);
+  cornerAt(kBottomRightCorner, colFooter && rowFooter, W - vw - right, H - hb - bottom, right, bottom);
+  // Bands with a scroll origin show the scrolled view's extent and origin along their axis.
+  auto followX = [&](VFrame* frame) {
+    if (auto* v = dynamic_cast<VScrolledView*>(frame); v != nullptr && v->HasScrollOrigin()) {
+      v->SetExtentWidth(fScrolled->GetExtentWidth(), false, redraw);
+      v->SetOriginX(fScrolled->GetOriginX(), false, redraw);
+    }
+  };
+  auto followY = [&](VFrame* frame) {
+    if (auto* v = dynamic_cast<VScrolledView*>(frame); v != nullptr && v->HasScrollOrigin()) {
+      v->SetExtentHeight(fScrolled->GetExtentHeight(), false, redraw);
+      v->SetOriginY(fScrolled->GetOriginY(), false, redraw);
+    }
+  };
+  if (colHeader) {
+    VFrame* f = fCompanions[kColumnHeader];
+    f->SetPosAndSize(left, 0, W - left - vw - right, f->GetHeight(), 1);
+    followX(f);
+  }
+  if (rowHeader) {
+    VFrame* f = fCompanions[kRowHeader];
+    f->SetPosAndSize(0, top, f->GetWidth(), H - top - hb - bottom, 1);
+    followY(f);
+  }
+  if (colFooter) {
+    VFrame* f = fCompanions[kColumnFooter];
+    f->SetPosAndSize(left, top + innerHeight, W - left - vw - right, f->GetHeight(), 1);
+    followX(f);
+  }
+  if (rowFooter) {
+    VFrame* f = fCompanions[kRowFooter];
+    f->SetPosAndSize(left + innerWidth, top, f->GetWidth(), H - top - hb - bottom, redraw);
+    followY(f);
+  }
+}
+
+void VViewSplitter::ShiftScrolledView(int32_t dx, int32_t dy) {
+  if (fScrolled != nullptr) fScrolled->ScrollOrigin(dx, dy);
+  auto shift = [](VFrame* band, int32_t x, int32_t y) {
+    if (auto* v = dynamic_cast<VScrolledView*>(band); v != nullptr && v->HasScrollOrigin()) v->ScrollOrigin(x, y);
+  };
+  if (dx != 0) {
+    shift(fCompanions[kColumnHeader], dx, 0);
+    shift(fCompanions[kColumnFooter], dx, 0);
+  }
+  if (dy != 0) {
+    shift(fCompanions[kRowHeader], 0, dy);
+    shift(fCompanions[kRowFooter], 0, dy);
+  }
+}
+
+void VViewSplitter::DrawScrolled(VPainter& painter, int32_t dx, int32_t dy) {
+  if (dx == 0 && dy == 0) return;
+  VViewScroller::DrawScrolled(painter, dx, dy);
+  auto scrollBand = [&](VFrame* band, bool horizontal) {
+    auto* v = dynamic_cast<VScrolledView*>(band);
+    if (v == nullptr || !v->HasScrollOrigin()) return;
+    const int32_t d = horizontal ? dx : dy;
+    if (!v->IsShown()) {
+      v->ScrollOrigin(horizontal ? dx : 0, horizontal ? 0 : dy);
+    } else if (d != 0) {
+      if (horizontal) {
+        painter.PushOrigin(v->GetX() - v->GetOriginX() - dx, v->GetY());
+        v->ScrollOriginWithPainter(painter, dx, 0);
+      } else {
+        painter.PushOrigin(v->GetX(), v->GetY() - v->GetOriginY() - dy);
+        v->ScrollOriginWithPainter(painter, 0, dy);
+      }
+      painter.PopOrigin();
+    }
+  };
+  scrollBand(fCompanions[kColumnHeader], true);
+  scrollBand(fCompanions[kColumnFooter], true);
+  scrollBand(fCompanions[kRowHeader], false);
+  scrollBand(fCompanions[kRowFooter], false);
 }
 
 void VViewSplitter::LayoutSplit(int32_t redraw) {
@@ -391,6 +536,10 @@ void VViewSplitter::CreatePanes(bool) {
   first->fWantsVertical = fWantsVertical;
   first->fMinPaneWidth = fMinPaneWidth;
   first->fMinPaneHeight = fMinPaneHeight;
+  for (int32_t i = 0; i < kCompanionCount; ++i) {
+    first->fCompanions[i] = fCompanions[i];
+    fCompanions[i] = nullptr;
+  }
   fScrolled = nullptr;
   fHorizontal = fVertical = nullptr;
   fHorizontalArea = fVerticalArea = nullptr;
@@ -416,6 +565,10 @@ void VViewSplitter::TakeOver(VViewSplitter& from) {
   fVertical = from.fVertical;
   fHorizontalArea = from.fHorizontalArea;
   fVerticalArea = from.fVerticalArea;
+  for (int32_t i = 0; i < kCompanionCount; ++i) {
+    fCompanions[i] = from.fCompanions[i];
+    from.fCompanions[i] = nullptr;
+  }
   from.fSplitBar = nullptr;
   from.fFirstPane = from.fSecondPane = nullptr;
   from.fScrolled = nullptr;
@@ -571,7 +724,11 @@ void VViewSplitter::CopyFrom(VView* newParent, const VFrame& source, VPainter* p
   VFrame::CopyFrom(newParent, source, painter);
   const auto* from = dynamic_cast<const VViewSplitter*>(&source);
   if (from == nullptr) return;
+  // The scrolled view first: scrolled companions made later do not take its place.
   if (from->fScrolled != nullptr) from->fScrolled->Clone(this, painter);
+  for (int32_t i = 0; i < kCompanionCount; ++i) {
+    if (from->fCompanions[i] != nullptr) fCompanions[i] = from->fCompanions[i]->Clone(this, painter);
+  }
   fMinPaneWidth = from->fMinPaneWidth;
   fMinPaneHeight = from->fMinPaneHeight;
   fWantsHorizontalArea = from->fWantsHorizontalArea;

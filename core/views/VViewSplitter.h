@@ -77,6 +77,46 @@ class VViewSplitter : public VViewScroller {
   VFrame* Clone(VView* newParent, VPainter* painter) override;
   void CopyFrom(VView* newParent, const VFrame& source, VPainter* painter) override;
 
+  // Companion places, in the order they are stored.
+  enum Companion : int32_t {
+    kColumnHeader, kRowHeader, kTopLeftCorner, kColumnFooter, kRowFooter, kBottomRightCorner,
+    kTopRightCorner, kBottomLeftCorner, kHorizontalBarBox, kVerticalBarBox, kBarCornerBox, kCompanionCount
+  };
+  // Nothing while split. With closeOld the frame in the place is closed and deleted; a null frame
+  // without closeOld only detaches the companion from its place.
+  void SetCompanion(Companion place, VFrame* frame, bool closeOld, bool update);
+  // The companion's visibility and drawing; it takes room only while its drawing is enabled.
+  void ShowCompanion(Companion place, bool show, bool update);
+  VFrame* GetCompanion(Companion place) const { return fCompanions[place]; }
+  virtual void SetColumnHeader(VFrame* frame, bool update) { SetCompanion(kColumnHeader, frame, true, update); }
+  virtual void SetRowHeader(VFrame* frame, bool update) { SetCompanion(kRowHeader, frame, true, update); }
+  virtual void SetColumnFooter(VFrame* frame, bool update) { SetCompanion(kColumnFooter, frame, true, update); }
+  virtual void SetTopLeftCorner(VFrame* frame, bool update) { SetCompanion(kTopLeftCorner, frame, true, update); }
+  virtual void SetRowFooter(VFrame* frame, bool update) { SetCompanion(kRowFooter, frame, true, update); }
+  virtual void SetBottomRightCorner(VFrame* frame, bool update) {
+    SetCompanion(kBottomRightCorner, frame, true, update);
+  }
+  virtual void SetTopRightCorner(VFrame* frame, bool update) { SetCompanion(kTopRightCorner, frame, true, update); }
+  virtual void SetBottomLeftCorner(VFrame* frame, bool update) {
+    SetCompanion(kBottomLeftCorner, frame, true, update);
+  }
+  virtual void SetHorizontalBarBox(VFrame* frame, bool update) {
+    SetCompanion(kHorizontalBarBox, frame, true, update);
+  }
+  virtual void SetVerticalBarBox(VFrame* frame, bool update) { SetCompanion(kVerticalBarBox, frame, true, update); }
+  virtual void SetBarCornerBox(VFrame* frame, bool update) { SetCompanion(kBarCornerBox, frame, true, update); }
+  virtual void ShowColumnHeader(bool show, bool update) { ShowCompanion(kColumnHeader, show, update); }
+  virtual void ShowRowHeader(bool show, bool update) { ShowCompanion(kRowHeader, show, update); }
+  virtual void ShowColumnFooter(bool show, bool update) { ShowCompanion(kColumnFooter, show, update); }
+  virtual void ShowRowFooter(bool show, bool update) { ShowCompanion(kRowFooter, show, update); }
+  VFrame* GetColumnHeader() const { return fCompanions[kColumnHeader]; }
+  VFrame* GetRowHeader() const { return fCompanions[kRowHeader]; }
+  VFrame* GetColumnFooter() const { return fCompanions[kColumnFooter]; }
+  bool IsColumnHeaderShown() const { return GetColumnHeader() != nullptr && GetColumnHeader()->IsShown(); }
+  bool IsRowHeaderShown() const { return GetRowHeader() != nullptr && GetRowHeader()->IsShown(); }
+  void ShiftScrolledView(int32_t dx, int32_t dy) override;
+  void DrawScrolled(VPainter& painter, int32_t dx, int32_t dy) override;
+
   virtual bool Split(bool stacked, int32_t position);
   virtual void CreatePanes(bool stacked);
   virtual void Unsplit(bool removeFirst);
@@ -101,6 +141,9 @@ class VViewSplitter : public VViewScroller {
   // Runs a split dragger and answers the move along its axis.
   int32_t RunSplitDrag(const VClic& click, int32_t start, int32_t maximum, bool alongY);
   void TakeOver(VViewSplitter& from);
+  // Shown for the layout: present with its drawing enabled.
+  bool CompanionShown(Companion place) const;
+  void LayoutCompanions(int32_t innerWidth, int32_t innerHeight, int32_t redraw);
 
   VViewSplitter* fOwner = nullptr;
   VViewSplitter* fFirstPane = nullptr;
@@ -108,6 +151,7 @@ class VViewSplitter : public VViewScroller {
   VSplitBar* fSplitBar = nullptr;
   VSplitArea* fHorizontalArea = nullptr;
   VSplitArea* fVerticalArea = nullptr;
+  VFrame* fCompanions[kCompanionCount] = {};
   int32_t fMinPaneWidth = -1;
   int32_t fMinPaneHeight = -1;
   bool fStacked = false;

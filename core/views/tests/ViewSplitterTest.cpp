@@ -140,5 +140,56 @@ TEST(VViewSplitter, ASplitAreaDragSplitsOnlyBeyondFivePixels) {
   }
 }
 
+TEST(VViewSplitter, CompanionsFrameTheViewAndScrollWithIt) {
+  test::TestRootView root{300, 250};
+  auto* splitter = new VViewSplitter(&root, true, true, false, false);
+  splitter->SetSize(215, 200, 0);
+  auto* view = new VScrolledView(splitter);
+  view->SetExtent(1000, 1000, true, 0);
+  auto* header = new VScrolledView(&root);
+  header->SetSize(10, 20, 0);
+  auto* rowHeader = new VView(&root);
+  rowHeader->SetSize(30, 10, 0);
+  auto* corner = new VView(&root);
+  splitter->SetColumnHeader(header, false);
+  splitter->SetRowHeader(rowHeader, false);
+  splitter->SetTopLeftCorner(corner, true);
+  EXPECT_EQ(splitter->GetScrolledView(), view);
+  const int32_t t = splitter->GetVerticalBar()->GetWidth();
+  EXPECT_EQ(view->GetX(), 30);
+  EXPECT_EQ(view->GetY(), 20);
+  EXPECT_EQ(view->GetWidth(), 215 - t - 30);
+  EXPECT_EQ(view->GetHeight(), 200 - t - 20);
+  EXPECT_EQ(header->GetX(), 30);
+  EXPECT_EQ(header->GetWidth(), 215 - 30 - t);
+  EXPECT_EQ(header->GetExtentWidth(), 1000);
+  EXPECT_EQ(rowHeader->GetY(), 20);
+  EXPECT_EQ(rowHeader->GetHeight(), 200 - 20 - t);
+  EXPECT_EQ(corner->GetWidth(), 30);
+  EXPECT_EQ(corner->GetHeight(), 20);
+  // The header scrolls sideways with the view, not down.
+  splitter->ScrollBy(40, 25, 1);
+  EXPECT_EQ(view->GetOriginX(), 40);
+  EXPECT_EQ(view->GetOriginY(), 25);
+  EXPECT_EQ(header->GetOriginX(), 40);
+  EXPECT_EQ(header->GetOriginY(), 0);
+  // A hidden header gives its room back.
+  splitter->ShowColumnHeader(false, true);
+  EXPECT_EQ(view->GetY(), 0);
+  EXPECT_LT(corner->GetX(), 0);  // parked: one of its bands is gone
+  splitter->ShowColumnHeader(true, true);
+  // Split: the companions go to the first pane, the second gets copies around its own view.
+  ASSERT_TRUE(splitter->Split(true, 100));
+  VViewSplitter* second = splitter->GetSecondPane();
+  EXPECT_EQ(splitter->GetFirstPane()->GetColumnHeader(), header);
+  ASSERT_NE(second->GetColumnHeader(), nullptr);
+  EXPECT_NE(second->GetColumnHeader(), header);
+  EXPECT_NE(second->GetScrolledView(), second->GetColumnHeader());
+  EXPECT_EQ(second->GetScrolledView()->GetExtentHeight(), 1000);
+  splitter->Unsplit(false);
+  EXPECT_EQ(splitter->GetColumnHeader(), header);
+  EXPECT_EQ(splitter->GetScrolledView(), view);
+}
+
 }  // namespace
 }  // namespace oldmosa

@@ -8,6 +8,7 @@
 #include "core/graphics/VPainter.h"
 #include "core/graphics/VPoint.h"
 #include "core/graphics/VRect.h"
+#include "core/views/VDragger.h"
 #include "core/graphics/VRegion.h"
 #include "core/views/VClic.h"
 #include "core/views/VCursor.h"
@@ -361,21 +362,22 @@ VFrame* VFrame::FindFrameAt(const VPoint&, bool enabledOnly) {
 
 VFrame* VFrame::HitTest(const VPoint& point) { return IsShown() && ContainsLocalPoint(point) ? this : nullptr; }
 
-VFrame* VFrame::FindDropFrame(int32_t kind, const VPoint& point) {
+VFrame* VFrame::FindDropFrame(VDragger* dragger, const VPoint& point) {
   if (!IsShown()) return nullptr;
   const VDragDropProperties* properties = GetDragDropProperties();
-  if (properties == nullptr || !properties->acceptsDrops) return nullptr;
-  const int32_t* m = properties->margins;
+  if (properties == nullptr || properties->GetFlags() == 0) return nullptr;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  properties->GetMargins(left, top, right, bottom);
   const int64_t x = point.GetX(), y = point.GetY();
-  if (x < -int64_t(m[0]) || y < -int64_t(m[1]) || x >= int64_t(fWidth) + m[2] || y >= int64_t(fHeight) + m[3]) {
+  if (x < -int64_t(left) || y < -int64_t(top) || x >= int64_t(fWidth) + right || y >= int64_t(fHeight) + bottom) {
     return nullptr;
   }
-  return AcceptsDrop(kind, point) ? this : nullptr;
+  return AcceptsDrop(dragger, point) ? this : nullptr;
 }
 
-bool VFrame::AcceptsDrop(int32_t, const VPoint&) {
+bool VFrame::AcceptsDrop(VDragger* dragger, const VPoint&) {
   const VDragDropProperties* properties = GetDragDropProperties();
-  return properties != nullptr && properties->acceptsDrops;
+  return properties != nullptr && properties->Accepts(dragger);
 }
 
 // ---- Window and parents

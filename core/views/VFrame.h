@@ -15,6 +15,9 @@ namespace oldmosa {
 
 class VClic;
 class VCommand;
+class VDragDropProperties;
+class VDragger;
+class DragDropInfo;
 class VFocusMgr;
 class VKeySwitch;
 class VLookHandler;
@@ -76,12 +79,6 @@ enum : int32_t {
 inline intptr_t PackMessageHalves(int16_t high, int16_t low) {
   return intptr_t(int32_t(uint32_t(uint16_t(high)) << 16 | uint16_t(low)));
 }
-
-// Drag-and-drop properties of a frame (the dragging part fills them in).
-struct VDragDropProperties {
-  bool acceptsDrops = false;
-  int32_t margins[4] = {0, 0, 0, 0};
-};
 
 class VFrame : public VObject {
  public:
@@ -159,10 +156,11 @@ class VFrame : public VObject {
 
   // ---- Hit testing and drops
   virtual VFrame* HitTest(const VPoint& point);
-  virtual VFrame* FindDropFrame(int32_t kind, const VPoint& point);
-  virtual void ShowDropFeedback() {}
-  virtual bool AcceptsDrop(int32_t kind, const VPoint& point);
-  virtual void ReceiveDrop() {}
+  virtual VFrame* FindDropFrame(VDragger* dragger, const VPoint& point);
+  // Drop feedback while a drag passes: phase 0 entered, 1 left, 2 moved within (frame coordinates).
+  virtual void ShowDropFeedback(VDragger* dragger, const VPoint& point, int32_t phase, DragDropInfo& info) {}
+  virtual bool AcceptsDrop(VDragger* dragger, const VPoint& point);
+  virtual void ReceiveDrop(VDragger* dragger, const VPoint& point, DragDropInfo& info) {}
   virtual bool WantsMouseTracking() const { return false; }
   virtual void TrackMouseStep(const VClic& click) {}
   virtual VFrame* FindFrameAt(const VPoint& point, bool enabledOnly);

@@ -95,15 +95,15 @@ VFrame* VView::HitTest(const VPoint& point) {
   return VFrame::HitTest(point);
 }
 
-VFrame* VView::FindDropFrame(int32_t kind, const VPoint& point) {
+VFrame* VView::FindDropFrame(VDragger* dragger, const VPoint& point) {
   if (fHiddenByParent || !fVisible) return nullptr;
   for (size_t i = fChildren.size(); i-- > 0;) {
     VFrame* child = fChildren[i];
     if (!child->IsShown()) continue;
     VPoint local(point.GetX() - child->GetX(), point.GetY() - child->GetY());
-    if (VFrame* found = child->FindDropFrame(kind, local)) return found;
+    if (VFrame* found = child->FindDropFrame(dragger, local)) return found;
   }
-  return VFrame::FindDropFrame(kind, point);
+  return VFrame::FindDropFrame(dragger, point);
 }
 
 void VView::Close() {

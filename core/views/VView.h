@@ -20,7 +20,7 @@ class VView : public VFrame {
   bool IsView() const override { return true; }
   void UpdateAbsolutePosition(bool parentScrolls) override;
   VFrame* HitTest(const VPoint& point) override;
-  VFrame* FindDropFrame(int32_t kind, const VPoint& point) override;
+  VFrame* FindDropFrame(VDragger* dragger, const VPoint& point) override;
   VFrame* FindFrameAt(const VPoint& point, bool enabledOnly) override;
   // Closes and deletes every child, first child first, then marks the view closing.
   void Close() override;

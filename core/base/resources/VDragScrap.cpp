@@ -4,6 +4,7 @@
 #include "core/base/memory/VMemoryMgr.h"
 #include "core/base/strings/VString.h"
 #include "core/base/values/VImageData.h"
+#include "core/views/VEngine.h"
 
 namespace oldmosa {
 
@@ -15,23 +16,34 @@ const VDragScrap::Flavor* VDragScrap::Find(uint32_t kind) const {
   return nullptr;
 }
 
-int32_t VDragScrap::CountAvailableKinds() { return int32_t(fFlavors.size()); }
+VDragScrap::VDragScrap(intptr_t dragContext) : fDragContext(dragContext) {
+  if (dragContext != 0 && !VEngine::GetDragPasteboard(dragContext, &fPasteboard)) fPasteboard = 0;
+}
 
-bool VDragScrap::HasKindNamed(const VString& kind) { return Find(kind.GetOSType()) != nullptr; }
+// Host drags: no registered kinds are counted.
+int32_t VDragScrap::CountAvailableKinds() { return fDragContext != 0 ? 0 : int32_t(fFlavors.size()); }
+
+bool VDragScrap::HasKindNamed(const VString& kind) {
+  if (fDragContext != 0) return fPasteboard != 0 && VEngine::IsPasteboardDataAvailable(fPasteboard, kind);
+  return Find(kind.GetOSType()) != nullptr;
+}
 
 Handle VDragScrap::GetDataNamed(const VString& kind) {
+  if (fDragContext != 0) return fPasteboard != 0 ? VEngine::GetPasteboardData(fPasteboard, kind) : nullptr;
   const Flavor* f = Find(kind.GetOSType());
   if (f == nullptr) return nullptr;
   return GetMemoryMgr()->NewHandleFromData(f->data.data(), int32_t(f->data.size()));
 }
 
 int32_t VDragScrap::GetDataSizeNamed(const VString& kind) {
+  if (fDragContext != 0) return fPasteboard != 0 ? VEngine::GetPasteboardDataSize(fPasteboard, kind) : 0;
   const Flavor* f = Find(kind.GetOSType());
   return f != nullptr ? int32_t(f->data.size()) : 0;
 }
 
 bool VDragScrap::PutDataNamed(const VString& kind, const void* data, int32_t length) {
   if (length < 0 || (data == nullptr && length > 0)) return false;
+  if (fDragContext != 0) return fPasteboard != 0 && VEngine::SetPasteboardData(fPasteboard, kind, data, length);
   const char* bytes = static_cast<const char*>(data);
   std::vector<char> copy(bytes, bytes + length);
   uint32_t code = kind.GetOSType();

@@ -1,5 +1,5 @@
-// The drag data holder: the scrap interface over data kept in memory while a drag is built
-// or received.
+// The drag data holder: the scrap interface over the data of a drag the host tracks (through the
+// engine's pasteboard services) or, without a host drag, over data kept in memory.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,13 @@ namespace oldmosa {
 class VDragScrap : public VScrap {
  public:
   VDragScrap() = default;
+  // Over the host's drag: its data reference is asked once (0 when the host gives none, and then
+  // every read gives nothing).
+  explicit VDragScrap(intptr_t dragContext);
   ~VDragScrap() override;
+
+  intptr_t GetDragContext() const { return fDragContext; }
+  intptr_t GetPasteboard() const { return fPasteboard; }
 
   // Kinds held, each once.
   int32_t CountAvailableKinds() override;
@@ -38,6 +44,8 @@ class VDragScrap : public VScrap {
   };
   const Flavor* Find(uint32_t kind) const;
   std::vector<Flavor> fFlavors;
+  intptr_t fDragContext = 0;
+  intptr_t fPasteboard = 0;
 };
 
 }  // namespace oldmosa

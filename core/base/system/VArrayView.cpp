@@ -41,10 +41,10 @@ VArrayView::VArrayView(VView* parent, int32_t selectionMessage, int32_t openMess
   SetActive(true);
   bool horizontalBar = false;
   if (auto* scroller = dynamic_cast<VViewScroller*>(parent)) {
-    VScrollBar* bar = scroller->GetHorizontalScrollBar();
+    VScrollBar* bar = scroller->GetHorizontalBar();
     horizontalBar = bar != nullptr && bar->IsVisible();
   }
-  if (!horizontalBar) SetFitToWidth(true, true);
+  if (!horizontalBar) SetAutoWidth(true, 0);
 }
 
 VArrayView::~VArrayView() { fColumns.RemoveAll(false); }
@@ -121,7 +121,7 @@ void VArrayView::Relayout(bool redraw) {
         ++stretching;
       }
     }
-    if (IsFitToWidth() && total != fWidth) {
+    if (IsAutoWidth() && total != fWidth) {
       // Each stretching column takes a share in proportion to its width (equal shares when they
       // are all 0 wide); the last column, when it stretches, takes what is left.
       int64_t difference = int64_t(fWidth) - total, given = 0;
@@ -140,10 +140,10 @@ void VArrayView::Relayout(bool redraw) {
         given += share;
         column->fWidth = ClampWidth(column->fWidth + share);
       }
-    } else if (total != GetContentWidth()) {
-      SetContentWidth(Clamp32(total), redraw, 0);
+    } else if (total != GetExtentWidth()) {
+      SetExtentWidth(Clamp32(total), true, redraw);
     }
-    SetContentHeight(Clamp32(rows * fRowHeight), redraw, 0);
+    SetExtentHeight(Clamp32(rows * fRowHeight), true, redraw);
   }
   fLayoutLock = 0;
 }
@@ -153,26 +153,25 @@ void VArrayView::SelectRow(int32_t row) {
     if (node->fElement->fArray != nullptr) node->fElement->fArray->SetCurrentIndex(row);
   }
   int64_t top = int64_t(fRowHeight) * (int64_t(row) - 1), bottom = top + fRowHeight;
-  int64_t visibleTop = GetScrollY(), visibleBottom = visibleTop + fHeight;
-  int32_t x = GetScrollX(), y = GetScrollY();
+  int64_t visibleTop = GetOriginY(), visibleBottom = visibleTop + fHeight;
+  int32_t x = GetOriginX();
   if (top >= visibleTop && bottom <= visibleBottom) {
     Redraw(2);
     return;
   }
-  if (bottom <= visibleTop) {
-    ScrollTo(x, Clamp32(top), true, 0);
-  } else {
-    ScrollTo(x, Clamp32(bottom - fHeight), true, 0);
-  }
-  // The selection changed even when the view could not scroll.
-  if (GetScrollX() == x && GetScrollY() == y) Redraw(2);
+  int64_t target = bottom <= visibleTop ? top : bottom - fHeight;
+  // Kept within the content so that the row ends up in view.
+  target = std::clamp<int64_t>(target, 0, std::max<int64_t>(0, int64_t(GetExtentHeight()) - fHeight));
+  SetOrigin(x, Clamp32(target), true, 0);
+  // The pixels move (and the selection changed even when the view could not scroll).
+  Redraw(2);
 }
 
 void VArrayView::DrawSelf(VPainter& painter) {
   painter.SetFillColorIndex(kBackgroundColor);
-  painter.FillRect(GetScrollX(), GetScrollY(), fWidth, fHeight);
+  painter.FillRect(GetOriginX(), GetOriginY(), fWidth, fHeight);
   const int32_t height = fRowHeight;
-  const int32_t scrollY = GetScrollY();
+  const int32_t scrollY = GetOriginY();
   // Row r covers height x (r - 1) to height x r; rows before 1 do not exist.
   int32_t first = std::max(scrollY / height, 1);
   int32_t last = Clamp32((int64_t(scrollY) + fHeight + height) / height);
@@ -222,13 +221,13 @@ bool VArrayView::MouseDown(const VClic& click) {
   }
   VArrayValue* previousArray = fCurrentArray;
   fCurrentArray = nullptr;
-  int32_t row = Clamp32(int64_t(FloorDiv(Clamp32(int64_t(click.GetY()) + GetScrollY()), fRowHeight)) + 1);
+  int32_t row = Clamp32(int64_t(FloorDiv(Clamp32(int64_t(click.GetY()) + GetOriginY()), fRowHeight)) + 1);
   // The clicked column: the first whose right edge is at or beyond the click.
   const Column* clicked = nullptr;
   int64_t right = 0;
   for (auto* node = fColumns.GetFirstNode(); node != nullptr; node = node->fNext) {
     right += node->fElement->fWidth;
-    if (right >= (int64_t(click.GetX()) + GetScrollX())) {
+    if (right >= (int64_t(click.GetX()) + GetOriginX())) {
       clicked = node->fElement;
       fCurrentArray = clicked->fArray;
       break;

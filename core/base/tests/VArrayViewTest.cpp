@@ -23,6 +23,9 @@
 #include "core/base/values/VArrayString.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/TextEngine.h"
+#include "platform/mac/events/MacEvents.h"
+#include "platform/wm/InputScript.h"
+#include "platform/wm/WindowServer.h"
 
 namespace oldmosa {
 namespace {
@@ -96,8 +99,8 @@ TEST_F(CheckListFixture, LaysOutColumnsRowsAndStretchesOnResize) {
   EXPECT_EQ(list->GetColumn(1)->fWidth, 20);
   EXPECT_EQ(list->GetColumn(2)->fWidth, 180);
   EXPECT_EQ(list->GetRowHeight(), 14);
-  EXPECT_EQ(list->GetContentHeight(), 28);
-  EXPECT_TRUE(list->IsFitToWidth());
+  EXPECT_EQ(list->GetExtentHeight(), 28);
+  EXPECT_TRUE(list->IsAutoWidth());
   EXPECT_EQ(list->GetCurrentArray(), &checks);
   list->SetSize(300, 100, true);
   EXPECT_EQ(list->GetColumn(1)->fWidth, 20);
@@ -110,7 +113,7 @@ TEST_F(CheckListFixture, LaysOutColumnsRowsAndStretchesOnResize) {
   list->SetSize(200, 100, true);
   EXPECT_EQ(list->GetColumn(2)->fWidth, 180);
   list->SetRowHeight(20);
-  EXPECT_EQ(list->GetContentHeight(), 40);
+  EXPECT_EQ(list->GetExtentHeight(), 40);
 }
 
 TEST_F(CheckListFixture, ClicksSelectRowsAndTickTheCheckColumn) {
@@ -239,29 +242,29 @@ TEST(VArrayView, ArrowsMoveTheSelectionAndScrollItIntoView) {
   auto* view = new VArrayView(&parent, kSelect, 0);
   view->SetSize(100, 28, false);  // two rows visible
   view->AddColumn(&numbers, 100, true);
-  EXPECT_EQ(view->GetContentHeight(), 70);
+  EXPECT_EQ(view->GetExtentHeight(), 70);
   parent.messages.clear();
   // No current element: the down arrow selects row 1.
   EXPECT_EQ(view->HandleKey(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
-  EXPECT_EQ(view->GetScrollY(), 0);
+  EXPECT_EQ(view->GetOriginY(), 0);
   view->HandleKey(Key(kKeyTypeDownArrow));
-  EXPECT_EQ(view->GetScrollY(), 0);
+  EXPECT_EQ(view->GetOriginY(), 0);
   // Row 3 lies just below the visible band: its bottom meets the view's bottom.
   view->HandleKey(Key(kKeyTypeDownArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 3);
-  EXPECT_EQ(view->GetScrollY(), 42 - 28);
+  EXPECT_EQ(view->GetOriginY(), 42 - 28);
   EXPECT_EQ(parent.messages.size(), 3u);
   // Row 1 lies wholly above: its top goes to the view's top.
   view->HandleKey(Key(kKeyTypeUpArrow));
   view->HandleKey(Key(kKeyTypeUpArrow));
   EXPECT_EQ(numbers.GetCurrentIndex(), 1);
-  EXPECT_EQ(view->GetScrollY(), 0);
+  EXPECT_EQ(view->GetOriginY(), 0);
   // At the first row the up arrow does nothing; at the last the down arrow does nothing.
   parent.messages.clear();
   EXPECT_EQ(view->HandleKey(Key(kKeyTypeUpArrow)), 0);
   view->SelectRow(5);
-  EXPECT_EQ(view->GetScrollY(), 70 - 28);
+  EXPECT_EQ(view->GetOriginY(), 70 - 28);
   EXPECT_EQ(view->HandleKey(Key(kKeyTypeDownArrow)), 0);
   EXPECT_EQ(numbers.GetCurrentIndex(), 5);
   EXPECT_TRUE(parent.messages.empty());
@@ -282,7 +285,7 @@ TEST(VArrayView, CountsRowsOverEveryColumnAndClicksTheLast) {
   view->AddColumn(nullptr, 30, false);  // a blank column
   view->AddColumn(&names, 120, true);
   EXPECT_EQ(view->GetRowCount(), 5);
-  EXPECT_EQ(view->GetContentHeight(), 70);
+  EXPECT_EQ(view->GetExtentHeight(), 70);
   // The last column's last row; the shorter array clamps the row to its own count.
   Click(view, Clic(190, 65));
   EXPECT_EQ(view->GetCurrentArray(), &names);
@@ -328,20 +331,20 @@ TEST(VArrayView, ContentFollowsTheColumnsUnderAVisibleHorizontalBar) {
   EXPECT_EQ(scroller->GetScrolledView(), view);
   EXPECT_EQ(view->GetWidth(), 200);
   EXPECT_EQ(view->GetHeight(), 100);
-  EXPECT_FALSE(view->IsFitToWidth());
+  EXPECT_FALSE(view->IsAutoWidth());
   view->AddColumn(&a, 150, true);
   view->AddColumn(&a, 150, false);
-  EXPECT_EQ(view->GetContentWidth(), 300);
+  EXPECT_EQ(view->GetExtentWidth(), 300);
   EXPECT_EQ(view->GetColumn(1)->fWidth, 150);
-  EXPECT_EQ(scroller->GetHorizontalScrollBar()->GetMaximum(), 100);
-  view->ScrollTo(500, 0, true, 0);
-  EXPECT_EQ(view->GetScrollX(), 100);
-  EXPECT_EQ(scroller->GetHorizontalScrollBar()->GetValue(), 100);
+  EXPECT_EQ(scroller->GetHorizontalBar()->GetMaximum(), 100);
+  view->SetOrigin(500, 0, true, 0);
+  EXPECT_EQ(view->GetOriginX(), 100);
+  EXPECT_EQ(scroller->GetHorizontalBar()->GetValue(), 100);
   // A hidden horizontal bar lets the content fit the width.
   auto* other = new VViewScroller(&parent, true, true);
-  other->GetHorizontalScrollBar()->SetVisible(false);
+  other->GetHorizontalBar()->SetVisible(false);
   auto* fitting = new VArrayView(other, 0, 0);
-  EXPECT_TRUE(fitting->IsFitToWidth());
+  EXPECT_TRUE(fitting->IsAutoWidth());
 }
 
 TEST(VArrayView, ARowHeightOfZeroDividesNothingByZero) {
@@ -353,7 +356,7 @@ TEST(VArrayView, ARowHeightOfZeroDividesNothingByZero) {
   view->AddColumn(&flags, 100, true);
   view->SetRowHeight(0);
   EXPECT_EQ(view->GetRowHeight(), 1);
-  EXPECT_EQ(view->GetContentHeight(), 3);
+  EXPECT_EQ(view->GetExtentHeight(), 3);
   Click(view, Clic(5, 1));
   EXPECT_EQ(flags.GetCurrentIndex(), 2);
   EXPECT_TRUE(flags.GetBoolean(2));  // toggled
@@ -412,7 +415,7 @@ TEST_F(CheckListFixture, DrawsCheckBoxesAndTextCellsIntoAPort) {
   EXPECT_NE(texts[1].find("\"Beta\" at (20,"), std::string::npos) << texts[1];
   // Scrolled by one row, only row 2 is drawn at the top.
   list->SetSize(200, 14, false);
-  list->ScrollTo(0, 14, true, 0);
+  list->SetOrigin(0, 14, true, 0);
   recorder.clear();
   {
     VPainter painter(world);
@@ -465,6 +468,76 @@ TEST(VArrayView, DrawsNumbersAsTextAndEmptyStringsAsBlankCells) {
   EXPECT_EQ(texts, (std::vector<std::string>{"text \"42\"", "text \"-7\"", "text \"x\""}));
   canvas->recorder = nullptr;
   DisposeGWorld(world);
+}
+
+// A list of 100 rows in a 200-pixel scroller: a scripted drag of the bar's thumb scrolls the list,
+// and the drawing after it (saved as PNG beside the one before) starts at the row the value names.
+TEST(VArrayView, AThumbDragShowsTheRowsTheBarValueNames) {
+  wm::WindowServer& ws = wm::WindowServer::shared();
+  ws.reset();
+  VArrayLong rows(100);
+  for (int32_t i = 1; i <= 100; ++i) rows.FromLong(i, i);
+  RecordingParent parent;
+  auto* scroller = new VViewScroller(&parent, true, false);
+  scroller->SetSize(215, 200, 0);
+  auto* list = new VArrayView(scroller, 0, 0);
+  list->AddColumn(&rows, 200, true);
+  VScrollBar* bar = scroller->GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  const int32_t rowHeight = list->GetRowHeight();
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_EQ(bar->GetMaximum(), 100 * rowHeight - 200);
+  gfx::Canvas* canvas = GetPortCanvas(parent.World());
+  canvas->engine = &gfx::fixedMetricsTextEngine();
+  gfx::Recorder recorder;
+  canvas->recorder = &recorder;
+  char dir[] = "/tmp/listdragXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  // The number of the first row whose band shows in the port (the row above is drawn clipped),
+  // and the picture saved under the name.
+  constexpr int kNone = -100000;
+  int firstBaseline = kNone;
+  auto drawTopRow = [&](const char* name) {
+    recorder.clear();
+    {
+      VPainter painter(parent.World());
+      Render(scroller, painter);
+    }
+    std::string png = std::string(dir) + "/" + name;
+    EXPECT_TRUE(QDSavePortPNG(parent.World(), png.c_str()));
+    std::remove(png.c_str());
+    for (const std::string& line : recorder.calls()) {
+      if (line.rfind("text \"", 0) != 0) continue;
+      size_t at = line.find(" at (");
+      if (at == std::string::npos) continue;
+      const int baseline = std::stoi(line.substr(line.find(',', at) + 1));
+      // The baseline of the unscrolled first row tells where a row's band starts.
+      if (firstBaseline == kNone) firstBaseline = baseline;
+      if (baseline > firstBaseline - rowHeight) return std::stoi(line.substr(6));
+    }
+    return 0;
+  };
+  EXPECT_EQ(drawTopRow("before.png"), 1);
+  // Drag the thumb 60 pixels down.
+  int32_t l = 0, top = 0, r = 0, b = 0;
+  bar->GetThumbRect(l, top, r, b);
+  const int32_t y = (top + b) / 2;
+  ws.runScript(wm::InputScript().moveTo(0, 0));
+  ws.poll();
+  int32_t lx = 0, ly = 0;
+  bar->GetMouseLocal(lx, ly);
+  const int16_t gx = int16_t(5 - lx), gy = int16_t(y - ly);
+  ws.runScript(wm::InputScript().press(gx, gy).moveTo(gx, int16_t(gy + 30)).moveTo(gx, int16_t(gy + 60)).release());
+  ws.poll();
+  ws.flushEvents(everyEvent, 0);
+  EXPECT_TRUE(bar->TrackClick(VClic(5, y, ws.ticks(), false, false, false, false, false, 1, 0)));
+  const int32_t value = bar->GetValue();
+  EXPECT_EQ(value, int32_t(60.0 * bar->GetMaximum() / bar->GetThumbTravel()));
+  EXPECT_EQ(list->GetOriginY(), value);
+  EXPECT_EQ(drawTopRow("after.png"), value / rowHeight + 1);
+  rmdir(dir);
+  canvas->recorder = nullptr;
+  ws.reset();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class RecordingEngineDelegate : public IEngineDelegate {
   RecordingResourceContext context;
   std::map<std::string, int16_t> errors;  // by operation name; 0 when absent
   Handle resource = nullptr;              // the resource getters' handle
+  Handle cursor = nullptr;                // GetCursor
   uint32_t infoType = 0;                  // GetResourceInfo
   int16_t infoId = 0;
   std::string infoName;
@@ -120,9 +121,9 @@ class RecordingEngineDelegate : public IEngineDelegate {
   }
   Handle GetCursor(int16_t id) override {
     Note("GetCursor " + std::to_string(id));
-    return nullptr;
+    return cursor;
   }
-  void SetCursor(Handle) override { Note("SetCursor"); }
+  void SetCursor(Handle h) override { Note(h == nullptr ? "SetCursor arrow" : "SetCursor"); }
   void ShowCursor(bool show) override { Note(std::string("ShowCursor ") + (show ? "1" : "0")); }
   void ObscureCursor() override { Note("ObscureCursor"); }
   bool GetListString(int16_t listId, int16_t index, VString&) override {

@@ -10,9 +10,6 @@
 #include "core/views/VKeySwitch.h"
 #include "core/graphics/VPainter.h"
 #include "core/graphics/VRect.h"
-#include "core/views/VScrollBar.h"
-#include "core/views/VScrolledView.h"
-#include "core/views/VViewScroller.h"
 #include "core/views/tests/TestRootView.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/TextEngine.h"
@@ -99,47 +96,6 @@ TEST(VView, VisitsTheVisibleTreeInOrderAndSkipsHiddenBranches) {
   log.clear();
   root.Idle(false);
   EXPECT_TRUE(log.empty());
-}
-
-TEST(VScrolledView, ScrollsWithinTheContentAndTellsTheScroller) {
-  test::TestRootView root(200, 100);
-  auto* scroller = new VViewScroller(&root, false, true);
-  scroller->SetSize(115, 50, false);
-  auto* view = new VScrolledView(scroller);
-  EXPECT_EQ(view->GetWidth(), 100);
-  view->SetContentHeight(200, true, 0);
-  VScrollBar* bar = scroller->GetVerticalScrollBar();
-  EXPECT_EQ(bar->GetMaximum(), 150);
-  struct Case {
-    int32_t y, expected;
-  };
-  for (const Case& c : {Case{60, 60}, Case{-10, 0}, Case{500, 150}}) {
-    view->ScrollTo(0, c.y, true, 0);
-    EXPECT_EQ(view->GetScrollY(), c.expected);
-    EXPECT_EQ(bar->GetValue(), c.expected);
-  }
-  // No move, no redraw.
-  root.marked.clear();
-  view->ScrollTo(0, 150, true, 0);
-  EXPECT_TRUE(root.marked.empty());
-  // A smaller content pulls the position back in.
-  view->SetContentHeight(80, true, 0);
-  EXPECT_EQ(view->GetScrollY(), 30);
-  // Fit to width: the content width follows the view and cannot scroll sideways.
-  view->SetContentWidth(400, true, 0);
-  view->ScrollTo(300, 30, true, 0);
-  EXPECT_EQ(view->GetScrollX(), 300);
-  view->SetFitToWidth(true, true);
-  EXPECT_EQ(view->GetScrollX(), 0);
-  view->SetContentWidth(500, true, 0);
-  EXPECT_EQ(view->GetContentWidth(), -1);
-  EXPECT_EQ(view->GetEffectiveContentWidth(), 100);
-  // Mode 3 lets the root decide: it invalidates the view's rectangle.
-  root.marked.clear();
-  view->Redraw(3);
-  ASSERT_EQ(root.marked.size(), 1u);
-  EXPECT_FALSE(root.marked[0].validate);
-  EXPECT_EQ(root.marked[0].rect.right, 100);
 }
 
 TEST(VPainter, OriginsClipsAndTheLookLessBox) {

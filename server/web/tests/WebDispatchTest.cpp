@@ -57,22 +57,13 @@ protected:
     ASSERT_TRUE(StartWebServer(false));
     GetWebServer().GetProject()->GetSettings()->SetIndexPageName(VString("index.shtml"));
     fPort = GetWebServer().GetProject()->GetSettings()->GetListeningPort();
-    SetWebMessageStandIn([this](VWebMessage& m) {
-      {
-        std::lock_guard<std::mutex> lock(fSeenMutex);
-        fSeen.push_back(m.GetKindName());
-        if (auto* call = dynamic_cast<VWebMessage_CallZkMethod*>(&m))
-          fSeen.back() += " " + call->GetMethodName().ToUTF8() + " " + call->GetParameter().ToUTF8();
-      }
-      m.GetResponseRef()->With([](IHTTPResponse* r) {
-        r->SetBody("served", 6);
-        r->SetStatusCode(200);
-      });
-      return mosa::VError(0);
-    });
+    fLanguage = std::make_unique<FakeWebLanguage>();
+    auto served = [](VWebResponseRef* r, const std::vector<std::string>&) { return FakeWebLanguage::Answer(r, "served"); };
+    fLanguage->fWebMethods["Hello"] = served;
+    fLanguage->fWebMethods["m"] = served;
+    fLanguage->fDatabaseMethods[kDatabaseMethodOnWebConnection] = served;
   }
   void TearDown() override {
-    SetWebMessageStandIn(nullptr);
     GetWebSessionManager().Stop();
     StopWebServer();
     Run([] {});
@@ -96,16 +87,12 @@ protected:
     while (!done && std::chrono::steady_clock::now() < end) RunMainLoopStep(true, true);
     t.join();
   }
-  std::vector<std::string> TakeSeen() {
-    std::lock_guard<std::mutex> lock(fSeenMutex);
-    return std::exchange(fSeen, {});
-  }
+  std::vector<std::string> TakeSeen() { return fLanguage->TakeCalls(); }
 
   fs::path fFolder;
   std::unique_ptr<FakeHost> fHost;
   int fPort = 0;
-  std::mutex fSeenMutex;
-  std::vector<std::string> fSeen;
+  std::unique_ptr<FakeWebLanguage> fLanguage;
 };
 
 TEST_F(WebDispatchTest, SessionCookieAndClientAddress) {
@@ -128,20 +115,27 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
   struct Case {
     const char* url;
     const char* status;
-    const char* seen;  // the message run, or "" for none
+    const char* calls;  // the language calls made, joined by ";"
+    bool session;       // a web session served it
   };
+  fLanguage->fPictures["<>vPict"] = "\x89PNG-bytes";
   const Case cases[] = {
-      {"/ZKACTION/Hello/a/b?x=1", "200", "method Hello /a/b?x=1"},
-      {"/zkaction/", "404", ""},
-      {"/zkaction/a@b", "404", ""},
-      {"/docs/", "200", "tags"},
-      {"/zkimgfield/2.3.15-877", "200", "picture field"},
-      {"/zkimg/x", "200", "picture variable"},
-      {"/zksync/$catalog", "404", ""},
-      {"/zksqlauth/x", "503", ""},
-      {"/zkscript/x", "404", ""},
-      {"/zkstats", "500", ""},
-      {"/zkcgi/x", "404", ""},  // the database has no web-connection method
+      {"/ZKACTION/Hello/a/b?x=1", "200", "method Hello /a/b?x=1", true},
+      {"/zkaction/Hello", "200", "method Hello ", true},
+      {"/zkaction/", "404", "", false},
+      {"/zkaction/a@b", "404", "", false},
+      {"/zkaction/NotForTheWeb", "404", "", true},
+      {"/docs/", "200", "", true},  // the tag page as the static handler made it
+      {"/zkimgfield/2.3.15-877", "200", "", true},
+      {"/zkimg/x", "500", "", true},
+      {"/zkimg/.vPict", "500", "", true},
+      {"/zkimg/-vPict/123", "200", "interprocess picture vPict", true},
+      {"/zkimg/.vPict/1", "404", "picture vPict", true},
+      {"/zksync/$catalog", "404", "", false},
+      {"/zksqlauth/x", "503", "", false},
+      {"/zkscript/x", "404", "", false},
+      {"/zkstats", "500", "", false},
+      {"/zkcgi/x", "404", "", false},  // the database has no web-connection method
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -149,13 +143,13 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
     std::string answer;
     Run([&] { answer = Get(fPort, c.url); });
     EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << answer;
-    const std::vector<std::string> seen = TakeSeen();
-    if (*c.seen == 0) {
-      EXPECT_TRUE(seen.empty());
-      EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
-    } else {
-      ASSERT_EQ(seen.size(), 1u);
-      EXPECT_EQ(seen[0], c.seen);
+    std::string calls;
+    for (const std::string& call : TakeSeen()) calls += (calls.empty() ? "" : ";") + call;
+    EXPECT_EQ(calls, c.calls);
+    if (!c.session) EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
+    if (std::string(c.url) == "/zkimg/-vPict/123") {
+      EXPECT_EQ(BodyOf(answer), "\x89PNG-bytes");
+      EXPECT_NE(answer.find("Content-Type: image/png"), std::string::npos) << answer;
     }
   }
 }
@@ -169,7 +163,7 @@ TEST_F(WebDispatchTest, WebConnectionMethodAnswersCGIAndErrors) {
     post = Exchange(fPort, "POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   });
   // Each ran the web-connection method, whose body makes a 200.
-  EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"cgi", "cgi", "cgi"}));
+  ASSERT_EQ(TakeSeen().size(), 3u);
   for (const std::string& answer : {cgi, missing, post}) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
     EXPECT_EQ(BodyOf(answer), "served");

@@ -65,6 +65,12 @@ WebAuthResult DecideWebAuthentication(WebAuthRequest& r, IWebPasswordDirectory* 
 
 namespace {
 
+std::string LowerASCIIText(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  return text;
+}
+
 const std::vector<std::regex>& ProtectedURLPatterns() {
   static const std::vector<std::regex> patterns = [] {
     std::vector<std::regex> list;
@@ -95,7 +101,12 @@ mosa::VError CheckWebAuthentication(const mosa::VString& url, const IAuthenticat
                                     IWebPasswordDirectory* directory, bool hasMethod,
                                     const std::function<mosa::VError()>& runMethod) {
   if (!IsProtectedWebURL(url)) return mosa::VE_OK;
-  if (infos == nullptr || infos->GetAuthenticationMethod() == AUTH_NONE) return mosa::VE_OK;
+  if (infos == nullptr || infos->GetAuthenticationMethod() == AUTH_NONE) {
+    // Clearing the cache changes state: under a password system it asks for credentials.
+    const bool clearsCache = LowerASCIIText(url.ToUTF8()) == "/zkcacheclear";
+    return clearsCache && directory != nullptr && !directory->IsPasswordSystemOff() ? MakeHTTPError(401)
+                                                                                      : mosa::VE_OK;
+  }
   if (directory == nullptr) return MakeHTTPError(kHTTPErrorNoUsersAndGroups);
   mosa::VString user, password;
   infos->GetUserName(user);

@@ -237,3 +237,79 @@ TEST_F(WebDispatchTest, UnansweredCreationTimesOutWhileOthersAreServed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string WebSettings(int port, const std::string& misc, const std::string& passwords) {
+  std::string s = PortSettings(port, 443);
+  const std::string end = "</standalone_server>";
+  s.insert(s.find(end), "<misc " + misc + "/><options><web_passwords " + passwords + "/></options>");
+  return s;
+}
+
+std::string Joined(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const std::string& call : calls) text += (text.empty() ? "" : ";") + call;
+  return text;
+}
+
+}  // namespace
+
+TEST_F(WebDispatchTest, ActionMethodsAndTheAuthenticationMethod) {
+  fLanguage->fDatabaseMethods[kDatabaseMethodOnWebAuthentication] = [](VWebResponseRef*,
+                                                                      const std::vector<std::string>& p) {
+    return p[4] != "refused";
+  };
+  const std::string basic = "Authorization: Basic YWxpY2U6c2VjcmV0\r\n";  // alice:secret
+  const std::string refused = "Authorization: Basic cmVmdXNlZDp4\r\n";     // refused:x
+  // Password kind 0: the method never sees the credentials.
+  std::string hidden, notWeb;
+  Run([&] {
+    hidden = Get(fPort, "/zkaction/Hello/x?y=1", basic);
+    notWeb = Get(fPort, "/zkaction/Secret/x", basic);
+  });
+  EXPECT_EQ(hidden.rfind("HTTP/1.1 200", 0), 0u) << hidden;
+  EXPECT_EQ(notWeb.rfind("HTTP/1.1 404", 0), 0u) << notWeb;
+  const std::vector<std::string> calls = TakeSeen();
+  ASSERT_EQ(calls.size(), 2u) << Joined(calls);  // nothing at all for the method without the web attribute
+  EXPECT_EQ(calls[0].rfind("database 8|/zkaction/Hello/x?y=1|GET /zkaction/Hello/x?y=1 HTTP/1.1\r\n", 0), 0u)
+      << calls[0];
+  EXPECT_NE(calls[0].find("|127.0.0.1|"), std::string::npos) << calls[0];
+  EXPECT_EQ(calls[0].substr(calls[0].size() - 2), "||") << calls[0];  // empty $5 and $6
+  EXPECT_EQ(calls[1], "method Hello /x?y=1");
+
+  // Kind 1 without database passwords: the method sees them and decides.
+  fHost->SetPreferencesXML(WebSettings(fPort, "", "kind=\"1\""));
+  GetWebServer().ReloadSettings();
+  std::string seen, denied;
+  Run([&] {
+    seen = Get(fPort, "/zkaction/Hello", basic);
+    denied = Get(fPort, "/zkaction/Hello", refused);
+  });
+  EXPECT_EQ(seen.rfind("HTTP/1.1 200", 0), 0u) << seen;
+  EXPECT_EQ(denied.rfind("HTTP/1.1 401", 0), 0u) << denied;
+  const std::string text = Joined(TakeSeen());
+  EXPECT_NE(text.find("|alice|secret;method Hello "), std::string::npos) << text;
+  EXPECT_EQ(text.find("method Hello ", text.find("|refused|")), std::string::npos) << text;
+}
+
+TEST_F(WebDispatchTest, FormFieldsBecomeVariables) {
+  fHost->SetPreferencesXML(WebSettings(fPort, "automatic_variables_management=\"true\"", "kind=\"0\""));
+  GetWebServer().ReloadSettings();
+  fLanguage->fVariables["vCount"] = "";
+  const std::string body =
+      "--XX\r\nContent-Disposition: form-data; name=\"vCount\"\r\n\r\n42\r\n"
+      "--XX\r\nContent-Disposition: form-data; name=\"ok\"\r\n\r\n1\r\n"
+      "--XX\r\nContent-Disposition: form-data; name=\"vUnknown\"\r\n\r\nx\r\n--XX--\r\n";
+  std::string answer;
+  Run([&] {
+    answer = Exchange(fPort, "POST /zkaction/Hello HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                             "boundary=XX\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  });
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_EQ(fLanguage->fVariables["vCount"], "42");
+  EXPECT_EQ(fLanguage->fVariables.count("vUnknown"), 0u);
+  const std::vector<std::string> calls = TakeSeen();
+  EXPECT_EQ(Joined(calls), "OK 1;method Hello ");
+}

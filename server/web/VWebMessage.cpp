@@ -8,6 +8,7 @@
 #include "platform/mosa/core/VErrorBase.h"
 #include "server/web/VWebServer.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
+#include "server/web/VZkTagsParser.h"
 #include "server/web/VZkWebSessionManager.h"
 #include "server/web/WebAuthentication.h"
 #include "server/web/WebResponseHelpers.h"
@@ -264,9 +265,56 @@ mosa::VError VWebMessage_SendImgVar::DoWebExecute() {
 mosa::VError VWebMessage_CallZkTagsParser::DoWebExecute() {
   IWebLanguage* language = GetWebLanguage();
   if (language == nullptr || !language->HasLanguageContext()) return mosa::VE_OK;
-  const mosa::VError result = RunWebDatabaseMethod(language, GetResponseRef(), kDatabaseMethodOnWebAuthentication);
+  mosa::VError result = RunWebDatabaseMethod(language, GetResponseRef(), kDatabaseMethodOnWebAuthentication);
+  if (result == mosa::VE_OK) {
+    StWebResponse current(language, GetResponseRef());
+    result = ProcessPageTags(language, GetResponseRef());
+  }
   language->LoginToken(nullptr);
   return result;
+}
+
+mosa::VError ProcessPageTags(IWebLanguage* language, VWebResponseRef* response) {
+  ITagsLanguage* tags = language->GetTagsLanguage();
+  IHTTPServer* component = GetWebServer().GetComponent();
+  if (tags == nullptr || component == nullptr) return mosa::VE_OK;
+  std::string page;
+  TagsParserOptions options;
+  options.inRequest = true;
+  options.sendExtended = GetWebServer().GetSettings().GetSendExtended();
+  mosa::VString type;
+  mosa::CharSet charSet = mosa::CharSet(0);
+  bool isTagPage = false;
+  response->With([&](IHTTPResponse* r) {
+    r->GetContentType(type, charSet);
+    if (!component->IsTagsContentType(type)) return;
+    mosa::VPtrStream* body = r->GetBody();
+    if (body == nullptr || body->GetDataSize() <= 0) return;
+    isTagPage = true;
+    // Pages are read and written in UTF-8.
+    page.assign(static_cast<const char*>(body->GetDataPtr()), size_t(body->GetDataSize()));
+    mosa::VString path;
+    if (IHTTPVirtualHost* host = r->GetVirtualHost()) {
+      if (host->GetFilePathFromURL(r->GetURL(), path) == mosa::VE_OK) options.currentFile = path.ToUTF8();
+    }
+  });
+  if (!isTagPage) return mosa::VE_OK;
+  const mosa::VFilePath root = GetWebServer().ResolveWebFolder(GetWebServer().GetSettings().GetWebFolderPath());
+  options.htmlRoot = root.GetPosixPath();
+  VZkTagsParser parser(tags, options);
+  std::string output;
+  const mosa::VError error = parser.Parse(page, output);
+  response->With([&](IHTTPResponse* r) {
+    if (error == mosa::VE_OK && !output.empty()) {
+      r->SetBody(output.data(), int64_t(output.size()));
+      r->SetContentLength(int64_t(output.size()));
+      r->SetContentType(type, mosa::VTC_UTF_8);
+    }
+    r->SetCacheable(false);
+    r->AllowCompression(true, -1, -1);
+    if (!r->HasHeaderByName(mosa::VString("Expires"))) r->SetExpires(0);
+  });
+  return error;
 }
 
 mosa::VError VWebMessage_CallCooperativeAction::DoWebExecute() {

@@ -65,6 +65,7 @@ private:
 };
 
 class VSecurityToken_Zk;
+class ITagsLanguage;
 
 // What the web messages need of the language and the database, called in the web process.
 class IWebLanguage {
@@ -92,6 +93,8 @@ public:
   virtual bool AssignFormVariable(const mosa::VString& name, const mosa::VString& text, const std::string& blobText) {
     return false;
   }
+  // The language of page tags in this process (borrowed), or null: pages go out unchanged.
+  virtual ITagsLanguage* GetTagsLanguage() { return nullptr; }
   // The bytes and MIME type of a picture variable (process or interprocess); false when none.
   virtual bool ReadPictureVariable(const mosa::VString& name, bool interprocess, std::string& bytes,
                                    mosa::VString& mimeType) {
@@ -160,8 +163,7 @@ protected:
   mosa::VError DoWebExecute() override { return mosa::VE_OK; }
 };
 
-// A tag page: authentication; the page goes out as the static pages handler made it (the tag
-// parser is not built yet).
+// A tag page: authentication, then its tags are expanded.
 class VWebMessage_CallZkTagsParser : public VWebMessage {
 public:
   explicit VWebMessage_CallZkTagsParser(IHTTPResponse* r) : VWebMessage(r) {}
@@ -205,3 +207,6 @@ mosa::VString WebRequestText(IHTTPRequest* request, mosa::CharSet webCharSet);
 // Runs the database's authentication method for the request in its session: 0, or the
 // session's error, or 'HTTP' 401 (the method's verdict).
 mosa::VError AuthenticateRequest(IHTTPResponse* response);
+
+// Expands the tags of the page the static pages handler put in the response: 0 or an error.
+mosa::VError ProcessPageTags(IWebLanguage* language, VWebResponseRef* response);

@@ -313,3 +313,27 @@ TEST_F(WebDispatchTest, FormFieldsBecomeVariables) {
   const std::vector<std::string> calls = TakeSeen();
   EXPECT_EQ(Joined(calls), "OK 1;method Hello ");
 }
+
+namespace {
+
+// Method tags answer the method's name and parameter.
+class EchoTags : public ITagsLanguage {
+public:
+  bool EvaluateText(const std::string&, std::string&, std::string&) override { return false; }
+  bool EvaluateBoolean(const std::string&, bool&) override { return false; }
+  std::string CallURLMethod(const std::string& url) override { return "ran " + url; }
+  std::string GetMessage(int16_t, int16_t) override { return "msg"; }
+};
+
+}  // namespace
+
+TEST_F(WebDispatchTest, TagPagesAreExpandedInTheWebProcess) {
+  std::ofstream(fFolder / "WebFolder" / "hello.shtml") << "<p><!--#ZkSCRIPT/Hello/x--></p>";
+  EchoTags tags;
+  fLanguage->fTags = &tags;
+  std::string answer;
+  Run([&] { answer = Get(fPort, "/hello.shtml"); });
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_EQ(BodyOf(answer), "<p>ran #ZkSCRIPT/Hello/x</p>");
+  fLanguage->fTags = nullptr;
+}

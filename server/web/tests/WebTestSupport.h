@@ -22,6 +22,7 @@
 #include "platform/mosa/ipc/VTask.h"
 #include "server/web/VWebMessage.h"
 #include "server/web/VWebServer.h"
+#include "server/web/VZkTagsParser.h"
 #include "server/web/WebAuthentication.h"
 
 namespace webtest {
@@ -241,6 +242,7 @@ public:
     mime = VString("image/png");
     return true;
   }
+  ITagsLanguage* GetTagsLanguage() override { return fTags; }
   std::vector<std::string> TakeCalls() {
     std::lock_guard<std::mutex> lock(fMutex);
     return std::exchange(fCalls, {});
@@ -262,6 +264,7 @@ public:
   std::map<std::string, std::string> fPictures;   // "<>" before an interprocess name
   std::map<mosa::VTask*, VWebResponseRef*> fResponses;
   std::vector<std::string> fCalls;
+  ITagsLanguage* fTags = nullptr;
 };
 
 inline std::string PortSettings(int port, int sslPort) {

@@ -27,12 +27,6 @@ bool IsTextLikeType(const std::string& type) {
          has("+xml") || begins("application/x-www-form-urlencoded");
 }
 
-std::string LowerASCII(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
 // Records the response in the process for the time of the work.
 struct StWebResponse {
   StWebResponse(IWebLanguage* language, VWebResponseRef* response) : fLanguage(language) {
@@ -75,7 +69,7 @@ mosa::VString WebRequestText(IHTTPRequest* request, mosa::CharSet webCharSet) {
     mosa::CharSet charSet = mosa::CharSet(0);
     mosa::VPtrStream* body = request->GetBody();
     if (body != nullptr && body->GetDataSize() > 0 && headers->GetContentType(type, charSet) &&
-        IsTextLikeType(LowerASCII(type.ToUTF8()))) {
+        IsTextLikeType(LowerWebASCII(type.ToUTF8()))) {
       const int64_t size = std::min<int64_t>(body->GetDataSize(), kMaxRequestTextBody);
       mosa::VString decoded;
       decoded.FromBlock(body->GetDataPtr(), size_t(size), charSet != 0 ? charSet : webCharSet);
@@ -175,7 +169,7 @@ void AssignFormVariables(IWebLanguage* language, VWebResponseRef* response) {
     }
   });
   for (const Field& field : fields) {
-    if (LowerASCII(field.name.ToUTF8()) == "ok") language->SetOK(field.number != 0);
+    if (LowerWebASCII(field.name.ToUTF8()) == "ok") language->SetOK(field.number != 0);
     else language->AssignFormVariable(field.name, field.text, field.blobText);
   }
 }

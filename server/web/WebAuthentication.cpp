@@ -5,6 +5,7 @@
 #include "design/toolbox/security/VSecurityToken.h"
 #include "server/web/VWebMessage.h"
 #include "server/web/VWebServer.h"
+#include "server/web/WebResponseHelpers.h"
 
 bool VWebSecurityDirectory::IsPasswordSystemOff() { return fManager == nullptr || fManager->IsPasswordSystemOff(); }
 
@@ -65,12 +66,6 @@ WebAuthResult DecideWebAuthentication(WebAuthRequest& r, IWebPasswordDirectory* 
 
 namespace {
 
-std::string LowerASCIIText(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-  return text;
-}
-
 const std::vector<std::regex>& ProtectedURLPatterns() {
   static const std::vector<std::regex> patterns = [] {
     std::vector<std::regex> list;
@@ -103,7 +98,7 @@ mosa::VError CheckWebAuthentication(const mosa::VString& url, const IAuthenticat
   if (!IsProtectedWebURL(url)) return mosa::VE_OK;
   if (infos == nullptr || infos->GetAuthenticationMethod() == AUTH_NONE) {
     // Clearing the cache changes state: under a password system it asks for credentials.
-    const bool clearsCache = LowerASCIIText(url.ToUTF8()) == "/zkcacheclear";
+    const bool clearsCache = LowerWebASCII(url.ToUTF8()) == "/zkcacheclear";
     return clearsCache && directory != nullptr && !directory->IsPasswordSystemOff() ? MakeHTTPError(401)
                                                                                       : mosa::VE_OK;
   }

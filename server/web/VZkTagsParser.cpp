@@ -162,7 +162,7 @@ mosa::VError VZkTagsParser::Parse(const std::string& text, std::string& result) 
       return mosa::VE_OK;
     }
     input = std::move(output);
-    if (!fRepeat) break;
+    if (!fRepeat || input.size() > fOptions.maxRepeatBytes) break;
   }
   result = std::move(input);
   return mosa::VE_OK;

@@ -28,6 +28,8 @@ struct TagsParserOptions {
   // The served file (empty: none), the HTML root (a request's includes stay inside it) and
   // the starting folder outside a request (the structure's folder).
   std::filesystem::path currentFile, htmlRoot, startFolder;
+  // No further pass once the text has grown past this many bytes (tags doubling each pass).
+  size_t maxRepeatBytes = size_t(64) << 20;
 };
 
 class VZkTagsParser {
@@ -38,6 +40,7 @@ public:
 
   // Passes at most (the first and its repeats).
   static constexpr int kMaxPasses = 65;
+
 
 private:
   void ConditionLevel(const std::string& text, std::string& out);

@@ -77,6 +77,16 @@ TEST(TagsParserTest, TagsThatKeepMakingTagsStopAfterTheLastPass) {
   EXPECT_EQ(out, std::string(VZkTagsParser::kMaxPasses, 'x') + "<!--#ZkHTMLVAR vSelf-->");
 }
 
+TEST(TagsParserTest, TagsThatDoubleEachPassStopGrowing) {
+  TableLanguage language;
+  language.fValues["v"] = "<!--#ZkHTMLVAR v--><!--#ZkHTMLVAR v-->";
+  TagsParserOptions options;
+  options.maxRepeatBytes = 100000;
+  const std::string out = Expand(language, "<!--#ZkHTMLVAR v-->", options);
+  EXPECT_GT(out.size(), options.maxRepeatBytes);
+  EXPECT_LT(out.size(), 4 * options.maxRepeatBytes);
+}
+
 class TagsIncludeTest : public ::testing::Test {
 protected:
   void SetUp() override {

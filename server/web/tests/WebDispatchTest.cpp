@@ -337,3 +337,24 @@ TEST_F(WebDispatchTest, TagPagesAreExpandedInTheWebProcess) {
   EXPECT_EQ(BodyOf(answer), "<p>ran #ZkSCRIPT/Hello/x</p>");
   fLanguage->fTags = nullptr;
 }
+
+TEST_F(WebDispatchTest, ProtectedPagesAskForCredentials) {
+  FakeDirectory directory;
+  directory.fUsers["alice"] = "secret";
+  fHost->fDirectory = &directory;
+  fHost->SetPreferencesXML(WebSettings(fPort, "", "kind=\"1\" with_zk_passwords=\"true\""));
+  GetWebServer().ReloadSettings();
+  std::string anonymous, wrong, action;
+  Run([&] {
+    anonymous = Get(fPort, "/zkstats");
+    wrong = Get(fPort, "/zkstats", "Authorization: Basic YWxpY2U6d3Jvbmc=\r\n");  // alice:wrong
+    action = Get(fPort, "/zkaction/Hello", "Authorization: Basic YWxpY2U6d3Jvbmc=\r\n");
+  });
+  EXPECT_EQ(anonymous.rfind("HTTP/1.1 401", 0), std::string::npos) << anonymous;
+  EXPECT_EQ(wrong.rfind("HTTP/1.1 401", 0), 0u) << wrong;
+  EXPECT_NE(wrong.find("WWW-Authenticate: Basic realm=\"Test\""), std::string::npos) << wrong;
+  // An action URL is not checked by the manager: the message's own decision refuses it.
+  EXPECT_EQ(action.rfind("HTTP/1.1 401", 0), 0u) << action;
+  EXPECT_EQ(directory.fChecks, 2);
+  fHost->fDirectory = nullptr;
+}

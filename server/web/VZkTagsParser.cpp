@@ -391,3 +391,23 @@ void VZkTagsParser::IncludeTag(const std::string& tag, size_t nameLength, std::s
   // Pages are read as UTF-8 here; another declared character set is not converted yet.
   if (!bytes.empty()) ConditionLevel(BodyOfPage(bytes), out);
 }
+
+int16_t ParseURLMethodCall(const std::string& url, std::string& name, std::string& parameter) {
+  name.clear();
+  parameter.clear();
+  const std::string path = url.substr(0, url.find('?'));
+  size_t at = !path.empty() && path[0] == '/' ? 1 : 0;
+  const size_t prefixEnd = std::min(path.find('/', at), path.size());
+  if (prefixEnd == at) return -43;
+  at = prefixEnd + 1;
+  if (at > path.size()) return -43;
+  const size_t nameEnd = std::min(path.find('/', at), path.size());
+  name = path.substr(at, nameEnd - at);
+  if (name.empty() || name.find('@') != std::string::npos) {
+    name.clear();
+    return -43;
+  }
+  // The parameter keeps the query: it starts at the "/" after the name in the whole URL.
+  if (nameEnd < path.size()) parameter = url.substr(nameEnd);
+  return 0;
+}

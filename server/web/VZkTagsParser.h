@@ -64,3 +64,9 @@ std::string FindMetaCharSetName(const std::string& bytes);
 
 // The path lies inside the folder, comparing the components of both real paths.
 bool IsPathInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// A method call named by a URL ("/zkaction/Hello/x?y=1", or a tag's "#ZkSCRIPT/Hello/x"): the
+// method's name from the URL without its query, and its parameter, from the "/" after the name
+// to the end, query included. -43 (nothing callable) when the prefix or the name is empty or the
+// name holds "@"; 0 otherwise.
+int16_t ParseURLMethodCall(const std::string& url, std::string& name, std::string& parameter);

@@ -149,3 +149,32 @@ TEST(TagsParserTest, MetaCharSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagsParserTest, MethodCallsNamedByURLs) {
+  struct Case {
+    const char *url, *name, *parameter;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {"/zkaction/Hello/x?y=1", "Hello", "/x?y=1", 0},
+      {"/zkaction/Hello", "Hello", "", 0},
+      {"/zkaction/Hello?y=1", "Hello", "", 0},
+      {"#ZkSCRIPT/Hello/x", "Hello", "/x", 0},
+      {"#ZkSCRIPT /Hello/x", "Hello", "/x", 0},
+      {"/zkaction/", "", "", -43},
+      {"/zkaction", "", "", -43},
+      {"//Hello", "", "", -43},
+      {"/zkaction/a@b/x", "", "", -43},
+      {"/zkaction/Hello/x/../y?z=/w", "Hello", "/x/../y?z=/w", 0},
+  };
+  for (const Case& c : cases) {
+    std::string name, parameter;
+    EXPECT_EQ(ParseURLMethodCall(c.url, name, parameter), c.error) << c.url;
+    EXPECT_EQ(name, c.name) << c.url;
+    EXPECT_EQ(parameter, c.parameter) << c.url;
+  }
+}
+
+}  // namespace

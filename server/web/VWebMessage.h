@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "platform/httpd/HTTPInterfaces.h"
 #include "platform/mosa/core/VString.h"
@@ -63,8 +64,49 @@ private:
   VWebResponseRef* fResponse;
 };
 
-// The messages that run request work. Their work (methods, pictures, tag pages, replication)
-// is not built yet: each answers 'HTTP' 404, or what the installed stand-in answers.
+class VSecurityToken_Zk;
+class ITagsLanguage;
+
+// What the web messages need of the language and the database, called in the web process.
+class IWebLanguage {
+public:
+  virtual ~IWebLanguage() = default;
+  // The process has a language context of the current database.
+  virtual bool HasLanguageContext() = 0;
+  virtual bool HasDatabaseMethod(int16_t number) = 0;
+  // The project method may be called from the web (it exists and has the web attribute).
+  virtual bool IsWebMethod(const mosa::VString& name) = 0;
+  // Runs the project method with $1 = parameter; false when the call failed.
+  virtual bool RunProjectMethod(const mosa::VString& name, const mosa::VString& parameter) = 0;
+  // Runs the database method with $1..$6 as text. verdict: null for a method without result,
+  // else $0 (true on entry) read back. False when the run reported an error.
+  virtual bool RunDatabaseMethod(int16_t number, const mosa::VString (&parameters)[6], bool* verdict) = 0;
+  // The project method "compiler_web" when the database has one.
+  virtual void RunCompilerWeb() {}
+  // The process's current web response (null clears it).
+  virtual void SetWebResponse(VWebResponseRef*) {}
+  // The token becomes the process's user; null clears the user.
+  virtual void LoginToken(VSecurityToken_Zk*) {}
+  // Form fields: OK, and a process variable named by the part (false when the name is no
+  // variable). text: the part decoded; bytes: its raw bytes.
+  virtual void SetOK(bool) {}
+  virtual bool AssignFormVariable(const mosa::VString& name, const mosa::VString& text, const std::string& blobText) {
+    return false;
+  }
+  // The language of page tags in this process (borrowed), or null: pages go out unchanged.
+  virtual ITagsLanguage* GetTagsLanguage() { return nullptr; }
+  // The bytes and MIME type of a picture variable (process or interprocess); false when none.
+  virtual bool ReadPictureVariable(const mosa::VString& name, bool interprocess, std::string& bytes,
+                                   mosa::VString& mimeType) {
+    return false;
+  }
+};
+
+// The language of the web processes (borrowed); null: nothing runs and requests answer 404.
+void SetWebLanguage(IWebLanguage* language);
+IWebLanguage* GetWebLanguage();
+
+// The messages that run request work in a web process.
 class VWebMessage_CallZkMethod : public VWebMessage {
 public:
   VWebMessage_CallZkMethod(IHTTPResponse* response, const mosa::VString& method, const mosa::VString& parameter)
@@ -80,43 +122,91 @@ private:
   mosa::VString fMethod, fParameter;
 };
 
-class VWebMessage_StandIn : public VWebMessage {
+class VWebMessage_CallZkCGI : public VWebMessage {
 public:
-  VWebMessage_StandIn(IHTTPResponse* response, const char* kind) : VWebMessage(response), fKind(kind) {}
-  const char* GetKindName() const override { return fKind; }
+  explicit VWebMessage_CallZkCGI(IHTTPResponse* r) : VWebMessage(r) {}
+  const char* GetKindName() const override { return "cgi"; }
+
+protected:
+  mosa::VError DoWebExecute() override;
+};
+
+class VWebMessage_CallZkDBMethod : public VWebMessage {
+public:
+  VWebMessage_CallZkDBMethod(IHTTPResponse* r, int16_t number) : VWebMessage(r), fNumber(number) {}
+  const char* GetKindName() const override { return "database method"; }
 
 protected:
   mosa::VError DoWebExecute() override;
 
 private:
-  const char* fKind;
+  int16_t fNumber;
 };
 
-class VWebMessage_SendImgField : public VWebMessage_StandIn {
+class VWebMessage_SendImgVar : public VWebMessage {
 public:
-  explicit VWebMessage_SendImgField(IHTTPResponse* r) : VWebMessage_StandIn(r, "picture field") {}
+  explicit VWebMessage_SendImgVar(IHTTPResponse* r) : VWebMessage(r) {}
+  const char* GetKindName() const override { return "picture variable"; }
+
+protected:
+  mosa::VError DoWebExecute() override;
 };
-class VWebMessage_SendImgVar : public VWebMessage_StandIn {
+
+// A record's picture: reading records is not built yet here, so it answers 0 with an empty reply
+// (as when a check fails).
+class VWebMessage_SendImgField : public VWebMessage {
 public:
-  explicit VWebMessage_SendImgVar(IHTTPResponse* r) : VWebMessage_StandIn(r, "picture variable") {}
+  explicit VWebMessage_SendImgField(IHTTPResponse* r) : VWebMessage(r) {}
+  const char* GetKindName() const override { return "picture field"; }
+
+protected:
+  mosa::VError DoWebExecute() override { return mosa::VE_OK; }
 };
-class VWebMessage_CallZkCGI : public VWebMessage_StandIn {
+
+// A tag page: authentication, then its tags are expanded.
+class VWebMessage_CallZkTagsParser : public VWebMessage {
 public:
-  explicit VWebMessage_CallZkCGI(IHTTPResponse* r) : VWebMessage_StandIn(r, "cgi") {}
+  explicit VWebMessage_CallZkTagsParser(IHTTPResponse* r) : VWebMessage(r) {}
+  const char* GetKindName() const override { return "tags"; }
+
+protected:
+  mosa::VError DoWebExecute() override;
 };
-class VWebMessage_CallZkTagsParser : public VWebMessage_StandIn {
+
+// A replication request: authentication, then the request (not built yet: 500).
+class VWebMessage_CallCooperativeAction : public VWebMessage {
 public:
-  explicit VWebMessage_CallZkTagsParser(IHTTPResponse* r) : VWebMessage_StandIn(r, "tags") {}
-};
-class VWebMessage_CallCooperativeAction : public VWebMessage_StandIn {
-public:
-  VWebMessage_CallCooperativeAction(IHTTPResponse* r, int32_t kind) : VWebMessage_StandIn(r, "sync"), fAction(kind) {}
+  VWebMessage_CallCooperativeAction(IHTTPResponse* r, int32_t kind) : VWebMessage(r), fAction(kind) {}
   int32_t GetAction() const { return fAction; }
+  const char* GetKindName() const override { return "sync"; }
+
+protected:
+  mosa::VError DoWebExecute() override;
 
 private:
   int32_t fAction;
 };
 
-// Until the web work is built, a stand-in may run the messages (on the web process).
-using WebMessageStandIn = std::function<mosa::VError(VWebMessage& message)>;
-void SetWebMessageStandIn(WebMessageStandIn standIn);
+// Database methods of the web.
+constexpr int16_t kDatabaseMethodOnWebConnection = 6;
+constexpr int16_t kDatabaseMethodOnWebAuthentication = 8;
+
+// Runs database method 6 or 8 for the request (in the web process): 0, or 'HTTP' 401 or 500.
+mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* response, int16_t number);
+
+// Form fields of the request's multipart form into process variables (automatic variables on).
+void AssignFormVariables(IWebLanguage* language, VWebResponseRef* response);
+
+// The variable a picture URL names ("/zkimg/.name/..." process, "/zkimg/-name/..." interprocess);
+// false when there is no name.
+bool ParsePictureVariableURL(const mosa::VString& url, mosa::VString& name, bool& interprocess);
+
+// The parameter text of a database method: the request line, the headers and a text body.
+mosa::VString WebRequestText(IHTTPRequest* request, mosa::CharSet webCharSet);
+
+// Runs the database's authentication method for the request in its session: 0, or the
+// session's error, or 'HTTP' 401 (the method's verdict).
+mosa::VError AuthenticateRequest(IHTTPResponse* response);
+
+// Expands the tags of the page the static pages handler put in the response: 0 or an error.
+mosa::VError ProcessPageTags(IWebLanguage* language, VWebResponseRef* response);

@@ -10,6 +10,7 @@
 #include "platform/mosa/core/VErrorBase.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
 #include "server/web/VZkWebSessionManager.h"
+#include "server/web/WebAuthentication.h"
 #include "server/web/WebResponseHelpers.h"
 
 namespace {
@@ -46,6 +47,7 @@ VWebServer::~VWebServer() {
   ReleaseProject();
   if (fURLHandler != nullptr) fURLHandler->Release();
   if (fErrorHandler != nullptr) fErrorHandler->Release();
+  if (fAuthenticationManager != nullptr) fAuthenticationManager->Release();
 }
 
 void VWebServer::SetHost(IWebServerHost* host) {
@@ -75,8 +77,10 @@ void VWebServer::AttachComponent() {
   // The handlers read the component when they are made.
   if (fURLHandler != nullptr) fURLHandler->Release();
   if (fErrorHandler != nullptr) fErrorHandler->Release();
+  if (fAuthenticationManager != nullptr) fAuthenticationManager->Release();
   fURLHandler = nullptr;
   fErrorHandler = nullptr;
+  fAuthenticationManager = nullptr;
   fComponent = fHost != nullptr ? fHost->GetHTTPComponent() : nullptr;
   fSettings.ResetFixedFlags();
 }
@@ -145,14 +149,16 @@ bool VWebServer::Start(bool doNotAskForHelperTool) {
   }
   s->SetProjectName(fHost->GetDatabaseName());
   s->SetPasswordKind(w.GetPasswordKind());
-  // The URL handler and the error handler (the authentication manager is not built yet).
+  // The URL handler, the error handler and the authentication manager.
   if (fURLHandler == nullptr) {
     fURLHandler = new VZkURLHTTPRequestHandler(fComponent);
     fErrorHandler = new VZkErrorProcessingHandler();
+    fAuthenticationManager = new VZkAuthenticationManager(fComponent);
   }
   project->RemoveHTTPRequestHandler(fURLHandler);  // once, however often it starts
   project->AddHTTPRequestHandler(fURLHandler);
   project->SetErrorProcessingHandler(fErrorHandler);
+  project->SetAuthenticationManager(fAuthenticationManager);
 
   mosa::VError error = mosa::VE_OK;
   const int32_t port = w.GetPort();

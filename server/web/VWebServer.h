@@ -13,6 +13,8 @@
 
 class IHTTPServer;
 class IHTTPServerProject;
+class IWebPasswordDirectory;
+class VZkAuthenticationManager;
 class VZkURLHTTPRequestHandler;
 class VZkErrorProcessingHandler;
 class taskuser;
@@ -65,6 +67,9 @@ public:
   // Runs the database method in the process's language context, then closes its windows above
   // the first (the session-suspend method of a web process that ends).
   virtual void RunDatabaseMethodInProcess(taskuser*, int16_t) {}
+  // The database's users and passwords (borrowed; a VWebSecurityDirectory over its security
+  // manager), or null without users and groups.
+  virtual IWebPasswordDirectory* GetPasswordDirectory() { return nullptr; }
 };
 
 class VWebServer {
@@ -105,6 +110,7 @@ private:
   IHTTPServerProject* fProject = nullptr;
   VZkURLHTTPRequestHandler* fURLHandler = nullptr;  // retained
   VZkErrorProcessingHandler* fErrorHandler = nullptr;  // retained
+  VZkAuthenticationManager* fAuthenticationManager = nullptr;  // retained
   VWebSettings fSettings;
   std::atomic<bool> fStarted{false};
   std::mutex fStartLock;

@@ -9,18 +9,13 @@
 #include "server/web/VWebMessage.h"
 #include "server/web/VWebServer.h"
 #include "server/web/VZkWebSessionManager.h"
+#include "server/web/WebResponseHelpers.h"
 
 const char* const kWebBlankPage = "<html><head><title></title></head><body></body></html>";
 
 namespace {
 
 // Case of A to Z only.
-std::string DispatchLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 bool BeginsWith(const std::string& lowerPath, const char* prefix) { return lowerPath.rfind(prefix, 0) == 0; }
 
 void SetUTF8Body(IHTTPResponse* response, const std::string& bytes, const char* contentType) {
@@ -83,7 +78,7 @@ mosa::VError VZkURLHTTPRequestHandler::HandleRequest(IHTTPResponse* response) {
     return mosa::VE_MOSA_INVALID_PARAMETER;
   std::string path = response->GetRequest()->GetPath().ToUTF8();
   if (!path.empty() && path.back() == '/') path += GetWebServer().GetSettings().GetIndexPageName().ToUTF8();
-  const std::string lower = DispatchLower(path);
+  const std::string lower = LowerWebASCII(path);
 
   if (BeginsWith(lower, "/zkaction/")) return CallMethod(response);
   if (lower == "/zkwebtest") return ServeWebTest(response);
@@ -190,7 +185,7 @@ mosa::VError VLangHTTPRequestHandler::HandleRequest(IHTTPResponse* response) {
   const mosa::VString url = response->GetURL();
   const std::string text = url.ToUTF8();
   bool isGetTime = false;
-  if (text.size() >= 10 && DispatchLower(text.substr(0, 10)) == "/zklangcmd") {
+  if (text.size() >= 10 && LowerWebASCII(text.substr(0, 10)) == "/zklangcmd") {
     isGetTime = mosa::VString(text.substr(10).c_str()).EqualToString(mosa::VString("/GetTime"), false);
   }
   if (!isGetTime) {

@@ -153,3 +153,9 @@ void SendWebErrorPage(IHTTPResponse* response, const std::string& xmlText) {
   response->SetContentLength(int64_t(xmlText.size()));
   response->SetBody(xmlText.data(), int64_t(xmlText.size()));
 }
+
+std::string LowerWebASCII(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}

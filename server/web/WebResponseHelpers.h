@@ -58,3 +58,6 @@ int32_t SplitAtChar(mosa::VString& text, char separator, mosa::VString& head);
 // The error page of a language error: with no style sheet at hand, status 500 with the XML as
 // "text/xml" (the transformation to HTML is not built yet). Nothing without XML.
 void SendWebErrorPage(IHTTPResponse* response, const std::string& xmlText);
+
+// The text with A to Z lowered (other bytes unchanged).
+std::string LowerWebASCII(std::string text);

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "language/runtime/LanguageProcesses.h"
@@ -13,6 +15,7 @@
 #include "platform/httpd/HTTPInterfaces.h"
 #include "platform/httpd/bench/HTTPBenchSupport.h"
 #include "platform/mosa/app/VComponentManager.h"
+#include "platform/mosa/ipc/VTask.h"
 #include "server/web/VWebMessage.h"
 #include "server/web/VWebServer.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
@@ -59,6 +62,32 @@ struct WebProject {
   }
 };
 
+// Every method answers "ok" through the process's current response.
+class BenchWebLanguage : public IWebLanguage {
+public:
+  bool HasLanguageContext() override { return true; }
+  bool HasDatabaseMethod(int16_t) override { return false; }
+  bool IsWebMethod(const mosa::VString&) override { return true; }
+  bool RunProjectMethod(const mosa::VString&, const mosa::VString&) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (VWebResponseRef* r = fResponses[mosa::VTask::GetCurrent()])
+      r->With([](IHTTPResponse* response) {
+        response->SetBody("ok", 2);
+        response->SetStatusCode(200);
+      });
+    return true;
+  }
+  bool RunDatabaseMethod(int16_t, const mosa::VString (&)[6], bool*) override { return true; }
+  void SetWebResponse(VWebResponseRef* response) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fResponses[mosa::VTask::GetCurrent()] = response;
+  }
+
+private:
+  std::mutex fMutex;
+  std::map<mosa::VTask*, VWebResponseRef*> fResponses;
+};
+
 void BlankPage(benchmark::State& state) {
   WebProject web;
   Nginx nginx(web.root, web.root + "/web/",
@@ -80,13 +109,8 @@ void NewSessions(benchmark::State& state) {
   settings.SetAutomaticSessionManagement(true);
   settings.SetSessionCookieName(mosa::VString("ZkSID"));
   GetWebSessionManager().Start();
-  SetWebMessageStandIn([](VWebMessage& m) {
-    m.GetResponseRef()->With([](IHTTPResponse* r) {
-      r->SetBody("ok", 2);
-      r->SetStatusCode(200);
-    });
-    return mosa::VError(0);
-  });
+  BenchWebLanguage language;
+  SetWebLanguage(&language);
   for (auto _ : state) {
     std::atomic<bool> done{false};
     WrkResult a;
@@ -100,7 +124,7 @@ void NewSessions(benchmark::State& state) {
     ReportWrk(state, a, WrkResult());
     state.counters["sessions"] = GetWebSessionManager().GetSessionCount();
   }
-  SetWebMessageStandIn(nullptr);
+  SetWebLanguage(nullptr);
   GetWebSessionManager().Stop();
   for (int i = 0; i < 1000 && GetWebSessionManager().HasSessions(); ++i) RunMainLoopStep(true, true);
   RemoveProcessScheduler();

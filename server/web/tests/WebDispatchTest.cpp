@@ -57,22 +57,13 @@ protected:
     ASSERT_TRUE(StartWebServer(false));
     GetWebServer().GetProject()->GetSettings()->SetIndexPageName(VString("index.shtml"));
     fPort = GetWebServer().GetProject()->GetSettings()->GetListeningPort();
-    SetWebMessageStandIn([this](VWebMessage& m) {
-      {
-        std::lock_guard<std::mutex> lock(fSeenMutex);
-        fSeen.push_back(m.GetKindName());
-        if (auto* call = dynamic_cast<VWebMessage_CallZkMethod*>(&m))
-          fSeen.back() += " " + call->GetMethodName().ToUTF8() + " " + call->GetParameter().ToUTF8();
-      }
-      m.GetResponseRef()->With([](IHTTPResponse* r) {
-        r->SetBody("served", 6);
-        r->SetStatusCode(200);
-      });
-      return mosa::VError(0);
-    });
+    fLanguage = std::make_unique<FakeWebLanguage>();
+    auto served = [](VWebResponseRef* r, const std::vector<std::string>&) { return FakeWebLanguage::Answer(r, "served"); };
+    fLanguage->fWebMethods["Hello"] = served;
+    fLanguage->fWebMethods["m"] = served;
+    fLanguage->fDatabaseMethods[kDatabaseMethodOnWebConnection] = served;
   }
   void TearDown() override {
-    SetWebMessageStandIn(nullptr);
     GetWebSessionManager().Stop();
     StopWebServer();
     Run([] {});
@@ -96,16 +87,12 @@ protected:
     while (!done && std::chrono::steady_clock::now() < end) RunMainLoopStep(true, true);
     t.join();
   }
-  std::vector<std::string> TakeSeen() {
-    std::lock_guard<std::mutex> lock(fSeenMutex);
-    return std::exchange(fSeen, {});
-  }
+  std::vector<std::string> TakeSeen() { return fLanguage->TakeCalls(); }
 
   fs::path fFolder;
   std::unique_ptr<FakeHost> fHost;
   int fPort = 0;
-  std::mutex fSeenMutex;
-  std::vector<std::string> fSeen;
+  std::unique_ptr<FakeWebLanguage> fLanguage;
 };
 
 TEST_F(WebDispatchTest, SessionCookieAndClientAddress) {
@@ -128,20 +115,27 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
   struct Case {
     const char* url;
     const char* status;
-    const char* seen;  // the message run, or "" for none
+    const char* calls;  // the language calls made, joined by ";"
+    bool session;       // a web session served it
   };
+  fLanguage->fPictures["<>vPict"] = "\x89PNG-bytes";
   const Case cases[] = {
-      {"/ZKACTION/Hello/a/b?x=1", "200", "method Hello /a/b?x=1"},
-      {"/zkaction/", "404", ""},
-      {"/zkaction/a@b", "404", ""},
-      {"/docs/", "200", "tags"},
-      {"/zkimgfield/2.3.15-877", "200", "picture field"},
-      {"/zkimg/x", "200", "picture variable"},
-      {"/zksync/$catalog", "404", ""},
-      {"/zksqlauth/x", "503", ""},
-      {"/zkscript/x", "404", ""},
-      {"/zkstats", "500", ""},
-      {"/zkcgi/x", "404", ""},  // the database has no web-connection method
+      {"/ZKACTION/Hello/a/b?x=1", "200", "method Hello /a/b?x=1", true},
+      {"/zkaction/Hello", "200", "method Hello ", true},
+      {"/zkaction/", "404", "", false},
+      {"/zkaction/a@b", "404", "", false},
+      {"/zkaction/NotForTheWeb", "404", "", true},
+      {"/docs/", "200", "", true},  // the tag page as the static handler made it
+      {"/zkimgfield/2.3.15-877", "200", "", true},
+      {"/zkimg/x", "500", "", true},
+      {"/zkimg/.vPict", "500", "", true},
+      {"/zkimg/-vPict/123", "200", "interprocess picture vPict", true},
+      {"/zkimg/.vPict/1", "404", "picture vPict", true},
+      {"/zksync/$catalog", "404", "", false},
+      {"/zksqlauth/x", "503", "", false},
+      {"/zkscript/x", "404", "", false},
+      {"/zkstats", "500", "", false},
+      {"/zkcgi/x", "404", "", false},  // the database has no web-connection method
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -149,13 +143,13 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
     std::string answer;
     Run([&] { answer = Get(fPort, c.url); });
     EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << answer;
-    const std::vector<std::string> seen = TakeSeen();
-    if (*c.seen == 0) {
-      EXPECT_TRUE(seen.empty());
-      EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
-    } else {
-      ASSERT_EQ(seen.size(), 1u);
-      EXPECT_EQ(seen[0], c.seen);
+    std::string calls;
+    for (const std::string& call : TakeSeen()) calls += (calls.empty() ? "" : ";") + call;
+    EXPECT_EQ(calls, c.calls);
+    if (!c.session) EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
+    if (std::string(c.url) == "/zkimg/-vPict/123") {
+      EXPECT_EQ(BodyOf(answer), "\x89PNG-bytes");
+      EXPECT_NE(answer.find("Content-Type: image/png"), std::string::npos) << answer;
     }
   }
 }
@@ -169,7 +163,7 @@ TEST_F(WebDispatchTest, WebConnectionMethodAnswersCGIAndErrors) {
     post = Exchange(fPort, "POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   });
   // Each ran the web-connection method, whose body makes a 200.
-  EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"cgi", "cgi", "cgi"}));
+  ASSERT_EQ(TakeSeen().size(), 3u);
   for (const std::string& answer : {cgi, missing, post}) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
     EXPECT_EQ(BodyOf(answer), "served");
@@ -243,3 +237,124 @@ TEST_F(WebDispatchTest, UnansweredCreationTimesOutWhileOthersAreServed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string WebSettings(int port, const std::string& misc, const std::string& passwords) {
+  std::string s = PortSettings(port, 443);
+  const std::string end = "</standalone_server>";
+  s.insert(s.find(end), "<misc " + misc + "/><options><web_passwords " + passwords + "/></options>");
+  return s;
+}
+
+std::string Joined(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const std::string& call : calls) text += (text.empty() ? "" : ";") + call;
+  return text;
+}
+
+}  // namespace
+
+TEST_F(WebDispatchTest, ActionMethodsAndTheAuthenticationMethod) {
+  fLanguage->fDatabaseMethods[kDatabaseMethodOnWebAuthentication] = [](VWebResponseRef*,
+                                                                      const std::vector<std::string>& p) {
+    return p[4] != "refused";
+  };
+  const std::string basic = "Authorization: Basic YWxpY2U6c2VjcmV0\r\n";  // alice:secret
+  const std::string refused = "Authorization: Basic cmVmdXNlZDp4\r\n";     // refused:x
+  // Password kind 0: the method never sees the credentials.
+  std::string hidden, notWeb;
+  Run([&] {
+    hidden = Get(fPort, "/zkaction/Hello/x?y=1", basic);
+    notWeb = Get(fPort, "/zkaction/Secret/x", basic);
+  });
+  EXPECT_EQ(hidden.rfind("HTTP/1.1 200", 0), 0u) << hidden;
+  EXPECT_EQ(notWeb.rfind("HTTP/1.1 404", 0), 0u) << notWeb;
+  const std::vector<std::string> calls = TakeSeen();
+  ASSERT_EQ(calls.size(), 2u) << Joined(calls);  // nothing at all for the method without the web attribute
+  EXPECT_EQ(calls[0].rfind("database 8|/zkaction/Hello/x?y=1|GET /zkaction/Hello/x?y=1 HTTP/1.1\r\n", 0), 0u)
+      << calls[0];
+  EXPECT_NE(calls[0].find("|127.0.0.1|"), std::string::npos) << calls[0];
+  EXPECT_EQ(calls[0].substr(calls[0].size() - 2), "||") << calls[0];  // empty $5 and $6
+  EXPECT_EQ(calls[1], "method Hello /x?y=1");
+
+  // Kind 1 without database passwords: the method sees them and decides.
+  fHost->SetPreferencesXML(WebSettings(fPort, "", "kind=\"1\""));
+  GetWebServer().ReloadSettings();
+  std::string seen, denied;
+  Run([&] {
+    seen = Get(fPort, "/zkaction/Hello", basic);
+    denied = Get(fPort, "/zkaction/Hello", refused);
+  });
+  EXPECT_EQ(seen.rfind("HTTP/1.1 200", 0), 0u) << seen;
+  EXPECT_EQ(denied.rfind("HTTP/1.1 401", 0), 0u) << denied;
+  const std::string text = Joined(TakeSeen());
+  EXPECT_NE(text.find("|alice|secret;method Hello "), std::string::npos) << text;
+  EXPECT_EQ(text.find("method Hello ", text.find("|refused|")), std::string::npos) << text;
+}
+
+TEST_F(WebDispatchTest, FormFieldsBecomeVariables) {
+  fHost->SetPreferencesXML(WebSettings(fPort, "automatic_variables_management=\"true\"", "kind=\"0\""));
+  GetWebServer().ReloadSettings();
+  fLanguage->fVariables["vCount"] = "";
+  const std::string body =
+      "--XX\r\nContent-Disposition: form-data; name=\"vCount\"\r\n\r\n42\r\n"
+      "--XX\r\nContent-Disposition: form-data; name=\"ok\"\r\n\r\n1\r\n"
+      "--XX\r\nContent-Disposition: form-data; name=\"vUnknown\"\r\n\r\nx\r\n--XX--\r\n";
+  std::string answer;
+  Run([&] {
+    answer = Exchange(fPort, "POST /zkaction/Hello HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                             "boundary=XX\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  });
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_EQ(fLanguage->fVariables["vCount"], "42");
+  EXPECT_EQ(fLanguage->fVariables.count("vUnknown"), 0u);
+  const std::vector<std::string> calls = TakeSeen();
+  EXPECT_EQ(Joined(calls), "OK 1;method Hello ");
+}
+
+namespace {
+
+// Method tags answer the method's name and parameter.
+class EchoTags : public ITagsLanguage {
+public:
+  bool EvaluateText(const std::string&, std::string&, std::string&) override { return false; }
+  bool EvaluateBoolean(const std::string&, bool&) override { return false; }
+  std::string CallURLMethod(const std::string& url) override { return "ran " + url; }
+  std::string GetMessage(int16_t, int16_t) override { return "msg"; }
+};
+
+}  // namespace
+
+TEST_F(WebDispatchTest, TagPagesAreExpandedInTheWebProcess) {
+  std::ofstream(fFolder / "WebFolder" / "hello.shtml") << "<p><!--#ZkSCRIPT/Hello/x--></p>";
+  EchoTags tags;
+  fLanguage->fTags = &tags;
+  std::string answer;
+  Run([&] { answer = Get(fPort, "/hello.shtml"); });
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_EQ(BodyOf(answer), "<p>ran #ZkSCRIPT/Hello/x</p>");
+  fLanguage->fTags = nullptr;
+}
+
+TEST_F(WebDispatchTest, ProtectedPagesAskForCredentials) {
+  FakeDirectory directory;
+  directory.fUsers["alice"] = "secret";
+  fHost->fDirectory = &directory;
+  fHost->SetPreferencesXML(WebSettings(fPort, "", "kind=\"1\" with_zk_passwords=\"true\""));
+  GetWebServer().ReloadSettings();
+  std::string anonymous, wrong, action;
+  Run([&] {
+    anonymous = Get(fPort, "/zkstats");
+    wrong = Get(fPort, "/zkstats", "Authorization: Basic YWxpY2U6d3Jvbmc=\r\n");  // alice:wrong
+    action = Get(fPort, "/zkaction/Hello", "Authorization: Basic YWxpY2U6d3Jvbmc=\r\n");
+  });
+  EXPECT_EQ(anonymous.rfind("HTTP/1.1 401", 0), std::string::npos) << anonymous;
+  EXPECT_EQ(wrong.rfind("HTTP/1.1 401", 0), 0u) << wrong;
+  EXPECT_NE(wrong.find("WWW-Authenticate: Basic realm=\"Test\""), std::string::npos) << wrong;
+  // An action URL is not checked by the manager: the message's own decision refuses it.
+  EXPECT_EQ(action.rfind("HTTP/1.1 401", 0), 0u) << action;
+  EXPECT_EQ(directory.fChecks, 2);
+  fHost->fDirectory = nullptr;
+}

@@ -15,6 +15,7 @@
 #include "server/web/VWebServer.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
 #include "server/web/VZkWebSessionManager.h"
+#include "server/web/tests/WebTestSupport.h"
 
 namespace {
 
@@ -120,10 +121,10 @@ protected:
     s.SetSessionLifetime(28800);
     s.SetSessionCookieName(VString("ZkSID"));
     GetWebSessionManager().Start();
-    SetWebMessageStandIn(nullptr);
+    fLanguage = std::make_unique<webtest::FakeWebLanguage>();
+    fLanguage->fWebMethods["m"] = nullptr;
   }
   void TearDown() override {
-    SetWebMessageStandIn(nullptr);
     GetWebSessionManager().Stop();
     RunFor(60);
     RemoveProcessScheduler();
@@ -144,10 +145,11 @@ protected:
   }
   // Runs one request in its session; the stand-in answers the status.
   static mosa::VError Serve(SessionTestResponse& response, int32_t status, VString* id = nullptr) {
-    SetWebMessageStandIn([status](VWebMessage& m) {
-      m.GetResponseRef()->With([status](IHTTPResponse* r) { r->SetStatusCode(status); });
-      return mosa::VError(0);
-    });
+    static_cast<webtest::FakeWebLanguage*>(GetWebLanguage())->fWebMethods["m"] =
+        [status](VWebResponseRef* r, const std::vector<std::string>&) {
+          r->With([status](IHTTPResponse* response) { response->SetStatusCode(status); });
+          return true;
+        };
     VZkWebSessionManager& manager = GetWebSessionManager();
     mosa::VError error = 0;
     VZkWebSession* session = manager.RetainSessionForRequest(&response, error);
@@ -159,6 +161,7 @@ protected:
     manager.ReleaseSession(session);
     return error;
   }
+  std::unique_ptr<webtest::FakeWebLanguage> fLanguage;
 };
 
 TEST_F(WebSessionsTest, NewSessionSendsItsCookieAndIsFoundAgain) {
@@ -312,15 +315,15 @@ TEST_F(WebSessionsTest, TimedOutMessageNeverTouchesTheResponse) {
   ASSERT_NE(process, nullptr);
   int32_t release = 0;
   bool reached = true;
-  SetWebMessageStandIn([&](VWebMessage& m) {
+  fLanguage->fWebMethods["m"] = [&](VWebResponseRef* r, const std::vector<std::string>&) {
     // Longer than the wait: the sender gives up meanwhile.
     for (int i = 0; i < 100000 && release == 0; ++i) {
       TickClock::AdvanceTicks(1);
       SchedulerYield();
     }
-    reached = m.GetResponseRef()->With([](IHTTPResponse* r) { r->SetStatusCode(299); });
-    return mosa::VError(0);
-  });
+    reached = r->With([](IHTTPResponse* response) { response->SetStatusCode(299); });
+    return true;
+  };
   auto response = std::make_unique<SessionTestResponse>();
   auto* message = new VWebMessage_CallZkMethod(response.get(), VString("m"), VString());
   EXPECT_EQ(process->ExecuteMessage(message), MakeHTTPError(500));

@@ -11,12 +11,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/httpd/HTTPInterfaces.h"
 #include "platform/mosa/app/VPreferences.h"
+#include "platform/mosa/ipc/VTask.h"
+#include "server/web/VWebMessage.h"
 #include "server/web/VWebServer.h"
+#include "server/web/VZkTagsParser.h"
+#include "server/web/WebAuthentication.h"
 
 namespace webtest {
 
@@ -146,6 +153,118 @@ public:
   bool fHelperInstalled = false;
   std::vector<std::string> fAsked, fNotices, fOpened;
   std::vector<int16_t> fMethods;  // database methods the database has
+  IWebPasswordDirectory* fDirectory = nullptr;
+  IWebPasswordDirectory* GetPasswordDirectory() override { return fDirectory; }
+};
+
+// Users by name with their passwords.
+class FakeDirectory : public IWebPasswordDirectory {
+public:
+  bool IsPasswordSystemOff() override { return fOff; }
+  bool OpenToken(const VString& user, const VString& password, VSecurityToken_Zk** token) override {
+    if (token != nullptr) *token = nullptr;
+    auto found = fUsers.find(user.ToUTF8());
+    ++fChecks;
+    return found != fUsers.end() && found->second == password.ToUTF8();
+  }
+  bool IsKnownUser(const VString& user) override { return fUsers.count(user.ToUTF8()) != 0; }
+  std::map<std::string, std::string> fUsers;
+  bool fOff = false;
+  int fChecks = 0;
+};
+
+// The language of the web processes: methods are functions of the test, run with the process's
+// current response; every call is recorded.
+class FakeWebLanguage : public IWebLanguage {
+public:
+  using Method = std::function<bool(VWebResponseRef* response, const std::vector<std::string>& parameters)>;
+  FakeWebLanguage() { SetWebLanguage(this); }
+  ~FakeWebLanguage() override { SetWebLanguage(nullptr); }
+
+  bool HasLanguageContext() override { return true; }
+  bool HasDatabaseMethod(int16_t number) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fDatabaseMethods.count(number) != 0;
+  }
+  bool IsWebMethod(const VString& name) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fWebMethods.count(name.ToUTF8()) != 0;
+  }
+  bool RunProjectMethod(const VString& name, const VString& parameter) override {
+    Method method;
+    VWebResponseRef* response;
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      fCalls.push_back("method " + name.ToUTF8() + " " + parameter.ToUTF8());
+      method = fWebMethods[name.ToUTF8()];
+      response = fResponses[mosa::VTask::GetCurrent()];
+    }
+    return method ? method(response, {parameter.ToUTF8()}) : true;
+  }
+  bool RunDatabaseMethod(int16_t number, const VString (&parameters)[6], bool* verdict) override {
+    std::vector<std::string> texts;
+    for (const VString& p : parameters) texts.push_back(p.ToUTF8());
+    Method method;
+    VWebResponseRef* response;
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      std::string call = "database " + std::to_string(number);
+      for (const std::string& t : texts) call += "|" + t;
+      fCalls.push_back(call);
+      method = fDatabaseMethods[number];
+      response = fResponses[mosa::VTask::GetCurrent()];
+    }
+    const bool ok = method ? method(response, texts) : true;
+    if (verdict != nullptr) *verdict = ok;
+    return number == kDatabaseMethodOnWebAuthentication || ok;
+  }
+  void SetWebResponse(VWebResponseRef* response) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fResponses[mosa::VTask::GetCurrent()] = response;
+  }
+  void LoginToken(VSecurityToken_Zk*) override {}
+  void SetOK(bool ok) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fCalls.push_back(std::string("OK ") + (ok ? "1" : "0"));
+  }
+  bool AssignFormVariable(const VString& name, const VString& text, const std::string&) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fVariables.count(name.ToUTF8()) == 0) return false;
+    fVariables[name.ToUTF8()] = text.ToUTF8();
+    return true;
+  }
+  bool ReadPictureVariable(const VString& name, bool interprocess, std::string& bytes, VString& mime) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fCalls.push_back(std::string(interprocess ? "interprocess picture " : "picture ") + name.ToUTF8());
+    auto found = fPictures.find((interprocess ? "<>" : "") + name.ToUTF8());
+    if (found == fPictures.end()) return false;
+    bytes = found->second;
+    mime = VString("image/png");
+    return true;
+  }
+  ITagsLanguage* GetTagsLanguage() override { return fTags; }
+  std::vector<std::string> TakeCalls() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return std::exchange(fCalls, {});
+  }
+  // Writes a 200 with the body into the response.
+  static bool Answer(VWebResponseRef* response, const std::string& body) {
+    if (response != nullptr)
+      response->With([&body](IHTTPResponse* r) {
+        r->SetBody(body.data(), int64_t(body.size()));
+        r->SetStatusCode(200);
+      });
+    return true;
+  }
+
+  std::mutex fMutex;
+  std::map<std::string, Method> fWebMethods;
+  std::map<int16_t, Method> fDatabaseMethods;
+  std::map<std::string, std::string> fVariables;  // variables forms may set, and their text
+  std::map<std::string, std::string> fPictures;   // "<>" before an interprocess name
+  std::map<mosa::VTask*, VWebResponseRef*> fResponses;
+  std::vector<std::string> fCalls;
+  ITagsLanguage* fTags = nullptr;
 };
 
 inline std::string PortSettings(int port, int sslPort) {

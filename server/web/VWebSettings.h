@@ -125,6 +125,8 @@ public:
   void SetProcessTimeout(int32_t seconds);
   int32_t GetPasswordKind() const { return fPasswordKind; }
   bool GetUseDatabasePasswords() const { return fUseDatabasePasswords; }
+  void SetPasswordKind(int32_t kind) { fPasswordKind = kind; }
+  void SetUseDatabasePasswords(bool on) { fUseDatabasePasswords = on; }
   bool GetVariableComments() const { return fVariableComments; }
   int32_t GetMaxConcurrentProcesses() const { return fMaxConcurrentProcesses; }
   void SetMaxConcurrentProcesses(int32_t count);

@@ -120,6 +120,9 @@ protected:
     s.SetProcessTimeout(28800);
     s.SetSessionLifetime(28800);
     s.SetSessionCookieName(VString("ZkSID"));
+    // No web passwords, as a database without the preference has.
+    s.SetPasswordKind(0);
+    s.SetUseDatabasePasswords(false);
     GetWebSessionManager().Start();
     fLanguage = std::make_unique<webtest::FakeWebLanguage>();
     fLanguage->fWebMethods["m"] = nullptr;

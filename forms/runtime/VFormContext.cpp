@@ -353,7 +353,7 @@ VFormContext* VFormContext::GetRootContext() {
   return c;
 }
 
-VFormGraphicContext* VFormContext::RetainGraphicContext(GrafPort* port) {
+mosa::VGraphicContext* VFormContext::RetainGraphicContext(GrafPort* port) {
   VFormContext* root = GetRootContext();
   if (root->fPainter != nullptr) {
     if (root->fPainterUses != 1) return nullptr;
@@ -363,13 +363,14 @@ VFormGraphicContext* VFormContext::RetainGraphicContext(GrafPort* port) {
   if (root->fGraphicContext == nullptr) {
     // The record-entry window's port comes with the record-entry context (not built yet).
     if (port == nullptr) GetPort(&port);
-    root->fGraphicContext = new VFormGraphicContext(port, IsPrinting());
+    root->fGraphicContext = mosa::VMacQuartzGraphicContext::Create(port, IsPrinting());
+    if (root->fGraphicContext == nullptr) return nullptr;
   }
   ++root->fGraphicContextUses;
   return root->fGraphicContext;
 }
 
-void VFormContext::ReleaseGraphicContext(VFormGraphicContext* gc) {
+void VFormContext::ReleaseGraphicContext(mosa::VGraphicContext* gc) {
   VFormContext* root = GetRootContext();
   if (gc == nullptr || gc != root->fGraphicContext) return;
   if (--root->fGraphicContextUses <= 0) {

@@ -11,6 +11,7 @@
 #include "forms/runtime/FormDefinition.h"
 #include "platform/mac/MacTypes.h"
 #include "platform/mosa/core/VObject.h"
+#include "platform/mosa/graphics/VGraphicContext.h"
 #include "platform/mosa/core/VString.h"
 
 class VFormObject;
@@ -50,19 +51,6 @@ class VScriptRef : public mosa::VObject {
   int32_t fMethodID;
   uint32_t fMask[2];
   int32_t fReserved = 0;
-};
-
-// Stand-in of the framework's graphic context until the graphics layer is merged: the port it
-// draws into and whether it prints.
-class VFormGraphicContext : public mosa::VObject, public mosa::IRefCountable {
- public:
-  VFormGraphicContext(GrafPort* port, bool printing) : fPort(port), fPrinting(printing) {}
-  GrafPort* GetPort() const { return fPort; }
-  bool IsPrinting() const { return fPrinting; }
-
- private:
-  GrafPort* fPort;
-  bool fPrinting;
 };
 
 class VFormContext : public mosa::VObject {
@@ -132,8 +120,8 @@ class VFormContext : public mosa::VObject {
   void InvalidateFormSize() { ++fLayoutStamp; }
 
   // ---- Shared drawing resources (held by the root context)
-  VFormGraphicContext* RetainGraphicContext(GrafPort* port);
-  void ReleaseGraphicContext(VFormGraphicContext* gc);
+  mosa::VGraphicContext* RetainGraphicContext(GrafPort* port);
+  void ReleaseGraphicContext(mosa::VGraphicContext* gc);
   oldmosa::VPainter* RetainPainter();
   void ReleasePainter();
   int32_t GetPainterUses() const { return fPainterUses; }
@@ -174,7 +162,7 @@ class VFormContext : public mosa::VObject {
   void DisposeDefinition();
 
   VFormObject* fSubformObject = nullptr;
-  VFormGraphicContext* fGraphicContext = nullptr;
+  mosa::VGraphicContext* fGraphicContext = nullptr;
   int32_t fGraphicContextUses = 0;
   oldmosa::VPainter* fPainter = nullptr;
   int32_t fPainterUses = 0;

@@ -8,6 +8,7 @@
 #include "forms/runtime/VFormContext.h"
 #include "forms/runtime/VFormObject.h"
 #include "platform/mosa/core/VValue.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -117,18 +118,23 @@ TEST(FormContextTest, WatchItemsNameThePagesAndTheKind) {
 
 TEST(FormContextTest, PainterAndGraphicContextAreSharedByTheRootOneAtATime) {
   VFormContext root(nullptr, nullptr);
+  // The graphic context draws into the form's port.
+  GWorldPtr world = nullptr;
+  Rect bounds = {0, 0, 100, 100};
+  ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
   oldmosa::VPainter* p = root.RetainPainter();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(root.RetainPainter(), p);
-  EXPECT_EQ(root.RetainGraphicContext(nullptr), nullptr);  // painter held twice
+  EXPECT_EQ(root.RetainGraphicContext(world), nullptr);  // painter held twice
   EXPECT_EQ(root.GetPainterUses(), 2);
   root.ReleasePainter();
-  VFormGraphicContext* gc = root.RetainGraphicContext(nullptr);  // held once: given up
+  mosa::VGraphicContext* gc = root.RetainGraphicContext(world);  // held once: given up
   ASSERT_NE(gc, nullptr);
   EXPECT_EQ(root.GetPainterUses(), 0);
   EXPECT_EQ(root.RetainPainter(), nullptr);
   root.ReleaseGraphicContext(gc);
   EXPECT_EQ(root.GetGraphicContextUses(), 0);
+  DisposeGWorld(world);
 
   // Enclosed contexts use their root's painter.
   FormDefinitionMaker maker(1);

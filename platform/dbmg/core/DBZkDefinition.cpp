@@ -9,8 +9,8 @@
 //            (mandatory), "field_extra" (kept as the field's extra properties)
 //   "index": "name", "type" (index kind), "unique_keys", "field_ref" elements ("uuid", or "name"
 //            with a "table_ref" holding the table's "name" or "uuid")
-//   "relation": "name_Nto1" (else "name"), "uuid", two "related_field" of "kind" "source" and
-//            "destination", each holding a "field_ref"
+//   "relation": "name_Nto1" (else "name"), "uuid", "auto_load_Nto1", "auto_load_1toN", two
+//            "related_field" of "kind" "source" and "destination", each holding a "field_ref"
 #include "platform/dbmg/core/DBZkBaseCore.h"
 #include "platform/mosa/core/VString.h"
 
@@ -220,6 +220,10 @@ VError CDBZkBase::CreateElementsFromBag(const mosa::VValueBag& definition, mosa:
     r.name = NameOf(rb, "name_Nto1");
     if (r.name.empty()) r.name = NameOf(rb, "name");
     r.uuid = UUIDOf(rb);
+    bool autoLoad = false;
+    if (rb.GetBool("auto_load_Nto1", autoLoad) && autoLoad) r.flags |= kRelationAutoLoadOne;
+    autoLoad = false;
+    if (rb.GetBool("auto_load_1toN", autoLoad) && autoLoad) r.flags |= kRelationAutoLoadMany;
     c->cat.relations.push_back(r);
   }
   mgr->Release();

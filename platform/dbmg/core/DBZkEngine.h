@@ -298,6 +298,13 @@ public:
   // Automatic relations of the context: manyToOne 1 for the many-to-one ones, 0 for one-to-many.
   void SetAutomaticRelations(int32_t manyToOne, bool on) { (manyToOne ? fAutoOne : fAutoMany) = on; }
   bool GetAutomaticRelations(int32_t manyToOne) const { return manyToOne ? fAutoOne : fAutoMany; }
+  // Per-relation states of the context, one side and many side: kRelationStateAutomatic,
+  // kRelationStateManual or kRelationStateDefault (the relation's own setting; the state of a
+  // relation never set). Another state is refused (1001).
+  uint8_t GetRelationOneState(const CDBZkRelation* relation) const;
+  VError SetRelationOneState(const CDBZkRelation* relation, uint8_t state);
+  uint8_t GetRelationManyState(const CDBZkRelation* relation) const;
+  VError SetRelationManyState(const CDBZkRelation* relation, uint8_t state);
 
   // Stores the structure file's information bag.
   VError WriteFileInfo(const mosa::VValueBag* info);
@@ -313,6 +320,7 @@ private:
   int32_t fLevel = 0;
   bool fAutoOne = false;
   bool fAutoMany = false;
+  std::map<int32_t, uint8_t> fOneStates, fManyStates;  // by relation number
   CDBZkContextExtraData fExtra;
 };
 
@@ -338,6 +346,9 @@ public:
   int32_t GetDefinitionStamp() const;
   // The index on this field alone, when there is one (retained), else null.
   CDBZkIndex* RetainIndex(int32_t kind, CDBZkBaseContext* ctx);
+  // Relations at this field, in catalogue order: which 0 those ending at it (the field is their
+  // one side), 1 those starting from it. The list is replaced.
+  VError GetRelations(std::vector<mosa::VRefPtr<CDBZkRelation>>& list, int32_t which, CDBZkBaseContext* ctx) const;
 
 private:
   friend class CDBZkTable;
@@ -370,9 +381,33 @@ private:
   int32_t fNumber;
 };
 
+// States of a relation's side in a context.
+constexpr uint8_t kRelationStateAutomatic = 1;
+constexpr uint8_t kRelationStateManual = 2;
+constexpr uint8_t kRelationStateDefault = 3;
+
+// Flags of a relation's definition: its one side, its many side load automatically
+// (the definition's "auto_load_Nto1" and "auto_load_1toN").
+constexpr uint32_t kRelationAutoLoadOne = 1;
+constexpr uint32_t kRelationAutoLoadMany = 2;
+
 class CDBZkRelation : public mosa::IRefCountable {
 public:
   int32_t GetRelationNumber() const { return fNumber; }
+  // The relation's own setting (the context is not consulted).
+  bool IsAutoLoadOne(CDBZkBaseContext* ctx) const;
+  bool IsAutoLoadMany(CDBZkBaseContext* ctx) const;
+  VError SetAutoLoad(bool one, bool many);
+  // The one records whose destination field equals the many record's source field (value, when
+  // given, instead): the options' source selection and record limit applied; the first record is
+  // loaded locked when the options are writable. flag is kept for the engine (no use yet).
+  VError LoadOneSelection(CDBZkRecord* many, CDBZkQueryOptions* options, CDBZkQueryResult** result,
+                          CDBZkBaseContext* ctx, const mosa::VValue* value, int32_t flag);
+  // The one records matching the many record's source field value (selection retained for the
+  // caller; null with a null value). flag 0: the stored value exactly; 1: as a query compares
+  // (text through the collation, '@' wildcards).
+  VError FindRelatedOne(CDBZkRecord* many, CDBZkSelection** selection, CDBZkBaseContext* ctx, int32_t flag,
+                        int32_t reserved);
   std::u16string GetName() const;
   CDBZkField* RetainSource() const;
   CDBZkField* RetainDestination() const;
@@ -439,6 +474,12 @@ public:
   // its fields (from "many" tables), in catalogue order.
   std::vector<mosa::VRefPtr<CDBZkRelation>> GetManyToOneRelations() const;
   std::vector<mosa::VRefPtr<CDBZkRelation>> GetOneToManyRelations() const;
+  // The same into list (replaced); withoutSubtables 1 leaves out the links of subtables (source
+  // field of kind VK_SUBTABLE_KEY), 0 gives every relation.
+  VError GetManyToOneRelations(std::vector<mosa::VRefPtr<CDBZkRelation>>& list, int32_t withoutSubtables,
+                               CDBZkBaseContext* ctx) const;
+  VError GetOneToManyRelations(std::vector<mosa::VRefPtr<CDBZkRelation>>& list, int32_t withoutSubtables,
+                               CDBZkBaseContext* ctx) const;
 
   int64_t CountRecords(CDBZkBaseContext* ctx, VError* err = nullptr);
   // A record locked by another context loads read-only (lock asked) without error; 1066 when absent.
@@ -475,6 +516,12 @@ public:
                     std::vector<DBZkRelatedRecord>* out);
   VError RelateOneAndMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
                           std::vector<DBZkRelatedRecord>* out);
+  // RelateMany through the relations ending at field only (null: all of them). fieldFlag,
+  // onlyAutomatic and loadSelections are kept for the engine: every relation is followed and
+  // every selection given.
+  VError RelateMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                    std::vector<DBZkRelatedRecord>* out, CDBZkField* field, int32_t fieldFlag, bool onlyAutomatic,
+                    bool loadSelections);
 
 private:
   friend class CDBZkBase;

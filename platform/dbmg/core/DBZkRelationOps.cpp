@@ -108,13 +108,21 @@ VError CDBZkTable::RelateOne(CDBZkRecord* record, CDBZkBaseContext* ctx, const s
 
 VError CDBZkTable::RelateMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
                               std::vector<DBZkRelatedRecord>* out) {
+  return RelateMany(record, ctx, flags, out, nullptr, 0, false, true);
+}
+
+VError CDBZkTable::RelateMany(CDBZkRecord* record, CDBZkBaseContext* ctx, const std::vector<uint8_t>& flags,
+                              std::vector<DBZkRelatedRecord>* out, CDBZkField* field, int32_t, bool, bool) {
   if (!record || record->GetTable() != this || !ctx || !out) return DBZkError(kErrBadArgument);
+  if (field && field->GetOwner() != this) return DBZkError(kErrBadArgument);
   DBZkBaseCore* c = fBase->Core();
   std::vector<DBZkRelationDef> rels;
   DBZkTableDef me;
   {
     std::lock_guard<std::recursive_mutex> g(c->mutex);
-    for (const auto& r : c->cat.relations) if (r.destTable == fNumber) rels.push_back(r);
+    for (const auto& r : c->cat.relations) {
+      if (r.destTable == fNumber && (!field || r.destField == field->GetFieldNumber())) rels.push_back(r);
+    }
     me = *c->cat.Table(fNumber);
   }
   for (const auto& r : rels) {
@@ -204,6 +212,233 @@ CDBZkSelection* CDBZkBase::RelateSelectionByField(CDBZkSelection* sel, CDBZkFiel
   hop.relatedField = fn;
   mosa::VRefPtr<CDBZkTable> dest(RetainNthTable(destTable));
   return RelateThrough(this, sel, dest.Get(), {hop}, ctx, err);
+}
+
+// Relation states and relation look-ups
+
+namespace {
+
+const DBZkRelationDef* RelationDefOf(DBZkBaseCore* c, int32_t n) {
+  for (const auto& r : c->cat.relations) if (r.number == n) return &r;
+  return nullptr;
+}
+
+bool IsSubtableLink(DBZkBaseCore* c, const DBZkRelationDef& r) {
+  const DBZkTableDef* t = c->cat.Table(r.sourceTable);
+  const DBZkFieldDef* f = t ? t->Field(r.sourceField) : nullptr;
+  return f && f->kind == VK_SUBTABLE_KEY;
+}
+
+bool IsRelationState(uint8_t state) {
+  return state == kRelationStateAutomatic || state == kRelationStateManual || state == kRelationStateDefault;
+}
+
+uint8_t StateIn(const std::map<int32_t, uint8_t>& states, const CDBZkRelation* relation) {
+  if (!relation) return kRelationStateDefault;
+  auto it = states.find(relation->GetRelationNumber());
+  return it == states.end() ? kRelationStateDefault : it->second;
+}
+
+// Relations of table whose source (manyToOne) or destination end is at it, in catalogue order.
+VError RelationsOfTable(CDBZkBase* base, int32_t table, bool manyToOne, int32_t withoutSubtables,
+                        std::vector<mosa::VRefPtr<CDBZkRelation>>& list) {
+  list.clear();
+  DBZkBaseCore* c = base->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  for (const auto& r : c->cat.relations) {
+    if ((manyToOne ? r.sourceTable : r.destTable) != table) continue;
+    if (withoutSubtables && IsSubtableLink(c, r)) continue;
+    auto it = c->relations.find(r.number);
+    if (it != c->relations.end()) list.push_back(mosa::VRefPtr<CDBZkRelation>::Retained(it->second));
+  }
+  return VE_OK;
+}
+
+// The one table's record numbers whose destination field matches the key (the source field's kind).
+VError FindOneRecords(CDBZkBase* base, const DBZkRelationDef& r, const DBZkCell& key, int32_t flag,
+                      CDBZkBaseContext* ctx, std::vector<int32_t>* out) {
+  out->clear();
+  if (key.IsNull()) return VE_OK;
+  DBZkBaseCore* c = base->Core();
+  if (flag == 0) return FindRelated(c, r.destTable, r.destField, key, out);
+  mosa::VRefPtr<CDBZkTable> dest(base->RetainNthTable(r.destTable));
+  if (!dest) return DBZkError(kErrBadArgument);
+  DBZkPredicate p;
+  p.kind = DBZkPredicate::kCompare;
+  p.field = r.destField;
+  p.comparator = kCompEqual;
+  p.value = key;
+  return DBZkRunQuery(dest.Get(), p, ctx, nullptr, nullptr, DBZkQueryPath::kAuto, out);
+}
+
+// The key of the relation for the many record: value when given, else its source field's value.
+VError RelationKey(DBZkBaseCore* c, const DBZkRelationDef& r, CDBZkRecord* many, const mosa::VValue* value,
+                   DBZkCell* key) {
+  DBZkFieldDef f;
+  {
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    const DBZkTableDef* t = c->cat.Table(r.destTable);
+    if (!t || !t->Field(r.destField)) return DBZkError(kErrBadArgument);
+    f = *t->Field(r.destField);
+  }
+  if (value) {
+    *key = DBZkCell(DBZkValueKind(f.kind));
+    return ValueIntoCell(value, key);
+  }
+  if (!many || many->GetTableNumber() != r.sourceTable) return DBZkError(kErrBadArgument);
+  DBZkFieldDef sf;
+  {
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    sf = *c->cat.Table(r.sourceTable)->Field(r.sourceField);
+  }
+  VError e = KeyOf(many, sf, key);
+  if (e != VE_OK || key->IsNull() || sf.kind == f.kind) return e;
+  // A source of another kind is compared as the destination's kind.
+  mosa::VValue* v = many->GetFieldValue(r.sourceField, false, &e);
+  if (!v) return e;
+  *key = DBZkCell(DBZkValueKind(f.kind));
+  return ValueIntoCell(v, key);
+}
+
+}  // namespace
+
+uint8_t CDBZkBaseContext::GetRelationOneState(const CDBZkRelation* relation) const {
+  return StateIn(fOneStates, relation);
+}
+
+uint8_t CDBZkBaseContext::GetRelationManyState(const CDBZkRelation* relation) const {
+  return StateIn(fManyStates, relation);
+}
+
+VError CDBZkBaseContext::SetRelationOneState(const CDBZkRelation* relation, uint8_t state) {
+  if (!relation || !IsRelationState(state)) return DBZkError(kErrBadArgument);
+  fOneStates[relation->GetRelationNumber()] = state;
+  return VE_OK;
+}
+
+VError CDBZkBaseContext::SetRelationManyState(const CDBZkRelation* relation, uint8_t state) {
+  if (!relation || !IsRelationState(state)) return DBZkError(kErrBadArgument);
+  fManyStates[relation->GetRelationNumber()] = state;
+  return VE_OK;
+}
+
+bool CDBZkRelation::IsAutoLoadOne(CDBZkBaseContext*) const {
+  std::lock_guard<std::recursive_mutex> g(fBase->Core()->mutex);
+  const DBZkRelationDef* r = RelationDefOf(fBase->Core(), fNumber);
+  return r && (r->flags & kRelationAutoLoadOne) != 0;
+}
+
+bool CDBZkRelation::IsAutoLoadMany(CDBZkBaseContext*) const {
+  std::lock_guard<std::recursive_mutex> g(fBase->Core()->mutex);
+  const DBZkRelationDef* r = RelationDefOf(fBase->Core(), fNumber);
+  return r && (r->flags & kRelationAutoLoadMany) != 0;
+}
+
+VError CDBZkRelation::SetAutoLoad(bool one, bool many) {
+  DBZkBaseCore* c = fBase->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  if (!c->CatalogueWritable()) return DBZkError(kErrFileNotWritable);
+  for (auto& r : c->cat.relations) {
+    if (r.number != fNumber) continue;
+    uint32_t old = r.flags;
+    r.flags = (old & ~(kRelationAutoLoadOne | kRelationAutoLoadMany)) | (one ? kRelationAutoLoadOne : 0) |
+              (many ? kRelationAutoLoadMany : 0);
+    VError e = c->SaveCatalogue(0);
+    if (e != VE_OK) r.flags = old;
+    return e;
+  }
+  return DBZkError(kErrBadArgument);
+}
+
+VError CDBZkRelation::FindRelatedOne(CDBZkRecord* many, CDBZkSelection** selection, CDBZkBaseContext* ctx,
+                                     int32_t flag, int32_t) {
+  if (!selection || !ctx) return DBZkError(kErrBadArgument);
+  *selection = nullptr;
+  DBZkBaseCore* c = fBase->Core();
+  DBZkRelationDef r;
+  {
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    const DBZkRelationDef* d = RelationDefOf(c, fNumber);
+    if (!d) return DBZkError(kErrBadArgument);
+    r = *d;
+  }
+  DBZkCell key;
+  VError e = RelationKey(c, r, many, nullptr, &key);
+  if (e != VE_OK) return e;
+  std::vector<int32_t> found;
+  if ((e = FindOneRecords(fBase, r, key, flag, ctx, &found)) != VE_OK) return e;
+  mosa::VRefPtr<CDBZkTable> dest(fBase->RetainNthTable(r.destTable));
+  if (!dest) return DBZkError(kErrBadArgument);
+  CDBZkSelection* out = dest->NewSelection(3);
+  if ((e = out->FromRecordNumbers(found)) != VE_OK) {
+    out->Release();
+    return e;
+  }
+  *selection = out;
+  return VE_OK;
+}
+
+VError CDBZkRelation::LoadOneSelection(CDBZkRecord* many, CDBZkQueryOptions* options, CDBZkQueryResult** result,
+                                       CDBZkBaseContext* ctx, const mosa::VValue* value, int32_t) {
+  if (!result || !ctx) return DBZkError(kErrBadArgument);
+  *result = nullptr;
+  DBZkBaseCore* c = fBase->Core();
+  DBZkRelationDef r;
+  {
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    const DBZkRelationDef* d = RelationDefOf(c, fNumber);
+    if (!d) return DBZkError(kErrBadArgument);
+    r = *d;
+  }
+  DBZkCell key;
+  VError e = RelationKey(c, r, many, value, &key);
+  if (e != VE_OK) return e;
+  std::vector<int32_t> found;
+  if ((e = FindRelated(c, r.destTable, r.destField, key, &found)) != VE_OK) return e;
+  if (options && options->GetSourceSelection()) {
+    const auto& within = options->GetSourceSelection()->RecordNumbers();
+    std::unordered_set<int32_t> keep(within.begin(), within.end());
+    std::erase_if(found, [&](int32_t n) { return !keep.count(n); });
+  }
+  if (options && options->GetRecordLimit() >= 0 && int64_t(found.size()) > options->GetRecordLimit())
+    found.resize(size_t(options->GetRecordLimit()));
+  mosa::VRefPtr<CDBZkTable> dest(fBase->RetainNthTable(r.destTable));
+  if (!dest) return DBZkError(kErrBadArgument);
+  mosa::VRefPtr<CDBZkSelection> selection(dest->NewSelection(3));
+  if ((e = selection->FromRecordNumbers(found)) != VE_OK) return e;
+  mosa::VRefPtr<CDBZkRecord> first;
+  if (!found.empty()) {
+    first = mosa::VRefPtr<CDBZkRecord>(dest->LoadRecord(found.front(), options && options->IsWritable(), ctx, &e));
+    if (!first) return e;
+  }
+  *result = dest->NewQueryResult(selection.Get(), nullptr, nullptr, first.Get());
+  return VE_OK;
+}
+
+VError CDBZkField::GetRelations(std::vector<mosa::VRefPtr<CDBZkRelation>>& list, int32_t which,
+                                CDBZkBaseContext*) const {
+  list.clear();
+  DBZkBaseCore* c = fTable->GetOwner()->Core();
+  std::lock_guard<std::recursive_mutex> g(c->mutex);
+  const int32_t table = fTable->GetTableNumber();
+  for (const auto& r : c->cat.relations) {
+    bool at = which ? (r.sourceTable == table && r.sourceField == fNumber)
+                    : (r.destTable == table && r.destField == fNumber);
+    if (!at) continue;
+    auto it = c->relations.find(r.number);
+    if (it != c->relations.end()) list.push_back(mosa::VRefPtr<CDBZkRelation>::Retained(it->second));
+  }
+  return VE_OK;
+}
+
+VError CDBZkTable::GetManyToOneRelations(std::vector<mosa::VRefPtr<CDBZkRelation>>& list, int32_t withoutSubtables,
+                                         CDBZkBaseContext*) const {
+  return RelationsOfTable(fBase, fNumber, true, withoutSubtables, list);
+}
+
+VError CDBZkTable::GetOneToManyRelations(std::vector<mosa::VRefPtr<CDBZkRelation>>& list, int32_t withoutSubtables,
+                                         CDBZkBaseContext*) const {
+  return RelationsOfTable(fBase, fNumber, false, withoutSubtables, list);
 }
 
 }  // namespace dbmg

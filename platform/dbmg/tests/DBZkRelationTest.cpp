@@ -143,5 +143,120 @@ TEST_F(ThreeTables, SelectionsRelatedToTablesAndFields) {
   EXPECT_EQ(DBZkError(kErrNotSupported), err);
 }
 
+TEST_F(ThreeTables, RelationStatesAreKeptPerContext) {
+  Ref<CDBZkRelation> rel(base->RetainNthRelation(1));
+  ASSERT_TRUE(rel);
+  Ref<CDBZkBaseContext> other(base->NewContext(nullptr));
+  EXPECT_EQ(kRelationStateDefault, ctx->GetRelationOneState(rel.Get()));
+  EXPECT_EQ(kRelationStateDefault, ctx->GetRelationManyState(rel.Get()));
+  EXPECT_EQ(VE_OK, ctx->SetRelationOneState(rel.Get(), kRelationStateManual));
+  EXPECT_EQ(VE_OK, ctx->SetRelationManyState(rel.Get(), kRelationStateAutomatic));
+  EXPECT_EQ(kRelationStateManual, ctx->GetRelationOneState(rel.Get()));
+  EXPECT_EQ(kRelationStateAutomatic, ctx->GetRelationManyState(rel.Get()));
+  EXPECT_EQ(kRelationStateDefault, other->GetRelationOneState(rel.Get())) << "another context keeps its own";
+  for (uint8_t bad : {0, 4, 255}) {
+    EXPECT_EQ(DBZkError(kErrBadArgument), ctx->SetRelationOneState(rel.Get(), bad));
+    EXPECT_EQ(kRelationStateManual, ctx->GetRelationOneState(rel.Get()));
+  }
+  EXPECT_EQ(DBZkError(kErrBadArgument), ctx->SetRelationManyState(nullptr, kRelationStateManual));
+
+  // The relation's own setting, kept in the catalogue.
+  EXPECT_FALSE(rel->IsAutoLoadOne(ctx.Get()));
+  EXPECT_FALSE(rel->IsAutoLoadMany(ctx.Get()));
+  ASSERT_EQ(VE_OK, rel->SetAutoLoad(true, false));
+  EXPECT_TRUE(rel->IsAutoLoadOne(ctx.Get()));
+  EXPECT_FALSE(rel->IsAutoLoadMany(ctx.Get()));
+  Ref<CDBZkRelation> second(base->RetainNthRelation(2));
+  EXPECT_FALSE(second->IsAutoLoadOne(ctx.Get()));
+}
+
+TEST_F(ThreeTables, RelationListsOfTablesAndFields) {
+  std::vector<mosa::VRefPtr<CDBZkRelation>> list;
+  auto numbers = [&] {
+    std::vector<int32_t> n;
+    for (auto& r : list) n.push_back(r->GetRelationNumber());
+    return n;
+  };
+  ASSERT_EQ(VE_OK, invoices->GetManyToOneRelations(list, 0, ctx.Get()));
+  EXPECT_EQ(std::vector<int32_t>{1}, numbers());
+  ASSERT_EQ(VE_OK, invoices->GetOneToManyRelations(list, 1, ctx.Get()));
+  EXPECT_EQ(std::vector<int32_t>{2}, numbers());
+  ASSERT_EQ(VE_OK, customers->GetManyToOneRelations(list, 1, ctx.Get()));
+  EXPECT_TRUE(list.empty());
+  ASSERT_EQ(VE_OK, F(customers.Get(), kCustId)->GetRelations(list, 0, ctx.Get()));
+  EXPECT_EQ(std::vector<int32_t>{1}, numbers());
+  ASSERT_EQ(VE_OK, F(customers.Get(), kCustId)->GetRelations(list, 1, ctx.Get()));
+  EXPECT_TRUE(list.empty());
+  ASSERT_EQ(VE_OK, F(invoices.Get(), kInvCust)->GetRelations(list, 1, ctx.Get()));
+  EXPECT_EQ(std::vector<int32_t>{1}, numbers());
+  ASSERT_EQ(VE_OK, F(customers.Get(), kCustName)->GetRelations(list, 0, ctx.Get()));
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(ThreeTables, OneRecordsOfAManyRecord) {
+  VError err = VE_OK;
+  int32_t twin = Inv(100, 2, 1.0, nullptr);  // a second invoice numbered 100
+  Ref<CDBZkRelation> lineInvoice(base->RetainNthRelation(2));
+  struct Case {
+    int line;
+    std::vector<int32_t> found;
+  } cases[] = {{0, {inv[0], twin}}, {2, {inv[1]}}, {5, {}}};
+  for (const auto& c : cases) {
+    Ref<CDBZkRecord> l(lines->LoadRecord(line[size_t(c.line)], false, ctx.Get(), &err));
+    for (int32_t flag : {0, 1}) {
+      CDBZkSelection* sel = nullptr;
+      ASSERT_EQ(VE_OK, lineInvoice->FindRelatedOne(l.Get(), &sel, ctx.Get(), flag, 0));
+      ASSERT_NE(nullptr, sel);
+      EXPECT_EQ(c.found, sel->RecordNumbers()) << "line " << c.line << " flag " << flag;
+      EXPECT_EQ(invoices.Get(), sel->GetTable());
+      sel->Release();
+    }
+  }
+  // The record of another table is refused.
+  Ref<CDBZkRecord> customer(customers->LoadRecord(cust[0], false, ctx.Get(), &err));
+  CDBZkSelection* none = nullptr;
+  EXPECT_EQ(DBZkError(kErrBadArgument), lineInvoice->FindRelatedOne(customer.Get(), &none, ctx.Get(), 0, 0));
+  EXPECT_EQ(nullptr, none);
+
+  // LoadOneSelection: the record's key, or the value given; the first record locked when writable.
+  Ref<CDBZkRelation> invoiceCustomer(base->RetainNthRelation(1));
+  Ref<CDBZkRecord> i1(invoices->LoadRecord(inv[1], false, ctx.Get(), &err));
+  Ref<CDBZkQueryOptions> options(base->NewQueryOptions());
+  options->SetWritable(true);
+  CDBZkQueryResult* result = nullptr;
+  ASSERT_EQ(VE_OK, invoiceCustomer->LoadOneSelection(i1.Get(), options.Get(), &result, ctx.Get(), nullptr, 1));
+  ASSERT_NE(nullptr, result);
+  EXPECT_EQ(std::vector<int32_t>{cust[0]}, result->GetSelection()->RecordNumbers());
+  ASSERT_NE(nullptr, result->GetFirstRecord());
+  EXPECT_EQ(cust[0], result->GetFirstRecord()->GetRecordNumber());
+  EXPECT_FALSE(result->GetFirstRecord()->IsReadOnly());
+  result->Release();
+  mosa::VLong five(5);
+  options->SetWritable(false);
+  ASSERT_EQ(VE_OK, invoiceCustomer->LoadOneSelection(i1.Get(), options.Get(), &result, ctx.Get(), &five, 1));
+  EXPECT_EQ(std::vector<int32_t>{cust[4]}, result->GetSelection()->RecordNumbers());
+  EXPECT_TRUE(result->GetFirstRecord()->IsReadOnly());
+  result->Release();
+  mosa::VLong missing(77);
+  ASSERT_EQ(VE_OK, invoiceCustomer->LoadOneSelection(i1.Get(), options.Get(), &result, ctx.Get(), &missing, 1));
+  EXPECT_EQ(0, result->GetSelection()->Count());
+  EXPECT_EQ(nullptr, result->GetFirstRecord());
+  result->Release();
+}
+
+TEST_F(ThreeTables, RelateManyThroughOneField) {
+  VError err = VE_OK;
+  Ref<CDBZkRecord> c1(customers->LoadRecord(cust[0], false, ctx.Get(), &err));
+  std::vector<DBZkRelatedRecord> list;
+  ASSERT_EQ(VE_OK, customers->RelateMany(c1.Get(), ctx.Get(), {}, &list, F(customers.Get(), kCustId), 0, false, true));
+  ASSERT_EQ(1u, list.size());
+  EXPECT_EQ(Recnos(inv, {0, 1}), list[0].selection->RecordNumbers());
+  DBZkReleaseRelatedRecords(&list);
+  ASSERT_EQ(VE_OK, customers->RelateMany(c1.Get(), ctx.Get(), {}, &list, F(customers.Get(), kCustName), 0, false, true));
+  EXPECT_TRUE(list.empty()) << "no relation ends at the name";
+  EXPECT_EQ(DBZkError(kErrBadArgument),
+            customers->RelateMany(c1.Get(), ctx.Get(), {}, &list, F(invoices.Get(), kInvNum), 0, false, true));
+}
+
 }  // namespace
 }  // namespace dbmg::test

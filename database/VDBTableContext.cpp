@@ -10,6 +10,7 @@
 #include "core/base/system/StructureServices.h"
 #include "core/base/system/ToolboxServices.h"
 #include "database/VDBBaseContext.h"
+#include "database/queries/ArraySelectionSettings.h"
 #include "database/VFormList.h"
 #include "database/VZkDatabase.h"
 #include "database/sets/NamedSetOperations.h"
@@ -157,7 +158,6 @@ void VDBTableContext::SetReadOnly(bool readOnly) {
   if (fBase != nullptr) fBase->NoteReadOnlyChange();
 }
 
-bool VDBTableContext::IsRelationGuarded() const { return fBase != nullptr && fBase->IsRelationGuarded(this); }
 
 VDBTableContext* VDBTableContext::NewSubTableContext(oldmosa::VDBZkTableProxy*, int16_t) { return nullptr; }
 
@@ -676,6 +676,7 @@ bool VDBTableContext_dbzk_Table::SaveRecord(int32_t flags) {
   bool wasNew = record->IsNew();
   bool saved = SaveEngineRecord(record);
   if ((flags & 1) != 0 && wasNew) OneRecordSelect();
+  if ((flags & 2) != 0 && saved) return SaveRelatedOneRecords();
   return saved;
 }
 
@@ -820,7 +821,7 @@ bool VDBTableContext_dbzk_Table::CreateLinkedRecord() {
   }
   bool created = CreateRecord(kLoadRelatedOne);
   if (!created) return false;
-  // Many-to-one values come from the related one records once automatic relations exist.
+  CopyValuesFromRelatedOnes(this);
   dbmg::CDBZkRecord* record = fCurrent != nullptr ? fCurrent->GetEngineRecord() : nullptr;
   if (record == nullptr || !SaveEngineRecord(record)) {
     UnloadRecord(false);

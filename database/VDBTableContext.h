@@ -2,7 +2,7 @@
 // read-only state, record stacks), the null table context of a table that has no engine table,
 // and the records they hold.
 //
-// Not built yet: queries, sorts, relations and array transfers of tables keep the neutral bodies of
+// Not built yet: queries, sorts and array transfers of tables keep the neutral bodies of
 // the interface; the table's sort and query lines are not kept here yet.
 #pragma once
 
@@ -21,6 +21,7 @@
 namespace dbmg {
 class CDBZkBaseContext;
 class CDBZkRecordLoader;
+class CDBZkRelation;
 struct DBZkRelatedRecord;
 class CDBZkRecord;
 class CDBZkSelection;
@@ -43,6 +44,7 @@ class VDBBaseContext;
 class VDBLanguageContext;
 class VDBTableContext;
 class VDBTableContext_dbzk_SubTable;
+class VFormContext;
 class VUserSet;
 
 // Status codes of the record operations.
@@ -285,12 +287,35 @@ class VDBTableContext : public mosa::VObject, public mosa::IRefCountable, public
   virtual mosa::VError ReadFromStream(mosa::VStream* stream, bool load, int32_t index);
   // The record of a loader at the 0-based index; 'mosa' 2 where not supported.
   virtual mosa::VError LoadFromRecordLoader(dbmg::CDBZkRecordLoader* loader, int32_t index);
-  virtual bool RelateRecords(bool one, bool many, bool flag) { return false; }
+  // ---- Automatic relations (the base class: no relations). States are the language's: 1 structure
+  // default, 2 manual, 3 automatic; a state 0 leaves that side unchanged.
+  virtual bool IsAutoOneRelation(int16_t field) { return false; }
+  virtual bool IsAutoManyRelation(int16_t field) { return false; }
+  virtual int32_t GetOneRelationState(int16_t field) { return 0; }
+  virtual int32_t GetManyRelationState(int16_t field) { return 0; }
   virtual bool SetRelationStates(int16_t field, int32_t one, int32_t many) { return false; }
+  virtual void SetAllRelationStates(int32_t one, int32_t many) {}
+  // The field is the destination of a relation whose many side loads automatically.
+  virtual bool HasAutoManyRelation(int16_t field) { return false; }
+  // Loads the related records of the current record.
+  virtual bool RelateRecords(bool one, bool many, bool flag) { return false; }
+  virtual void RelateAllMany() {}
+  virtual void RelateManyOfField(int16_t field, int32_t flag) {}
+  virtual void RelateOneOfField(int16_t field, const mosa::VValue* value) {}
+  // The context of the one side of the relation starting at field, and the one field's number.
+  virtual VDBTableContext* GetRelatedOneContext(int16_t field, int16_t* oneField);
+  // Record entry: finds and loads the one record of the value typed in field.
+  virtual bool RelateOneByValue(bool relateMany, int16_t field, int32_t engineFlag, int16_t chooserField,
+                                bool recurse, VFormContext* form) {
+    return true;
+  }
   virtual void BeginRelationGuard() {}
   virtual void EndRelationGuard() {}
-  // The base context's relation guard of this table is set.
-  virtual bool IsRelationGuarded() const;
+  // Guarded contexts are left alone by the relation walks; the base class answers true.
+  virtual bool IsRelationGuarded() const { return true; }
+  // Table contexts reachable through many-to-one (one tables) or one-to-many relations.
+  virtual void CollectOneTables(std::vector<VDBTableContext*>& out) { out.clear(); }
+  virtual void CollectManyTables(std::vector<VDBTableContext*>& out) { out.clear(); }
   virtual bool QueryByFormula(VDBLanguageContext* language, const void* code, int32_t count, void* parameters,
                               void* settings) {
     return false;
@@ -437,6 +462,26 @@ class VDBTableContext_dbzk : public VDBTableContext {
   void ReleaseDependencies() override;
   // Places the engine record (null: none) at the position.
   virtual void SetCurrentRecord(int64_t position, dbmg::CDBZkRecord* record);
+
+  // ---- Automatic relations (VDBTableContextRelations.cpp)
+  bool IsAutoOneRelation(int16_t field) override;
+  bool IsAutoManyRelation(int16_t field) override;
+  int32_t GetOneRelationState(int16_t field) override;
+  int32_t GetManyRelationState(int16_t field) override;
+  bool SetRelationStates(int16_t field, int32_t one, int32_t many) override;
+  void SetAllRelationStates(int32_t one, int32_t many) override;
+  bool HasAutoManyRelation(int16_t field) override;
+  VDBTableContext* GetRelatedOneContext(int16_t field, int16_t* oneField) override;
+  bool IsRelationGuarded() const override;
+  void CollectOneTables(std::vector<VDBTableContext*>& out) override;
+  void CollectManyTables(std::vector<VDBTableContext*>& out) override;
+  // The relation's side as the context and the process decide.
+  bool IsAutoOneByContext(dbmg::CDBZkRelation* relation) const;
+  bool IsAutoManyByContext(dbmg::CDBZkRelation* relation) const;
+  // The context of the relation's destination (else source) table, made when missing; oneField
+  // (when given) receives the field's number. Null without relation.
+  static VDBTableContext* GetRelatedTableContext(VDBBaseContext* base, dbmg::CDBZkRelation* relation,
+                                                 bool destination, int16_t* field);
   virtual dbmg::CDBZkSelection* DetachSelection() { return nullptr; }
   int64_t GetPosition() const { return fPosition; }
 
@@ -486,7 +531,17 @@ class VDBTableContext_dbzk_Table : public VDBTableContext_dbzk {
   dbmg::CDBZkSelection* GetSelection() const override { return fSelection; }
   void SetSelection(dbmg::CDBZkSelection* selection) override;
   dbmg::CDBZkSelection* DetachSelection() override;
-  bool RelateRecords(bool, bool, bool) override { return false; }
+  bool RelateRecords(bool one, bool many, bool flag) override;
+  void RelateAllMany() override;
+  void RelateManyOfField(int16_t field, int32_t flag) override;
+  void RelateOneOfField(int16_t field, const mosa::VValue* value) override;
+  bool RelateOneByValue(bool relateMany, int16_t field, int32_t engineFlag, int16_t chooserField, bool recurse,
+                        VFormContext* form) override;
+  void BeginRelationGuard() override;
+  void EndRelationGuard() override;
+  // Saves the current records of the one tables reached through many-to-one relations, each
+  // table once; false at the first failed save.
+  bool SaveRelatedOneRecords();
   int32_t GetLockInfo(int32_t* process, int32_t* user, mosa::VString* userName, mosa::VString* hostName,
                       mosa::VString* processName) override;
   void ReleaseDependencies() override;

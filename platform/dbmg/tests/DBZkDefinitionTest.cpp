@@ -24,7 +24,7 @@ const char* kDefinition =
     "<field name=\"Paid\" type=\"1\"/>"
     "</table>"
     "<index unique_keys=\"false\"><field_ref name=\"Customer\"><table_ref name=\"Invoices\"/></field_ref></index>"
-    "<relation name_Nto1=\"InvoiceCustomer\">"
+    "<relation name_Nto1=\"InvoiceCustomer\" auto_load_Nto1=\"true\" auto_load_1toN=\"false\">"
     "<related_field kind=\"source\"><field_ref name=\"Customer\"><table_ref name=\"Invoices\"/></field_ref></related_field>"
     "<related_field kind=\"destination\"><field_ref name=\"Code\"><table_ref name=\"Customers\"/></field_ref></related_field>"
     "</relation>"
@@ -98,6 +98,8 @@ TEST_F(DBZkDefinition, TablesFieldsIndexesAndRelationsSurviveReopening) {
   ASSERT_EQ(base->CountRelations(), 1);
   Ref<CDBZkRelation> relation(base->RetainNthRelation(1));
   EXPECT_EQ(relation->GetName(), u"InvoiceCustomer");
+  EXPECT_TRUE(relation->IsAutoLoadOne(nullptr));
+  EXPECT_FALSE(relation->IsAutoLoadMany(nullptr));
   Ref<CDBZkField> source(relation->RetainSource()), dest(relation->RetainDestination());
   EXPECT_EQ(source->GetName(), u"Customer");
   EXPECT_EQ(dest->GetName(), u"Code");

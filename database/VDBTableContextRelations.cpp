@@ -30,6 +30,13 @@ class CancellingChooser : public ISelectRecordChooser {
 CancellingChooser gCancellingChooser;
 ISelectRecordChooser* gChooser = &gCancellingChooser;
 
+// A side's engine state: automatic, manual, else the relation's own setting.
+bool RelSideIsAutomatic(uint8_t state, bool structureDefault) {
+  if (state == dbmg::kRelationStateAutomatic) return true;
+  if (state == dbmg::kRelationStateManual) return false;
+  return structureDefault;
+}
+
 bool RelContains(const ContextList& list, const VDBTableContext* context) {
   return std::find(list.begin(), list.end(), context) != list.end();
 }
@@ -247,21 +254,13 @@ bool VDBTableContext_dbzk::IsRelationGuarded() const { return fBase != nullptr &
 bool VDBTableContext_dbzk::IsAutoOneByContext(dbmg::CDBZkRelation* relation) const {
   dbmg::CDBZkBaseContext* ctx = GetEngineContext();
   if (relation == nullptr || ctx == nullptr) return false;
-  switch (ctx->GetRelationOneState(relation)) {
-    case dbmg::kRelationStateAutomatic: return true;
-    case dbmg::kRelationStateManual: return false;
-    default: return relation->IsAutoLoadOne(nullptr);
-  }
+  return RelSideIsAutomatic(ctx->GetRelationOneState(relation), relation->IsAutoLoadOne(nullptr));
 }
 
 bool VDBTableContext_dbzk::IsAutoManyByContext(dbmg::CDBZkRelation* relation) const {
   dbmg::CDBZkBaseContext* ctx = GetEngineContext();
   if (relation == nullptr || ctx == nullptr) return false;
-  switch (ctx->GetRelationManyState(relation)) {
-    case dbmg::kRelationStateAutomatic: return true;
-    case dbmg::kRelationStateManual: return false;
-    default: return relation->IsAutoLoadMany(nullptr);
-  }
+  return RelSideIsAutomatic(ctx->GetRelationManyState(relation), relation->IsAutoLoadMany(nullptr));
 }
 
 bool VDBTableContext_dbzk::IsAutoOneRelation(int16_t field) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@
 #include "platform/mosa/core/VLong.h"
 #include "platform/mosa/core/VReal.h"
 #include "platform/mosa/core/VValueBag.h"
+#include "platform/mosa/xml/VBagXML.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace dbtest {
 
@@ -60,6 +64,17 @@ class FieldReadingHost : public IEvaluatorHost {
   IEvaluatorHost& fInner;
   int32_t reads = 0;
 };
+
+// The demo database's structure, read from its definition: Customers (ID, Name, City, ...) and
+// Invoices (Number, Customer_ID, ...), one relation Invoices.Customer_ID -> Customers.ID.
+inline void BuildDemoStructure(dbmg::CDBZkBase* base) {
+  std::ifstream in(ZK_DEMO_DEFINITION);
+  std::stringstream text;
+  text << in.rdbuf();
+  Ref<mosa::VValueBag> definition(mosa::ReadBagFromXML(text.str(), "base"));
+  ASSERT_TRUE(definition);
+  ASSERT_EQ(base->CreateElementsFromBag(*definition, nullptr, nullptr), mosa::VE_OK);
+}
 
 constexpr int16_t kTableA = 1, kTableB = 2;
 constexpr int16_t kL = 1, kT = 2, kR = 3, kLink = 4, kFlag = 5, kPic = 6;

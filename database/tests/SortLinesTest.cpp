@@ -195,14 +195,7 @@ TEST_F(SortLinesTest, BuildSortCriteriaReadsTheLines) {
 class DemoCustomersTest : public EngineTest {
  protected:
   static constexpr int16_t kCustomers = 1, kCustomerId = 1, kCustomerName = 2, kCustomerCity = 3;
-  void BuildStructure(dbmg::CDBZkBase* base) override {
-    std::ifstream in(ZK_DEMO_DEFINITION);
-    std::stringstream text;
-    text << in.rdbuf();
-    Ref<mosa::VValueBag> definition(mosa::ReadBagFromXML(text.str(), "base"));
-    ASSERT_TRUE(definition);
-    ASSERT_EQ(base->CreateElementsFromBag(*definition, nullptr, nullptr), mosa::VE_OK);
-  }
+  void BuildStructure(dbmg::CDBZkBase* base) override { BuildDemoStructure(base); }
   void AddCustomer(int32_t id, const char* name, const char* city) {
     dbmg::CDBZkTable* t = Table(kCustomers);
     dbmg::VError err = mosa::VE_OK;

@@ -1,15 +1,12 @@
 // Automatic relations of table contexts: states, related records following a move, the relation
 // guard, walks of a relation graph with a cycle and the one record of a value typed in record entry.
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "database/VDBTableContextRelations.h"
 #include "database/tests/EngineTestSupport.h"
 #include "platform/dbmg/core/DBZkCallbacks.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VValueBag.h"
-#include "platform/mosa/xml/VBagXML.h"
 
 namespace dbtest {
 namespace {
@@ -56,14 +53,7 @@ class DemoRelationsTest : public EngineTest {
   static constexpr int16_t kCustomerId = 1, kCustomerName = 2;
   static constexpr int16_t kInvoiceNumber = 1, kInvoiceCustomer = 2;
 
-  void BuildStructure(dbmg::CDBZkBase* base) override {
-    std::ifstream in(ZK_DEMO_DEFINITION);
-    std::stringstream text;
-    text << in.rdbuf();
-    Ref<mosa::VValueBag> definition(mosa::ReadBagFromXML(text.str(), "base"));
-    ASSERT_TRUE(definition);
-    ASSERT_EQ(base->CreateElementsFromBag(*definition, nullptr, nullptr), mosa::VE_OK);
-  }
+  void BuildStructure(dbmg::CDBZkBase* base) override { BuildDemoStructure(base); }
   void SetUp() override {
     EngineTest::SetUp();
     for (int32_t id = 1; id <= 3; ++id) customers_.push_back(NewRecord(kCustomers, {{kCustomerId, id}}));

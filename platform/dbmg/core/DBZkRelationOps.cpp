@@ -300,6 +300,22 @@ VError RelationKey(DBZkBaseCore* c, const DBZkRelationDef& r, CDBZkRecord* many,
   return ValueIntoCell(v, key);
 }
 
+// The relation's definition and the one records of the many record (value, when given, instead of
+// its source field's value).
+VError OneRecordsOf(CDBZkBase* base, int32_t number, CDBZkRecord* many, const mosa::VValue* value, int32_t flag,
+                    CDBZkBaseContext* ctx, DBZkRelationDef* r, std::vector<int32_t>* found) {
+  DBZkBaseCore* c = base->Core();
+  {
+    std::lock_guard<std::recursive_mutex> g(c->mutex);
+    const DBZkRelationDef* d = RelationDefOf(c, number);
+    if (!d) return DBZkError(kErrBadArgument);
+    *r = *d;
+  }
+  DBZkCell key;
+  VError e = RelationKey(c, *r, many, value, &key);
+  return e == VE_OK ? FindOneRecords(base, *r, key, flag, ctx, found) : e;
+}
+
 }  // namespace
 
 uint8_t CDBZkBaseContext::GetRelationOneState(const CDBZkRelation* relation) const {
@@ -354,19 +370,10 @@ VError CDBZkRelation::FindRelatedOne(CDBZkRecord* many, CDBZkSelection** selecti
                                      int32_t flag, int32_t) {
   if (!selection || !ctx) return DBZkError(kErrBadArgument);
   *selection = nullptr;
-  DBZkBaseCore* c = fBase->Core();
   DBZkRelationDef r;
-  {
-    std::lock_guard<std::recursive_mutex> g(c->mutex);
-    const DBZkRelationDef* d = RelationDefOf(c, fNumber);
-    if (!d) return DBZkError(kErrBadArgument);
-    r = *d;
-  }
-  DBZkCell key;
-  VError e = RelationKey(c, r, many, nullptr, &key);
-  if (e != VE_OK) return e;
   std::vector<int32_t> found;
-  if ((e = FindOneRecords(fBase, r, key, flag, ctx, &found)) != VE_OK) return e;
+  VError e = OneRecordsOf(fBase, fNumber, many, nullptr, flag, ctx, &r, &found);
+  if (e != VE_OK) return e;
   mosa::VRefPtr<CDBZkTable> dest(fBase->RetainNthTable(r.destTable));
   if (!dest) return DBZkError(kErrBadArgument);
   CDBZkSelection* out = dest->NewSelection(3);
@@ -382,19 +389,10 @@ VError CDBZkRelation::LoadOneSelection(CDBZkRecord* many, CDBZkQueryOptions* opt
                                        CDBZkBaseContext* ctx, const mosa::VValue* value, int32_t) {
   if (!result || !ctx) return DBZkError(kErrBadArgument);
   *result = nullptr;
-  DBZkBaseCore* c = fBase->Core();
   DBZkRelationDef r;
-  {
-    std::lock_guard<std::recursive_mutex> g(c->mutex);
-    const DBZkRelationDef* d = RelationDefOf(c, fNumber);
-    if (!d) return DBZkError(kErrBadArgument);
-    r = *d;
-  }
-  DBZkCell key;
-  VError e = RelationKey(c, r, many, value, &key);
-  if (e != VE_OK) return e;
   std::vector<int32_t> found;
-  if ((e = FindRelated(c, r.destTable, r.destField, key, &found)) != VE_OK) return e;
+  VError e = OneRecordsOf(fBase, fNumber, many, value, 0, ctx, &r, &found);
+  if (e != VE_OK) return e;
   if (options && options->GetSourceSelection()) {
     const auto& within = options->GetSourceSelection()->RecordNumbers();
     std::unordered_set<int32_t> keep(within.begin(), within.end());

@@ -334,6 +334,12 @@ TEST_F(RelationGraphTest, SaveRelatedOneRecordsSavesEachOneTableOnce) {
   ASSERT_TRUE(T(kParts)->GotoRecord(parts_[1], 0));
   ASSERT_TRUE(T(kParts)->GotoRecord(parts_[0], 0));
   EXPECT_EQ(RelText(T(kParts), kPartName), "bolt 2");
+  // From Parts the cycle comes back to Parts: the start is not saved by the walk.
+  ASSERT_EQ(T(kParts)->GetCurrentRecord()->SetFieldString(kPartName, mosa::VString("bolt 4")), kRecordOK);
+  ASSERT_EQ(T(kMakers)->GetCurrentRecord()->SetFieldString(kMakerBest, mosa::VString("P1")), kRecordOK);
+  EXPECT_TRUE(T(kParts)->SaveRelatedOneRecords());
+  EXPECT_FALSE(T(kMakers)->IsRecordModified(false));
+  EXPECT_TRUE(T(kParts)->IsRecordModified(false));
 
   // A failing save (a duplicate unique key) ends the walk with false; SaveRecord with flag 2 answers it.
   ASSERT_EQ(T(kParts)->GetCurrentRecord()->SetFieldString(kPartName, mosa::VString("bolt 3")), kRecordOK);

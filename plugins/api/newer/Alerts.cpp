@@ -8,29 +8,30 @@ namespace {
 constexpr int16_t kSelAlert = 249;
 constexpr int16_t kSelConfirm = 250;
 
+// Sends a message already in uName with the value; the last error becomes 0.
+PluginCallBlockEx& SendAlert(int16_t selector, PluginCallBlockEx& block, int32_t value) {
+  block.oldBlock.param1 = value;
+  CallHost(selector, block);
+  sErrorCode = 0;
+  return block;
+}
+
 }  // namespace
 
 void PA_Alert(const PA_Unichar* message, int32_t value) {
   PluginCallBlockEx block;
   TextToBlock(message, block.uName, kTextBudget);
-  block.oldBlock.param1 = value;
-  CallHost(kSelAlert, block);
-  sErrorCode = 0;
+  SendAlert(kSelAlert, block, value);
 }
 
 void PA_CharAlert(const char* message, int32_t value) {
   PluginCallBlockEx block;
   BytesToBlock(message, block.uName);
-  block.oldBlock.param1 = value;
-  CallHost(kSelAlert, block);
-  sErrorCode = 0;
+  SendAlert(kSelAlert, block, value);
 }
 
 char PA_Confirm(const PA_Unichar* message, int32_t value) {
   PluginCallBlockEx block;
   TextToBlock(message, block.uName, kShortTextBudget);
-  block.oldBlock.param1 = value;
-  CallHost(kSelConfirm, block);
-  sErrorCode = 0;
-  return char(int8_t(uint8_t(block.oldBlock.param2 & 0xFF)));
+  return char(int8_t(uint8_t(SendAlert(kSelConfirm, block, value).oldBlock.param2 & 0xFF)));
 }

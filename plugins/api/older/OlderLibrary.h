@@ -54,6 +54,8 @@ void ToUserString(const uint8_t* hostString, char* userBuffer);
 // The plug-in's string to a host string of at most capacity - 1 characters (length byte
 // first); a longer string is cut to fit.
 void FromUserString(const char* userString, uint8_t* hostBuffer, int32_t capacity);
+// The plug-in's string as a zero-terminated Mac variable name for the dialog calls.
+void ToDialVarName(const char* userString, char* buffer);
 int32_t ToUserText(PA_Handle text, char* buffer);
 // length is the caller's length, cut and then set to what the host stored.
 PA_Handle FromUserText(const char* text, int32_t* length);

@@ -68,6 +68,10 @@ void FromUserString(const char* userString, uint8_t* hostBuffer, int32_t capacit
   std::memcpy(hostBuffer + 1, converted + 1, size_t(length));
 }
 
+void ToDialVarName(const char* userString, char* buffer) {
+  ConvertStrings(userString, sUserStringKind, sUserCharSet, buffer, kCString, kUserCharSetMac);
+}
+
 int32_t ToUserText(PA_Handle text, char* buffer) {
   if (text == nullptr) {
     if (sReturnNullTerminatedText == 0) return 0;

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "plugins/api/older/OlderPluginAPI.h"
+#include "plugins/api/older/OlderLibrary.h"
 #include "plugins/api/older/tests/FakeOlderHost.h"
 
 namespace {
@@ -85,6 +85,28 @@ TEST_F(OlderLibraryTest, DefaultStringsAreZeroTerminatedMacStrings) {
   PA_UsePStrings();
   PA_GetStringParameter(&call.params, 1, buffer);
   EXPECT_EQ(std::string(buffer, 4), std::string("\x03" "a\xE9" "b"));
+}
+
+TEST_F(OlderLibraryTest, InterprocessPrefixes) {
+  struct Case {
+    const char* name;
+    const char* left;
+    int32_t removed;
+  } cases[] = {{"\x05<>abc", "abc", 2}, {"\x02<>", "<>", 0}, {"\x02\xD7x", "x", 1}, {"\x01\xD7", "\xD7", 0}, {"\x03<>a", "a", 2}};
+  for (const Case& c : cases) {
+    uint8_t name[256] = {};
+    std::memcpy(name, c.name, std::strlen(c.name));
+    EXPECT_EQ(olderlib::StripInterprocessVariableName(name), c.removed) << c.left;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), c.left);
+  }
+  // Dialog variable names: zero-terminated Mac, whatever the plug-in's own kind and set.
+  PA_UsePStrings();
+  PA_UseAnsiCharacters();
+  char buffer[256];
+  olderlib::ToDialVarName("\x02\xE9v", buffer);
+  EXPECT_STREQ(buffer, "\x8Ev");
+  EXPECT_EQ(host.calls.back().in.param1, 3);
+  EXPECT_EQ(host.calls.back().in.param2, 2);
 }
 
 TEST_F(OlderLibraryTest, ConvertStringsChoosesTheDirections) {

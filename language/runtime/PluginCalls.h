@@ -43,6 +43,8 @@ struct PluginTextArgument {
   int16_t length;
   Handle handle;
 };
+static_assert(sizeof(PluginTextArgument) == plugincell::kTextElementSize &&
+              offsetof(PluginTextArgument, handle) == plugincell::kHandle);
 
 // One argument (or result) area, large enough for every form. Areas start zeroed; a result
 // area of codes 1, 2, 9, 16 and 17 starts with the word 1 (code 1) or 2 (the others) in its
@@ -59,6 +61,29 @@ struct PluginArgument {
 };
 static_assert(sizeof(ValueCell) <= sizeof(PluginArgument::bytes) && sizeof(PointerRecord) <= 272 &&
               sizeof(PA_Unistring) <= 272);
+
+// Plug-ins read and fill value cells, text records and pointer records in place, at the
+// places their libraries know (plugincell).
+static_assert(sizeof(ValueCell) == plugincell::kSize && offsetof(ValueCell, str.chars) == plugincell::kString &&
+              offsetof(ValueCell, fixed.maxLength) == plugincell::kFixedSize &&
+              offsetof(ValueCell, fixed.chars) == plugincell::kFixedString &&
+              offsetof(ValueCell, boolean.value) == plugincell::kWord &&
+              offsetof(ValueCell, date.value) == plugincell::kWord &&
+              offsetof(ValueCell, longint.value) == plugincell::kLong &&
+              offsetof(ValueCell, real.value) == plugincell::kReal &&
+              offsetof(ValueCell, text.length) == plugincell::kTextLength &&
+              offsetof(ValueCell, text.handle) == plugincell::kHandle &&
+              offsetof(ValueCell, macPicture.size) == plugincell::kHandleSize &&
+              offsetof(ValueCell, macPicture.handle) == plugincell::kHandle &&
+              offsetof(ValueCell, blob.size) == plugincell::kHandleSize &&
+              offsetof(ValueCell, blob.handle) == plugincell::kHandle &&
+              offsetof(ValueCell, pointer.handle) == plugincell::kHandle &&
+              offsetof(ValueCell, array.count) == plugincell::kCount &&
+              offsetof(ValueCell, array.block) == plugincell::kElements &&
+              offsetof(ValueCell, array.current) == plugincell::kCurrent &&
+              sizeof(ArrayHeader) == plugincell::kRowSize && sizeof(TextElement) == plugincell::kTextElementSize &&
+              sizeof(PointerRecord) == plugincell::kPointerRecordSize && sizeof(Handle) == plugincell::kPictureElementSize,
+              "value cells as plug-ins read them");
 
 // The host's Unicode string records: the host owns the buffer of every record it fills. A
 // plug-in that replaces a string asks the host (SetPluginUnistring) so that the host frees it.

@@ -164,3 +164,26 @@ struct PluginTextElement {
   int16_t length = 0;
   intptr_t handle = 0;
 };
+
+// Where a plug-in finds the parts of the language's value cell, which it reads and fills in
+// place (variables, variable parameters, array elements). The host's cell is checked against
+// these numbers where it hands cells over.
+namespace plugincell {
+constexpr int32_t kSize = 264;          // bytes of a cell
+constexpr int32_t kString = 2;          // kind 0: length byte and characters
+constexpr int32_t kFixedSize = 2;       // kind 24: int16 declared size
+constexpr int32_t kFixedString = 4;     // kind 24: length byte and up to 255 characters
+constexpr int32_t kWord = 2;            // boolean byte, int16, date (three int16)
+constexpr int32_t kLong = 4;            // kinds 9 and 11: int32
+constexpr int32_t kReal = 8;            // kind 1: double
+constexpr int32_t kTextLength = 2;      // kind 2: int16 length
+constexpr int32_t kHandleSize = 4;      // kinds 10 and 30: int32 byte size
+constexpr int32_t kHandle = 8;          // text, picture, BLOB and pointer handles
+constexpr int32_t kCount = 4;           // arrays: int32 number of elements
+constexpr int32_t kElements = 8;        // arrays: element handle
+constexpr int32_t kCurrent = 16;        // arrays: int16 current element
+constexpr int32_t kRowSize = 24;        // an array's head, one row of a two-dimensional array
+constexpr int32_t kTextElementSize = 16;     // int16 length, then the handle at 8
+constexpr int32_t kPictureElementSize = 8;   // a picture handle
+constexpr int32_t kPointerRecordSize = 42;
+}  // namespace plugincell

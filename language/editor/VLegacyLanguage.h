@@ -64,6 +64,9 @@ class VLegacyLanguage : public mosa::VObject {
   // Null out of range or when nothing is loaded.
   const uint8_t* GetCommandSyntax(int32_t number) const;
   const uint8_t* GetGrammarTable() const { return fGrammarTable.empty() ? nullptr : fGrammarTable.data(); }
+  // Makes the interpreter read call parameters by these commands' syntax records (Init does it
+  // once the file is read); the records are copied, so this object may change or go afterwards.
+  void InstallCommandSyntax() const;
 
   // Themes.
   int32_t CountThemeNames() const { return int32_t(fThemeNames.size()); }

@@ -84,9 +84,11 @@ class MethodCommandsTest : public PackageTest {
     ClearValueCell(cells[0]);
     descriptor->Release();
     fContext->PopExecutionFrame();
-    const std::string shown = "[ErrorRuntime]: Error ";
+    // "Error n" for the language's errors, "STR# 29,n" for those of the error message list.
     for (const std::string& alert : fAlerts)
-      if (const size_t at = alert.find(shown); at != std::string::npos) error = int16_t(std::stoi(alert.substr(at + shown.size())));
+      for (const std::string shown : {"[ErrorRuntime]: Error ", "[ErrorRuntime]: STR# 29,"})
+        if (const size_t at = alert.find(shown); at != std::string::npos)
+          error = int16_t(std::stoi(alert.substr(at + shown.size())));
     return error;
   }
   bool Lookup(std::string name, ValueCell& v) {
@@ -275,6 +277,24 @@ TEST_F(MethodCommandsTest, ConvertsCharacterSetsAndMatchesPatterns) {
   ASSERT_EQ(Run("<>b3:=<>b1\nConvert text to BLOB(\"\";\"UTF-8\";<>b3)\n<>ok:=OK\n<>size:=Length(Convert BLOB to text(<>b3;106))"), 0);
   EXPECT_EQ(Number("<>ok"), 0);
   EXPECT_EQ(Number("<>size"), 0);
+}
+
+}  // namespace
+}  // namespace zkapp::test
+
+namespace zkapp::test {
+namespace {
+
+TEST_F(MethodCommandsTest, XMLValueAndOptionCommandsTakeTheirParametersByName) {
+  ASSERT_EQ(Run("<>n:=0\nConvert XML value to variable(\"12.5\";<>n)\n"
+                "<>b:=False\nConvert XML value to variable(\"true\";<>b)"),
+            0);
+  EXPECT_EQ(Number("<>n"), 12.5);
+  EXPECT_EQ(Number("<>b"), 1);
+  // Option pairs after a reference that is no open document: the commands' own error, not a
+  // parameter-list error.
+  EXPECT_EQ(Run("<>doc:=Current time\nSet XML options(<>doc;1;2;3;1)"), -9915);
+  EXPECT_EQ(Run("<>doc:=Current time\nGet XML options(<>doc;1;<>o;2;<>p)"), -9915);
 }
 
 }  // namespace

@@ -225,6 +225,10 @@ const uint8_t* VLegacyLanguage::GetCommandSyntax(int32_t number) const {
   return fSyntaxTable.data() + offset;
 }
 
+const std::vector<CommandSyntaxState>* VLegacyLanguage::GetInstalledCommandSyntax(int32_t number) {
+  return ProvideCommandSyntax(number);
+}
+
 void VLegacyLanguage::InstallCommandSyntax() const {
   // A record: 16-bit entry count, 16 bits unused, then 12-byte entries numbered from 1: code,
   // 0, alternative, optional mark, repeat mark, separator flag, 0, next, loop link.

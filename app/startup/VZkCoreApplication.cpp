@@ -21,6 +21,7 @@
 #include "core/text/intl/IntlResources.h"
 #include "design/services/PStringRoutines.h"
 #include "language/commands/data/conversions/DataCommands.h"
+#include "language/commands/ui/users/UserCommands.h"
 #include "language/editor/CParser.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageProcesses.h"
@@ -194,6 +195,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   }
   fesetround(FE_TONEAREST);
   InstallDataCommands();
+  InstallUserCommands();
   bool ok = LoadSwapRules();
   ok = ok && mosa::XMLInitialize();
   if (ok) {

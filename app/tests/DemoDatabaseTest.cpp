@@ -11,19 +11,26 @@
 #include <fstream>
 #include <functional>
 
+#include "app/database/DatabaseOpen.h"
 #include "app/database/DemoDatabase.h"
 #include "app/database/VZkDatabase_application.h"
+#include "app/startup/RunLoop.h"
+#include "app/startup/StartupDatabase.h"
 #include "app/startup/VZkApplication.h"
+#include "app/startup/VZkCoreApplication.h"
 #include "app/tests/AppTestSupport.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "resources/pseudo/CPseudoResContainer.h"
 #include "core/base/memory/PseudoResourceBlocks.h"
 #include "language/runtime/CompiledRuntime.h"
 #include "language/runtime/LanguageContexts.h"
+#include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/RuntimeHost.h"
+#include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/VZkTokens.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/task/TickClock.h"
 #include "tools/testsupport/ProgramPaths.h"
 
 namespace zkapp::test {
@@ -45,6 +52,18 @@ std::vector<std::string> Entries(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The text of an interprocess variable (a view of its value), "(none)" when there is none.
+std::string InterprocessText(VDBLanguageContext* context, const std::string& name) {
+  uint8_t pname[64] = {uint8_t(name.size())};
+  std::memcpy(pname + 1, name.data(), name.size());
+  ValueCell v;
+  mosa::VString text;
+  if (!context->LookupVariable(kScopeInterprocess, pname, 0, &v, nullptr, nullptr, nullptr) ||
+      !GetValueCellText(v, text))
+    return "(none)";
+  return text.ToUTF8();
 }
 
 class DemoDatabaseTest : public PackageTest {
@@ -129,6 +148,8 @@ TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything)
     EXPECT_EQ(v.Kind(), kValueLong);
     EXPECT_EQ(v.Kind() == kValueLong ? double(v.longint.value) : v.real.value, 5050.0);
     ClearValueCell(v);
+    // Without passwords the current user is the Designer.
+    EXPECT_EQ(InterprocessText(context, "DemoUser"), "Designer");
     context->Release();
     database->Release();
     EXPECT_EQ(GetCurrentApplicationDatabase(), nullptr);
@@ -164,6 +185,41 @@ std::string ReadLogs(const fs::path& folder) {
     all += std::string(std::istreambuf_iterator<char>(f), {});
   }
   return all;
+}
+
+// The start-up process's host that keeps what the on-startup method left and the Designer's
+// stored password record, then asks for the quit.
+class UserStartupHost : public VStartupRunHost {
+ public:
+  void RunStartup(taskuser* record) override {
+    VStartupRunHost::RunStartup(record);
+    result = GetStartupResult();
+    if (record->languageContext != nullptr) user = InterprocessText(record->languageContext, "DemoUser");
+    if (GetDatabase() != nullptr && GetDatabase()->GetSecurityManager() != nullptr) {
+      if (VUser* designer = GetDatabase()->GetSecurityManager()->RetainUser(kDesignerID)) {
+        mosa::VString text;
+        designer->GetBag()->GetString(SecurityKeys::password, text);
+        stored = text.ToUTF8();
+        designer->Release();
+      }
+    }
+    gStartupDoneFlag = gQuitFlag = 1;
+  }
+  int32_t result = 0;  // 1: opened and started
+  std::string user = "(not run)", stored;
+};
+
+// Opens the database of the parameters in the start-up process, on the virtual clock, runs its
+// on-startup method and quits.
+void RunStartupProcess(UserStartupHost& host, VDatabaseStartupParameters* parameters) {
+  SetDatabaseToOpenNext(parameters);
+  zk::task::TickClock::UseVirtual(1000000);
+  SetRunCycleHost(&host);
+  RunCycles();
+  SetRunCycleHost(nullptr);
+  SetDatabaseToOpenNext(nullptr);
+  gQuitFlag = gStartupDoneFlag = 0;
+  zk::task::TickClock::UseReal();
 }
 
 TEST_F(DemoDatabaseTest, ADesignerWithAnOlderDigestLogsInAndIsUpgraded) {
@@ -206,21 +262,24 @@ TEST_F(DemoDatabaseTest, ADesignerWithAnOlderDigestLogsInAndIsUpgraded) {
     UninstallApplicationDatabaseServices();
   }
   EXPECT_EQ(open("Designer", "wrong"), nullptr);
+  // The refusal stays pending on the task for the start-up's error handling, which this direct
+  // open does not run: the next command call would raise it.
+  mosa::VErrorTaskContext::GetCurrent()->Flush();
   UninstallApplicationDatabaseServices();
   {
-    VZkDatabase_application_impl* database = open("Designer", "secret");
-    ASSERT_NE(database, nullptr);
-    EXPECT_EQ(VZkDatabase_application_impl::GetCurrentUserNumber(), 1);
-    mosa::VString name;
-    database->GetSecurityManager()->GetUserName(VZkDatabase_application_impl::GetCurrentUserNumber(), name);
-    EXPECT_EQ(name.ToUTF8(), "Designer");
-    EXPECT_EQ(storedPassword(database).rfind("pbkdf2-sha256$", 0), 0u);
-    // The on-startup method still runs interpreted.
-    VDBLanguageContext* context = database->NewLanguageContext(nullptr, nullptr);
-    ASSERT_NE(context, nullptr);
-    EXPECT_EQ(database->ExecuteDatabaseMethod(context, 1, 0, 0), 0);
-    context->Release();
-    database->Release();
+    // Opened by the start-up process with the password: the login's token is that process's,
+    // and the on-startup method, run interpreted there, names its user in <>DemoUser.
+    Ref<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+    Ref<mosa::VFile> structure(new mosa::VFile(mosa::VFilePath((base / "Demo.ZkB").string())));
+    Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath((base / "Demo.ZkD").string())));
+    parameters->SetStructureFile(structure.Get());
+    parameters->SetDataFile(data.Get());
+    parameters->SetCredentials(mosa::VString("Designer"), mosa::VString("secret"), mosa::VString());
+    UserStartupHost host;
+    RunStartupProcess(host, parameters.Get());
+    EXPECT_EQ(host.result, 1);
+    EXPECT_EQ(host.user, "Designer");
+    EXPECT_EQ(host.stored.rfind("pbkdf2-sha256$", 0), 0u);
     UninstallApplicationDatabaseServices();
   }
   {

@@ -10,6 +10,7 @@
 #include "core/base/text-conversion/PStringText.h"
 #include "core/base/text-conversion/TextConversionSettings.h"
 #include "core/text/intl/CharacterByteType.h"
+#include "language/runtime/EvaluatorCalls.h"
 #include "language/runtime/syntax/SyntaxAnalyser.h"
 #include "language/values/text/LanguageTerms.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -31,6 +32,14 @@ VLegacyLanguage::KnownFolderRetainer gKnownFolderRetainer = nullptr;
 constexpr uint32_t kResourcesFolderKind = 34;
 
 void Log(const char* what) { std::fprintf(stderr, "language tables: %s\n", what); }
+
+// Command k's parameter states (index k-1), copied from the syntax records.
+std::vector<std::vector<CommandSyntaxState>> gCommandSyntaxStates;
+
+const std::vector<CommandSyntaxState>* ProvideCommandSyntax(int32_t command) {
+  if (command < 1 || size_t(command) > gCommandSyntaxStates.size()) return nullptr;
+  return &gCommandSyntaxStates[size_t(command - 1)];
+}
 
 bool ProvideCommandName(int32_t command, mosa::VString& out) {
   if (command < 1 || command > gLegacyLanguage.CountCommands()) return false;
@@ -68,6 +77,7 @@ bool VLegacyLanguage::Init(VResourceChain* resourceChain, VZkLocalizationManager
     return false;
   }
   oldmosa::SetCommandNameProvider(&ProvideCommandName);
+  InstallCommandSyntax();
   Handle symbols = resourceChain != nullptr ? resourceChain->GetResource(MacFourCC("STR#"), 104) : nullptr;
   if (symbols == nullptr || *symbols == nullptr) {
     Log("the symbol list ('STR#' 104) is missing");
@@ -213,6 +223,39 @@ const uint8_t* VLegacyLanguage::GetCommandSyntax(int32_t number) const {
   std::memcpy(&offset, fSyntaxTable.data() + 4 * size_t(number), 4);
   if (offset < 0 || size_t(offset) >= fSyntaxTable.size()) return nullptr;
   return fSyntaxTable.data() + offset;
+}
+
+const std::vector<CommandSyntaxState>* VLegacyLanguage::GetInstalledCommandSyntax(int32_t number) {
+  return ProvideCommandSyntax(number);
+}
+
+void VLegacyLanguage::InstallCommandSyntax() const {
+  // A record: 16-bit entry count, 16 bits unused, then 12-byte entries numbered from 1: code,
+  // 0, alternative, optional mark, repeat mark, separator flag, 0, next, loop link.
+  std::vector<std::vector<CommandSyntaxState>> all(static_cast<size_t>(CountCommands()));
+  for (int32_t k = 1; k <= CountCommands(); ++k) {
+    const uint8_t* record = GetCommandSyntax(k);
+    if (record == nullptr) continue;
+    int16_t count = 0;
+    std::memcpy(&count, record, 2);
+    const size_t end = fSyntaxTable.size() - size_t(record - fSyntaxTable.data());
+    if (count <= 0 || 4 + 12 * size_t(count) > end) continue;
+    auto& states = all[size_t(k - 1)];
+    states.resize(size_t(count));
+    for (int16_t i = 0; i < count; ++i) {
+      const uint8_t* e = record + 4 + 12 * size_t(i);
+      CommandSyntaxState& s = states[size_t(i)];
+      s.kind = e[0];
+      std::memcpy(&s.alternative, e + 2, 2);
+      s.optional = e[4];
+      s.mode = e[5];
+      s.separatorRequired = e[6];
+      std::memcpy(&s.nextA, e + 8, 2);
+      std::memcpy(&s.nextB, e + 10, 2);
+    }
+  }
+  gCommandSyntaxStates = std::move(all);
+  SetCommandSyntaxProvider(&ProvideCommandSyntax);
 }
 
 void VLegacyLanguage::GetThemeName(int32_t number, mosa::VString& out) const {

@@ -14,6 +14,8 @@
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 
+struct CommandSyntaxState;
+
 class VResourceChain;
 class VZkLocalizationManager;
 class VSmartConstants;
@@ -64,6 +66,11 @@ class VLegacyLanguage : public mosa::VObject {
   // Null out of range or when nothing is loaded.
   const uint8_t* GetCommandSyntax(int32_t number) const;
   const uint8_t* GetGrammarTable() const { return fGrammarTable.empty() ? nullptr : fGrammarTable.data(); }
+  // Makes the interpreter read call parameters by these commands' syntax records (Init does it
+  // once the file is read); the records are copied, so this object may change or go afterwards.
+  void InstallCommandSyntax() const;
+  // The states installed for command number (what the interpreter reads); null out of range.
+  static const std::vector<CommandSyntaxState>* GetInstalledCommandSyntax(int32_t number);
 
   // Themes.
   int32_t CountThemeNames() const { return int32_t(fThemeNames.size()); }

@@ -12,6 +12,7 @@
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
 #include "language/editor/VLegacyLanguage.h"
+#include "language/runtime/EvaluatorCalls.h"
 #include "language/values/text/LanguageTerms.h"
 #include "tools/testsupport/ProgramPaths.h"
 
@@ -260,6 +261,51 @@ TEST_F(GeneratedSyntaxFileTest, BooleanWordsComeFromTheCommandTable) {
   oldmosa::BooleanToPString(false, word);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(word + 1), word[0]), "False");
   EXPECT_FALSE(gLegacyLanguage.Init(nullptr, nullptr, false));  // no theme list: stops at step 1
+}
+
+// The interpreter reads a call's parameters by the command's syntax record: one state per
+// entry, links as the record holds them; a command without parameters has no states.
+TEST_F(GeneratedSyntaxFileTest, CallParametersFollowTheSyntaxRecords) {
+  VLegacyLanguage language;
+  language.SetThemeNames({"Arrays"});
+  ASSERT_TRUE(language.ReadSyntaxBytes("@\nA:1:L;v;L':\nB:1::\nC:1:v;{>';<';v;}:\n", nullptr));
+  language.InstallCommandSyntax();
+  // Read back as the interpreter reads them.
+  struct Expected {
+    uint8_t kind, optional, mode;
+    int16_t alternative, next, loop;
+  };
+  const struct {
+    int32_t command;
+    std::vector<Expected> states;
+  } cases[] = {
+      {1, {}},
+      {2, {{1, 0, 0, -1, 2, int16_t(0xAAAA)}, {19, 0, 0, -1, 3, int16_t(0xAAAA)}, {1, 1, 0, -1, -1, int16_t(0xAAAA)}}},
+      {3, {}},
+      {4,
+       {{19, 0, 0, -1, 2, int16_t(0xAAAA)},
+        {21, 1, 1, -1, 3, int16_t(0xAAAA)},
+        {22, 1, 1, -1, 4, int16_t(0xAAAA)},
+        {19, 0, 3, -1, -1, 2}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<CommandSyntaxState>* states = VLegacyLanguage::GetInstalledCommandSyntax(c.command);
+    ASSERT_NE(states, nullptr) << c.command;
+    ASSERT_EQ(states->size(), c.states.size()) << c.command;
+    for (size_t i = 0; i < states->size(); ++i) {
+      const CommandSyntaxState& s = (*states)[i];
+      const Expected& e = c.states[i];
+      EXPECT_EQ(s.kind, e.kind) << c.command << " " << i;
+      EXPECT_EQ(s.optional, e.optional) << c.command << " " << i;
+      EXPECT_EQ(s.mode, e.mode) << c.command << " " << i;
+      EXPECT_EQ(s.alternative, e.alternative) << c.command << " " << i;
+      EXPECT_EQ(s.nextA, e.next) << c.command << " " << i;
+      EXPECT_EQ(s.nextB, e.loop) << c.command << " " << i;
+      EXPECT_EQ(s.separatorRequired, 1) << c.command << " " << i;
+    }
+  }
+  EXPECT_EQ(VLegacyLanguage::GetInstalledCommandSyntax(99), nullptr);
+  SetCommandSyntaxProvider(nullptr);
 }
 
 TEST_F(GeneratedSyntaxFileTest, TheFileComesFromTheResourcesFolderKind) {

@@ -1,0 +1,301 @@
+// Built-in commands called by name from method text: the text is made into code as the code
+// editor does, stored as a project method of the demo database opened through the open chain,
+// and run interpreted; results come back in interprocess variables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/database/DemoDatabase.h"
+#include "app/database/VZkDatabase_application.h"
+#include "app/startup/VZkApplication.h"
+#include "app/tests/AppTestSupport.h"
+#include "design/structure/MethodInfo.h"
+#include "language/editor/CodeTextLines.h"
+#include "language/runtime/LanguageContexts.h"
+#include "language/values/eval/Evaluator.h"
+#include "language/runtime/MethodExecution.h"
+#include "language/values/TextCharacters.h"
+#include "language/values/ValueStorage.h"
+#include "language/values/VZkTokens.h"
+#include "resources/pseudo/CPseudoResManager.h"
+#include "tools/testsupport/ProgramPaths.h"
+
+namespace zkapp::test {
+namespace {
+
+template <class T>
+using Ref = mosa::VRefPtr<T>;
+
+}  // namespace
+class MethodCommandsTest : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    fApplication = std::make_unique<VZkApplication>();
+    ASSERT_TRUE(fApplication->Init(5));
+    const std::string sources = ZK_DEMO_SOURCES;
+    std::string package, error;
+    ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(),
+                                 {sources + "/StructureDefinition.xml", sources + "/OnStartup.txt"}, &package,
+                                 nullptr, &error))
+        << error;
+    Ref<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+    Ref<mosa::VFile> structure(new mosa::VFile(mosa::VFilePath(package + "/Demo.ZkB")));
+    Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath(package + "/Demo.ZkD")));
+    parameters->SetStructureFile(structure.Get());
+    parameters->SetDataFile(data.Get());
+    fDatabase = OpenApplicationDatabase(parameters.Get(), false);
+    ASSERT_NE(fDatabase, nullptr);
+    fContext = fDatabase->NewLanguageContext(nullptr, nullptr);
+    ASSERT_NE(fContext, nullptr);
+  }
+  void TearDown() override {
+    if (fContext != nullptr) fContext->Release();
+    if (fDatabase != nullptr) {
+      fDatabase->Release();
+      UninstallApplicationDatabaseServices();
+    }
+    fApplication.reset();
+    PackageTest::TearDown();
+  }
+
+  // Lines of text ("\n" between them) made into code, stored in the structure and run as the
+  // database methods run; 0, or the error that the run's error dialog shows (the run is then
+  // aborted), or -1 when the text cannot be made into code.
+  int16_t Run(const std::string& text) {
+    std::string lines = text;
+    for (char& c : lines)
+      if (c == '\n') c = '\r';
+    mosa::VString source;
+    source.FromUTF8(lines);
+    Ref<VZkTokens> code(NewTokensFromText(nullptr, source));
+    if (!code) return -1;
+    CPseudoResContainer* store = fDatabase->GetPseudoResManager()->GetBaseContainer();
+    const int32_t id = StoreMethodCodeIn(store, code.Get());
+    if (id == 0) return -1;
+    LanguageErrorNumber = 0;
+    fContext->PushExecutionFrame(nullptr, nullptr);
+    auto* descriptor = new VDatabaseMethodDesc(fDatabase, 1, id);
+    ValueCell cells[1];
+    fAlerts.clear();
+    int16_t error = ExecuteMethodInContext(fContext, nullptr, nullptr, 0, 0, 0, cells, descriptor);
+    ClearValueCell(cells[0]);
+    descriptor->Release();
+    fContext->PopExecutionFrame();
+    // "Error n" for the language's errors, "STR# 29,n" for those of the error message list.
+    for (const std::string& alert : fAlerts)
+      for (const std::string shown : {"[ErrorRuntime]: Error ", "[ErrorRuntime]: STR# 29,"})
+        if (const size_t at = alert.find(shown); at != std::string::npos)
+          error = int16_t(std::stoi(alert.substr(at + shown.size())));
+    return error;
+  }
+  bool Lookup(std::string name, ValueCell& v) {
+    if (name.rfind("<>", 0) == 0) name = name.substr(2);
+    uint8_t pname[64] = {uint8_t(name.size())};
+    std::memcpy(pname + 1, name.data(), name.size());
+    return fContext->LookupVariable(kScopeInterprocess, pname, 0, &v, nullptr, nullptr, nullptr);
+  }
+  // The interprocess variable (a view of its value, not a copy) as a number (NaN when it is none) or as text.
+  double Number(const std::string& name) {
+    ValueCell v;
+    double d = std::nan("");
+    if (Lookup(name, v)) {
+      if (v.Kind() == kValueLong) d = v.longint.value;
+      else if (v.Kind() == kValueReal) d = v.real.value;
+      else if (v.Kind() == kValueBoolean) d = v.boolean.value ? 1 : 0;
+    }
+    return d;
+  }
+  std::string Text(const std::string& name) {
+    ValueCell v;
+    mosa::VString text;
+    const bool found = Lookup(name, v) && GetValueCellText(v, text);
+    return found ? text.ToUTF8() : "(none)";
+  }
+
+  std::unique_ptr<VZkApplication> fApplication;
+  VZkDatabase_application_impl* fDatabase = nullptr;
+  VDBLanguageContext* fContext = nullptr;
+};
+
+namespace {
+// The three long integers and string array of the sort cases, and their order in one text.
+const char* const kSortArrays =
+    "Long Integer array(a;3)\n"
+    "a{1}:=3\na{2}:=1\na{3}:=2\n"
+    "String array(5;s;3)\n"
+    "s{1}:=\"c\"\ns{2}:=\"a\"\ns{3}:=\"b\"\n";
+const char* const kSortOrder =
+    "<>order:=Value to text(a{1})+Value to text(a{2})+Value to text(a{3})+s{1}+s{2}+s{3}";
+
+TEST_F(MethodCommandsTest, SortsArraysTogetherAndRefusesBadMultiKeySorts) {
+  const struct {
+    const char* call;
+    const char* order;
+  } sorts[] = {
+      {"Sort array(a;s)", "123abc"},
+      {"Sort array(a;<)", "321cab"},
+      {"Sort array(a;s;<)", "321cba"},
+      {"Sort array(s;>;a)", "123abc"},
+      {"Multi key sort(a;>;s)", "123abc"},
+  };
+  for (const auto& c : sorts) {
+    ASSERT_EQ(Run(std::string(kSortArrays) + c.call + "\n" + kSortOrder), 0) << c.call;
+    EXPECT_EQ(Text("<>order"), c.order) << c.call;
+  }
+  const struct {
+    const char* text;
+    int16_t error;
+  } refused[] = {
+      {"Long Integer array(x;3)\nLong Integer array(y;4)\nMulti key sort(x;>;y)", 74},
+      {"Long Integer array(x;3)\nLong Integer array(y;3)\nMulti key sort(x;y)", 78},
+      {"Sort array(<>notAnArray)", 52},
+  };
+  for (const auto& c : refused) EXPECT_EQ(Run(c.text), c.error) << c.text;
+}
+
+TEST_F(MethodCommandsTest, DeclaresGrowsShrinksAndSearchesArrays) {
+  const struct {
+    const char* text;
+    int16_t error;
+    double result;  // <>r after the run, NaN when not checked
+  } cases[] = {
+      {"String array(0;s;1)", 59, NAN},
+      {"String array(256;s;1)", 59, NAN},
+      {"String array(255;s;2)\n<>r:=Size of array(s)", 0, 2},
+      {"Real array(r;5)\nInsert in array(r;100;2)\n<>r:=Size of array(r)", 0, 7},
+      {"Real array(r;5)\nDelete from array(r;0)", 53, NAN},
+      {"Real array(r;5)\nDelete from array(r;4;10)\n<>r:=Size of array(r)", 0, 3},
+      {"Real array(r;1)\n<>r:=Find in array(r;0.0000005)", 0, 1},
+      {"Real array(r;1)\n<>r:=Find in array(r;0.000002)", 0, -1},
+      {"Real array(r;3)\n<>r:=Find in array(r;0;-1)", 0, -1},
+      {"Real array(r;3)\n<>r:=Count in array(r;0;-1)", 0, 0},
+      {"Real array(r;3)\n<>r:=Count in array(r;0)", 0, 3},
+      {"Text array(t;0)\nAppend to array(t;\"x\")\nAppend to array(t;\"y\")\n<>r:=Size of array(t)", 0, 2},
+      {"Text array(t;2)\nt{2}:=\"y\"\nText array(u;0)\nCopy array(t;u)\n<>r:=Find in array(u;\"y\")", 0, 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(std::string("<>r:=-99\n") + c.text), c.error) << c.text;
+    if (!std::isnan(c.result)) EXPECT_EQ(Number("<>r"), c.result) << c.text;
+  }
+}
+
+TEST_F(MethodCommandsTest, CutsAndConvertsText) {
+  const struct {
+    const char* expression;
+    const char* text;
+  } texts[] = {
+      {"Value to text(Length(Character from code(65534)))", "0"},
+      {"Value to text(Length(Character from code(65535)))", "0"},
+      {"Extract characters(\"abcdef\";2;-1)", ""},
+      {"Extract characters(\"abcdef\";2;3)", "bcd"},
+      {"Extract characters(\"abcdef\";5)", "ef"},
+      {"Overwrite characters(\"abc\";\"xyz\";3)", "abx"},
+      {"Insert text(\"ad\";\"bc\";2)", "abcd"},
+      {"Delete characters(\"abcd\";2;2)", "ad"},
+      {"Replace occurrences(\"a-b-c\";\"-\";\"+\")", "a+b+c"},
+      {"Replace occurrences(\"a-b-c\";\"-\";\"+\";1)", "a+b-c"},
+      {"Upper case(\"abc\")+Lower case(\"DEF\")", "ABCdef"},
+      {"Value to text(Code of character(\"A\"))", "65"},
+      {"Value to text(3.0)", "3"},
+      {"Value to text(Text to number(\"  $1,234.50 \"))", "1234.5"},
+      {"Value to text(Text to number(\"1 e5\"))", "15"},
+      {"Value to text(Text to number(\"-12-3\"))", "-12"},
+      {"Value to text(Text to number(\"1.2.3\"))", "1.23"},
+      {"Value to text(Position of text(\"c\";\"abcabc\"))", "3"},
+      {"Value to text(Position of text(\"c\";\"abcabc\";4))", "6"},
+      {"Value to text(Position of text(\"C\";\"abcabc\";*))", "0"},
+  };
+  for (const auto& c : texts) {
+    ASSERT_EQ(Run(std::string("<>t:=") + c.expression), 0) << c.expression;
+    EXPECT_EQ(Text("<>t"), c.text) << c.expression;
+  }
+  // An empty pattern is found nowhere and leaves the found length as it was.
+  ASSERT_EQ(Run("<>len:=99\n<>r:=Position of text(\"\";\"abc\";1;<>len)"), 0);
+  EXPECT_EQ(Number("<>r"), 0);
+  EXPECT_EQ(Number("<>len"), 99);
+  ASSERT_EQ(Run("<>len:=0\n<>r:=Position of text(\"bc\";\"abcd\";1;<>len)"), 0);
+  EXPECT_EQ(Number("<>r"), 2);
+  EXPECT_EQ(Number("<>len"), 2);
+}
+
+TEST_F(MethodCommandsTest, RoundsNumbersAndAddsToDates) {
+  const struct {
+    const char* expression;
+    double value;
+  } numbers[] = {
+      {"Integer part(-2.5)", -3},
+      {"Integer part(2.5)", 2},
+      // Through the text form with the database's noise digits: noise past 15 digits rounds.
+      {"Integer part(2.999999999999999)", 3},
+      {"Integer part(2.9999999999)", 2},
+      {"Fractional part(-2.25)", 0.25},
+      {"Remainder(-7;2)", -1},
+      {"Remainder(7.5;2)", 0},
+      {"Absolute value(-4.5)", 4.5},
+      {"Rounding to places(2.345;2)", 2.35},
+      {"Truncate to places(2.349;2)", 2.34},
+      {"Square root(16)", 4},
+      {"Not(False)", 1},
+      {"Day of date(Add to date(Text to date(\"01/31/2007\");0;1;0))", 28},
+      {"Day of date(Add to date(Text to date(\"01/31/2008\");0;1;0))", 29},
+      {"Month of date(Add to date(Text to date(\"01/31/2008\");0;1;0))", 2},
+      {"Year of date(Add to date(Text to date(\"01/31/2008\");1;0;0))", 2009},
+      {"Weekday of date(Text to date(\"\"))", 2},
+  };
+  for (const auto& c : numbers) {
+    ASSERT_EQ(Run(std::string("<>n:=") + c.expression), 0) << c.expression;
+    EXPECT_NEAR(Number("<>n"), c.value, 1e-9) << c.expression;
+  }
+  // Commands without parameters go without parentheses.
+  ASSERT_EQ(Run("<>n:=Random\n<>d:=Year of date(Current date)\n<>u:=Generate UUID"), 0);
+  EXPECT_GE(Number("<>n"), 0);
+  EXPECT_GE(Number("<>d"), 2000);
+  EXPECT_EQ(Text("<>u").size(), 32u);
+}
+
+TEST_F(MethodCommandsTest, ConvertsCharacterSetsAndMatchesPatterns) {
+  ASSERT_EQ(Run("Convert text to BLOB(\"d\u00e9j\u00e0\";106;<>b1)\n"
+                "Convert text to BLOB(\"d\u00e9j\u00e0\";\"UTF-8\";<>b2)\n"
+                "<>same:=Convert BLOB to text(<>b1;\"UTF-8\")=Convert BLOB to text(<>b2;106)\n"
+                "<>back:=Convert BLOB to text(<>b1;\"UTF-8\")"),
+            0);
+  EXPECT_EQ(Number("<>same"), 1);
+  EXPECT_EQ(Text("<>back"), "d\u00e9j\u00e0");
+  ASSERT_EQ(Run("<>whole:=Match regular expression(\"b\";\"abc\")\n"
+                "<>part:=Match regular expression(\"b\";\"abc\";1;<>at;<>len)"),
+            0);
+  EXPECT_EQ(Number("<>whole"), 0);
+  EXPECT_EQ(Number("<>part"), 1);
+  EXPECT_EQ(Number("<>at"), 2);
+  EXPECT_EQ(Number("<>len"), 1);
+  ASSERT_EQ(Run("Text array(<>w;0)\nWords of a text(\"one two\";<>w)\n<>count:=Size of array(<>w)"), 0);
+  EXPECT_EQ(Number("<>count"), 2);
+  // Empty text gives an empty BLOB and OK 0.
+  ASSERT_EQ(Run("<>b3:=<>b1\nConvert text to BLOB(\"\";\"UTF-8\";<>b3)\n<>ok:=OK\n<>size:=Length(Convert BLOB to text(<>b3;106))"), 0);
+  EXPECT_EQ(Number("<>ok"), 0);
+  EXPECT_EQ(Number("<>size"), 0);
+}
+
+}  // namespace
+}  // namespace zkapp::test
+
+namespace zkapp::test {
+namespace {
+
+TEST_F(MethodCommandsTest, XMLValueAndOptionCommandsTakeTheirParametersByName) {
+  ASSERT_EQ(Run("<>n:=0\nConvert XML value to variable(\"12.5\";<>n)\n"
+                "<>b:=False\nConvert XML value to variable(\"true\";<>b)"),
+            0);
+  EXPECT_EQ(Number("<>n"), 12.5);
+  EXPECT_EQ(Number("<>b"), 1);
+  // Option pairs after a reference that is no open document: the commands' own error, not a
+  // parameter-list error.
+  EXPECT_EQ(Run("<>doc:=Current time\nSet XML options(<>doc;1;2;3;1)"), -9915);
+  EXPECT_EQ(Run("<>doc:=Current time\nGet XML options(<>doc;1;<>o;2;<>p)"), -9915);
+}
+
+}  // namespace
+}  // namespace zkapp::test

@@ -661,11 +661,11 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
       break;
     }
     case kPMDestinationFile:
-      if (settings->destinationLocation.empty()) return session->error = kPMInvalidParameter;
       if (settings->destinationFormat == "application/postscript")
         doc->postScript = true;
       else if (!settings->destinationFormat.empty() && settings->destinationFormat != "application/pdf")
         return session->error = kPMDestinationNotSupported;
+      if (settings->destinationLocation.empty()) return session->error = kPMInvalidParameter;
       doc->path = settings->destinationLocation;
       break;
     default:

@@ -92,6 +92,7 @@ struct OpaquePMPrintSession : OpaquePMObject {
   OpaquePMPrintSession() : OpaquePMObject(PMKind::kSession) {}
   ~OpaquePMPrintSession() override {
     if (pagePort) DisposePort(pagePort);
+    for (CGrafPtr port : retiredPorts) DisposePort(port);
     if (printer) PMRelease(printer);
   }
   OSStatus error = 0;
@@ -101,6 +102,7 @@ struct OpaquePMPrintSession : OpaquePMObject {
   PMSheetDoneProcPtr sheetDone = nullptr;
   std::unique_ptr<PMDocument> document;
   CGrafPtr pagePort = nullptr;
+  std::vector<CGrafPtr> retiredPorts;  // ports of ended pages, disposed with the next document
   std::vector<TextRun> runs;
   double pageWidth = 0, pageHeight = 0;  // paper of the page, points
   double pageScale = 1;                  // points per port pixel
@@ -211,8 +213,16 @@ void FinishPage(OpaquePMPrintSession* s) {
   ++doc->pages;
   s->runs.clear();
   canvas->textHook = nullptr;
-  DisposePort(s->pagePort);
+  // A painter may still hold the port until the document ends: it keeps a one-pixel canvas.
+  s->pagePort->owned = gfx::Canvas::create(1, 1);
+  s->pagePort->canvas = s->pagePort->owned.get();
+  s->retiredPorts.push_back(s->pagePort);
   s->pagePort = nullptr;
+}
+
+void DisposeRetiredPorts(OpaquePMPrintSession* s) {
+  for (CGrafPtr port : s->retiredPorts) DisposePort(port);
+  s->retiredPorts.clear();
 }
 
 }  // namespace
@@ -647,6 +657,7 @@ PMIdleProcPtr PMStandInGetIdleProc(PMPrintSession session) { return session ? se
 OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings, PMPageFormat format) {
   if (!session || !settings || !format) return kPMInvalidParameter;
   if (session->document) return kPMGeneralError;
+  DisposeRetiredPorts(session);
   auto doc = std::make_unique<PMDocument>();
   doc->format = format->v;
   const int32_t job = ++gJobNumber;

@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +114,8 @@ namespace {
 
 std::mutex gSettingsLock;
 PMStandInPaper gPaper;
-std::string gSpoolFolder = "/tmp/zk-print-spool";
-std::string gCacheFolder = "/tmp/zk-print-preview";
+std::string gSpoolFolder;  // empty: a private folder made on first use
+std::string gCacheFolder;
 std::deque<PMDialogAnswer> gAnswers;
 int32_t gJobNumber = 0;
 
@@ -773,14 +774,24 @@ void PMStandInSetCacheFolder(const std::string& posixPath) {
   std::lock_guard<std::mutex> lock(gSettingsLock);
   gCacheFolder = posixPath;
 }
-std::string PMStandInGetSpoolFolder() {
+namespace {
+// A folder of this process only (mode 0700, a name nobody can guess) when none was set.
+std::string FolderOrPrivate(std::string& folder, const char* pattern) {
   std::lock_guard<std::mutex> lock(gSettingsLock);
-  return gSpoolFolder;
+  if (folder.empty()) {
+    std::error_code ec;
+    std::string templ = (std::filesystem::temp_directory_path(ec) / pattern).string();
+    if (ec) templ = std::string("/tmp/") + pattern;
+    std::vector<char> buffer(templ.begin(), templ.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data())) folder = buffer.data();
+  }
+  return folder;
 }
-std::string PMStandInGetCacheFolder() {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
-  return gCacheFolder;
-}
+}  // namespace
+
+std::string PMStandInGetSpoolFolder() { return FolderOrPrivate(gSpoolFolder, "zk-print-spool-XXXXXX"); }
+std::string PMStandInGetCacheFolder() { return FolderOrPrivate(gCacheFolder, "zk-print-preview-XXXXXX"); }
 void PMStandInPushDialogAnswer(const PMDialogAnswer& answer) {
   std::lock_guard<std::mutex> lock(gSettingsLock);
   gAnswers.push_back(answer);

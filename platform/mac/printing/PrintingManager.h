@@ -10,7 +10,9 @@
 // Dialogs show nothing: each one takes the next scripted answer (PMStandInPushDialogAnswer);
 // with no answer left it is cancelled, and a sheet is ended at once (its done procedure runs
 // before the dialog call returns).
-// Not emulated: other printers and servers, PICT documents, tickets, presets, paper lists.
+// Pages end as a one-pixel port that stays valid until the next document (a painter may still
+// hold it). Not emulated: other printers and servers, PICT documents, tickets, presets, paper
+// lists.
 #pragma once
 
 #include <cstdint>
@@ -188,7 +190,9 @@ struct PMStandInPaper {
 };
 void PMStandInSetDefaultPaper(const PMStandInPaper& paper);
 PMStandInPaper PMStandInGetDefaultPaper();
-// Folders for printer output and the preview; created when a document begins.
+// Folders for printer output and the preview; created when a document begins. Until one is
+// set, a private folder (mode 0700) is made in the temporary folder on first use; an empty
+// path returns to that.
 void PMStandInSetSpoolFolder(const std::string& posixPath);
 void PMStandInSetCacheFolder(const std::string& posixPath);
 std::string PMStandInGetSpoolFolder();

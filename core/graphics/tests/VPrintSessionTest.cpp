@@ -304,3 +304,35 @@ TEST_F(VPrintSessionTest, SettingsBlockRoundTrips) {
 
 }  // namespace
 }  // namespace oldmosa
+
+namespace oldmosa {
+namespace {
+
+TEST(VPrintSessionObjects, ReadingAndWritingLeaveNoObjectsBehind) {
+  SetHostEntries(nullptr, nullptr);
+  const int32_t objects = PMStandInLiveObjectCount();
+  const CFIndex strings = CFLiveObjectCount();
+  const int64_t handles = MacMemoryLiveHandles();
+  for (int i = 0; i < 3; ++i) {
+    VPrintSession source(false);
+    Handle h = nullptr;
+    {
+      VHandleStream out(&h);
+      out.OpenWriting();
+      source.WriteSetup(&out);
+      out.CloseWriting(true);
+    }
+    VPrintSession s(false);
+    VPtrStream in(*h, GetHandleSize(h));
+    in.OpenReading();
+    EXPECT_EQ(s.ReadSetup(&in, 0), 0);
+    in.CloseReading();
+    DisposeHandle(h);
+  }
+  EXPECT_EQ(PMStandInLiveObjectCount(), objects);
+  EXPECT_EQ(CFLiveObjectCount(), strings);
+  EXPECT_EQ(MacMemoryLiveHandles(), handles);
+}
+
+}  // namespace
+}  // namespace oldmosa

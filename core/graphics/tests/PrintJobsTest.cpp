@@ -39,6 +39,8 @@ class PrintJobsTest : public ::testing::Test {
   void TearDown() override {
     DisposePrintRecord(&record);
     PMStandInClearDialogAnswers();
+    PMStandInSetSpoolFolder("");
+    PMStandInSetCacheFolder("");
     while (GetPrintSessionRetainCount() > 0) ReleasePrintSession();
   }
 

@@ -85,6 +85,15 @@ void RestoreStored(const uint8_t* data, size_t size, bool bigEndian) {
   DisposePrintRecord(&r);
 }
 
+// What the reader accepts writes back to bytes that read as the same values.
+template <class Values>
+void RoundTrip(const uint8_t* data, size_t size) {
+  Values v, again;
+  if (!pmflat::Read(reinterpret_cast<const char*>(data), int64_t(size), &v)) return;
+  const std::string w = pmflat::Write(v);
+  if (!pmflat::Read(w.data(), int64_t(w.size()), &again) || pmflat::Write(again) != w) __builtin_trap();
+}
+
 }  // namespace
 
 ZK_FUZZ_ENTRY_POINTS(MakeSeeds)
@@ -103,22 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       stream.CloseReading();
       break;
     }
-    case kFlatSettings: {
-      pmflat::SettingsValues v, again;
-      if (pmflat::Read(reinterpret_cast<const char*>(data), int64_t(size), &v)) {
-        const std::string w = pmflat::Write(v);
-        if (!pmflat::Read(w.data(), int64_t(w.size()), &again) || pmflat::Write(again) != w) __builtin_trap();
-      }
-      break;
-    }
-    case kFlatFormat: {
-      pmflat::FormatValues v, again;
-      if (pmflat::Read(reinterpret_cast<const char*>(data), int64_t(size), &v)) {
-        const std::string w = pmflat::Write(v);
-        if (!pmflat::Read(w.data(), int64_t(w.size()), &again) || pmflat::Write(again) != w) __builtin_trap();
-      }
-      break;
-    }
+    case kFlatSettings: RoundTrip<pmflat::SettingsValues>(data, size); break;
+    case kFlatFormat: RoundTrip<pmflat::FormatValues>(data, size); break;
     case kClassic: {
       if (size < 120) break;
       PrintRecord r = NewPrintRecordFromClassicData(data);

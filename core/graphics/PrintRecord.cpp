@@ -67,6 +67,59 @@ void PRDropString(PrintRecord r, int32_t offset) {
   PRSetRef(r, offset, nullptr, PrintIdKind::kString);
 }
 
+// The two Printing Manager objects of a record, by field.
+struct PRObjectField {
+  int32_t offset;
+  PrintIdKind kind;
+  OSStatus invalid;  // the session's answer for an invalid object
+  OSStatus (*create)(PMObject*);
+  OSStatus (*defaults)(PMPrintSession, PMObject);
+  OSStatus (*validate)(PMPrintSession, PMObject, Boolean*);
+};
+const PRObjectField kSettingsObject{
+    kPRPrintSettings, PrintIdKind::kSettings, kPMInvalidPrintSettings,
+    [](PMObject* o) { return PMCreatePrintSettings(reinterpret_cast<PMPrintSettings*>(o)); },
+    [](PMPrintSession s, PMObject o) { return PMSessionDefaultPrintSettings(s, reinterpret_cast<PMPrintSettings>(o)); },
+    [](PMPrintSession s, PMObject o, Boolean* c) {
+      return PMSessionValidatePrintSettings(s, reinterpret_cast<PMPrintSettings>(o), c);
+    }};
+const PRObjectField kFormatObject{
+    kPRPageFormat, PrintIdKind::kPageFormat, kPMInvalidPageFormat,
+    [](PMObject* o) { return PMCreatePageFormat(reinterpret_cast<PMPageFormat*>(o)); },
+    [](PMPrintSession s, PMObject o) { return PMSessionDefaultPageFormat(s, reinterpret_cast<PMPageFormat>(o)); },
+    [](PMPrintSession s, PMObject o, Boolean* c) {
+      return PMSessionValidatePageFormat(s, reinterpret_cast<PMPageFormat>(o), c);
+    }};
+
+PMObject PRObject(PrintRecord r, const PRObjectField& f) { return static_cast<PMObject>(PRRef(r, f.offset, f.kind)); }
+
+// A missing object is made with the session's defaults; answers whether it was missing.
+bool PRMakeDefault(PrintRecord r, const PRObjectField& f) {
+  if (PRObject(r, f)) return false;
+  PMObject object = nullptr;
+  if (f.create(&object) == noErr) {
+    f.defaults(gPrintSession.session, object);
+    PRSetRef(r, f.offset, object, f.kind);
+  }
+  PRBytes(r)[kPRClassicStale] = 1;
+  return true;
+}
+
+// An object the session refuses gets the defaults (a new object first when it is invalid);
+// answers whether it changed.
+bool PRRevalidate(PrintRecord r, const PRObjectField& f) {
+  Boolean ignored = false;
+  const OSStatus err = f.validate(gPrintSession.session, PRObject(r, f), &ignored);
+  if (err == noErr) return false;
+  if (err == f.invalid) {
+    PRDropObject(r, f.offset, f.kind);
+    PMObject object = nullptr;
+    if (f.create(&object) == noErr) PRSetRef(r, f.offset, object, f.kind);
+  }
+  f.defaults(gPrintSession.session, PRObject(r, f));
+  return true;
+}
+
 void SwapBytesAt(uint8_t* p, int width) { std::reverse(p, p + width); }
 
 bool AllZero(const Rect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
@@ -269,25 +322,8 @@ bool EnsurePrintRecordSettings(PrintRecord record) {
   oldmosa::StResFileSwitch use(gPrintSession.resourceFile);
   if (PrintRecordKind(record) != 0) ConvertClassicPrintRecord(record);
   if (PrintRecordKind(record) != 0) return false;
-  bool made = false;
-  if (!PRSettings(record)) {
-    PMPrintSettings settings = nullptr;
-    if (PMCreatePrintSettings(&settings) == noErr) {
-      PMSessionDefaultPrintSettings(gPrintSession.session, settings);
-      PRSetRef(record, kPRPrintSettings, settings, PrintIdKind::kSettings);
-    }
-    PRBytes(record)[kPRClassicStale] = 1;
-    made = true;
-  }
-  if (!PRFormat(record)) {
-    PMPageFormat format = nullptr;
-    if (PMCreatePageFormat(&format) == noErr) {
-      PMSessionDefaultPageFormat(gPrintSession.session, format);
-      PRSetRef(record, kPRPageFormat, format, PrintIdKind::kPageFormat);
-    }
-    PRBytes(record)[kPRClassicStale] = 1;
-    made = true;
-  }
+  bool made = PRMakeDefault(record, kSettingsObject);
+  made = PRMakeDefault(record, kFormatObject) || made;
   PRBytes(record)[kPRHasSettings] = 1;
   return made;
 }
@@ -309,30 +345,10 @@ bool ValidatePrintRecord(PrintRecord record) {
   oldmosa::StResFileSwitch use(gPrintSession.resourceFile);
   EnsurePrintRecordSettings(record);
   if (PrintRecordKind(record) != 0) return false;
-  PMPrintSession session = gPrintSession.session;
-  if (PRBytes(record)[kPRPrinterChosen]) PMSessionSetCurrentPrinter(session, PRString(record, kPRPrinterID));
-  bool changed = false;
-  Boolean ignored = false;
-  OSStatus err = PMSessionValidatePrintSettings(session, PRSettings(record), &ignored);
-  if (err != noErr) {
-    if (err == kPMInvalidPrintSettings) {
-      PRDropObject(record, kPRPrintSettings, PrintIdKind::kSettings);
-      PMPrintSettings settings = nullptr;
-      if (PMCreatePrintSettings(&settings) == noErr) PRSetRef(record, kPRPrintSettings, settings, PrintIdKind::kSettings);
-    }
-    PMSessionDefaultPrintSettings(session, PRSettings(record));
-    changed = true;
-  }
-  err = PMSessionValidatePageFormat(session, PRFormat(record), &ignored);
-  if (err != noErr) {
-    if (err == kPMInvalidPageFormat) {
-      PRDropObject(record, kPRPageFormat, PrintIdKind::kPageFormat);
-      PMPageFormat format = nullptr;
-      if (PMCreatePageFormat(&format) == noErr) PRSetRef(record, kPRPageFormat, format, PrintIdKind::kPageFormat);
-    }
-    PMSessionDefaultPageFormat(session, PRFormat(record));
-    changed = true;
-  }
+  if (PRBytes(record)[kPRPrinterChosen])
+    PMSessionSetCurrentPrinter(gPrintSession.session, PRString(record, kPRPrinterID));
+  bool changed = PRRevalidate(record, kSettingsObject);
+  changed = PRRevalidate(record, kFormatObject) || changed;
   if (changed) PRBytes(record)[kPRClassicStale] = 1;
   return changed;
 }

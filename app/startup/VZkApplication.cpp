@@ -91,6 +91,7 @@ bool VZkApplication::GetMarshalsToMainTask() { return gMarshalToMainTask; }
 bool VZkApplication::InitPrinting() {
   SwapServices services = GetSwapServices();
   services.printRecord = SwapFlattenedPrintHeader;
+  services.classicPrintRecord = SwapClassicPrintData;
   SetSwapServices(services);
   if (!InitCurrentPrintRecord()) return false;
   GetPrintPreviewManager();

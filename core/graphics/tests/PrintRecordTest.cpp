@@ -338,3 +338,23 @@ TEST_F(StoredPrintRecordTest, EmptyObjectsMeanTheClassicBlockAndJobValuesApplyAl
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClassicPrintData, FieldsSwapByTheirWidthAndBytesStay) {
+  std::array<uint8_t, 120> b{};
+  for (int i = 0; i < 120; ++i) b[i] = uint8_t(i);
+  std::array<uint8_t, 120> s = b;
+  SwapClassicPrintData(s.data());
+  struct Field {
+    int at, width;
+  };
+  for (const Field& f : {Field{0, 2}, Field{2, 2}, Field{14, 2}, Field{22, 2}, Field{28, 2}, Field{30, 1}, Field{31, 1},
+                         Field{44, 2}, Field{54, 2}, Field{56, 1}, Field{61, 1}, Field{66, 2}, Field{68, 1},
+                         Field{70, 4}, Field{74, 4}, Field{78, 2}, Field{80, 1}, Field{118, 2}})
+    for (int i = 0; i < f.width; ++i) EXPECT_EQ(s[f.at + i], b[f.at + f.width - 1 - i]) << f.at;
+  SwapClassicPrintData(s.data());
+  EXPECT_EQ(s, b);
+}
+
+}  // namespace

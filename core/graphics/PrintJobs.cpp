@@ -21,14 +21,14 @@ struct PrintJobState {
   PMIdleProcPtr idleProc = nullptr;
   PMIdleProcPtr previousIdleProc = nullptr;
 };
-PrintJobState gJob;
+PrintJobState gPrintJob;
 
 // The sheet state of a dialog running on a window (the window's 'shDR' property).
-struct SheetState {
+struct PrintSheetState {
   uint8_t done = 0;
   uint8_t accepted = 0;
 };
-std::map<WindowRef, SheetState*> gSheetStates;
+std::map<WindowRef, PrintSheetState*> gPrintSheetStates;
 
 std::string PrintCFToUtf8(CFStringRef s) {
   if (!s) return {};
@@ -39,19 +39,19 @@ std::string PrintCFToUtf8(CFStringRef s) {
 
 CFStringRef PrintUtf8ToCF(const char* s) { return CFStringCreateWithCString(kCFAllocatorDefault, s, kCFStringEncodingUTF8); }
 
-void SheetDone(PMPrintSession, WindowRef window, Boolean accepted) {
-  const auto it = gSheetStates.find(window);
-  if (it == gSheetStates.end()) return;
+void PrintSheetDone(PMPrintSession, WindowRef window, Boolean accepted) {
+  const auto it = gPrintSheetStates.find(window);
+  if (it == gPrintSheetStates.end()) return;
   it->second->done = 1;
   it->second->accepted = accepted ? 1 : 0;
 }
 
-struct DestinationRow {
+struct PrintDestinationRow {
   int32_t kind;
   PMDestinationType type;
   const char* format;
 };
-constexpr DestinationRow kDestinations[] = {
+constexpr PrintDestinationRow kPrintDestinations[] = {
     {kPrintDestinationPrinter, kPMDestinationPrinter, nullptr},
     {kPrintDestinationPostScript, kPMDestinationFile, "application/postscript"},
     {kPrintDestinationPDF, kPMDestinationFile, "application/pdf"},
@@ -61,34 +61,34 @@ constexpr DestinationRow kDestinations[] = {
 };
 
 // A destination path: POSIX when it starts with '/', else an HFS-style (colon) path.
-std::string DestinationPosixPath(CFStringRef path) {
+std::string PrintDestinationPosixPath(CFStringRef path) {
   const std::string text = PrintCFToUtf8(path);
   if (text.empty() || text[0] == '/') return text;
   std::string posix;
   return MacColonToPOSIXPath(text, &posix) == noErr ? posix : std::string();
 }
 
-void MakeRecordPrinterCurrent(PrintRecord record) {
+void PrintMakeRecordPrinterCurrent(PrintRecord record) {
   if (PrintRecordByte(record, kPRPrinterChosen))
     PMSessionSetCurrentPrinter(GetPrintSession(), GetPrintRecordPrinterIDRef(record));
 }
 
-struct DialogCall {
+struct PrintDialogCall {
   PrintRecord record;
   bool pageSetup;
   bool accepted = false;
 };
 
-void DialogBody(void* data) {
-  auto* call = static_cast<DialogCall*>(data);
+void PrintDialogBody(void* data) {
+  auto* call = static_cast<PrintDialogCall*>(data);
   PrintRecord record = call->record;
   PMPrintSession session = GetPrintSession();
   oldmosa::StResFileSwitch use(GetPrintResourceFile());
-  SheetState sheet;
+  PrintSheetState sheet;
   WindowRef window = GetPrintRecordSheetWindow(record);
   if (window) {
-    PMSessionUseSheets(session, window, SheetDone);
-    gSheetStates[window] = &sheet;
+    PMSessionUseSheets(session, window, PrintSheetDone);
+    gPrintSheetStates[window] = &sheet;
   }
   SetPort(nullptr);
   Boolean accepted = false;
@@ -101,7 +101,7 @@ void DialogBody(void* data) {
       while (!sheet.done) oldmosa::EnginePutProcessToSleep(120, 0);
       accepted = sheet.accepted;
     }
-    gSheetStates.erase(window);
+    gPrintSheetStates.erase(window);
     PMSessionUseSheets(session, nullptr, nullptr);
     SetPrintRecordSheetWindow(record, nullptr);
   }
@@ -125,7 +125,7 @@ void DialogBody(void* data) {
         PMSessionCopyDestinationFormat(session, settings, &format);
         const std::string f = PrintCFToUtf8(format);
         if (format) CFRelease(format);
-        for (const DestinationRow& row : kDestinations)
+        for (const PrintDestinationRow& row : kPrintDestinations)
           if (row.format && f == row.format) kind = row.kind;
       }
       // Stored directly: the dialog's choice is kept, not applied again (destinationSet 0).
@@ -146,38 +146,38 @@ void DialogBody(void* data) {
   call->accepted = accepted;
 }
 
-bool RunDialog(PrintRecord record, bool pageSetup) {
+bool PrintRunDialog(PrintRecord record, bool pageSetup) {
   if (!record || !*record) return false;
   EnsurePrintRecordSettings(record);
-  DialogCall call{record, pageSetup};
-  oldmosa::EngineRunInMainProcess(DialogBody, &call);
+  PrintDialogCall call{record, pageSetup};
+  oldmosa::EngineRunInMainProcess(PrintDialogBody, &call);
   return call.accepted;
 }
 
-struct BracketCall {
+struct PrintBracketCall {
   enum Op { kBeginDocument, kEndDocument, kBeginPage, kEndPage } op;
   PrintRecord record = nullptr;
   const PMRect* frame = nullptr;
 };
 
-void BracketBody(void* data) {
-  auto* call = static_cast<BracketCall*>(data);
+void PrintBracketBody(void* data) {
+  auto* call = static_cast<PrintBracketCall*>(data);
   PMPrintSession session = GetPrintSession();
   switch (call->op) {
-    case BracketCall::kBeginDocument:
+    case PrintBracketCall::kBeginDocument:
       PMSessionBeginDocument(session, GetPrintRecordPrintSettings(call->record), GetPrintRecordPageFormat(call->record));
       break;
-    case BracketCall::kEndDocument: PMSessionEndDocument(session); break;
-    case BracketCall::kBeginPage: PMSessionBeginPage(session, nullptr, call->frame); break;
-    case BracketCall::kEndPage: PMSessionEndPage(session); break;
+    case PrintBracketCall::kEndDocument: PMSessionEndDocument(session); break;
+    case PrintBracketCall::kBeginPage: PMSessionBeginPage(session, nullptr, call->frame); break;
+    case PrintBracketCall::kEndPage: PMSessionEndPage(session); break;
   }
 }
 
-void RunBracket(BracketCall call) {
-  if (gJob.noDialogMode)
-    BracketBody(&call);
+void PrintRunBracket(PrintBracketCall call) {
+  if (gPrintJob.noDialogMode)
+    PrintBracketBody(&call);
   else
-    oldmosa::EngineRunInMainProcess(BracketBody, &call);
+    oldmosa::EngineRunInMainProcess(PrintBracketBody, &call);
 }
 
 }  // namespace
@@ -253,7 +253,7 @@ int32_t GetPrinterList(PrintRecord, CFArrayRef* identifiers, CFArrayRef* names) 
 }
 
 PMPrintSession PreparePrintSession(PrintRecord record) {
-  if (record && *record && PrintRecordKind(record) == 0) MakeRecordPrinterCurrent(record);
+  if (record && *record && PrintRecordKind(record) == 0) PrintMakeRecordPrinterCurrent(record);
   ApplyPrintDestination(record);
   SetPrintDocumentFormat();
   return GetPrintSession();
@@ -263,13 +263,13 @@ void ApplyPrintDestination(PrintRecord record) {
   if (!record || !*record || PrintRecordKind(record) != 0) return;
   const int32_t kind = GetPrintRecordDestination(record);
   if (!PrintRecordByte(record, kPRDestinationSet) && kind != kPrintDestinationPreview) return;
-  for (const DestinationRow& row : kDestinations) {
+  for (const PrintDestinationRow& row : kPrintDestinations) {
     if (row.kind != kind) continue;
     CFStringRef format = row.format ? PrintUtf8ToCF(row.format) : nullptr;
     CFStringRef location = nullptr;
     CFStringRef path = CopyPrintRecordDestinationPath(record);
     if (path) {
-      const std::string posix = DestinationPosixPath(path);
+      const std::string posix = PrintDestinationPosixPath(path);
       if (!posix.empty()) location = PrintUtf8ToCF(posix.c_str());
       CFRelease(path);
     }
@@ -284,7 +284,7 @@ void SetPrintDocumentFormat() {
   CFArrayRef formats = nullptr;
   PMSessionGetDocumentFormatGeneration(session, &formats);
   const char* chosen = kPMDocumentFormatDefault;
-  if (gJob.pictPostScriptMode == 1 && formats)
+  if (gPrintJob.pictPostScriptMode == 1 && formats)
     for (CFIndex i = 0; i < CFArrayGetCount(formats); ++i)
       if (PrintCFToUtf8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(formats, i))) == kPMDocumentFormatPICTPS)
         chosen = kPMDocumentFormatPICTPS;
@@ -301,8 +301,8 @@ void SetPrintDocumentFormat() {
 
 // --- Dialogs -------------------------------------------------------------------------------------
 
-bool PrintDialogOnMainProcess(PrintRecord record) { return RunDialog(record, false); }
-bool PageSetupDialogOnMainProcess(PrintRecord record) { return RunDialog(record, true); }
+bool PrintDialogOnMainProcess(PrintRecord record) { return PrintRunDialog(record, false); }
+bool PageSetupDialogOnMainProcess(PrintRecord record) { return PrintRunDialog(record, true); }
 
 // --- Document and pages --------------------------------------------------------------------------
 
@@ -312,15 +312,15 @@ PrintPort* BeginPrintDocument(PrintRecord record) {
     return nullptr;
   }
   EnsurePrintRecordSettings(record);
-  MakeRecordPrinterCurrent(record);
+  PrintMakeRecordPrinterCurrent(record);
   ApplyPrintDestination(record);
   SetPrintDocumentFormat();
   ValidatePrintRecord(record);
   auto* port = static_cast<PrintPort*>(std::calloc(1, sizeof(PrintPort)));
   if (!port) return nullptr;
-  BracketCall call{BracketCall::kBeginDocument, record};
-  RunBracket(call);
-  gJob.documentOpen = true;
+  PrintBracketCall call{PrintBracketCall::kBeginDocument, record};
+  PrintRunBracket(call);
+  gPrintJob.documentOpen = true;
   return port;
 }
 
@@ -329,8 +329,8 @@ void EndPrintDocument(PrintPort* port) {
     PMSessionSetError(GetPrintSession(), kPMInvalidParameter);
     return;
   }
-  RunBracket({BracketCall::kEndDocument});
-  gJob.documentOpen = false;
+  PrintRunBracket({PrintBracketCall::kEndDocument});
+  gPrintJob.documentOpen = false;
 }
 
 void BeginPrintPage(PrintPort* port, const Rect* pageRect) {
@@ -339,13 +339,13 @@ void BeginPrintPage(PrintPort* port, const Rect* pageRect) {
     return;
   }
   PMRect frame{};
-  BracketCall call{BracketCall::kBeginPage};
+  PrintBracketCall call{PrintBracketCall::kBeginPage};
   if (pageRect) {
     frame = {double(pageRect->top), double(pageRect->left), double(pageRect->bottom), double(pageRect->right)};
     call.frame = &frame;
   }
-  RunBracket(call);
-  gJob.pageOpen = true;
+  PrintRunBracket(call);
+  gPrintJob.pageOpen = true;
 }
 
 void EndPrintPage(PrintPort* port) {
@@ -353,14 +353,14 @@ void EndPrintPage(PrintPort* port) {
     PMSessionSetError(GetPrintSession(), kPMInvalidParameter);
     return;
   }
-  RunBracket({BracketCall::kEndPage});
-  gJob.pageOpen = false;
+  PrintRunBracket({PrintBracketCall::kEndPage});
+  gPrintJob.pageOpen = false;
 }
 
 CGrafPtr GetPrintGraphicsContext(PrintPort* port) {
   if (!port) return nullptr;
   if (port->ownPort) return static_cast<CGrafPtr>(PrintIdLookup(port->ownPort, PrintIdKind::kPort));
-  if (!gJob.pageOpen) return nullptr;
+  if (!gPrintJob.pageOpen) return nullptr;
   void* context = nullptr;
   CFStringRef kind = PrintUtf8ToCF(kPMGraphicsContextDefault);
   const OSStatus err = PMSessionGetGraphicsContext(GetPrintSession(), kind, &context);
@@ -401,21 +401,21 @@ int16_t GetPrintSessionError() {
   return GetPrintSession() ? static_cast<int16_t>(PMSessionError(GetPrintSession())) : 0;
 }
 void SetPrintSessionError(int16_t code) { PMSessionSetError(GetPrintSession(), code); }
-void SetPrintNoDialogMode(bool flag) { gJob.noDialogMode = flag; }
-bool GetPrintNoDialogMode() { return gJob.noDialogMode; }
-void SetPictPostScriptMode(int32_t value) { gJob.pictPostScriptMode = value == 1 ? 1 : 0; }
-int32_t GetPictPostScriptMode() { return gJob.pictPostScriptMode; }
-bool IsPrintPageOpen() { return gJob.pageOpen; }
-bool IsPrintDocumentOpen() { return gJob.documentOpen; }
+void SetPrintNoDialogMode(bool flag) { gPrintJob.noDialogMode = flag; }
+bool GetPrintNoDialogMode() { return gPrintJob.noDialogMode; }
+void SetPictPostScriptMode(int32_t value) { gPrintJob.pictPostScriptMode = value == 1 ? 1 : 0; }
+int32_t GetPictPostScriptMode() { return gPrintJob.pictPostScriptMode; }
+bool IsPrintPageOpen() { return gPrintJob.pageOpen; }
+bool IsPrintDocumentOpen() { return gPrintJob.documentOpen; }
 PMIdleProcPtr NewPrintIdleProc(PMIdleProcPtr procedure) { return procedure; }
 
 void SetPrintIdleProc(PrintRecord, PMIdleProcPtr procedure) {
-  gJob.previousIdleProc = gJob.idleProc;
-  gJob.idleProc = procedure;
+  gPrintJob.previousIdleProc = gPrintJob.idleProc;
+  gPrintJob.idleProc = procedure;
   PMSessionSetIdleProc(GetPrintSession(), procedure);
 }
 
 void RestorePrintIdleProc() {
-  PMSessionSetIdleProc(GetPrintSession(), gJob.previousIdleProc);
-  std::swap(gJob.idleProc, gJob.previousIdleProc);
+  PMSessionSetIdleProc(GetPrintSession(), gPrintJob.previousIdleProc);
+  std::swap(gPrintJob.idleProc, gPrintJob.previousIdleProc);
 }

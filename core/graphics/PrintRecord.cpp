@@ -120,21 +120,21 @@ bool PRRevalidate(PrintRecord r, const PRObjectField& f) {
   return true;
 }
 
-void SwapBytesAt(uint8_t* p, int width) { std::reverse(p, p + width); }
+void PrintSwapBytesAt(uint8_t* p, int width) { std::reverse(p, p + width); }
 
-bool AllZero(const Rect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
+bool PrintAllZero(const Rect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
 
-int16_t Trunc16(double v) {
+int16_t PrintTrunc16(double v) {
   if (!(v > -32768.0)) return -32768;
   if (!(v < 32767.0)) return 32767;
   return static_cast<int16_t>(v);
 }
 
-void StoreRect(const PMRect& in, Rect* out) {
-  out->top = Trunc16(in.top);
-  out->left = Trunc16(in.left);
-  out->bottom = Trunc16(in.bottom);
-  out->right = Trunc16(in.right);
+void PrintStoreRect(const PMRect& in, Rect* out) {
+  out->top = PrintTrunc16(in.top);
+  out->left = PrintTrunc16(in.left);
+  out->bottom = PrintTrunc16(in.bottom);
+  out->right = PrintTrunc16(in.right);
 }
 
 // The record's classic copy converted into new objects (big-endian image given to the session).
@@ -385,7 +385,7 @@ void ConvertClassicPrintRecord(PrintRecord record) {
   PRConvertClassicCopy(record);
   Rect page;
   GetPrintPageRect(record, &page);
-  if (AllZero(page)) {
+  if (PrintAllZero(page)) {
     PRDropObject(record, kPRPrintSettings, PrintIdKind::kSettings);
     PRDropObject(record, kPRPageFormat, PrintIdKind::kPageFormat);
     EnsurePrintRecordSettings(record);
@@ -458,7 +458,7 @@ void SwapClassicPrintData(void* data120) {
   static const int kRuns[][3] = {{0, 2, 1},  {2, 2, 7},  {16, 2, 4}, {24, 2, 3}, {32, 2, 7}, {46, 2, 5},
                                  {62, 2, 3}, {70, 4, 1}, {74, 4, 1}, {78, 2, 1}, {82, 2, 19}};
   for (const auto& run : kRuns)
-    for (int i = 0; i < run[2]; ++i) SwapBytesAt(p + run[0] + i * run[1], run[1]);
+    for (int i = 0; i < run[2]; ++i) PrintSwapBytesAt(p + run[0] + i * run[1], run[1]);
 }
 
 // --- Stored form ---------------------------------------------------------------------------------
@@ -481,10 +481,10 @@ void SwapFlattenedPrintHeader(void* bytes) {
   if (!bytes) return;
   uint8_t* p = static_cast<uint8_t*>(bytes);
   for (int32_t at : {kFPRHeaderSize, kFPRSettingsLength, kFPRFormatLength, kFPRCopies, kFPRFirstPage, kFPRLastPage})
-    SwapBytesAt(p + at, 4);
+    PrintSwapBytesAt(p + at, 4);
   for (int32_t at : {int32_t(kFPRVersion), int32_t(kFPRContent), int32_t(kFPROrientation), int32_t(kFPRColorMode), 56, 58, 60, 62})
-    SwapBytesAt(p + at, 2);
-  for (int32_t at : {kFPRScale, kFPRHResolution, kFPRVResolution}) SwapBytesAt(p + at, 8);
+    PrintSwapBytesAt(p + at, 2);
+  for (int32_t at : {kFPRScale, kFPRHResolution, kFPRVResolution}) PrintSwapBytesAt(p + at, 8);
 }
 
 Handle FlattenPrintRecordPrintSettings(PrintRecord record) {
@@ -639,7 +639,7 @@ void UnflattenPrintRecord(PrintRecord record) {
     PRBytes(record)[kPRClassicStale] = 1;
     Rect page;
     GetPrintPageRect(record, &page);
-    if (AllZero(page)) {
+    if (PrintAllZero(page)) {
       PRDropObject(record, kPRPrintSettings, PrintIdKind::kSettings);
       PRDropObject(record, kPRPageFormat, PrintIdKind::kPageFormat);
       EnsurePrintRecordSettings(record);
@@ -718,19 +718,19 @@ WindowRef GetPrintRecordSheetWindow(PrintRecord record) {
 }
 
 namespace {
-void ReadRect(PrintRecord record, Rect* rect, OSStatus (*read)(PMPageFormat, PMRect*), bool validate) {
+void PrintReadRect(PrintRecord record, Rect* rect, OSStatus (*read)(PMPageFormat, PMRect*), bool validate) {
   if (!rect) return;
   *rect = Rect{0, 0, 0, 0};
   if (!record || !*record || PrintRecordKind(record) != 0) return;
   PMPageFormat format = PRFormat(record);
   if (validate) PMSessionValidatePageFormat(gPrintSession.session, format, nullptr);
   PMRect r{};
-  if (read(format, &r) == noErr) StoreRect(r, rect);
+  if (read(format, &r) == noErr) PrintStoreRect(r, rect);
 }
 }  // namespace
 
-void GetPrintPageRect(PrintRecord record, Rect* rect) { ReadRect(record, rect, PMGetAdjustedPageRect, true); }
-void GetPrintPaperRect(PrintRecord record, Rect* rect) { ReadRect(record, rect, PMGetAdjustedPaperRect, true); }
+void GetPrintPageRect(PrintRecord record, Rect* rect) { PrintReadRect(record, rect, PMGetAdjustedPageRect, true); }
+void GetPrintPaperRect(PrintRecord record, Rect* rect) { PrintReadRect(record, rect, PMGetAdjustedPaperRect, true); }
 
 void GetPrintPaperSize(PrintRecord record, Rect* rect) {
   if (!rect) return;
@@ -738,18 +738,18 @@ void GetPrintPaperSize(PrintRecord record, Rect* rect) {
   if (!record || !*record || PrintRecordKind(record) != 0) return;
   PMRect r{};
   if (PMGetUnadjustedPaperRect(PRFormat(record), &r) != noErr) return;
-  rect->bottom = Trunc16((r.bottom - r.top) / 72 * 120);
-  rect->right = Trunc16((r.right - r.left) / 72 * 120);
+  rect->bottom = PrintTrunc16((r.bottom - r.top) / 72 * 120);
+  rect->right = PrintTrunc16((r.right - r.left) / 72 * 120);
 }
 
 namespace {
-int16_t Resolution(PrintRecord record, bool vertical) {
+int16_t PrintResolution(PrintRecord record, bool vertical) {
   PMPrinter printer = GetPrintRecordPrinterObject(record);
   PMResolution res{};
   if (!printer || PMPrinterGetPrinterResolution(printer, kPMCurrentValue, &res) != noErr) return 0;
-  return Trunc16(vertical ? res.vRes : res.hRes);
+  return PrintTrunc16(vertical ? res.vRes : res.hRes);
 }
 }  // namespace
 
-int16_t GetPrintRecordVResolution(PrintRecord record) { return Resolution(record, true); }
-int16_t GetPrintRecordHResolution(PrintRecord record) { return Resolution(record, false); }
+int16_t GetPrintRecordVResolution(PrintRecord record) { return PrintResolution(record, true); }
+int16_t GetPrintRecordHResolution(PrintRecord record) { return PrintResolution(record, false); }

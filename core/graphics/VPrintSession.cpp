@@ -16,11 +16,11 @@ namespace oldmosa {
 
 namespace {
 
-struct PaperRow {
+struct PrintPaperRow {
   int16_t code;
   int32_t width, height;
 };
-constexpr PaperRow kPaperTable[] = {
+constexpr PrintPaperRow kPrintPaperTable[] = {
     {1, 21590, 27940},  {3, 27940, 43180},  {4, 43180, 27940},  {5, 21590, 35560},  {6, 13970, 21590},
     {7, 18415, 26670},  {8, 29700, 42000},  {9, 21000, 29700},  {11, 14800, 21000}, {12, 25000, 35400},
     {13, 18200, 25700}, {14, 21590, 33020}, {15, 21500, 27500}, {16, 25400, 35560}, {19, 9840, 22540},
@@ -38,35 +38,35 @@ constexpr uint32_t kTagXPRI = 'XPRI', kTagUPRI = 'UPRI', kTagMPRI = 'MPRI', kTag
 constexpr int32_t kCPRISwapLimit = 1000000;
 
 // Points to 1/100 mm, truncated.
-int32_t PointsToHmm(double points) {
+int32_t PrintPointsToHmm(double points) {
   const double v = points * 2540.0 / 72.0;
   return v > 2147483647.0 ? 2147483647 : v < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(v);
 }
-double HmmToPoints(int32_t hmm) { return hmm / 2540.0 * 72.0; }
+double PrintHmmToPoints(int32_t hmm) { return hmm / 2540.0 * 72.0; }
 
 // value x numerator / denominator in 64 bits, truncated and held within 32 bits.
-int32_t ScaleBy(int32_t value, int32_t numerator, int32_t denominator) {
+int32_t PrintScaleBy(int32_t value, int32_t numerator, int32_t denominator) {
   if (denominator == 0) return value;
   const int64_t v = int64_t(value) * numerator / denominator;
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 // A stored scale of 0 (or below) counts as 100.
-int16_t UsableScale(int16_t scale) { return scale > 0 ? scale : 100; }
+int16_t PrintUsableScale(int16_t scale) { return scale > 0 ? scale : 100; }
 
-uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }
+uint32_t PrintSwap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }
 
-bool HostCall(int16_t selector, PluginCallBlock& block) { return CallOlderHost(selector, block); }
+bool PrintHostCall(int16_t selector, PluginCallBlock& block) { return CallOlderHost(selector, block); }
 
 }  // namespace
 
 int16_t PaperCodeForSize(int32_t width, int32_t height) {
   const int32_t w = width / 10 * 10, h = height / 10 * 10;
-  for (const PaperRow& row : kPaperTable)
+  for (const PrintPaperRow& row : kPrintPaperTable)
     if (row.width == w && row.height == h) return row.code;
-  int16_t best = kPaperTable[0].code;
+  int16_t best = kPrintPaperTable[0].code;
   int64_t bestProduct = INT64_MAX;
-  for (const PaperRow& row : kPaperTable) {
+  for (const PrintPaperRow& row : kPrintPaperTable) {
     const int64_t product = std::abs(int64_t(w) - row.width) * std::abs(int64_t(h) - row.height);
     if (product < bestProduct) best = row.code, bestProduct = product;
   }
@@ -100,14 +100,14 @@ void VPrintSession_Root::GetUserMargins(int32_t* left, int32_t* top, int32_t* ri
 }
 
 void VPrintSession_Root::SetUserMarginsPhysical(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  const int16_t s = UsableScale(fScale);
-  SetUserMargins(ScaleBy(left, 100, s), ScaleBy(top, 100, s), ScaleBy(right, 100, s), ScaleBy(bottom, 100, s));
+  const int16_t s = PrintUsableScale(fScale);
+  SetUserMargins(PrintScaleBy(left, 100, s), PrintScaleBy(top, 100, s), PrintScaleBy(right, 100, s), PrintScaleBy(bottom, 100, s));
 }
 
 void VPrintSession_Root::GetUserMarginsPhysical(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const {
   GetUserMargins(left, top, right, bottom);
   for (int32_t* v : {left, top, right, bottom})
-    if (v) *v = ScaleBy(*v, fScale, 100);
+    if (v) *v = PrintScaleBy(*v, fScale, 100);
 }
 
 void VPrintSession_Root::GetPaperSize(int32_t* width, int32_t* height) const {
@@ -130,19 +130,19 @@ void VPrintSession_Root::GetPaperMargins(int32_t* left, int32_t* top, int32_t* r
 void VPrintSession_Root::GetPaperSizePhysical(int32_t* width, int32_t* height) const {
   GetPaperSize(width, height);
   for (int32_t* v : {width, height})
-    if (v) *v = ScaleBy(*v, fScale, 100);
+    if (v) *v = PrintScaleBy(*v, fScale, 100);
 }
 
 void VPrintSession_Root::GetPrintableSizePhysical(int32_t* width, int32_t* height) const {
   GetPrintableSize(width, height);
   for (int32_t* v : {width, height})
-    if (v) *v = ScaleBy(*v, fScale, 100);
+    if (v) *v = PrintScaleBy(*v, fScale, 100);
 }
 
 void VPrintSession_Root::GetPaperMarginsPhysical(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const {
   GetPaperMargins(left, top, right, bottom);
   for (int32_t* v : {left, top, right, bottom})
-    if (v) *v = ScaleBy(*v, fScale, 100);
+    if (v) *v = PrintScaleBy(*v, fScale, 100);
 }
 
 void VPrintSession_Root::GetSettingsBlock(void* block) const {
@@ -227,7 +227,7 @@ void VPrintSession_Root::Reset() {
   fFirstPage = 1, fLastPage = -1, fPageLimit = -1, fCopies = 1;
   fPagesToPrint = fCurrentPage = 0;
   Update();
-  for (int i = 0; i < 4; ++i) fUserMargins[i] = ScaleBy(fPaperMargins[i] + 500, 1, 500) * 500;
+  for (int i = 0; i < 4; ++i) fUserMargins[i] = PrintScaleBy(fPaperMargins[i] + 500, 1, 500) * 500;
 }
 
 void VPrintSession_Root::Clear() {
@@ -247,7 +247,7 @@ bool VPrintSession_Root::AcquireSession(bool interactive) {
     return true;
   }
   PluginCallBlock block;
-  if (!HostCall(interactive ? 556 : 558, block)) {
+  if (!PrintHostCall(interactive ? 556 : 558, block)) {
     // No host: the process owns printing.
     fSessionCount = 1;
     fSessionOwned = false;
@@ -264,7 +264,7 @@ bool VPrintSession_Root::AcquireSession(bool interactive) {
 void VPrintSession_Root::ReleaseSession() {
   if (fSessionCount == 1) {
     PluginCallBlock block;
-    HostCall(557, block);
+    PrintHostCall(557, block);
     fSessionCount = 0;
   } else if (fSessionCount > 1) {
     --fSessionCount;
@@ -363,7 +363,7 @@ int32_t VPrintSession_Root::ReadFromStream(VStream* stream, int32_t option, bool
   int32_t answer = 0;
   uint32_t header = 0;
   stream->GetLong(header);
-  if (header == Swap32(kTagXPRI) && stream->GetError() == 0) {
+  if (header == PrintSwap32(kTagXPRI) && stream->GetError() == 0) {
     stream->SetByteOrders(source == 2 ? 1 : 2, target);
     header = kTagXPRI;
   }
@@ -460,10 +460,10 @@ void VPrintSession::SetLandscape(bool landscape) {
 void VPrintSession::SetScale(int16_t percent) {
   if (percent <= 0 || percent == fScale) return;
   if (fPageFormat) PMSetScale(fPageFormat, percent);
-  const int16_t old = UsableScale(fScale);
-  for (int32_t* v : {&fPaperWidth, &fPaperHeight}) *v = ScaleBy(*v, old, percent);
-  for (int32_t& m : fPaperMargins) m = ScaleBy(m, old, percent);
-  for (int32_t& m : fUserMargins) m = ScaleBy(m, old, percent);
+  const int16_t old = PrintUsableScale(fScale);
+  for (int32_t* v : {&fPaperWidth, &fPaperHeight}) *v = PrintScaleBy(*v, old, percent);
+  for (int32_t& m : fPaperMargins) m = PrintScaleBy(m, old, percent);
+  for (int32_t& m : fUserMargins) m = PrintScaleBy(m, old, percent);
   fScale = percent;
 }
 
@@ -501,7 +501,7 @@ bool VPrintSession::AcquireSession(bool interactive) {
   if (!wasZero || fSessionCount != 1) return true;
   if (fSessionOwned) {
     PluginCallBlock job;
-    if (HostCall(608, job) && job.param1 && job.param2 && job.param3 && job.param4) {
+    if (PrintHostCall(608, job) && job.param1 && job.param2 && job.param3 && job.param4) {
       ReleaseObjects();
       if (fSession) PMRelease(fSession);
       fSession = reinterpret_cast<PMPrintSession>(job.param2);
@@ -517,7 +517,7 @@ bool VPrintSession::AcquireSession(bool interactive) {
   fSessionOwned = true;
   PluginCallBlock info;
   PMPrintSession session = nullptr;
-  if (HostCall(130, info) && info.param3) {
+  if (PrintHostCall(130, info) && info.param3) {
     session = reinterpret_cast<PMPrintSession>(info.param3);
     PMRetain(session);
     fResourceFile = GetPrintResourceFile();
@@ -570,10 +570,10 @@ void VPrintSession::Update() {
     PMRect paper{}, page{};
     PMGetAdjustedPaperRect(fPageFormat, &paper);
     PMGetAdjustedPageRect(fPageFormat, &page);
-    fPaperWidth = PointsToHmm(paper.right - paper.left);
-    fPaperHeight = PointsToHmm(paper.bottom - paper.top);
-    SetPaperMargins(PointsToHmm(page.left - paper.left), PointsToHmm(paper.right - page.right),
-                    PointsToHmm(page.top - paper.top), PointsToHmm(paper.bottom - page.bottom));
+    fPaperWidth = PrintPointsToHmm(paper.right - paper.left);
+    fPaperHeight = PrintPointsToHmm(paper.bottom - paper.top);
+    SetPaperMargins(PrintPointsToHmm(page.left - paper.left), PrintPointsToHmm(paper.right - page.right),
+                    PrintPointsToHmm(page.top - paper.top), PrintPointsToHmm(paper.bottom - page.bottom));
     PMOrientation orientation = kPMPortrait;
     PMGetOrientation(fPageFormat, &orientation);
     fLandscape = orientation == kPMLandscape || orientation == kPMReverseLandscape;
@@ -586,7 +586,7 @@ void VPrintSession::Update() {
     PMGetScale(fPageFormat, &scale);
     const int16_t newScale = static_cast<int16_t>(std::clamp(scale, 1.0, 32767.0));
     if (newScale != fScale) {
-      for (int32_t& m : fUserMargins) m = ScaleBy(m, UsableScale(fScale), newScale);
+      for (int32_t& m : fUserMargins) m = PrintScaleBy(m, PrintUsableScale(fScale), newScale);
       fScale = newScale;
     }
     PMGetJobNameUTF8(fPrintSettings, &fJobName);
@@ -602,10 +602,10 @@ void VPrintSession::Update() {
     fInSync = false;
     MakeDefaults();
     if (fInSync) {
-      const PMRect size{0, 0, HmmToPoints(fPaperHeight), HmmToPoints(fPaperWidth)};
+      const PMRect size{0, 0, PrintHmmToPoints(fPaperHeight), PrintHmmToPoints(fPaperWidth)};
       PMSetPhysicalPaperSize(fPageFormat, &size);
       PMSetOrientation(fPageFormat, fLandscape ? kPMLandscape : kPMPortrait, false);
-      PMSetScale(fPageFormat, UsableScale(fScale));
+      PMSetScale(fPageFormat, PrintUsableScale(fScale));
       PMSetJobNameUTF8(fPrintSettings, fJobName);
       if (fCopies > 0) PMSetCopies(fPrintSettings, uint32_t(fCopies), false);
       if (fFirstPage > 0) PMSetFirstPage(fPrintSettings, uint32_t(fFirstPage), false);
@@ -668,7 +668,7 @@ int32_t VPrintSession::ReadTagPM(VStream* stream, uint32_t tag, int32_t version,
     if (const VError err = stream->GetLong(settingsLength)) return static_cast<int32_t>(err);
     bool swapped = false;
     if (settingsLength > kCPRISwapLimit) {
-      const int32_t other = static_cast<int32_t>(Swap32(static_cast<uint32_t>(settingsLength)));
+      const int32_t other = static_cast<int32_t>(PrintSwap32(static_cast<uint32_t>(settingsLength)));
       if (other >= 0 && other <= settingsLength) settingsLength = other, swapped = true;
     }
     Handle settings = readBlock(settingsLength, &failed);
@@ -682,7 +682,7 @@ int32_t VPrintSession::ReadTagPM(VStream* stream, uint32_t tag, int32_t version,
     }
     int32_t formatLength = 0;
     if (const VError err = stream->GetLong(formatLength)) return static_cast<int32_t>(err);
-    if (swapped) formatLength = static_cast<int32_t>(Swap32(static_cast<uint32_t>(formatLength)));
+    if (swapped) formatLength = static_cast<int32_t>(PrintSwap32(static_cast<uint32_t>(formatLength)));
     Handle format = readBlock(formatLength, &failed);
     if (format) {
       PMPageFormat object = nullptr;
@@ -764,7 +764,7 @@ bool VPrintSession::RunDialog(bool print) {
   if (print) {
     PluginCallBlock parameter;
     parameter.param1 = -43200;
-    HostCall(554, parameter);
+    PrintHostCall(554, parameter);
     // A current system: the print settings start from the session's defaults.
     if (fPrintSettings) PMSessionDefaultPrintSettings(fSession, fPrintSettings);
   }
@@ -830,7 +830,7 @@ VPrinterPainter* VPrintSession::BeginDocument(const std::string& jobName) {
       std::memcpy(destination.name + 1, fOutputPath.data(), n);
       destination.param2 = static_cast<intptr_t>('PDST');
       destination.param3 = reinterpret_cast<intptr_t>(fPrintSettings);
-      if (!HostCall(583, destination)) {
+      if (!PrintHostCall(583, destination)) {
         // No host: the destination goes straight to the print settings, as the host would.
         static const PMDestinationType kTypes[] = {0, kPMDestinationPrinter, kPMDestinationFile, kPMDestinationFile,
                                                    kPMDestinationFile, kPMDestinationPreview, kPMDestinationFax};

@@ -11,7 +11,7 @@ namespace pmflat {
 
 namespace {
 
-std::string Escape(const std::string& s) {
+std::string PrintEscape(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
@@ -25,7 +25,7 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
-bool Unescape(const std::string& s, std::string* out) {
+bool PrintUnescape(const std::string& s, std::string* out) {
   out->clear();
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '&') {
@@ -48,14 +48,14 @@ bool Unescape(const std::string& s, std::string* out) {
   return true;
 }
 
-std::string Number(double v) {
+std::string PrintNumber(double v) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.17g", v);
   return buffer;
 }
 
 // The attributes of "<element a="v" .../>"; false for anything else.
-bool Parse(const char* data, int64_t size, const char* element, std::map<std::string, std::string>* attrs) {
+bool PrintParse(const char* data, int64_t size, const char* element, std::map<std::string, std::string>* attrs) {
   if (!data || size <= 0 || size > kMaxFlatSize) return false;
   const std::string s(data, static_cast<size_t>(size));
   const std::string open = std::string("<") + element;
@@ -82,14 +82,14 @@ bool Parse(const char* data, int64_t size, const char* element, std::map<std::st
     const size_t end = s.find('"', i);
     if (end == std::string::npos) return false;
     std::string value;
-    if (!Unescape(s.substr(i, end - i), &value) || value.find('<') != std::string::npos && name != "job")
+    if (!PrintUnescape(s.substr(i, end - i), &value) || value.find('<') != std::string::npos && name != "job")
       return false;
     if (!attrs->emplace(name, value).second) return false;  // a repeated attribute
     i = end + 1;
   }
 }
 
-bool ToUnsigned(const std::string& s, uint32_t* out) {
+bool PrintToUnsigned(const std::string& s, uint32_t* out) {
   uint32_t v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
@@ -97,7 +97,7 @@ bool ToUnsigned(const std::string& s, uint32_t* out) {
   return true;
 }
 
-bool ToDouble(const std::string& s, double* out) {
+bool PrintToDouble(const std::string& s, double* out) {
   if (s.empty() || s.size() > 32) return false;
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
@@ -128,28 +128,28 @@ std::string Write(const SettingsValues& v) {
   return "<pmsettings copies=\"" + std::to_string(v.copies) + "\" first=\"" + std::to_string(v.firstPage) +
          "\" last=\"" + std::to_string(v.lastPage) + "\" min=\"" + std::to_string(v.minPage) + "\" max=\"" +
          std::to_string(v.maxPage) + "\" color=\"" + std::to_string(v.colorMode) + "\" job=\"" +
-         Escape(v.jobName) + "\"/>";
+         PrintEscape(v.jobName) + "\"/>";
 }
 
 std::string Write(const FormatValues& v) {
-  return "<pmformat width=\"" + Number(v.paperWidth) + "\" height=\"" + Number(v.paperHeight) + "\" left=\"" +
-         Number(v.marginLeft) + "\" top=\"" + Number(v.marginTop) + "\" right=\"" + Number(v.marginRight) +
-         "\" bottom=\"" + Number(v.marginBottom) + "\" orientation=\"" + std::to_string(v.orientation) +
-         "\" scale=\"" + Number(v.scale) + "\" hres=\"" + Number(v.hRes) + "\" vres=\"" + Number(v.vRes) + "\"/>";
+  return "<pmformat width=\"" + PrintNumber(v.paperWidth) + "\" height=\"" + PrintNumber(v.paperHeight) + "\" left=\"" +
+         PrintNumber(v.marginLeft) + "\" top=\"" + PrintNumber(v.marginTop) + "\" right=\"" + PrintNumber(v.marginRight) +
+         "\" bottom=\"" + PrintNumber(v.marginBottom) + "\" orientation=\"" + std::to_string(v.orientation) +
+         "\" scale=\"" + PrintNumber(v.scale) + "\" hres=\"" + PrintNumber(v.hRes) + "\" vres=\"" + PrintNumber(v.vRes) + "\"/>";
 }
 
 bool Read(const char* data, int64_t size, SettingsValues* out) {
   std::map<std::string, std::string> a;
-  if (!Parse(data, size, "pmsettings", &a)) return false;
+  if (!PrintParse(data, size, "pmsettings", &a)) return false;
   SettingsValues v;
   for (const auto& [name, value] : a) {
     bool ok = true;
-    if (name == "copies") ok = ToUnsigned(value, &v.copies);
-    else if (name == "first") ok = ToUnsigned(value, &v.firstPage);
-    else if (name == "last") ok = ToUnsigned(value, &v.lastPage);
-    else if (name == "min") ok = ToUnsigned(value, &v.minPage);
-    else if (name == "max") ok = ToUnsigned(value, &v.maxPage);
-    else if (name == "color") ok = ToUnsigned(value, &v.colorMode);
+    if (name == "copies") ok = PrintToUnsigned(value, &v.copies);
+    else if (name == "first") ok = PrintToUnsigned(value, &v.firstPage);
+    else if (name == "last") ok = PrintToUnsigned(value, &v.lastPage);
+    else if (name == "min") ok = PrintToUnsigned(value, &v.minPage);
+    else if (name == "max") ok = PrintToUnsigned(value, &v.maxPage);
+    else if (name == "color") ok = PrintToUnsigned(value, &v.colorMode);
     else if (name == "job") v.jobName = value;
     if (!ok) return false;
   }
@@ -160,22 +160,22 @@ bool Read(const char* data, int64_t size, SettingsValues* out) {
 
 bool Read(const char* data, int64_t size, FormatValues* out) {
   std::map<std::string, std::string> a;
-  if (!Parse(data, size, "pmformat", &a)) return false;
+  if (!PrintParse(data, size, "pmformat", &a)) return false;
   FormatValues v;
   for (const auto& [name, value] : a) {
     bool ok = true;
     uint32_t orientation = 0;
-    if (name == "width") ok = ToDouble(value, &v.paperWidth);
-    else if (name == "height") ok = ToDouble(value, &v.paperHeight);
-    else if (name == "left") ok = ToDouble(value, &v.marginLeft);
-    else if (name == "top") ok = ToDouble(value, &v.marginTop);
-    else if (name == "right") ok = ToDouble(value, &v.marginRight);
-    else if (name == "bottom") ok = ToDouble(value, &v.marginBottom);
-    else if (name == "scale") ok = ToDouble(value, &v.scale);
-    else if (name == "hres") ok = ToDouble(value, &v.hRes);
-    else if (name == "vres") ok = ToDouble(value, &v.vRes);
+    if (name == "width") ok = PrintToDouble(value, &v.paperWidth);
+    else if (name == "height") ok = PrintToDouble(value, &v.paperHeight);
+    else if (name == "left") ok = PrintToDouble(value, &v.marginLeft);
+    else if (name == "top") ok = PrintToDouble(value, &v.marginTop);
+    else if (name == "right") ok = PrintToDouble(value, &v.marginRight);
+    else if (name == "bottom") ok = PrintToDouble(value, &v.marginBottom);
+    else if (name == "scale") ok = PrintToDouble(value, &v.scale);
+    else if (name == "hres") ok = PrintToDouble(value, &v.hRes);
+    else if (name == "vres") ok = PrintToDouble(value, &v.vRes);
     else if (name == "orientation") {
-      ok = ToUnsigned(value, &orientation) && orientation <= 4;
+      ok = PrintToUnsigned(value, &orientation) && orientation <= 4;
       v.orientation = static_cast<uint16_t>(orientation);
     }
     if (!ok) return false;

@@ -66,7 +66,7 @@ struct OpaquePMPrinter : OpaquePMObject {
 
 namespace {
 
-struct TextRun {
+struct PrintTextRun {
   int32_t x, y;
   gfx::FontRequest font;
   std::u16string text;
@@ -74,8 +74,8 @@ struct TextRun {
 };
 
 // One document being written.
-struct PMDocument {
-  ~PMDocument() {
+struct PrintPMDocument {
+  ~PrintPMDocument() {
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
   }
@@ -101,10 +101,10 @@ struct OpaquePMPrintSession : OpaquePMObject {
   PMIdleProcPtr idle = nullptr;
   WindowRef sheetWindow = nullptr;
   PMSheetDoneProcPtr sheetDone = nullptr;
-  std::unique_ptr<PMDocument> document;
+  std::unique_ptr<PrintPMDocument> document;
   CGrafPtr pagePort = nullptr;
   std::vector<CGrafPtr> retiredPorts;  // ports of ended pages, disposed with the next document
-  std::vector<TextRun> runs;
+  std::vector<PrintTextRun> runs;
   double pageWidth = 0, pageHeight = 0;  // paper of the page, points
   double pageScale = 1;                  // points per port pixel
   std::string lastOutput;
@@ -112,19 +112,19 @@ struct OpaquePMPrintSession : OpaquePMObject {
 
 namespace {
 
-std::mutex gSettingsLock;
-PMStandInPaper gPaper;
+std::mutex gPrintSettingsLock;
+PMStandInPaper gPrintPaper;
 std::string gSpoolFolder;  // empty: a private folder made on first use
 std::string gCacheFolder;
-std::deque<PMDialogAnswer> gAnswers;
-int32_t gJobNumber = 0;
+std::deque<PMDialogAnswer> gPrintAnswers;
+int32_t gPrintJobNumber = 0;
 
 template <class T>
 T* As(PMObject object, PMKind kind) {
   return object && object->kind == kind ? static_cast<T*>(object) : nullptr;
 }
 
-std::string CFToUtf8(CFStringRef s) {
+std::string PrintCFToUtf8(CFStringRef s) {
   if (!s) return {};
   const CFIndex n = CFStringGetLength(s);
   std::vector<char> buffer(static_cast<size_t>(n) * 3 + 1);
@@ -132,27 +132,27 @@ std::string CFToUtf8(CFStringRef s) {
   return buffer.data();
 }
 
-CFStringRef Utf8ToCF(const std::string& s) {
+CFStringRef PrintUtf8ToCF(const std::string& s) {
   return CFStringCreateWithCString(kCFAllocatorDefault, s.c_str(), kCFStringEncodingUTF8);
 }
 
-PMPrinter MakePdfPrinter() {
+PMPrinter PrintMakePdfPrinter() {
   auto* p = new OpaquePMPrinter;
-  p->id = Utf8ToCF("PDF");
-  p->name = Utf8ToCF("PDF");
+  p->id = PrintUtf8ToCF("PDF");
+  p->name = PrintUtf8ToCF("PDF");
   return p;
 }
 
-pmflat::FormatValues DefaultFormat() {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
+pmflat::FormatValues PrintDefaultFormat() {
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
   pmflat::FormatValues v;
-  v.paperWidth = gPaper.width, v.paperHeight = gPaper.height;
-  v.marginLeft = gPaper.left, v.marginTop = gPaper.top, v.marginRight = gPaper.right, v.marginBottom = gPaper.bottom;
+  v.paperWidth = gPrintPaper.width, v.paperHeight = gPrintPaper.height;
+  v.marginLeft = gPrintPaper.left, v.marginTop = gPrintPaper.top, v.marginRight = gPrintPaper.right, v.marginBottom = gPrintPaper.bottom;
   return v;
 }
 
 // The logical page: paper and printable rectangles with orientation and scale applied.
-void Logical(const pmflat::FormatValues& v, PMRect* paper, PMRect* page) {
+void PrintLogical(const pmflat::FormatValues& v, PMRect* paper, PMRect* page) {
   const bool across = v.orientation == kPMLandscape || v.orientation == kPMReverseLandscape;
   const double f = 100.0 / pmflat::EffectiveScale(v.scale);
   double w = v.paperWidth, h = v.paperHeight, l = v.marginLeft, t = v.marginTop, r = v.marginRight,
@@ -167,21 +167,21 @@ void Logical(const pmflat::FormatValues& v, PMRect* paper, PMRect* page) {
   if (page) *page = {0, 0, std::max(0.0, h - t - b) * f, std::max(0.0, w - l - r) * f};
 }
 
-void PutBE16(uint8_t* p, int32_t v) {
+void PrintPutBE16(uint8_t* p, int32_t v) {
   p[0] = uint8_t(v >> 8);
   p[1] = uint8_t(v);
 }
-int16_t GetBE16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
+int16_t PrintGetBE16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
 
-int16_t Clamp16(double v) { return int16_t(std::clamp(v, -32768.0, 32767.0)); }
+int16_t PrintClamp16(double v) { return int16_t(std::clamp(v, -32768.0, 32767.0)); }
 
-bool MakeFolder(const std::string& path) {
+bool PrintMakeFolder(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   return std::filesystem::is_directory(path, ec);
 }
 
-std::string SafeFileName(std::string name) {
+std::string PrintSafeFileName(std::string name) {
   for (char& c : name)
     if (c == '/' || c == '\0' || static_cast<unsigned char>(c) < 32) c = '_';
   if (name.empty() || name == "." || name == "..") name = "Print job";
@@ -189,8 +189,8 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
-void FinishPage(OpaquePMPrintSession* s) {
-  PMDocument* doc = s->document.get();
+void PrintFinishPage(OpaquePMPrintSession* s) {
+  PrintPMDocument* doc = s->document.get();
   if (!doc || !s->pagePort) return;
   gfx::Canvas* canvas = GetPortCanvas(s->pagePort);
   if (doc->postScript)
@@ -205,7 +205,7 @@ void FinishPage(OpaquePMPrintSession* s) {
   cairo_set_source_surface(cr, surface.cairo(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
-  for (const TextRun& run : s->runs) {
+  for (const PrintTextRun& run : s->runs) {
     cairo_set_source_rgb(cr, run.colour.red / 65535.0, run.colour.green / 65535.0, run.colour.blue / 65535.0);
     canvas->textEngine().render(run.font, run.text, cr, run.x - canvas->originX(), run.y - canvas->originY());
   }
@@ -221,7 +221,7 @@ void FinishPage(OpaquePMPrintSession* s) {
   s->pagePort = nullptr;
 }
 
-void DisposeRetiredPorts(OpaquePMPrintSession* s) {
+void PrintDisposeRetiredPorts(OpaquePMPrintSession* s) {
   for (CGrafPtr port : s->retiredPorts) DisposePort(port);
   s->retiredPorts.clear();
 }
@@ -245,7 +245,7 @@ int32_t PMStandInLiveObjectCount() { return gLiveObjects; }
 OSStatus PMCreateSession(PMPrintSession* session) {
   if (!session) return kPMInvalidParameter;
   auto* s = new OpaquePMPrintSession;
-  s->printer = MakePdfPrinter();
+  s->printer = PrintMakePdfPrinter();
   *session = s;
   return noErr;
 }
@@ -266,7 +266,7 @@ OSStatus PMSessionDefaultPrintSettings(PMPrintSession session, PMPrintSettings s
 
 OSStatus PMSessionDefaultPageFormat(PMPrintSession session, PMPageFormat format) {
   if (!session || !format) return kPMInvalidParameter;
-  format->v = DefaultFormat();
+  format->v = PrintDefaultFormat();
   return noErr;
 }
 
@@ -292,28 +292,28 @@ OSStatus PMSessionMakeOldPrintRecord(PMPrintSession session, PMPrintSettings set
   if (!h) return memFullErr;
   uint8_t* p = reinterpret_cast<uint8_t*>(*h);
   PMRect paper, page;
-  Logical(format->v, &paper, &page);
-  PutBE16(p + 0, 3);
+  PrintLogical(format->v, &paper, &page);
+  PrintPutBE16(p + 0, 3);
   for (int at : {2, 32}) {
-    PutBE16(p + at, 0);
-    PutBE16(p + at + 2, 72);
-    PutBE16(p + at + 4, 72);
-    PutBE16(p + at + 6, Clamp16(page.top));
-    PutBE16(p + at + 8, Clamp16(page.left));
-    PutBE16(p + at + 10, Clamp16(page.bottom));
-    PutBE16(p + at + 12, Clamp16(page.right));
+    PrintPutBE16(p + at, 0);
+    PrintPutBE16(p + at + 2, 72);
+    PrintPutBE16(p + at + 4, 72);
+    PrintPutBE16(p + at + 6, PrintClamp16(page.top));
+    PrintPutBE16(p + at + 8, PrintClamp16(page.left));
+    PrintPutBE16(p + at + 10, PrintClamp16(page.bottom));
+    PrintPutBE16(p + at + 12, PrintClamp16(page.right));
   }
-  PutBE16(p + 16, Clamp16(paper.top));
-  PutBE16(p + 18, Clamp16(paper.left));
-  PutBE16(p + 20, Clamp16(paper.bottom));
-  PutBE16(p + 22, Clamp16(paper.right));
-  PutBE16(p + 26, Clamp16((paper.bottom - paper.top) / 72 * 120));
-  PutBE16(p + 28, Clamp16((paper.right - paper.left) / 72 * 120));
+  PrintPutBE16(p + 16, PrintClamp16(paper.top));
+  PrintPutBE16(p + 18, PrintClamp16(paper.left));
+  PrintPutBE16(p + 20, PrintClamp16(paper.bottom));
+  PrintPutBE16(p + 22, PrintClamp16(paper.right));
+  PrintPutBE16(p + 26, PrintClamp16((paper.bottom - paper.top) / 72 * 120));
+  PrintPutBE16(p + 28, PrintClamp16((paper.right - paper.left) / 72 * 120));
   p[30] = format->v.orientation == kPMLandscape || format->v.orientation == kPMReverseLandscape;
   const auto page16 = [](uint32_t n) { return n >= 9999 ? 9999 : int32_t(n); };
-  PutBE16(p + 62, page16(settings->v.firstPage));
-  PutBE16(p + 64, page16(settings->v.lastPage));
-  PutBE16(p + 66, page16(settings->v.copies));
+  PrintPutBE16(p + 62, page16(settings->v.firstPage));
+  PrintPutBE16(p + 64, page16(settings->v.lastPage));
+  PrintPutBE16(p + 66, page16(settings->v.copies));
   *printRecord = h;
   return noErr;
 }
@@ -325,12 +325,12 @@ OSStatus PMSessionConvertOldPrintRecord(PMPrintSession session, Handle printReco
   const uint8_t* p = reinterpret_cast<const uint8_t*>(*printRecord);
   auto* s = new OpaquePMPrintSettings;
   auto* f = new OpaquePMPageFormat;
-  const int16_t vRes = GetBE16(p + 4), hRes = GetBE16(p + 6);
+  const int16_t vRes = PrintGetBE16(p + 4), hRes = PrintGetBE16(p + 6);
   const double ky = vRes > 0 ? 72.0 / vRes : 1, kx = hRes > 0 ? 72.0 / hRes : 1;
-  const double pt = GetBE16(p + 8) * ky, pl = GetBE16(p + 10) * kx, pb = GetBE16(p + 12) * ky,
-               pr = GetBE16(p + 14) * kx;
-  const double qt = GetBE16(p + 16) * ky, ql = GetBE16(p + 18) * kx, qb = GetBE16(p + 20) * ky,
-               qr = GetBE16(p + 22) * kx;
+  const double pt = PrintGetBE16(p + 8) * ky, pl = PrintGetBE16(p + 10) * kx, pb = PrintGetBE16(p + 12) * ky,
+               pr = PrintGetBE16(p + 14) * kx;
+  const double qt = PrintGetBE16(p + 16) * ky, ql = PrintGetBE16(p + 18) * kx, qb = PrintGetBE16(p + 20) * ky,
+               qr = PrintGetBE16(p + 22) * kx;
   pmflat::FormatValues& v = f->v;
   v.orientation = p[30] == 1 ? kPMLandscape : kPMPortrait;
   double w = qr - ql, h = qb - qt, l = pl - ql, t = pt - qt, r = qr - pr, b = qb - pb;
@@ -345,7 +345,7 @@ OSStatus PMSessionConvertOldPrintRecord(PMPrintSession session, Handle printReco
     }
     v.paperWidth = w, v.paperHeight = h, v.marginLeft = l, v.marginTop = t, v.marginRight = r, v.marginBottom = b;
   }
-  const int16_t first = GetBE16(p + 62), last = GetBE16(p + 64), copies = GetBE16(p + 66);
+  const int16_t first = PrintGetBE16(p + 62), last = PrintGetBE16(p + 64), copies = PrintGetBE16(p + 66);
   s->v.firstPage = first > 0 ? uint32_t(first) : 1;
   s->v.lastPage = last >= 9999 || last <= 0 ? kPMPrintAllPages : uint32_t(last);
   s->v.copies = copies > 0 ? uint32_t(copies) : 1;
@@ -356,7 +356,7 @@ OSStatus PMSessionConvertOldPrintRecord(PMPrintSession session, Handle printReco
 
 OSStatus PMSessionSetCurrentPrinter(PMPrintSession session, CFStringRef printerID) {
   if (!session || !printerID) return kPMInvalidParameter;
-  return CFToUtf8(printerID) == "PDF" ? noErr : kPMInvalidPrinter;
+  return PrintCFToUtf8(printerID) == "PDF" ? noErr : kPMInvalidPrinter;
 }
 
 OSStatus PMSessionGetCurrentPrinter(PMPrintSession session, PMPrinter* printer) {
@@ -376,7 +376,7 @@ OSStatus PMPrinterGetPrinterResolution(PMPrinter printer, PMTag tag, PMResolutio
 
 OSStatus PMServerCreatePrinterList(PMServer server, CFArrayRef* printerIDs, CFArrayRef* names) {
   if (server != kPMServerLocal || !printerIDs) return kPMInvalidParameter;
-  PMPrinter printer = MakePdfPrinter();
+  PMPrinter printer = PrintMakePdfPrinter();
   CFMutableArrayRef ids = CFArrayCreateMutable(kCFAllocatorDefault, 1, nullptr);
   CFArrayAppendValue(ids, PMPrinterGetID(printer));
   *printerIDs = ids;
@@ -450,7 +450,7 @@ OSStatus PMSetJobNameUTF8(PMPrintSettings s, const std::string& name) {
 }
 
 namespace {
-OSStatus FlatToHandle(const std::string& text, Handle* flat) {
+OSStatus PrintFlatToHandle(const std::string& text, Handle* flat) {
   if (!flat) return kPMInvalidParameter;
   Handle h = NewHandle(static_cast<Size>(text.size()));
   if (!h) return memFullErr;
@@ -462,7 +462,7 @@ OSStatus FlatToHandle(const std::string& text, Handle* flat) {
 
 OSStatus PMFlattenPrintSettings(PMPrintSettings s, Handle* flat) {
   if (!s) return kPMInvalidParameter;
-  return FlatToHandle(pmflat::Write(s->v), flat);
+  return PrintFlatToHandle(pmflat::Write(s->v), flat);
 }
 
 OSStatus PMUnflattenPrintSettings(Handle flat, PMPrintSettings* settings) {
@@ -478,7 +478,7 @@ OSStatus PMUnflattenPrintSettings(Handle flat, PMPrintSettings* settings) {
 OSStatus PMCreatePageFormat(PMPageFormat* format) {
   if (!format) return kPMInvalidParameter;
   auto* f = new OpaquePMPageFormat;
-  f->v = DefaultFormat();
+  f->v = PrintDefaultFormat();
   *format = f;
   return noErr;
 }
@@ -517,13 +517,13 @@ OSStatus PMStandInSetPaperMargins(PMPageFormat f, double left, double top, doubl
 
 OSStatus PMGetAdjustedPageRect(PMPageFormat f, PMRect* rect) {
   if (!f || !rect) return kPMInvalidParameter;
-  Logical(f->v, nullptr, rect);
+  PrintLogical(f->v, nullptr, rect);
   return noErr;
 }
 
 OSStatus PMGetAdjustedPaperRect(PMPageFormat f, PMRect* rect) {
   if (!f || !rect) return kPMInvalidParameter;
-  Logical(f->v, rect, nullptr);
+  PrintLogical(f->v, rect, nullptr);
   return noErr;
 }
 
@@ -536,7 +536,7 @@ OSStatus PMGetUnadjustedPaperRect(PMPageFormat f, PMRect* rect) {
 
 OSStatus PMFlattenPageFormat(PMPageFormat f, Handle* flat) {
   if (!f) return kPMInvalidParameter;
-  return FlatToHandle(pmflat::Write(f->v), flat);
+  return PrintFlatToHandle(pmflat::Write(f->v), flat);
 }
 
 OSStatus PMUnflattenPageFormat(Handle flat, PMPageFormat* format) {
@@ -554,8 +554,8 @@ OSStatus PMSessionSetDestination(PMPrintSession session, PMPrintSettings setting
   if (!session || !settings || type < kPMDestinationPrinter || type > kPMDestinationPreview)
     return kPMInvalidParameter;
   settings->destination = type;
-  settings->destinationFormat = CFToUtf8(format);
-  settings->destinationLocation = CFToUtf8(location);
+  settings->destinationFormat = PrintCFToUtf8(format);
+  settings->destinationLocation = PrintCFToUtf8(location);
   return noErr;
 }
 
@@ -567,20 +567,20 @@ OSStatus PMSessionGetDestinationType(PMPrintSession session, PMPrintSettings set
 
 OSStatus PMSessionCopyDestinationFormat(PMPrintSession session, PMPrintSettings settings, CFStringRef* format) {
   if (!session || !settings || !format) return kPMInvalidParameter;
-  *format = settings->destinationFormat.empty() ? nullptr : Utf8ToCF(settings->destinationFormat);
+  *format = settings->destinationFormat.empty() ? nullptr : PrintUtf8ToCF(settings->destinationFormat);
   return noErr;
 }
 
 OSStatus PMSessionCopyDestinationLocation(PMPrintSession session, PMPrintSettings settings, CFStringRef* location) {
   if (!session || !settings || !location) return kPMInvalidParameter;
-  *location = settings->destinationLocation.empty() ? nullptr : Utf8ToCF(settings->destinationLocation);
+  *location = settings->destinationLocation.empty() ? nullptr : PrintUtf8ToCF(settings->destinationLocation);
   return noErr;
 }
 
 OSStatus PMSessionGetDocumentFormatGeneration(PMPrintSession session, CFArrayRef* formats) {
   if (!session || !formats) return kPMInvalidParameter;
   CFMutableArrayRef a = CFArrayCreateMutable(kCFAllocatorDefault, 1, nullptr);
-  CFStringRef f = Utf8ToCF(kPMDocumentFormatDefault);
+  CFStringRef f = PrintUtf8ToCF(kPMDocumentFormatDefault);
   CFArrayAppendValue(a, f);
   CFRelease(f);
   *formats = a;
@@ -590,7 +590,7 @@ OSStatus PMSessionGetDocumentFormatGeneration(PMPrintSession session, CFArrayRef
 OSStatus PMSessionSetDocumentFormatGeneration(PMPrintSession session, CFStringRef format, CFArrayRef contexts) {
   if (!session || !format) return kPMInvalidParameter;
   (void)contexts;  // every page is a QuickDraw port
-  return CFToUtf8(format) == kPMDocumentFormatDefault ? noErr : kPMInvalidParameter;
+  return PrintCFToUtf8(format) == kPMDocumentFormatDefault ? noErr : kPMInvalidParameter;
 }
 
 OSStatus PMSessionUseSheets(PMPrintSession session, WindowRef window, PMSheetDoneProcPtr done) {
@@ -601,21 +601,21 @@ OSStatus PMSessionUseSheets(PMPrintSession session, WindowRef window, PMSheetDon
 }
 
 namespace {
-bool NextAnswer(PMDialogAnswer* answer) {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
-  if (gAnswers.empty()) return false;
-  *answer = gAnswers.front();
-  gAnswers.pop_front();
+bool PrintNextAnswer(PMDialogAnswer* answer) {
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
+  if (gPrintAnswers.empty()) return false;
+  *answer = gPrintAnswers.front();
+  gPrintAnswers.pop_front();
   return answer->accepted;
 }
 
-void ApplyFormatAnswer(PMPageFormat format, const PMDialogAnswer& a) {
+void PrintApplyFormatAnswer(PMPageFormat format, const PMDialogAnswer& a) {
   if (!format) return;
   if (a.orientation) PMSetOrientation(format, a.orientation, false);
   if (a.scale > 0) PMSetScale(format, a.scale);
 }
 
-void EndSheet(PMPrintSession session, bool accepted) {
+void PrintEndSheet(PMPrintSession session, bool accepted) {
   if (session->sheetWindow && session->sheetDone) session->sheetDone(session, session->sheetWindow, accepted);
 }
 }  // namespace
@@ -624,7 +624,7 @@ OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, 
                               Boolean* accepted) {
   if (!session || !settings || !accepted) return kPMInvalidParameter;
   PMDialogAnswer a;
-  *accepted = NextAnswer(&a);
+  *accepted = PrintNextAnswer(&a);
   if (*accepted) {
     settings->destination = a.destination;
     settings->destinationFormat = a.format;
@@ -632,18 +632,18 @@ OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, 
     if (a.copies) settings->v.copies = a.copies;
     if (a.firstPage) settings->v.firstPage = a.firstPage;
     if (a.lastPage) settings->v.lastPage = a.lastPage;
-    ApplyFormatAnswer(format, a);
+    PrintApplyFormatAnswer(format, a);
   }
-  EndSheet(session, *accepted);
+  PrintEndSheet(session, *accepted);
   return noErr;
 }
 
 OSStatus PMSessionPageSetupDialog(PMPrintSession session, PMPageFormat format, Boolean* accepted) {
   if (!session || !format || !accepted) return kPMInvalidParameter;
   PMDialogAnswer a;
-  *accepted = NextAnswer(&a);
-  if (*accepted) ApplyFormatAnswer(format, a);
-  EndSheet(session, *accepted);
+  *accepted = PrintNextAnswer(&a);
+  if (*accepted) PrintApplyFormatAnswer(format, a);
+  PrintEndSheet(session, *accepted);
   return noErr;
 }
 
@@ -658,17 +658,17 @@ PMIdleProcPtr PMStandInGetIdleProc(PMPrintSession session) { return session ? se
 OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings, PMPageFormat format) {
   if (!session || !settings || !format) return kPMInvalidParameter;
   if (session->document) return kPMGeneralError;
-  DisposeRetiredPorts(session);
-  auto doc = std::make_unique<PMDocument>();
+  PrintDisposeRetiredPorts(session);
+  auto doc = std::make_unique<PrintPMDocument>();
   doc->format = format->v;
-  const int32_t job = ++gJobNumber;
-  const std::string name = SafeFileName(settings->v.jobName.empty() ? "Print job" : settings->v.jobName);
+  const int32_t job = ++gPrintJobNumber;
+  const std::string name = PrintSafeFileName(settings->v.jobName.empty() ? "Print job" : settings->v.jobName);
   switch (settings->destination) {
     case kPMDestinationPrinter:
     case kPMDestinationPreview: {
       const std::string folder = settings->destination == kPMDestinationPrinter ? PMStandInGetSpoolFolder()
                                                                                 : PMStandInGetCacheFolder();
-      if (!MakeFolder(folder)) return session->error = kPMOutputFailed;
+      if (!PrintMakeFolder(folder)) return session->error = kPMOutputFailed;
       doc->path = folder + "/" + name + " " + std::to_string(job) + ".pdf";
       break;
     }
@@ -684,7 +684,7 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
       return session->error = kPMDestinationNotSupported;
   }
   PMRect paper;
-  Logical(format->v, &paper, nullptr);
+  PrintLogical(format->v, &paper, nullptr);
   const double w = std::max(1.0, paper.right - paper.left), h = std::max(1.0, paper.bottom - paper.top);
   doc->surface = doc->postScript ? cairo_ps_surface_create(doc->path.c_str(), w, h)
                                  : cairo_pdf_surface_create(doc->path.c_str(), w, h);
@@ -697,8 +697,8 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
 OSStatus PMSessionEndDocument(PMPrintSession session) {
   if (!session) return kPMInvalidParameter;
   if (!session->document) return kPMGeneralError;
-  FinishPage(session);
-  std::unique_ptr<PMDocument> doc = std::move(session->document);
+  PrintFinishPage(session);
+  std::unique_ptr<PrintPMDocument> doc = std::move(session->document);
   cairo_surface_finish(doc->surface);
   const bool ok = cairo_surface_status(doc->surface) == CAIRO_STATUS_SUCCESS;
   const std::string path = doc->path;
@@ -715,12 +715,12 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
 
 OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const PMRect* pageFrame) {
   if (!session) return kPMInvalidParameter;
-  PMDocument* doc = session->document.get();
+  PrintPMDocument* doc = session->document.get();
   if (!doc) return kPMGeneralError;
-  FinishPage(session);
+  PrintFinishPage(session);
   const pmflat::FormatValues& v = format ? format->v : doc->format;
   PMRect paper, page;
-  Logical(v, &paper, &page);
+  PrintLogical(v, &paper, &page);
   if (pageFrame) page = *pageFrame;
   const double f = pmflat::EffectiveScale(v.scale) / 100.0;
   const int32_t w = std::clamp(int32_t(std::ceil(paper.right - paper.left)), 1, 32767);
@@ -744,7 +744,7 @@ OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const P
 OSStatus PMSessionEndPage(PMPrintSession session) {
   if (!session) return kPMInvalidParameter;
   if (!session->pagePort) return kPMGeneralError;
-  FinishPage(session);
+  PrintFinishPage(session);
   if (session->idle) session->idle();
   return noErr;
 }
@@ -759,25 +759,25 @@ OSStatus PMSessionGetGraphicsContext(PMPrintSession session, CFStringRef kind, v
 std::string PMStandInLastOutputPath(PMPrintSession session) { return session ? session->lastOutput : std::string(); }
 
 void PMStandInSetDefaultPaper(const PMStandInPaper& paper) {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
-  gPaper = paper;
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
+  gPrintPaper = paper;
 }
 PMStandInPaper PMStandInGetDefaultPaper() {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
-  return gPaper;
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
+  return gPrintPaper;
 }
 void PMStandInSetSpoolFolder(const std::string& posixPath) {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
   gSpoolFolder = posixPath;
 }
 void PMStandInSetCacheFolder(const std::string& posixPath) {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
   gCacheFolder = posixPath;
 }
 namespace {
 // A folder of this process only (mode 0700, a name nobody can guess) when none was set.
-std::string FolderOrPrivate(std::string& folder, const char* pattern) {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
+std::string PrintFolderOrPrivate(std::string& folder, const char* pattern) {
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
   if (folder.empty()) {
     std::error_code ec;
     std::string templ = (std::filesystem::temp_directory_path(ec) / pattern).string();
@@ -790,13 +790,13 @@ std::string FolderOrPrivate(std::string& folder, const char* pattern) {
 }
 }  // namespace
 
-std::string PMStandInGetSpoolFolder() { return FolderOrPrivate(gSpoolFolder, "zk-print-spool-XXXXXX"); }
-std::string PMStandInGetCacheFolder() { return FolderOrPrivate(gCacheFolder, "zk-print-preview-XXXXXX"); }
+std::string PMStandInGetSpoolFolder() { return PrintFolderOrPrivate(gSpoolFolder, "zk-print-spool-XXXXXX"); }
+std::string PMStandInGetCacheFolder() { return PrintFolderOrPrivate(gCacheFolder, "zk-print-preview-XXXXXX"); }
 void PMStandInPushDialogAnswer(const PMDialogAnswer& answer) {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
-  gAnswers.push_back(answer);
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
+  gPrintAnswers.push_back(answer);
 }
 void PMStandInClearDialogAnswers() {
-  std::lock_guard<std::mutex> lock(gSettingsLock);
-  gAnswers.clear();
+  std::lock_guard<std::mutex> lock(gPrintSettingsLock);
+  gPrintAnswers.clear();
 }

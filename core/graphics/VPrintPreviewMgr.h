@@ -3,10 +3,10 @@
 #pragma once
 
 #include "core/graphics/PrintJobs.h"
+#include "platform/mosa/core/VObject.h"
 
-class VPrintPreviewMgr {
+class VPrintPreviewMgr : public mosa::VObject {
  public:
-  virtual ~VPrintPreviewMgr() = default;
   bool previewActive = false;
   Rect pageRect{0, 0, 0, 0};
   Rect paperRect{0, 0, 0, 0};

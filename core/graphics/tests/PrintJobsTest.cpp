@@ -114,6 +114,31 @@ TEST_F(PrintJobsTest, PdfAtAnHfsPathAndPostScriptAtAPosixPath) {
   EXPECT_NE(ps.find("%%Pages: 1"), std::string::npos);
 }
 
+TEST_F(PrintJobsTest, PageTextIsTextAndKeepsToTheClip) {
+  CFStringRef path = Str(scratch.file("clip.pdf"));
+  SetPrintRecordDestinationPath(record, path);
+  CFRelease(path);
+  SetPrintRecordDestination(record, kPrintDestinationPDF);
+  PrintPort* port = BeginPrintDocument(record);
+  BeginPrintPage(port, nullptr);
+  gfx::Canvas* canvas = GetPortCanvas(GetPrintGraphicsContext(port));
+  canvas->moveTo(20, 40);
+  canvas->drawText(u"Shown");
+  canvas->setClip(gfx::Region(gfx::IntRect{0, 100, 400, 130}));
+  canvas->moveTo(20, 200);
+  canvas->drawText(u"Clipped");
+  canvas->moveTo(20, 120);
+  canvas->drawText(u"Inside");
+  EndPrintPage(port);
+  EndPrintDocument(port);
+  FreePrintPort(&port);
+  if (!print_test::HaveProgram("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  const std::string text = print_test::RunProgram({"pdftotext", scratch.file("clip.pdf"), "-"});
+  EXPECT_NE(text.find("Shown"), std::string::npos) << text;
+  EXPECT_NE(text.find("Inside"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Clipped"), std::string::npos) << text;
+}
+
 TEST_F(PrintJobsTest, PrinterAndPreviewWriteIntoTheirFoldersAndFaxIsRefused) {
   SetPrintRecordDestination(record, kPrintDestinationPrinter);
   PrintPages(1);

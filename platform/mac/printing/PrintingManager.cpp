@@ -71,6 +71,7 @@ struct PrintTextRun {
   gfx::FontRequest font;
   std::u16string text;
   gfx::RGB16 colour;
+  gfx::Region clip;  // what the port let the text touch, surface coordinates
 };
 
 // One document being written.
@@ -206,8 +207,13 @@ void PrintFinishPage(OpaquePMPrintSession* s) {
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   for (const PrintTextRun& run : s->runs) {
+    cairo_save(cr);
+    for (const auto& band : run.clip.bands())
+      for (const auto& span : band.spans) cairo_rectangle(cr, span.left, band.top, span.right - span.left, band.bottom - band.top);
+    cairo_clip(cr);
     cairo_set_source_rgb(cr, run.colour.red / 65535.0, run.colour.green / 65535.0, run.colour.blue / 65535.0);
     canvas->textEngine().render(run.font, run.text, cr, run.x - canvas->originX(), run.y - canvas->originY());
+    cairo_restore(cr);
   }
   cairo_restore(cr);
   cairo_show_page(cr);
@@ -730,7 +736,8 @@ OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const P
   canvas->setOrigin(int32_t(std::floor(paper.left)), int32_t(std::floor(paper.top)));
   OpaquePMPrintSession* s = session;
   canvas->textHook = [s](const gfx::Canvas& c, std::u16string_view text) {
-    s->runs.push_back({c.pen.x, c.pen.y, c.font(), std::u16string(text), c.fore});
+    s->runs.push_back({c.pen.x, c.pen.y, c.font(), std::u16string(text), c.fore,
+                       c.drawable().offset(-c.originX(), -c.originY())});
     return true;
   };
   session->pagePort = NewPortWithCanvas(std::move(canvas));

@@ -532,7 +532,7 @@ void SwapFormListBytes(void* data, int32_t length, bool fileToNative) {
     for (int32_t off = 32; off <= 64; off += 4) Swap32At(e + off);
     Swap32At(e + 228);
     Swap32At(e + 232);
-    SwapPrintRecord(e + kFormEntryPrintRecord);
+    SwapClassicPrintRecord(e + kFormEntryPrintRecord);
     for (int32_t off = kFormEntryListLayout; off < kFormListEntrySize; off += 2) Swap16At(e + off);
   }
 }

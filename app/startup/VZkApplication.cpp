@@ -23,10 +23,13 @@
 #include "app/quit/QuitSequence.h"
 #include "app/startup/RunLoop.h"
 #include "app/windows/WindowKinds.h"
+#include "core/graphics/PrintRecord.h"
+#include "core/graphics/VPrintPreviewMgr.h"
 #include "forms/runtime/HiddenMainWindow.h"
 #include "language/runtime/ProcessScheduler.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mosa/app/VPreferences.h"
+#include "resources/swap/SwapServices.h"
 #include "resources/localisation/VResourceChain.h"
 #include "resources/localisation/VZkLocalizationManager.h"
 #include "server/clientserver/request/CommCalls.h"
@@ -84,6 +87,16 @@ VZkApplication::~VZkApplication() {
 VZkApplication* VZkApplication::Get() { return gApplication; }
 
 bool VZkApplication::GetMarshalsToMainTask() { return gMarshalToMainTask; }
+
+bool VZkApplication::InitPrinting() {
+  SwapServices services = GetSwapServices();
+  services.printRecord = SwapFlattenedPrintHeader;
+  services.classicPrintRecord = SwapClassicPrintData;
+  SetSwapServices(services);
+  if (!InitCurrentPrintRecord()) return false;
+  GetPrintPreviewManager();
+  return true;
+}
 
 bool VZkApplication::Init(uint32_t options) {
   InitApplicationName();

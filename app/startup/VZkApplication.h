@@ -104,7 +104,8 @@ public:
   bool InitApplicationName();
   bool InitPlatformOptions();
   bool ReadDatabaseOutsidePackage();
-  bool InitPrinting() { return true; }
+  // Makes the current print record and the preview manager; installs the stored form's swapper.
+  bool InitPrinting();
   bool InitNetworkAndServices();
   bool InitMenus();
   bool InitToolbar();

@@ -193,7 +193,8 @@ void Canvas::drawText(std::u16string_view s) {
   TextEngine& eng = textEngine();
   const FontRequest f = font();
   const int32_t width = eng.measure(f, s);
-  if (drawing() && !s.empty()) {
+  const bool hooked = textHook && drawing() && !s.empty() && textHook(*this, s);
+  if (drawing() && !s.empty() && !hooked) {
     const FontMetrics m = eng.metrics(f);
     const int32_t pad = std::max<int32_t>(4, text.size / 2);
     const IntRect box{pen.x - pad, pen.y - m.ascent - pad, pen.x + width + pad, pen.y + m.descent + pad};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ class Canvas {
   TextState text;
   TextEngine* engine = nullptr;  // null: the default engine
   Recorder* recorder = nullptr;
+  // Text of a printed page: called with each run at the pen (local coordinates) before it is drawn;
+  // answering true leaves the run to the hook (the page's document draws it as text, not pixels).
+  std::function<bool(const Canvas&, std::u16string_view)> textHook;
 
   // Shapes. kFrame draws the outline with the pen, kPaint fills with the pen pattern and mode, kErase
   // with the background pattern, kFill with the given pattern (copy), kInvert inverts.

@@ -30,6 +30,9 @@ void SwapStyleSheetList(bool fileToNative, int32_t length, void* data) {
 void SwapPrintRecord(void* data) {
   if (auto proc = GetSwapServices().printRecord) proc(data);
 }
+void SwapClassicPrintRecord(void* data) {
+  if (auto proc = GetSwapServices().classicPrintRecord) proc(data);
+}
 void SwapSecurityRecord(bool fileToNative, int32_t length, void* data, bool flag) {
   if (auto proc = GetSwapServices().securityRecord) proc(fileToNative, length, data, flag);
 }

@@ -13,6 +13,8 @@ struct SwapServices {
   void (*styleSheetList)(bool fileToNative, int32_t length, void* data) = nullptr;
   // Print record ('PSZk' data over 65 bytes).
   void (*printRecord)(void* data) = nullptr;
+  // Classic print data (120 bytes, as in a form list entry).
+  void (*classicPrintRecord)(void* data) = nullptr;
   // Users-and-groups record ('PAZk').
   void (*securityRecord)(bool fileToNative, int32_t length, void* data, bool flag) = nullptr;
 };
@@ -25,4 +27,5 @@ void SwapMethodList(void* data, int32_t length, bool fileToNative);
 void SwapFormList(void* data, int32_t length, bool fileToNative);
 void SwapStyleSheetList(bool fileToNative, int32_t length, void* data);
 void SwapPrintRecord(void* data);
+void SwapClassicPrintRecord(void* data);
 void SwapSecurityRecord(bool fileToNative, int32_t length, void* data, bool flag);

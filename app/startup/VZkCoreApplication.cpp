@@ -46,6 +46,7 @@
 #include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/mosa/xml/XMLInit.h"
+#include "server/xml/DOMCommands.h"
 #include "server/xml/XMLMgr.h"
 #include "server/xml/XMLValues.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -199,6 +200,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   if (ok) {
     XMLMgr::CreateInstance();
     InstallXMLValueCommands();
+    InstallDOMCommands();
   }
   ok = ok && InitLocalization();
   ok = ok && RegisterErrorLocalizers();

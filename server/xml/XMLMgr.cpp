@@ -26,12 +26,23 @@ void XMLMgr::DeleteInstance() {
 }
 
 XMLZkDoc* XMLMgr::AddDocument(XMLZkDoc* document) {
-  if (document != nullptr) fDocuments.insert(document);
+  if (document == nullptr || fDocuments.count(document) != 0) return document;
+  while (fNextDocumentId == 0 || fDocumentIds.count(fNextDocumentId) != 0) ++fNextDocumentId;
+  document->fId = fNextDocumentId++;
+  fDocumentIds[document->fId] = document;
+  fDocuments.insert(document);
   return document;
 }
 
 void XMLMgr::RemoveDocument(XMLZkDoc* document) {
-  if (fDocuments.erase(document) != 0) delete document;
+  if (fDocuments.erase(document) == 0) return;
+  fDocumentIds.erase(document->fId);
+  delete document;
+}
+
+XMLZkDoc* XMLMgr::FindDocument(uint32_t id) const {
+  auto it = fDocumentIds.find(id);
+  return it != fDocumentIds.end() ? it->second : nullptr;
 }
 
 bool XMLMgr::HasDocument(const XMLZkDoc* document) const {

@@ -14,6 +14,7 @@
 #include "language/runtime/DocumentParameters.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/LanguageErrors.h"
+#include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
 #include "platform/mosa/xml/XMLInit.h"
 #include "server/xml/XMLHelpers.h"
@@ -90,6 +91,36 @@ const VXMLSettings& DomProcessSettings(const CommandCallBlock& call) {
   if (VDBLanguageContext* context = call.GetLanguageContext())
     if (VXMLSettings* own = context->GetXMLSettings()) return *own;
   return kDefaults;
+}
+
+// Sets one attribute; a "path/name" moves the target to the element found at the path first
+// (a relative path starts below the target). False when the library refuses.
+bool DomSetAttribute(XMLZkDoc* document, DOMElement*& target, mosa::VString name, const mosa::VString& value) {
+  int32_t slash = name.FindUniChar(u'/', name.GetLength(), true);
+  if (slash > 0) {
+    mosa::VString path, rest;
+    name.GetSubString(1, slash - 1, path);
+    name.GetSubString(slash + 1, name.GetLength() - slash, rest);
+    mosa::VString full = path;
+    if (!path.BeginsWith(mosa::VString("/"), true)) {
+      full = DomText(target->getNodeName());
+      full.AppendCString("/").AppendString(path);
+    }
+    DOMNode* found =
+        CheckXMLElementPath(path, nullptr) ? document->fPaths.FindNode(target, full, false, false) : nullptr;
+    if (found != nullptr && found->getNodeType() == DOMNode::ELEMENT_NODE) {
+      target = static_cast<DOMElement*>(found);
+      name = rest;
+    }
+  }
+  try {
+    target->setAttribute(DomChars(name), DomChars(value));
+  } catch (...) {
+    return false;
+  }
+  if (name.EqualToString(mosa::VString("id"), true) || name.EqualToString(mosa::VString("xml:id"), true))
+    document->MarkIdsStale();
+  return true;
 }
 
 // --- Documents ---------------------------------------------------------------------------------
@@ -655,6 +686,73 @@ void Command_DOMCreateElement(CommandCallBlock& call, int32_t) {  // 865
   DomReturnReference(call, document, created);
 }
 
+void Command_DOMCreateElementArrays(CommandCallBlock& call, int32_t) {  // 1097
+  DOMCallScope scope;
+  XMLZkDoc* document = nullptr;
+  DOMElement* parent = ResolveElementParameter(document, call, 1, scope);
+  if (parent == nullptr) return DomFailReference(call);
+  mosa::VString name;
+  call.GetTextParameter(2, name);
+  bool isPath = false;
+  if (!CheckXMLElementPath(name, &isPath) || (!isPath && !IsValidXMLName(name))) {
+    DomRaise(call, kXMLErrInvalidElementName);
+    return DomFailReference(call);
+  }
+  DOMNode* created = nullptr;
+  try {
+    created = document->fPaths.FindNode(parent, name, true, true);
+  } catch (...) {
+    created = nullptr;
+  }
+  if (created == nullptr || created->getNodeType() != DOMNode::ELEMENT_NODE) return DomFailReference(call);
+  DOMElement* target = static_cast<DOMElement*>(created);
+  static const uint8_t kValueKinds[] = {kValueText, kValueReal, kValueBoolean, kValueDate,
+                                        kValueTime, kValuePicture, kValueBlob};
+  for (int32_t g = 3; g <= call.count; g += 2) {
+    VDataSource_array_link names(call, g);
+    std::unique_ptr<VDataSource_array_link> values;
+    if (call.Parameter(g + 1) != nullptr) values = std::make_unique<VDataSource_array_link>(call, g + 1);
+    if (!names.HoldsArray() || (values != nullptr && !values->HoldsArray())) {
+      call.RaiseError(52);
+      return DomFailReference(call);
+    }
+    if (!names.CheckElementKind(kValueText)) return DomFailReference(call);
+    if (values != nullptr) {
+      bool accepted = false;
+      for (uint8_t kind : kValueKinds) accepted = accepted || values->AcceptsElementKind(kind);
+      if (!accepted) {
+        call.RaiseError(52);
+        return DomFailReference(call);
+      }
+    }
+    int32_t count = names.GetCount();
+    for (int32_t j = 1; j <= count; ++j) {
+      mosa::VString attribute, value;
+      ValueCell cell;
+      bool built = false;
+      if (names.GetElementValue(j, cell, built) == 0) GetValueCellText(cell, attribute);
+      if (built) ClearValueCell(cell);
+      if (values != nullptr) {
+        ValueCell v;
+        bool vBuilt = false;
+        bool read = values->GetElementValue(j, v, vBuilt) == 0 &&
+                    ValueCellToXMLText(v, value, true, document->fSettings, false);
+        if (vBuilt) ClearValueCell(v);
+        if (!read) {
+          DomRaise(call, kXMLErrAttributeValue);
+          return DomFailReference(call);
+        }
+      }
+      if (attribute.IsEmpty()) {
+        DomRaise(call, kXMLErrEmptyAttributeName);
+        return DomFailReference(call);
+      }
+      if (!DomSetAttribute(document, target, attribute, value)) return DomFailReference(call);
+    }
+  }
+  DomReturnReference(call, document, created);
+}
+
 void Command_DOMSetAttributes(CommandCallBlock& call, int32_t) {  // 866
   DOMCallScope scope;
   XMLZkDoc* document = nullptr;
@@ -1004,31 +1102,7 @@ bool SetAttributesFromParameters(XMLZkDoc* document, DOMElement* element, int32_
       RaiseXMLError(call.block, 2, kXMLErrEmptyAttributeName, nullptr);
       return false;
     }
-    int32_t slash = name.FindUniChar(u'/', name.GetLength(), true);
-    if (slash > 0) {
-      mosa::VString path, rest;
-      name.GetSubString(1, slash - 1, path);
-      name.GetSubString(slash + 1, name.GetLength() - slash, rest);
-      // A relative path starts below the target.
-      mosa::VString full = path;
-      if (!path.BeginsWith(mosa::VString("/"), true)) {
-        full = DomText(target->getNodeName());
-        full.AppendCString("/").AppendString(path);
-      }
-      DOMNode* found = CheckXMLElementPath(path, nullptr) ? document->fPaths.FindNode(target, full, false, false)
-                                                          : nullptr;
-      if (found != nullptr && found->getNodeType() == DOMNode::ELEMENT_NODE) {
-        target = static_cast<DOMElement*>(found);
-        name = rest;
-      }
-    }
-    try {
-      target->setAttribute(DomChars(name), DomChars(value));
-    } catch (...) {
-      return false;
-    }
-    if (name.EqualToString(mosa::VString("id"), true) || name.EqualToString(mosa::VString("xml:id"), true))
-      document->MarkIdsStale();
+    if (!DomSetAttribute(document, target, name, value)) return false;
   }
   return true;
 }
@@ -1069,4 +1143,5 @@ void InstallDOMCommands() {
   InstallCommandImplementation(1083, &Command_DOMInsertElement);
   InstallCommandImplementation(1084, &Command_DOMRemoveAttribute);
   InstallCommandImplementation(1088, &Command_DOMGetDocumentNode);
+  InstallCommandImplementation(1097, &Command_DOMCreateElementArrays);
 }

@@ -5,6 +5,12 @@
 
 XMLMgr* XMLMgr::sManager = nullptr;
 
+namespace {
+// Document ids are never reused while the program runs, even across managers, so that a
+// reference kept from a closed document cannot name a later one.
+uint32_t gNextDocumentId = 1;
+}  // namespace
+
 XMLMgr::~XMLMgr() {
   for (XMLZkDoc* d : fDocuments) delete d;
   for (auto& [reference, writer] : fWriters) delete writer;
@@ -27,8 +33,8 @@ void XMLMgr::DeleteInstance() {
 
 XMLZkDoc* XMLMgr::AddDocument(XMLZkDoc* document) {
   if (document == nullptr || fDocuments.count(document) != 0) return document;
-  while (fNextDocumentId == 0 || fDocumentIds.count(fNextDocumentId) != 0) ++fNextDocumentId;
-  document->fId = fNextDocumentId++;
+  while (gNextDocumentId == 0 || fDocumentIds.count(gNextDocumentId) != 0) ++gNextDocumentId;
+  document->fId = gNextDocumentId++;
   fDocumentIds[document->fId] = document;
   fDocuments.insert(document);
   return document;

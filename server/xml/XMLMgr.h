@@ -55,7 +55,6 @@ class XMLMgr : public mosa::VObject {
  private:
   std::set<XMLZkDoc*> fDocuments;
   std::map<uint32_t, XMLZkDoc*> fDocumentIds;
-  uint32_t fNextDocumentId = 1;
   std::map<int32_t, XMLZkSaxWriter*> fWriters;
   std::map<int32_t, XMLZkSaxReader*> fReaders;
 };

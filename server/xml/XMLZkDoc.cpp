@@ -37,11 +37,6 @@ DOMImplementation* DocImplementation(const char* features) {
 
 DOMSearchFoldersProvider gSearchFolders = nullptr;
 
-DOMLSInput* EmptyDOMInput() {
-  static const XMLByte kNothing[1] = {0};
-  return MakeInputSourceFromHandle(kNothing, 0);
-}
-
 DOMLSInput* LocalFileInput(const std::string& posix) {
   try {
     mosa::VString path(posix.c_str());
@@ -50,7 +45,7 @@ DOMLSInput* LocalFileInput(const std::string& posix) {
     source.release();
     return input;
   } catch (...) {
-    return EmptyDOMInput();
+    return nullptr;
   }
 }
 
@@ -143,9 +138,9 @@ DOMLSInput* DOMRedirectHandlers::resolveResource(const XMLCh*, const XMLCh*, con
       return LocalFileInput(location);
     }
     mosa::VFilePath path = ResolveDefault(DocText(systemId), DocText(baseUri));
-    return path.IsEmpty() ? EmptyDOMInput() : LocalFileInput(path.GetPosixPath());
+    return path.IsEmpty() ? nullptr : LocalFileInput(path.GetPosixPath());
   } catch (...) {
-    return EmptyDOMInput();
+    return nullptr;
   }
 }
 

@@ -39,7 +39,8 @@ void SetDOMSearchFoldersProvider(DOMSearchFoldersProvider provider);
 
 // Resolves the outside resources of one parse. A redirect given by the method (a location, or
 // content beginning with "<?xml") answers every request. Otherwise only local files inside the
-// document's own folder or the search folders are read; anything else resolves to nothing.
+// document's own folder or the search folders are read; anything else is refused (the parse
+// then fails as for an unreachable resource).
 class DOMRedirectHandlers : public xercesc::DOMLSResourceResolver {
  public:
   DOMRedirectHandlers(calcblock* block, const mosa::VString& redirect, const mosa::VFilePath& documentFolder);

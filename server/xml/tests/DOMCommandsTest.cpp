@@ -31,6 +31,12 @@
 
 using namespace runtime_test;
 
+// Xerces-C 3.2.4 loses the root element declaration that its scanner makes whenever an external
+// DTD subset is read (a leak inside the library); the font library's suppression is kept.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:xercesc_3_2::XMLScanner::scanProlog\nleak:xercesc_3_2::IGXMLScanner::scanDocTypeDecl\n";
+}
+
 namespace {
 
 class DomQuietErrors : public ILanguageErrorHost {
@@ -161,6 +167,17 @@ class DomCommandsTest : public RuntimeTest {
     ClearValueCell(c);
     return out;
   }
+  void SetTextArrayVar(const std::string& name, const std::vector<std::string>& texts) {
+    ValueCell reference = DomVar(name);
+    ValueCell* cells[] = {&reference};
+    CommandCallBlock call;
+    call.block = fBlock.get();
+    call.parameters = cells;
+    call.count = 1;
+    std::vector<mosa::VString> values;
+    for (const std::string& t : texts) values.emplace_back(t.c_str());
+    ASSERT_TRUE(call.SetTextArrayParameter(1, values));
+  }
   int32_t ArrayCount(const std::string& name) {
     ValueCell c = Variable(name);
     int32_t n = IsArrayValueKind(c.Kind()) ? GetArrayValueCount(c) : -1;
@@ -215,6 +232,13 @@ TEST_F(DomCommandsTest, EndToEndParseFindSetAppendExportClose) {
 
   EXPECT_EQ(Run(722, {root}), 0);
   EXPECT_TRUE(OK());
+  EXPECT_EQ(Run(730, {b, Var("n")}), kXMLErrNotLiveReference);
+  // A later document (even under a new manager) never takes the closed one's id.
+  XMLMgr::DeleteInstance();
+  XMLMgr::CreateInstance();
+  Parse("<Root><A><B/></A></Root>");
+  ASSERT_EQ(Run(864, {fResult, "/Root/A/B"}), 0);
+  EXPECT_NE(fResult, b);
   EXPECT_EQ(Run(730, {b, Var("n")}), kXMLErrNotLiveReference);
 }
 
@@ -429,6 +453,27 @@ TEST_F(DomCommandsTest, EditingAttributesValuesAndNodes) {
   EXPECT_EQ(Run(1082, {c, root, 1}), kXMLErrNodeCreation);
 }
 
+TEST_F(DomCommandsTest, CreatingElementsWithAttributeArrays) {
+  std::string root = Parse("<r><c/></r>");
+  EXPECT_EQ(Run(1090, {root, 4, 2}), 0);  // no indentation
+  SetTextArrayVar("names", {"a", "d"});
+  SetTextArrayVar("values", {"1", "3"});
+  ASSERT_EQ(Run(1097, {root, "item", Var("names"), Var("values")}), 0);
+  EXPECT_TRUE(OK());
+  EXPECT_EQ(Run(863, {root, Var("t")}), 0);
+  std::string text = TextVar("t");
+  EXPECT_NE(text.find("<c/><item a=\"1\" d=\"3\"/>"), std::string::npos) << text;
+  // Names without values give empty attributes; a name that is not an array is refused.
+  ASSERT_EQ(Run(1097, {root, "bare", Var("names")}), 0);
+  EXPECT_EQ(Run(728, {fResult, "a", Var("v")}), 0);
+  EXPECT_EQ(TextVar("v"), "");
+  EXPECT_EQ(Run(1097, {root, "x", "a", "1"}), 52);
+  EXPECT_EQ(fResult, kZeros);
+  SetTextArrayVar("names", {"ok", ""});
+  EXPECT_EQ(Run(1097, {root, "y", Var("names")}), kXMLErrEmptyAttributeName);
+  EXPECT_FALSE(OK());
+}
+
 TEST_F(DomCommandsTest, AddingNodesOfAKind) {
   std::string root = Parse("<r/>");
   ASSERT_EQ(Run(923, {root}), 0);
@@ -507,22 +552,37 @@ TEST_F(DomCommandsTest, CreatedDocumentsIdsAndOptions) {
 }
 
 TEST_F(DomCommandsTest, OutsideResourcesStayInAllowedFolders) {
-  // An external entity outside the document's folder resolves to nothing; one beside it loads.
+  // An external entity beside the document loads; one outside its folder or on the network is
+  // refused, which fails the parse as an unreachable resource does.
   char folder[] = "/tmp/zk_dom_resXXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   std::string dir(folder);
   std::ofstream(dir + "/inside.txt") << "INSIDE";
-  std::ofstream(dir + "/doc.xml") << "<!DOCTYPE r [<!ENTITY in SYSTEM \"inside.txt\">"
-                                     "<!ENTITY out SYSTEM \"file:///etc/hostname\">"
-                                     "<!ENTITY net SYSTEM \"http://127.0.0.1:9/x\">]><r>&in;|&out;|&net;</r>";
+  std::ofstream(dir + "/doc.xml") << "<!DOCTYPE r [<!ENTITY in SYSTEM \"inside.txt\">]><r>&in;</r>";
   ASSERT_EQ(Run(719, {dir + "/doc.xml"}), 0);
   ASSERT_TRUE(OK());
   EXPECT_EQ(Run(731, {fResult, Var("v")}), 0);
-  EXPECT_EQ(TextVar("v"), "INSIDE||");
+  EXPECT_EQ(TextVar("v"), "INSIDE");
+  for (const char* outside : {"file:///etc/hostname", "../../etc/hostname", "http://127.0.0.1:9/x"}) {
+    std::ofstream(dir + "/doc.xml") << "<!DOCTYPE r [<!ENTITY out SYSTEM \"" << outside << "\">]><r>&out;</r>";
+    EXPECT_EQ(Run(719, {dir + "/doc.xml"}), kXMLErrDOMParse) << outside;
+    EXPECT_FALSE(OK());
+  }
+  // A DTD location given with validation answers every outside request.
+  std::ofstream(dir + "/r.dtd") << "<!ELEMENT r (#PCDATA)><!ENTITY e \"from-dtd\">";
+  std::ofstream(dir + "/doc.xml") << "<!DOCTYPE r SYSTEM \"elsewhere/none.dtd\"><r>&e;</r>";
+  ValueCell yes;
+  InitValueCell(kValueBoolean, 0, yes);
+  yes.boolean.value = 1;
+  ASSERT_EQ(Run(719, {dir + "/doc.xml", P(yes), dir + "/r.dtd"}), 0);
+  EXPECT_EQ(Run(731, {fResult, Var("v")}), 0);
+  EXPECT_EQ(TextVar("v"), "from-dtd");
+  std::ofstream(dir + "/doc.xml") << "<!DOCTYPE r SYSTEM \"r.dtd\"><r><bad/></r>";
+  EXPECT_EQ(Run(719, {dir + "/doc.xml", P(yes), dir + "/r.dtd"}), kXMLErrDOMParse);
+  std::remove((dir + "/r.dtd").c_str());
   // From a variable, nothing outside is read.
-  std::string root = Parse("<!DOCTYPE r [<!ENTITY in SYSTEM \"file://" + dir + "/inside.txt\">]><r>&in;</r>");
-  EXPECT_EQ(Run(731, {root, Var("v")}), 0);
-  EXPECT_EQ(TextVar("v"), "");
+  EXPECT_EQ(Run(720, {"<!DOCTYPE r [<!ENTITY in SYSTEM \"file://" + dir + "/inside.txt\">]><r>&in;</r>"}),
+            kXMLErrDOMParse);
   // A billion laughs stops at the expansion bound.
   const char* names = "abcdefgh";
   std::string bombs = "<!DOCTYPE r [<!ENTITY a \"xxxxxxxxxx\">";

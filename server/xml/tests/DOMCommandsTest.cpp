@@ -432,6 +432,14 @@ TEST_F(DomCommandsTest, EditingAttributesValuesAndNodes) {
   EXPECT_EQ(Run(731, {c, Var("v"), Var("cd")}), 0);
   EXPECT_EQ(TextVar("v"), "two");
   EXPECT_EQ(TextVar("cd"), "cd");
+  // Raw strings: text with markup is appended as XML after the content, other text as CDATA.
+  EXPECT_EQ(Run(1090, {root, 1, 2}), 0);
+  EXPECT_EQ(Run(868, {c, "<k>v</k>tail"}), 0);
+  EXPECT_EQ(Run(868, {c, "plain"}), 0);
+  EXPECT_EQ(Run(863, {c, Var("t")}), 0);
+  // (The CDATA section replaces the earlier one, at the end.)
+  EXPECT_EQ(TextVar("t"), "<c y=\"2\" z=\"3\">two<k>v</k>tail<![CDATA[plain]]></c>");
+  EXPECT_EQ(Run(1090, {root, 1, 1}), 0);
   EXPECT_EQ(Run(868, {root, "r/[", "v"}), kXMLErrInvalidElementName);
   EXPECT_EQ(Run(868, {root, "r/none", "v"}), kXMLErrPathNotFound);
   // 1083 past the children inserts before the first element child.

@@ -658,54 +658,46 @@ void Command_DOMListChildNodes(CommandCallBlock& call, int32_t) {  // 1081
 
 // --- Editing -----------------------------------------------------------------------------------
 
-void Command_DOMCreateElement(CommandCallBlock& call, int32_t) {  // 865
-  DOMCallScope scope;
-  XMLZkDoc* document = nullptr;
+// What 865 and 1097 share: the parent (parameter 1), the name or path (parameter 2) checked, and
+// the new element, made by the path engine (a path, or any name when asked) or appended.
+DOMElement* DomNewChildElement(CommandCallBlock& call, XMLZkDoc*& document, DOMCallScope& scope, bool alwaysByPath) {
   DOMElement* parent = ResolveElementParameter(document, call, 1, scope);
-  if (parent == nullptr) return DomFailReference(call);
+  if (parent == nullptr) return nullptr;
   mosa::VString name;
   call.GetTextParameter(2, name);
   bool isPath = false;
   if (!CheckXMLElementPath(name, &isPath) || (!isPath && !IsValidXMLName(name))) {
     DomRaise(call, kXMLErrInvalidElementName);
-    return DomFailReference(call);
+    return nullptr;
   }
   DOMNode* created = nullptr;
   try {
-    if (isPath) {
+    if (isPath || alwaysByPath)
       created = document->fPaths.FindNode(parent, name, true, true);
-    } else {
+    else
       created = parent->appendChild(DomCreateElement(document->fDocument, parent, name));
-    }
   } catch (...) {
     created = nullptr;
   }
-  if (created == nullptr || created->getNodeType() != DOMNode::ELEMENT_NODE) return DomFailReference(call);
-  if (call.count >= 3 && !SetAttributesFromParameters(document, static_cast<DOMElement*>(created), 3, call))
-    return DomFailReference(call);
+  if (created == nullptr || created->getNodeType() != DOMNode::ELEMENT_NODE) return nullptr;
+  return static_cast<DOMElement*>(created);
+}
+
+void Command_DOMCreateElement(CommandCallBlock& call, int32_t) {  // 865
+  DOMCallScope scope;
+  XMLZkDoc* document = nullptr;
+  DOMElement* created = DomNewChildElement(call, document, scope, false);
+  if (created == nullptr) return DomFailReference(call);
+  if (call.count >= 3 && !SetAttributesFromParameters(document, created, 3, call)) return DomFailReference(call);
   DomReturnReference(call, document, created);
 }
 
 void Command_DOMCreateElementArrays(CommandCallBlock& call, int32_t) {  // 1097
   DOMCallScope scope;
   XMLZkDoc* document = nullptr;
-  DOMElement* parent = ResolveElementParameter(document, call, 1, scope);
-  if (parent == nullptr) return DomFailReference(call);
-  mosa::VString name;
-  call.GetTextParameter(2, name);
-  bool isPath = false;
-  if (!CheckXMLElementPath(name, &isPath) || (!isPath && !IsValidXMLName(name))) {
-    DomRaise(call, kXMLErrInvalidElementName);
-    return DomFailReference(call);
-  }
-  DOMNode* created = nullptr;
-  try {
-    created = document->fPaths.FindNode(parent, name, true, true);
-  } catch (...) {
-    created = nullptr;
-  }
-  if (created == nullptr || created->getNodeType() != DOMNode::ELEMENT_NODE) return DomFailReference(call);
-  DOMElement* target = static_cast<DOMElement*>(created);
+  DOMElement* created = DomNewChildElement(call, document, scope, true);
+  if (created == nullptr) return DomFailReference(call);
+  DOMElement* target = created;
   static const uint8_t kValueKinds[] = {kValueText, kValueReal, kValueBoolean, kValueDate,
                                         kValueTime, kValuePicture, kValueBlob};
   for (int32_t g = 3; g <= call.count; g += 2) {

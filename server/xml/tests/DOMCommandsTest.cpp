@@ -251,15 +251,23 @@ TEST_F(DomCommandsTest, ReferencesResolveOnlyWhileLiveAndExact) {
   ASSERT_EQ(Run(925, {root}), 0);
   std::string c = fResult;
 
-  std::string lower = root;
-  for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
   std::string doc8 = root.substr(0, 8);
   for (const std::string& bad : {std::string(kZeros), root.substr(0, 15), root + "0", doc8 + "00000000",
                                  std::string("")}) {
     EXPECT_EQ(Run(730, {bad, Var("n")}), kXMLErrNotLiveReference) << bad;
     EXPECT_FALSE(OK());
   }
-  if (lower != root) EXPECT_EQ(Run(730, {lower, Var("n")}), kXMLErrNotLiveReference) << lower;
+  // Lower-case digits are skipped, so the value differs: a reference with letters (node ids
+  // from 10 on) stops resolving once lowered.
+  std::string many = Parse("<m><i/><i/><i/><i/><i/><i/><i/><i/><i/><i/><i/><i/></m>");
+  ASSERT_EQ(Run(1081, {many, Var("kinds"), Var("refs")}), 0);
+  ASSERT_EQ(Run(725, {many, "i", 12}), 0);
+  std::string lettered = fResult;
+  ASSERT_NE(lettered.find_first_of("ABCDEF"), std::string::npos) << lettered;
+  std::string lower = lettered;
+  for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(Run(730, {lettered, Var("n")}), 0);
+  EXPECT_EQ(Run(730, {lower, Var("n")}), kXMLErrNotLiveReference) << lower;
 
   // Moving inside the document keeps the references; removing drops the subtree's.
   EXPECT_EQ(Run(1082, {c, a, 1}), 0);

@@ -161,21 +161,26 @@ void Command_DOMParseXMLSource(CommandCallBlock& call, int32_t) {  // 719
   mosa::VString text, location;
   if (!call.GetTextParameter(1, text)) return DomFailReference(call);
   mosa::VFilePath folder;
-  if (text.BeginsWith(mosa::VString("/"), true)) {
+  mosa::VFile* file = nullptr;
+  const mosa::VString kind("com.public.xml");
+  bool isPosix = text.BeginsWith(mosa::VString("/"), true);
+  if (isPosix && GetDocumentServices().IsConfinedProcess(call.block)) {
+    // A process serving web requests reads only inside its folders.
+    SelectDocumentFile(call, LanguagePathOf(mosa::VFilePath(text.ToUTF8())), kind, false, file, false);
+  } else if (isPosix) {
     location = text;
     folder = mosa::VFilePath(text.ToUTF8()).ToParent();
   } else if (text.BeginsWith(mosa::VString("http://")) || text.BeginsWith(mosa::VString("https://")) ||
              text.BeginsWith(mosa::VString("ftp://"))) {
     location = text;
   } else {
-    mosa::VFile* file = nullptr;
-    GetDocumentParameter(call, 1, mosa::VString("com.public.xml"), false, file, false, false);
-    if (file != nullptr) {
-      location = mosa::VString(file->GetPath().GetPosixPath().c_str());
-      folder = file->GetPath();
-      folder.ToParent();
-      file->Release();
-    }
+    GetDocumentParameter(call, 1, kind, false, file, false, false);
+  }
+  if (file != nullptr) {
+    location = mosa::VString(file->GetPath().GetPosixPath().c_str());
+    folder = file->GetPath();
+    folder.ToParent();
+    file->Release();
   }
   if (location.IsEmpty()) return DomFailReference(call);
   DOMParseOptions options;

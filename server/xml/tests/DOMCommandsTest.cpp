@@ -81,6 +81,19 @@ struct P {
 };
 P Var(const std::string& name) { return P(DomVar(name)); }
 
+// A process serving web requests, confined to one folder.
+class DomConfinedServices : public IDocumentServices {
+ public:
+  explicit DomConfinedServices(std::string folder) : fFolder(std::move(folder)) {}
+  mosa::VFolder* RetainBaseFolder(oldmosa::VZkDatabase*) override {
+    return new mosa::VFolder(mosa::VFilePath(fFolder, true));
+  }
+  bool IsConfinedProcess(calcblock*) override { return true; }
+
+ private:
+  std::string fFolder;
+};
+
 class DomCommandsTest : public RuntimeTest {
  protected:
   void SetUp() override {
@@ -596,6 +609,15 @@ TEST_F(DomCommandsTest, OutsideResourcesStayInAllowedFolders) {
   std::ofstream(dir + "/doc.xml") << "<!DOCTYPE r SYSTEM \"r.dtd\"><r><bad/></r>";
   EXPECT_EQ(Run(719, {dir + "/doc.xml", P(yes), dir + "/r.dtd"}), kXMLErrDOMParse);
   std::remove((dir + "/r.dtd").c_str());
+  // A process serving web requests opens documents only inside its folders.
+  std::ofstream(dir + "/doc.xml") << "<r/>";
+  DomConfinedServices confined(dir + "/inner");
+  SetDocumentServices(&confined);
+  EXPECT_EQ(Run(719, {dir + "/doc.xml"}), kErrDocumentOutsideFolders);
+  EXPECT_FALSE(OK());
+  SetDocumentServices(nullptr);
+  EXPECT_EQ(Run(719, {dir + "/doc.xml"}), 0);
+  EXPECT_TRUE(OK());
   // From a variable, nothing outside is read.
   EXPECT_EQ(Run(720, {"<!DOCTYPE r [<!ENTITY in SYSTEM \"file://" + dir + "/inside.txt\">]><r>&in;</r>"}),
             kXMLErrDOMParse);

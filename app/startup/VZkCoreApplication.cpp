@@ -47,6 +47,8 @@
 #include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/mosa/xml/XMLInit.h"
+#include "server/xml/DOMCommands.h"
+#include "server/xml/XMLZkDoc.h"
 #include "server/xml/XMLMgr.h"
 #include "server/xml/XMLValues.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -110,6 +112,22 @@ char16_t MacCharacter(uint8_t byte) {
   if (byte < 0x80) return char16_t(byte);
   mosa::VString text(reinterpret_cast<const char*>(&byte), 1, mosa::VTC_MacOSAnsi);
   return text.GetLength() == 1 ? text.View()[0] : char16_t(byte);
+}
+
+// Where DOM parses look for a relative outside resource missing beside the document: the
+// "Resources" folder beside the structure (not for the internal dialog database), then kind 34.
+std::vector<mosa::VFilePath> DOMSearchFolders(calcblock*) {
+  std::vector<mosa::VFilePath> folders;
+  const IKnownFolderDatabase* database = GetCurrentKnownFolderDatabase();
+  bool dialog = database != nullptr && database->IsInternalDialogDatabase();
+  for (uint32_t kind : {40u, 34u}) {
+    if (kind == 40 && (dialog || database == nullptr)) continue;
+    if (mosa::VFolder* folder = RetainKnownFolder(kind, false, database)) {
+      folders.push_back(folder->GetPath());
+      folder->Release();
+    }
+  }
+  return folders;
 }
 
 }  // namespace
@@ -201,6 +219,8 @@ bool VZkCoreApplication::Init(uint32_t options) {
   if (ok) {
     XMLMgr::CreateInstance();
     InstallXMLValueCommands();
+    InstallDOMCommands();
+    SetDOMSearchFoldersProvider(&DOMSearchFolders);
   }
   ok = ok && InitLocalization();
   ok = ok && RegisterErrorLocalizers();

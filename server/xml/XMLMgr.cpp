@@ -5,6 +5,12 @@
 
 XMLMgr* XMLMgr::sManager = nullptr;
 
+namespace {
+// Document ids are never reused while the program runs, even across managers, so that a
+// reference kept from a closed document cannot name a later one.
+uint32_t gNextDocumentId = 1;
+}  // namespace
+
 XMLMgr::~XMLMgr() {
   for (XMLZkDoc* d : fDocuments) delete d;
   for (auto& [reference, writer] : fWriters) delete writer;
@@ -26,12 +32,23 @@ void XMLMgr::DeleteInstance() {
 }
 
 XMLZkDoc* XMLMgr::AddDocument(XMLZkDoc* document) {
-  if (document != nullptr) fDocuments.insert(document);
+  if (document == nullptr || fDocuments.count(document) != 0) return document;
+  while (gNextDocumentId == 0 || fDocumentIds.count(gNextDocumentId) != 0) ++gNextDocumentId;
+  document->fId = gNextDocumentId++;
+  fDocumentIds[document->fId] = document;
+  fDocuments.insert(document);
   return document;
 }
 
 void XMLMgr::RemoveDocument(XMLZkDoc* document) {
-  if (fDocuments.erase(document) != 0) delete document;
+  if (fDocuments.erase(document) == 0) return;
+  fDocumentIds.erase(document->fId);
+  delete document;
+}
+
+XMLZkDoc* XMLMgr::FindDocument(uint32_t id) const {
+  auto it = fDocumentIds.find(id);
+  return it != fDocumentIds.end() ? it->second : nullptr;
 }
 
 bool XMLMgr::HasDocument(const XMLZkDoc* document) const {

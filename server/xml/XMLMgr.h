@@ -9,14 +9,11 @@
 #include "language/runtime/CommandCalls.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
+#include "server/xml/XMLZkDoc.h"
 
 class VXMLSettings;
 
-// Not built yet: the DOM document of the DOM commands and the SAX writer and reader.
-class XMLZkDoc : public mosa::VObject {
- public:
-  ~XMLZkDoc() override = default;
-};
+// Not built yet: the SAX writer and reader.
 class XMLZkSaxWriter : public mosa::VObject {
  public:
   ~XMLZkSaxWriter() override = default;
@@ -40,10 +37,11 @@ class XMLMgr : public mosa::VObject {
   static void CreateInstance();
   static void DeleteInstance();
 
-  // Takes ownership of the document.
+  // Takes ownership of the document and gives it its id.
   XMLZkDoc* AddDocument(XMLZkDoc* document);
   void RemoveDocument(XMLZkDoc* document);
   bool HasDocument(const XMLZkDoc* document) const;
+  XMLZkDoc* FindDocument(uint32_t id) const;
 
   XMLZkSaxWriter* FindSaxWriter(long reference) const;
   XMLZkSaxReader* FindSaxReader(long reference) const;
@@ -56,6 +54,7 @@ class XMLMgr : public mosa::VObject {
 
  private:
   std::set<XMLZkDoc*> fDocuments;
+  std::map<uint32_t, XMLZkDoc*> fDocumentIds;
   std::map<int32_t, XMLZkSaxWriter*> fWriters;
   std::map<int32_t, XMLZkSaxReader*> fReaders;
 };

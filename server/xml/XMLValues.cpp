@@ -611,11 +611,19 @@ bool GetXMLOption(const VXMLSettings& settings, int32_t option, int32_t& value) 
 namespace {
 
 // The settings that parameter 1 designates: a document's SAX writer or an element's DOM
-// document. Not built yet: neither the writers nor the DOM documents exist, so every reference
-// answers -9915.
+// document. Not built yet: the SAX writers, so a document reference answers -9915.
 VXMLSettings* FindXMLOptionsTarget(CommandCallBlock& call, int16_t& error) {
   error = kXMLErrInvalidReference;
-  if (call.GetParameterKind(1) == kValueTime && XMLMgr::sManager != nullptr) {
+  if (XMLMgr::sManager == nullptr) return nullptr;
+  uint8_t kind = call.GetParameterKind(1);
+  if (kind == kValueText || kind == kValueUnicode || kind == kValueString || kind == kValueFixedString) {
+    mosa::VString text;
+    XMLZkDoc* document = nullptr;
+    if (!call.GetTextParameter(1, text) || !ParseElementReference(text, document, nullptr, true)) return nullptr;
+    error = 0;
+    return &document->fSettings;
+  }
+  if (kind == kValueTime) {
     mosa::VString encoding("UTF-8");
     if (VDBLanguageContext* context = call.GetLanguageContext())
       if (VXMLSettings* own = context->GetXMLSettings()) encoding = own->fEncoding;

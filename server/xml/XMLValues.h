@@ -13,6 +13,14 @@
 enum : int16_t {
   kXMLErrReadException = -9937,
   kXMLErrParseWarning = -9935,
+  kXMLErrDOMParse = -9935,
+  kXMLErrAttributeIndex = -9931,
+  kXMLErrNoAttribute = -9930,
+  kXMLErrElementIndex = -9929,
+  kXMLErrNoChildElement = -9928,
+  kXMLErrNoOpenDocument = -9927,
+  kXMLErrNotLiveReference = -9926,
+  kXMLErrPathNotFound = -9925,
   kXMLErrFatalParse = -9934,
   kXMLErrParse = -9933,
   kXMLErrEmptyAttributeName = -9923,
@@ -24,6 +32,7 @@ enum : int16_t {
   kXMLErrArray = -9917,
   kXMLErrNoOpenElement = -9916,
   kXMLErrInvalidReference = -9915,
+  kXMLErrNodeCreation = -9760,
 };
 
 // Raises error `number` whose message is item `kind` of the XML error list (1 parse problems,

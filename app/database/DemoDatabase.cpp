@@ -16,6 +16,7 @@
 #include "app/prefs/ZkSettings.h"
 #include "app/utilities/StructureDefinition.h"
 #include "core/base/strings/VSharedUniText.h"
+#include "database/VMethodList.h"
 #include "language/editor/CParser.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/values/VZkTokens.h"
@@ -135,10 +136,55 @@ bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t se
   return delegate.WriteBag(*root);
 }
 
-// Database method 1 into the structure's container: its code, then the list; the server settings
-// when asked.
-bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webPort, int32_t serverPort,
+// The project-method table of the methods' records.
+std::vector<uint8_t> ProjectMethodTable(const std::vector<MethodRecord>& records) {
+  std::vector<uint8_t> table(oldmosa::kMethodListHeaderSize + sizeof(MethodRecord) * records.size(), 0);
+  const int16_t format = -1;
+  const int32_t count = int32_t(records.size());
+  std::memcpy(table.data(), &format, 2);
+  std::memcpy(table.data() + 4, &count, 4);
+  if (!records.empty())
+    std::memcpy(table.data() + oldmosa::kMethodListHeaderSize, records.data(),
+                sizeof(MethodRecord) * records.size());
+  return table;
+}
+
+// The project methods' code and their table into the container.
+bool WriteProjectMethods(CPseudoResContainer* store, const std::vector<DemoProjectMethod>& methods,
+                         std::string* error) {
+  std::vector<MethodRecord> records;
+  for (const DemoProjectMethod& method : methods) {
+    if (method.name.empty() || method.name.size() > 31) {
+      *error = "the project method name \"" + method.name + "\" is empty or too long";
+      return false;
+    }
+    mosa::VRefPtr<VZkTokens> tokens(CompileMethodTextFile(method.textFile, error));
+    if (!tokens) return false;
+    MethodRecord record = {};
+    record.name[0] = uint8_t(method.name.size());
+    std::memcpy(record.name + 1, method.name.data(), method.name.size());
+    record.id = StoreMethodCodeIn(store, tokens.Get());
+    record.web = method.web ? 1 : 0;
+    if (record.id == 0) {
+      *error = "the project method " + method.name + " cannot be stored";
+      return false;
+    }
+    records.push_back(record);
+  }
+  const std::vector<uint8_t> table = ProjectMethodTable(records);
+  if (store->AddResourceData(table.data(), int32_t(table.size()), oldmosa::kMethodListType, 0, nullptr, nullptr, 0) !=
+      0) {
+    *error = "the project methods cannot be stored";
+    return false;
+  }
+  return true;
+}
+
+// Database method 1 into the structure's container: its code, then the list; the project
+// methods; the server settings when asked.
+bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, const DemoDatabaseSources& sources,
                           std::string* error) {
+  const int32_t webPort = sources.webPort, serverPort = sources.serverPort;
   CPseudoResManager* manager = GetPseudoResManager();
   if (manager == nullptr) {
     *error = "no pseudo-resource manager";
@@ -152,6 +198,7 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webP
   const int32_t id = StoreMethodCodeIn(store, tokens);
   bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
   if (!ok) *error = "the on-startup method cannot be stored";
+  if (ok && !sources.projectMethods.empty()) ok = WriteProjectMethods(store, sources.projectMethods, error);
   if (ok && (webPort > 0 || serverPort > 0) && !(ok = WriteServerSettings(store, webPort, serverPort)))
     *error = "the server settings cannot be stored";
   manager->UnlinkContainer(store);
@@ -232,7 +279,7 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   if (!ok) *error = "cannot open the new structure file";
   if (ok && !(ok = HasDefinitionTables(base, definition)))
     *error = "the structure definition's tables could not be made";
-  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources.webPort, sources.serverPort, error);
+  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources, error);
   if (ok && !(ok = GetDataFileEngine().CreateData(base, dataPath.string(), kDataFileMode, std::string()) == mosa::VE_OK))
     *error = "cannot make the data file";
   if (base != nullptr) {

@@ -1,16 +1,24 @@
 // The demo database package "Demo.zkbase": the structure "Demo.ZkB" made from a structure
-// definition, an empty data file "Demo.ZkD", and database method 1 (on start-up) made from a
-// method's text. Made by the zkdemo tool and by the tests, with the same code.
+// definition, an empty data file "Demo.ZkD", database method 1 (on start-up) and project methods
+// made from methods' texts. Made by the zkdemo tool and by the tests, with the same code.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class VZkTokens;
 
 constexpr const char* kDemoPackageName = "Demo.zkbase";
 constexpr const char* kDemoStructureName = "Demo.ZkB";
 constexpr const char* kDemoDataName = "Demo.ZkD";
+
+// A project method of the demo: its name, its text file and whether the web may call it.
+struct DemoProjectMethod {
+  std::string name;
+  std::string textFile;
+  bool web = false;
+};
 
 struct DemoDatabaseSources {
   std::string definitionFile;   // "StructureDefinition.xml"
@@ -21,6 +29,8 @@ struct DemoDatabaseSources {
   int32_t webPort = 0;
   // When above 0: the client-server publishes on this port, encrypted (served with "-s").
   int32_t serverPort = 0;
+  // Project methods made from their texts.
+  std::vector<DemoProjectMethod> projectMethods;
 };
 
 // The method text as token lines (a new object, the caller releases it), or null with the reason

@@ -79,14 +79,19 @@ mosa::VString WebRequestText(IHTTPRequest* request, mosa::CharSet webCharSet) {
   return text;
 }
 
-mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* response, int16_t number) {
+namespace {
+
+// The database method for the request; with a URL (a method called by a page), $1 is that URL
+// and the digest condition is the settings' password kind.
+mosa::VError RunWebDatabaseMethodFor(IWebLanguage* language, VWebResponseRef* response, int16_t number,
+                                     const mosa::VString* url) {
   const VWebSettings& settings = GetWebServer().GetSettings();
   mosa::VString parameters[6];
   WebAuthRequest auth;
   bool readable = response->With([&](IHTTPResponse* r) {
     IHTTPRequest* request = r->GetRequest();
-    parameters[0] = r->GetURL();
-    if (settings.GetRemoveSlash() && parameters[0].ToUTF8().rfind('/', 0) == 0) {
+    parameters[0] = url != nullptr ? *url : r->GetURL();
+    if (url == nullptr && settings.GetRemoveSlash() && parameters[0].ToUTF8().rfind('/', 0) == 0) {
       const std::string url = parameters[0].ToUTF8().substr(1);
       parameters[0] = mosa::VString(url.c_str());
     }
@@ -102,6 +107,7 @@ mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* respo
     }
   });
   if (!readable) return MakeHTTPError(500);
+  if (url != nullptr) auth.digest = settings.GetPasswordKind() == 2;
   const bool hasMethod = language->HasDatabaseMethod(number);
   VSecurityToken_Zk* token = nullptr;
   if (number == kDatabaseMethodOnWebAuthentication) {
@@ -138,6 +144,16 @@ mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* respo
   }
   ReleaseWebToken(token);
   return result;
+}
+
+}  // namespace
+
+mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* response, int16_t number) {
+  return RunWebDatabaseMethodFor(language, response, number, nullptr);
+}
+
+mosa::VError AuthenticateURLMethodCall(IWebLanguage* language, VWebResponseRef* response, const mosa::VString& url) {
+  return RunWebDatabaseMethodFor(language, response, kDatabaseMethodOnWebAuthentication, &url);
 }
 
 void AssignFormVariables(IWebLanguage* language, VWebResponseRef* response) {

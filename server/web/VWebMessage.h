@@ -194,6 +194,10 @@ constexpr int16_t kDatabaseMethodOnWebAuthentication = 8;
 // Runs database method 6 or 8 for the request (in the web process): 0, or 'HTTP' 401 or 500.
 mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* response, int16_t number);
 
+// The authentication of a method called by a URL while the request is answered: as for the
+// request, with the URL as $1 and the digest condition read from the settings' password kind.
+mosa::VError AuthenticateURLMethodCall(IWebLanguage* language, VWebResponseRef* response, const mosa::VString& url);
+
 // Form fields of the request's multipart form into process variables (automatic variables on).
 void AssignFormVariables(IWebLanguage* language, VWebResponseRef* response);
 

@@ -2,7 +2,10 @@
 # Acceptance test of the demo's web server: the demo database made with a web port publishes its
 # web folder at start-up on 127.0.0.1; curl gets "index.html" with status 200; the URL handler's
 # special pages answer: "/zkblank", "/zklangcmd/gettime" (404 for another command), "/zkwebtest";
-# SIGINT stops the server (the port refuses connections) and the program exits 0. A second run
+# "hello.shtml" comes back with the text of the project method Hello in place of its tag (run in
+# a web process); "/zkaction/" answers 404 for the method Total, not given to the web; with a
+# Debian chromium at hand, the headless browser shows the same text and its screenshot is kept in
+# the build tree. SIGINT stops the server (the port refuses connections) and the program exits 0. A second run
 # without the web folder makes it and writes the program's index page into it. Every wait is
 # bounded.
 # usage: web-demo-test.sh <build tree> <folder of the demo's sources>
@@ -63,6 +66,24 @@ code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "http://127.0.0.1:$p
 [ "$code" = 404 ] || fail "/zklangcmd/other answered $code"
 webtest=$(curl -s --max-time 10 "http://127.0.0.1:$port/zkwebtest")
 case $webtest in "Date: "*) ;; *) fail "/zkwebtest answered \"$webtest\"" ;; esac
+# A tag page: Hello's text computed in a web process.
+code=$(curl -s -o "$tmp/hello" -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/hello.shtml")
+[ "$code" = 200 ] || fail "hello.shtml answered $code"
+grep -qF '<p id="greeting">Hello 55</p>' "$tmp/hello" || fail "hello.shtml has no greeting: $(cat "$tmp/hello")"
+grep -q "ZkSCRIPT" "$tmp/hello" && fail "hello.shtml still holds its tag"
+# Project methods by URL: only those given to the web.
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkaction/Total")
+[ "$code" = 404 ] || fail "/zkaction/Total answered $code"
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkaction/Hello/x?y=1")
+[ "$code" = 200 ] || fail "/zkaction/Hello/x?y=1 answered $code"
+# The headless browser, when the Debian package is installed.
+if command -v chromium >/dev/null 2>&1; then
+  dom=$(timeout 60 chromium --headless --no-sandbox --disable-gpu --dump-dom "http://127.0.0.1:$port/hello.shtml" 2>/dev/null)
+  case $dom in *'Hello 55'*) ;; *) fail "chromium does not show the greeting" ;; esac
+  (cd "$tmp" && timeout 60 chromium --headless --no-sandbox --disable-gpu --screenshot "http://127.0.0.1:$port/hello.shtml" >/dev/null 2>&1)
+  [ -s "$tmp/screenshot.png" ] || fail "chromium made no screenshot"
+  cp "$tmp/screenshot.png" "$build/hello-shtml.png"
+fi
 stop
 
 # Second run: the missing web folder is made with the program's index page.

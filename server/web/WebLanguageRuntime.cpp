@@ -8,6 +8,9 @@
 #include <map>
 #include <mutex>
 
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VZkDatabase.h"
 #include "design/structure/MethodInfo.h"
 #include "language/runtime/DataSources.h"
 #include "language/runtime/LanguageContexts.h"
@@ -22,6 +25,7 @@
 #include "language/values/text/TokenText.h"
 #include "language/values/text/ValueDisplayText.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/graphics/VPicture.h"
 #include "server/web/VWebServer.h"
 #include "server/web/WebAuthentication.h"
 #include "server/web/WebResponseHelpers.h"
@@ -274,6 +278,47 @@ bool VWebLanguage_Runtime::AssignFormVariable(const mosa::VString& name, const m
     default:
       return source.SetString(text) == 0;
   }
+}
+
+bool VWebLanguage_Runtime::ReadPictureVariable(const mosa::VString& name, bool interprocess, std::string& bytes,
+                                               mosa::VString& mimeType) {
+  VDBLanguageContext* context = CurrentContext();
+  if (context == nullptr || name.IsEmpty() || name.GetLength() > 31) return false;
+  VDataSource_variable source(context, interprocess ? uint8_t(2) : uint8_t(1), name, 0);
+  int16_t width = 0;
+  if (source.GetKind(&width) != kValuePicture) return false;
+  mosa::VPicture picture;
+  return source.GetPicture(picture) == 0 && EncodePictureForWeb(picture, std::string(), bytes, mimeType);
+}
+
+bool VWebLanguage_Runtime::ReadPictureField(int16_t table, int16_t field, int32_t record, std::string& bytes,
+                                            mosa::VString& mimeType) {
+  VDBLanguageContext* context = CurrentContext();
+  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
+  oldmosa::VZkDatabase* database = context != nullptr ? context->GetRoot()->GetDatabase() : nullptr;
+  if (base == nullptr || database == nullptr || table <= 0 || field <= 0 || record < 0) return false;
+  oldmosa::VDBZkTableProxy* proxy = database->GetTableProxy(table);
+  // Pictures of a table go only to a user who may read it.
+  if (proxy == nullptr || !MayAccessTable(table, TableAccess::kRead)) return false;
+  VDBTableContext* records = base->GetTableContext(proxy, true);
+  if (records == nullptr) return false;
+  // Picture fields read as type 3 (10 as a value kind).
+  int16_t length = 0;
+  const uint8_t type = records->GetFieldType(field, &length);
+  if (type != kValueOldPicture && type != kValuePicture) return false;
+  if (!records->GotoRecord(record, 0) || records->GetCurrentRecordNumber() != record) return false;
+  bool sent = false;
+  if (VDBRecord* current = records->GetCurrentRecord()) {
+    mosa::VValueSingle* value = nullptr;
+    bool owned = false;
+    if (current->GetFieldVValue(field, false, &value, &owned) == 0 && value != nullptr) {
+      if (auto* picture = dynamic_cast<mosa::VPicture*>(value))
+        sent = EncodePictureForWeb(*picture, std::string(), bytes, mimeType);
+      if (owned) delete value;
+    }
+  }
+  records->UnloadRecord(false);
+  return sent;
 }
 
 bool VWebLanguage_Runtime::EvaluateText(const std::string& expression, std::string& text, std::string& message) {

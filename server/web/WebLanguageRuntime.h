@@ -27,6 +27,10 @@ public:
   void SetOK(bool ok) override;
   bool AssignFormVariable(const mosa::VString& name, const mosa::VString& text, const std::string& blobText) override;
   ITagsLanguage* GetTagsLanguage() override { return this; }
+  bool ReadPictureVariable(const mosa::VString& name, bool interprocess, std::string& bytes,
+                           mosa::VString& mimeType) override;
+  bool ReadPictureField(int16_t table, int16_t field, int32_t record, std::string& bytes,
+                        mosa::VString& mimeType) override;
 
   // Page tags, in the current process's language context.
   bool EvaluateText(const std::string& expression, std::string& text, std::string& message) override;

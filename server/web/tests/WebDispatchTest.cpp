@@ -119,6 +119,7 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
     bool session;       // a web session served it
   };
   fLanguage->fPictures["<>vPict"] = "\x89PNG-bytes";
+  fLanguage->fPictures["2.3.15"] = "\x89PNG-field";
   const Case cases[] = {
       {"/ZKACTION/Hello/a/b?x=1", "200", "method Hello /a/b?x=1", true},
       {"/zkaction/Hello", "200", "method Hello ", true},
@@ -126,7 +127,9 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
       {"/zkaction/a@b", "404", "", false},
       {"/zkaction/NotForTheWeb", "404", "", true},
       {"/docs/", "200", "", true},  // the tag page as the static handler made it
-      {"/zkimgfield/2.3.15-877", "200", "", true},
+      {"/zkimgfield/2.3.15-877", "200", "picture field 2.3.15", true},
+      {"/zkimgfield/2.3.16-877", "200", "picture field 2.3.16", true},  // refused: an empty reply
+      {"/zkimgfield/2.x.15-877", "200", "", true},
       {"/zkimg/x", "500", "", true},
       {"/zkimg/.vPict", "500", "", true},
       {"/zkimg/-vPict/123", "200", "interprocess picture vPict", true},
@@ -147,6 +150,8 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
     for (const std::string& call : TakeSeen()) calls += (calls.empty() ? "" : ";") + call;
     EXPECT_EQ(calls, c.calls);
     if (!c.session) EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
+    if (std::string(c.url) == "/zkimgfield/2.3.15-877") EXPECT_EQ(BodyOf(answer), "\x89PNG-field");
+    if (std::string(c.url) == "/zkimgfield/2.3.16-877") EXPECT_EQ(BodyOf(answer), "");
     if (std::string(c.url) == "/zkimg/-vPict/123") {
       EXPECT_EQ(BodyOf(answer), "\x89PNG-bytes");
       EXPECT_NE(answer.find("Content-Type: image/png"), std::string::npos) << answer;

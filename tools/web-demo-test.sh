@@ -3,7 +3,8 @@
 # web folder at start-up on 127.0.0.1; curl gets "index.html" with status 200; the URL handler's
 # special pages answer: "/zkblank", "/zklangcmd/gettime" (404 for another command), "/zkwebtest";
 # "hello.shtml" comes back with the text of the project method Hello in place of its tag (run in
-# a web process); "/zkaction/" answers 404 for the method Total, not given to the web; with a
+# a web process); "/zkaction/" answers 404 for the method Total, not given to the web; the
+# customer's PNG photo comes back byte-identical from "/zkimgfield/"; with a
 # Debian chromium at hand, the headless browser shows the same text and its screenshot is kept in
 # the build tree. SIGINT stops the server (the port refuses connections) and the program exits 0. A second run
 # without the web folder makes it and writes the program's index page into it. Every wait is
@@ -76,6 +77,12 @@ code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 "http://127.0.0.1:$p
 [ "$code" = 404 ] || fail "/zkaction/Total answered $code"
 code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkaction/Hello/x?y=1")
 [ "$code" = 200 ] || fail "/zkaction/Hello/x?y=1 answered $code"
+# The customer's stored PNG, sent as it is stored; a field that is no picture answers empty.
+code=$(curl -s -o "$tmp/photo" -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkimgfield/1.7.0-42")
+[ "$code" = 200 ] || fail "/zkimgfield/1.7.0-42 answered $code"
+cmp -s "$tmp/photo" "$sources/Photo.png" || fail "the stored PNG is not sent as it is"
+size=$(curl -s -o /dev/null -w '%{size_download}' --max-time 20 "http://127.0.0.1:$port/zkimgfield/1.6.0-42")
+[ "$size" = 0 ] || fail "a field that is no picture sent $size bytes"
 # The headless browser, when the Debian package is installed.
 if command -v chromium >/dev/null 2>&1; then
   dom=$(timeout 60 chromium --headless --no-sandbox --disable-gpu --dump-dom "http://127.0.0.1:$port/hello.shtml" 2>/dev/null)

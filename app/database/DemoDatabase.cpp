@@ -21,6 +21,7 @@
 #include "language/editor/CodeTextLines.h"
 #include "language/values/VZkTokens.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VFile.h"
 #include "resources/pseudo/CPseudoResContainer.h"
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kMaxMethodTextBytes = 1024 * 1024;
+constexpr int64_t kMaxPictureBytes = 16 * 1024 * 1024;
 constexpr int32_t kDataFileMode = 2;  // as the open chain creates a new data file
 
 // Removes the temporary folder unless kept.
@@ -206,6 +208,46 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, const DemoDa
   return ok;
 }
 
+// The records with a picture, in the new data file of the open base.
+bool WritePictureRecords(dbmg::CDBZkManager* engine, dbmg::CDBZkBase* base,
+                         const std::vector<DemoPictureRecord>& records, std::string* error) {
+  if (records.empty()) return true;
+  mosa::VRefPtr<dbmg::CDBZkUser> user(engine->NewUser(nullptr));
+  mosa::VRefPtr<dbmg::CDBZkBaseContext> context(user ? base->NewContext(user.Get()) : nullptr);
+  if (!context) {
+    *error = "cannot write records into the new data file";
+    return false;
+  }
+  for (const DemoPictureRecord& record : records) {
+    mosa::VFile file{mosa::VFilePath(record.file)};
+    std::string bytes;
+    if (!file.Exists() || file.GetContent(bytes, kMaxPictureBytes) != mosa::VE_OK || bytes.empty()) {
+      *error = "cannot read the picture " + record.file;
+      return false;
+    }
+    mosa::VString tableName, fieldName;
+    tableName.FromUTF8(record.table);
+    fieldName.FromUTF8(record.field);
+    mosa::VRefPtr<dbmg::CDBZkTable> table(base->RetainTableByName(std::u16string(tableName.View())));
+    mosa::VRefPtr<dbmg::CDBZkField> field(table ? table->RetainFieldByName(std::u16string(fieldName.View())) : nullptr);
+    dbmg::VError err = mosa::VE_OK;
+    mosa::VRefPtr<dbmg::CDBZkRecord> row(field ? table->NewRecord(context.Get(), &err) : nullptr);
+    mosa::VString keyName;
+    keyName.FromUTF8(record.keyField);
+    mosa::VRefPtr<dbmg::CDBZkField> keyField(table ? table->RetainFieldByName(std::u16string(keyName.View())) : nullptr);
+    auto* blob = row ? dynamic_cast<mosa::VBlob*>(row->GetFieldValue(field->GetFieldNumber(), true)) : nullptr;
+    auto* key = row && keyField ? dynamic_cast<mosa::VValueSingle*>(row->GetFieldValue(keyField->GetFieldNumber(), true))
+                                : nullptr;
+    if (key != nullptr) key->FromLong(record.key);
+    if (blob == nullptr || key == nullptr || blob->PutData(bytes.data(), int64_t(bytes.size())) != mosa::VE_OK ||
+        !row->Save(&err)) {
+      *error = "cannot store the picture of " + record.table + "." + record.field;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 VZkTokens* CompileMethodTextFile(const std::string& path, std::string* error) {
@@ -282,6 +324,7 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources, error);
   if (ok && !(ok = GetDataFileEngine().CreateData(base, dataPath.string(), kDataFileMode, std::string()) == mosa::VE_OK))
     *error = "cannot make the data file";
+  if (ok) ok = WritePictureRecords(engine, base, sources.pictureRecords, error);
   if (base != nullptr) {
     base->CloseBase(true);
     base->Release();

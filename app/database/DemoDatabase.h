@@ -20,6 +20,14 @@ struct DemoProjectMethod {
   bool web = false;
 };
 
+// A record made in the new data file whose picture field holds a picture file's bytes, with a
+// long integer key field (unique and mandatory) set.
+struct DemoPictureRecord {
+  std::string table, field, file;
+  std::string keyField;
+  int32_t key = 0;
+};
+
 struct DemoDatabaseSources {
   std::string definitionFile;   // "StructureDefinition.xml"
   std::string onStartupMethod;  // the method's text, UTF-8, lines ended by CR, LF or CR LF
@@ -31,6 +39,8 @@ struct DemoDatabaseSources {
   int32_t serverPort = 0;
   // Project methods made from their texts.
   std::vector<DemoProjectMethod> projectMethods;
+  // Records with a picture (the table's other fields empty).
+  std::vector<DemoPictureRecord> pictureRecords;
 };
 
 // The method text as token lines (a new object, the caller releases it), or null with the reason

@@ -25,6 +25,7 @@
 #include "language/values/text/TokenText.h"
 #include "language/values/text/ValueDisplayText.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/graphics/VPicture.h"
 #include "server/web/VWebServer.h"
 #include "server/web/WebAuthentication.h"
@@ -312,8 +313,18 @@ bool VWebLanguage_Runtime::ReadPictureField(int16_t table, int16_t field, int32_
     mosa::VValueSingle* value = nullptr;
     bool owned = false;
     if (current->GetFieldVValue(field, false, &value, &owned) == 0 && value != nullptr) {
-      if (auto* picture = dynamic_cast<mosa::VPicture*>(value))
+      // The engine keeps pictures as their bytes (the picture's blob form or a picture file).
+      if (auto* picture = dynamic_cast<mosa::VPicture*>(value)) {
         sent = EncodePictureForWeb(*picture, std::string(), bytes, mimeType);
+      } else if (auto* blob = dynamic_cast<mosa::VBlob*>(value)) {
+        const int64_t size = blob->GetSize();
+        std::string stored(size_t(std::max<int64_t>(size, 0)), '\0');
+        if (size > 0 && blob->GetData(stored.data(), size) == mosa::VE_OK) {
+          mosa::VPicture read;
+          read.FromBytes(stored.data(), size);
+          sent = EncodePictureForWeb(read, std::string(), bytes, mimeType);
+        }
+      }
       if (owned) delete value;
     }
   }

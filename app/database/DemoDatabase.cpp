@@ -182,8 +182,8 @@ bool WriteProjectMethods(CPseudoResContainer* store, const std::vector<DemoProje
   return true;
 }
 
-// Database method 1 into the structure's container: its code, then the list; the project
-// methods; the server settings when asked.
+// Database methods 1 (and 8 when given) into the structure's container: their code, then the
+// list; the project methods; the server settings when asked.
 bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, const DemoDatabaseSources& sources,
                           std::string* error) {
   const int32_t webPort = sources.webPort, serverPort = sources.serverPort;
@@ -197,9 +197,20 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, const DemoDa
     *error = "the structure's resources cannot be opened";
     return false;
   }
-  const int32_t id = StoreMethodCodeIn(store, tokens);
-  bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
-  if (!ok) *error = "the on-startup method cannot be stored";
+  std::vector<int32_t> ids = {StoreMethodCodeIn(store, tokens)};
+  bool ok = ids[0] != 0;
+  // The web-authentication method is database method 8.
+  if (ok && !sources.onWebAuthenticationMethod.empty()) {
+    mosa::VRefPtr<VZkTokens> authentication(CompileMethodTextFile(sources.onWebAuthenticationMethod, error));
+    ok = authentication && (ids.resize(8, 0), ids[7] = StoreMethodCodeIn(store, authentication.Get())) != 0;
+    if (!ok && !authentication) {
+      manager->UnlinkContainer(store);
+      store->Close(true);
+      return false;
+    }
+  }
+  ok = ok && WriteDatabaseMethodIDs(store, ids);
+  if (!ok) *error = "the database methods cannot be stored";
   if (ok && !sources.projectMethods.empty()) ok = WriteProjectMethods(store, sources.projectMethods, error);
   if (ok && (webPort > 0 || serverPort > 0) && !(ok = WriteServerSettings(store, webPort, serverPort)))
     *error = "the server settings cannot be stored";

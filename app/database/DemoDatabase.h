@@ -37,6 +37,8 @@ struct DemoDatabaseSources {
   int32_t webPort = 0;
   // When above 0: the client-server publishes on this port, encrypted (served with "-s").
   int32_t serverPort = 0;
+  // When not empty: the text file of database method 8 (web authentication).
+  std::string onWebAuthenticationMethod;
   // Project methods made from their texts.
   std::vector<DemoProjectMethod> projectMethods;
   // Records with a picture (the table's other fields empty).

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
                                sources + "/WebFolder", webPort, serverPort};
       // Hello answers the web ("hello.shtml"); Total is not given to the web.
       demo.projectMethods = {{"Hello", sources + "/Hello.txt", true}, {"Total", sources + "/Total.txt", false}};
+      demo.onWebAuthenticationMethod = sources + "/OnWebAuthentication.txt";
       // One customer with a PNG photo (the web sends it as it is stored).
       demo.pictureRecords = {{"Customers", "Photo", sources + "/Photo.png", "ID", 1}};
       ok = MakeDemoDatabase(argv[1], demo, &package, nullptr, &error);

@@ -38,6 +38,16 @@ struct StWebResponse {
   IWebLanguage* fLanguage;
 };
 
+// A language error's page was written into the response (status 500 with a body).
+bool HoldsErrorDocument(VWebResponseRef* response) {
+  bool holds = false;
+  response->With([&holds](IHTTPResponse* r) {
+    mosa::VPtrStream* body = r->GetBody();
+    holds = r->GetStatusCode() == 500 && body != nullptr && body->GetDataSize() > 0;
+  });
+  return holds;
+}
+
 IWebPasswordDirectory* WebPasswordDirectory() {
   IWebServerHost* host = GetWebServer().GetHost();
   return host != nullptr ? host->GetPasswordDirectory() : nullptr;
@@ -142,6 +152,7 @@ mosa::VError RunWebDatabaseMethodFor(IWebLanguage* language, VWebResponseRef* re
     } else if (!language->RunDatabaseMethod(number, parameters, nullptr)) {
       result = MakeHTTPError(500);
       mosa::_ThrowError(result);
+      if (HoldsErrorDocument(response)) result = mosa::VE_OK;
     }
   }
   ReleaseWebToken(token);
@@ -220,6 +231,8 @@ mosa::VError VWebMessage_CallZkMethod::DoWebExecute() {
   if (result == mosa::VE_OK && !language->RunProjectMethod(fMethod, fParameter)) {
     result = MakeHTTPError(500);
     mosa::_ThrowError(result);
+    // The language error's own page is the answer when it was written.
+    if (HoldsErrorDocument(GetResponseRef())) result = mosa::VE_OK;
   }
   language->LoginToken(nullptr);
   return result;

@@ -16,6 +16,7 @@
 #include "server/web/VWebMessage.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
 #include "server/web/VZkWebSessionManager.h"
+#include "server/web/WebResponseHelpers.h"
 #include "server/web/tests/WebTestSupport.h"
 
 namespace {
@@ -259,6 +260,26 @@ std::string Joined(const std::vector<std::string>& calls) {
 }
 
 }  // namespace
+
+TEST_F(WebDispatchTest, ALanguageErrorPageIsTheAnswerOfAFailedMethod) {
+  // One method fails after its error handler wrote the page; the other fails without a page.
+  fLanguage->fWebMethods["Broken"] = [](VWebResponseRef* r, const std::vector<std::string>&) {
+    r->With([](IHTTPResponse* response) { SendWebErrorPage(response, "<error><line>2</line></error>"); });
+    return false;
+  };
+  fLanguage->fWebMethods["Silent"] = [](VWebResponseRef*, const std::vector<std::string>&) { return false; };
+  std::string broken, silent;
+  Run([&] {
+    broken = Get(fPort, "/zkaction/Broken");
+    silent = Get(fPort, "/zkaction/Silent");
+  });
+  EXPECT_EQ(broken.rfind("HTTP/1.1 500", 0), 0u) << broken;
+  EXPECT_EQ(BodyOf(broken), "<error><line>2</line></error>");
+  EXPECT_NE(broken.find("Content-Type: text/xml"), std::string::npos) << broken;
+  EXPECT_EQ(silent.rfind("HTTP/1.1 500", 0), 0u) << silent;
+  EXPECT_NE(BodyOf(silent).find("500 Internal Server Error"), std::string::npos) << silent;
+  TakeSeen();
+}
 
 TEST_F(WebDispatchTest, ActionMethodsAndTheAuthenticationMethod) {
   fLanguage->fDatabaseMethods[kDatabaseMethodOnWebAuthentication] = [](VWebResponseRef*,

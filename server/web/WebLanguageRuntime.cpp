@@ -13,6 +13,7 @@
 #include "database/VZkDatabase.h"
 #include "design/structure/MethodInfo.h"
 #include "language/runtime/DataSources.h"
+#include "language/runtime/DebugLog.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/MethodExecution.h"
@@ -385,7 +386,12 @@ int16_t ExecuteURLMethod(VWebLanguage_Runtime* language, const mosa::VString& ur
   LanguageErrorNumber = 0;
   // A request's call is authenticated as the request is, with the URL as $1.
   if (VWebResponseRef* response = VWebLanguage_Runtime::GetCurrentWebResponse()) {
-    if (AuthenticateURLMethodCall(language, response, url) != mosa::VE_OK) {
+    std::string rawURL;
+    response->With([&rawURL](IHTTPResponse* r) { rawURL = r->GetRawURL().ToUTF8(); });
+    DebugLogWebAuthentication(context, rawURL);
+    const mosa::VError authenticated = AuthenticateURLMethodCall(language, response, url);
+    DebugLogWebAuthenticationEnd(context);
+    if (authenticated != mosa::VE_OK) {
       reason = Reason::kNotAllowed;
       answer = -43;
     }

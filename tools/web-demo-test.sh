@@ -4,7 +4,8 @@
 # special pages answer: "/zkblank", "/zklangcmd/gettime" (404 for another command), "/zkwebtest";
 # "hello.shtml" comes back with the text of the project method Hello in place of its tag (run in
 # a web process); the web-authentication method gets an empty user name (password kind 0);
-# "/zkaction/" answers 404 for the method Total, not given to the web; the
+# "/zkaction/" answers 404 for the method Total, not given to the web; form fields set a long
+# integer variable and OK in the session's web process; the
 # customer's PNG photo comes back byte-identical from "/zkimgfield/"; with a
 # Debian chromium at hand, the headless browser shows the same text and its screenshot is kept in
 # the build tree. SIGINT stops the server (the port refuses connections) and the program exits 0. A second run
@@ -88,6 +89,14 @@ after=$(curl -s --max-time 20 "http://127.0.0.1:$port/webauth.shtml")
 [ "${after%%|*}" = $((${before%%|*} + 2)) ] || fail "authentication runs: $before then $after"
 code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkaction/Hello/x?y=1")
 [ "$code" = 200 ] || fail "/zkaction/Hello/x?y=1 answered $code"
+# Form fields into the session's web process: vCount (a long integer made by compiler_web) from
+# the text 42, OK from "ok"; a page of the same session shows them.
+jar=$tmp/cookies
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 -c "$jar" -b "$jar" -F vCount=42 -F ok=1 \
+  "http://127.0.0.1:$port/zkaction/Hello")
+[ "$code" = 200 ] || fail "the form answered $code"
+form=$(curl -s --max-time 20 -c "$jar" -b "$jar" "http://127.0.0.1:$port/form.shtml")
+[ "$form" = "v=43|ok=1|" ] || fail "form.shtml answered \"$form\""
 # The customer's stored PNG, sent as it is stored; a field that is no picture answers empty.
 code=$(curl -s -o "$tmp/photo" -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkimgfield/1.7.0-42")
 [ "$code" = 200 ] || fail "/zkimgfield/1.7.0-42 answered $code"

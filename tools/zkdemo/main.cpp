@@ -43,8 +43,11 @@ int main(int argc, char** argv) {
       const std::string sources = ZK_DEMO_SOURCES;
       DemoDatabaseSources demo{sources + "/StructureDefinition.xml", sources + "/OnStartup.txt",
                                sources + "/WebFolder", webPort, serverPort};
-      // Hello answers the web ("hello.shtml"); Total is not given to the web.
-      demo.projectMethods = {{"Hello", sources + "/Hello.txt", true}, {"Total", sources + "/Total.txt", false}};
+      // Hello answers the web ("hello.shtml"); Total is not given to the web; compiler_web makes
+      // vCount a long integer before a form sets it ("form.shtml" shows it).
+      demo.projectMethods = {{"Hello", sources + "/Hello.txt", true},
+                             {"Total", sources + "/Total.txt", false},
+                             {"compiler_web", sources + "/compiler_web.txt", false}};
       demo.onWebAuthenticationMethod = sources + "/OnWebAuthentication.txt";
       // One customer with a PNG photo (the web sends it as it is stored).
       demo.pictureRecords = {{"Customers", "Photo", sources + "/Photo.png", "ID", 1}};

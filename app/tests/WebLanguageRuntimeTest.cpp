@@ -1,5 +1,5 @@
-// The web language over a real database: a record's stored PNG read in a language process, sent
-// as it is stored, and refused to a user outside the table's read group.
+// The web language over a real database in a web process: a record's and a variable's stored PNG
+// sent as stored (a record's refused outside the table's read group), form variables, tag expressions.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "language/runtime/DataSources.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/runtime/ProcessScheduler.h"
+#include "platform/mosa/graphics/VPicture.h"
 #include "platform/task/TickClock.h"
 #include "server/web/WebLanguageRuntime.h"
 #include "tools/testsupport/ProgramPaths.h"
@@ -87,7 +88,7 @@ class WebLanguageRuntimeTest : public PackageTest {
   }
 };
 
-TEST_F(WebLanguageRuntimeTest, RecordPicturesGoOutAsStoredToReadersOnly) {
+TEST_F(WebLanguageRuntimeTest, StoredPicturesOfRecordsAndVariablesGoOutAsTheyAre) {
   VZkDatabase_application_impl* database = OpenDemo();
   ASSERT_NE(database, nullptr);
   std::ifstream file(std::string(ZK_DEMO_SOURCES) + "/Photo.png", std::ios::binary);
@@ -120,6 +121,23 @@ TEST_F(WebLanguageRuntimeTest, RecordPicturesGoOutAsStoredToReadersOnly) {
   for (size_t i = 0; i < std::size(reads); ++i) EXPECT_EQ(sent[i], reads[i].sent) << i;
   EXPECT_EQ(bytes[0], png);
   EXPECT_EQ(mime, "image/png");
+
+  // Picture variables: the interprocess one by its name, never the process one of that name.
+  std::string variable, processVariable;
+  bool interprocessRead = false, processRead = true;
+  SetTableAccessGroupProvider(nullptr);
+  EXPECT_TRUE(RunInWebProcess(database, [&](VWebLanguage_Runtime& language) {
+    mosa::VPicture picture;
+    picture.FromBytes(png.data(), int64_t(png.size()));
+    VDataSource_variable source(GetCurrentProcessRecord()->languageContext, 2, mosa::VString("vPict"), 0);
+    source.SetPicture(picture);
+    mosa::VString type;
+    interprocessRead = language.ReadPictureVariable(mosa::VString("vPict"), true, variable, type);
+    processRead = language.ReadPictureVariable(mosa::VString("vPict"), false, processVariable, type);
+  }));
+  EXPECT_TRUE(interprocessRead);
+  EXPECT_EQ(variable, png);
+  EXPECT_FALSE(processRead);
   database->Release();
   UninstallApplicationDatabaseServices();
 }

@@ -54,6 +54,11 @@ class WebLanguageRuntimeTest : public PackageTest {
     const std::string sources = ZK_DEMO_SOURCES;
     DemoDatabaseSources demo{sources + "/StructureDefinition.xml", sources + "/OnStartup.txt"};
     demo.pictureRecords = {{"Customers", "Photo", sources + "/Photo.png", "ID", 1}};
+    // Echo answers its $1.
+    std::ofstream(fRoot / "Echo.txt") << "$0:=$1\n";
+    demo.projectMethods = {{"Hello", sources + "/Hello.txt", true},
+                           {"Total", sources + "/Total.txt", false},
+                           {"Echo", (fRoot / "Echo.txt").string(), true}};
     std::string package, error;
     EXPECT_TRUE(MakeDemoDatabase((fRoot / "out").string(), demo, &package, nullptr, &error)) << error;
     Ref<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
@@ -167,6 +172,42 @@ TEST_F(WebLanguageRuntimeTest, FormVariablesAndTagExpressionsInTheProcess) {
   EXPECT_FALSE(notBoolean);
   EXPECT_EQ(missing, "");
   EXPECT_EQ(ok, "1");
+  database->Release();
+  UninstallApplicationDatabaseServices();
+}
+
+TEST_F(WebLanguageRuntimeTest, URLMethodsRunOnlyWhenGivenToTheWeb) {
+  VZkDatabase_application_impl* database = OpenDemo();
+  ASSERT_NE(database, nullptr);
+  struct Call {
+    const char* url;
+    int16_t answer;
+    const char* text;  // the result, or the start of the error text
+  } calls[] = {
+      {"#ZkSCRIPT/Hello/x", 0, "Hello 55"},
+      {"/zkaction/Echo/x?y=1", 0, "/x?y=1"},
+      {"/zkaction/Echo", 0, ""},
+      {"/zkaction/Echo?y=1", 0, ""},
+      {"#ZkSCRIPT/Total/x", -43, "<!--#ZkSCRIPT/Total/x--> : "},
+      {"#ZkSCRIPT/Missing", -43, "<!--#ZkSCRIPT/Missing--> : "},
+      {"/zkaction/a@b", -43, "<!--/zkaction/a@b--> : "},
+      {"//Hello", -43, ""},
+  };
+  std::vector<int16_t> answers;
+  std::vector<std::string> texts;
+  EXPECT_TRUE(RunInWebProcess(database, [&](VWebLanguage_Runtime& language) {
+    for (const Call& call : calls) {
+      mosa::VString text;
+      answers.push_back(ExecuteURLMethod(&language, mosa::VString(call.url), &text));
+      texts.push_back(text.ToUTF8());
+    }
+  }));
+  ASSERT_EQ(answers.size(), std::size(calls));
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    EXPECT_EQ(answers[i], calls[i].answer) << calls[i].url;
+    if (calls[i].answer == 0) EXPECT_EQ(texts[i], calls[i].text) << calls[i].url;
+    else EXPECT_EQ(texts[i].rfind(calls[i].text, 0), 0u) << calls[i].url << ": " << texts[i];
+  }
   database->Release();
   UninstallApplicationDatabaseServices();
 }

@@ -192,6 +192,7 @@ TEST_F(WebLanguageRuntimeTest, URLMethodsRunOnlyWhenGivenToTheWeb) {
       {"#ZkSCRIPT/Missing", -43, "<!--#ZkSCRIPT/Missing--> : "},
       {"/zkaction/a@b", -43, "<!--/zkaction/a@b--> : "},
       {"//Hello", -43, ""},
+      {"//Hello?to=a@b", -43, ""},  // the "@" of the query is no reason
   };
   std::vector<int16_t> answers;
   std::vector<std::string> texts;

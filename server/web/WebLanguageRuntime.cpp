@@ -2,6 +2,7 @@
 // process's language context.
 #include "server/web/WebLanguageRuntime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -400,7 +401,10 @@ int16_t ExecuteURLMethod(VWebLanguage_Runtime* language, const mosa::VString& ur
     std::string name, parameter;
     if (ParseURLMethodCall(url.ToUTF8(), name, parameter) != 0) {
       answer = -43;
-      if (name.empty() && url.ToUTF8().find('@') != std::string::npos) reason = Reason::kNotFound;
+      // A name holding "@" is not found; an empty prefix or name has no reason.
+      std::string withoutAt = url.ToUTF8();
+      std::replace(withoutAt.begin(), withoutAt.end(), '@', 'a');
+      if (ParseURLMethodCall(withoutAt, name, parameter) == 0) reason = Reason::kNotFound;
     } else if (VMethodInfo* method = language->RetainWebMethod(context, mosa::VString(name.c_str()))) {
       ValueCell cells[2];
       SetUnicodeTextValue(mosa::VString(), cells[0]);

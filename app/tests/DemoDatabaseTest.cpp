@@ -49,19 +49,7 @@ std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
-class DemoDatabaseTest : public PackageTest {
- protected:
-  void SetUp() override {
-    PackageTest::SetUp();
-    fApplication = std::make_unique<VZkApplication>();
-    ASSERT_TRUE(fApplication->Init(5));
-  }
-  void TearDown() override {
-    fApplication.reset();
-    PackageTest::TearDown();
-  }
-  std::unique_ptr<VZkApplication> fApplication;
-};
+using DemoDatabaseTest = InitialisedPackageTest;
 
 TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything) {
   const fs::path out = fRoot / "out";

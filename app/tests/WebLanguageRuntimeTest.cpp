@@ -35,19 +35,12 @@ int16_t DenyOneTable(int16_t table, TableAccess access) {
   return table == gDeniedTable && access == TableAccess::kRead ? int16_t(15999) : int16_t(0);
 }
 
-class WebLanguageRuntimeTest : public PackageTest {
+class WebLanguageRuntimeTest : public InitialisedPackageTest {
  protected:
-  void SetUp() override {
-    PackageTest::SetUp();
-    fApplication = std::make_unique<VZkApplication>();
-    ASSERT_TRUE(fApplication->Init(5));
-  }
   void TearDown() override {
     SetTableAccessGroupProvider(nullptr);
-    fApplication.reset();
-    PackageTest::TearDown();
+    InitialisedPackageTest::TearDown();
   }
-  std::unique_ptr<VZkApplication> fApplication;
 
   // The demo (with its customer's photo) opened as the current database.
   VZkDatabase_application_impl* OpenDemo() {

@@ -1,10 +1,12 @@
 // Page tags of a served page: the parser over any text, with values, conditions and method
-// results made of the names in it, and includes inside a scratch web folder.
+// results made of the names in it, and includes inside a scratch web folder; the same bytes as the
+// URL of a method call and of a record's picture.
 #include <cstdint>
 #include <fstream>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "server/web/VWebMessage.h"
 #include "server/web/VZkTagsParser.h"
 
 namespace {
@@ -32,7 +34,8 @@ zkfuzz::Seeds MakeSeeds() {
   int n = 0;
   for (const char* page :
        {"<p><!--#ZkVAR vName--></p>", "<!--#ZkHTMLVAR abc-->", "<!--#ZkIF True-->a<!--#ZkELSEIF False-->b<!--#ZkELSE-->c<!--#ZkENDIF-->",
-        "<!--#ZkINCLUDE part.html-->", "<!--#ZkINCLUDE ../x-->", "<!--#ZkSCRIPT/Hello/x-->", "<!--ZkIF x", "<!-- c -->"})
+        "<!--#ZkINCLUDE part.html-->", "<!--#ZkINCLUDE ../x-->", "<!--#ZkSCRIPT/Hello/x-->", "<!--ZkIF x", "<!-- c -->",
+        "/zkimgfield/2.5.17-123"})
     seeds.push_back({"page" + std::to_string(++n), zkfuzz::ToBytes(std::string(page))});
   return seeds;
 }
@@ -56,6 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VZkTagsParser parser(&language, options);
   std::string out;
   parser.Parse(std::string(reinterpret_cast<const char*>(data), size), out);
-  FindMetaCharSetName(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  FindMetaCharSetName(text);
+  // The same bytes as the URL of a method call and of a record's picture.
+  std::string name, parameter;
+  ParseURLMethodCall(text, name, parameter);
+  int16_t table = 0, field = 0;
+  int32_t record = 0;
+  mosa::VString url;
+  url.FromUTF8(text);
+  ParsePictureFieldURL(url, table, field, record);
   return 0;
 }

@@ -2,7 +2,13 @@
 # Acceptance test of the demo's web server: the demo database made with a web port publishes its
 # web folder at start-up on 127.0.0.1; curl gets "index.html" with status 200; the URL handler's
 # special pages answer: "/zkblank", "/zklangcmd/gettime" (404 for another command), "/zkwebtest";
-# SIGINT stops the server (the port refuses connections) and the program exits 0. A second run
+# "hello.shtml" comes back with the text of the project method Hello in place of its tag (run in
+# a web process); the web-authentication method gets an empty user name (password kind 0);
+# "/zkaction/" answers 404 for the method Total, not given to the web; form fields set a long
+# integer variable and OK in the session's web process; the
+# customer's PNG photo comes back byte-identical from "/zkimgfield/"; with a
+# Debian chromium at hand, the headless browser shows the same text and its screenshot is kept in
+# the build tree. SIGINT stops the server (the port refuses connections) and the program exits 0. A second run
 # without the web folder makes it and writes the program's index page into it. Every wait is
 # bounded.
 # usage: web-demo-test.sh <build tree> <folder of the demo's sources>
@@ -63,6 +69,48 @@ code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "http://127.0.0.1:$p
 [ "$code" = 404 ] || fail "/zklangcmd/other answered $code"
 webtest=$(curl -s --max-time 10 "http://127.0.0.1:$port/zkwebtest")
 case $webtest in "Date: "*) ;; *) fail "/zkwebtest answered \"$webtest\"" ;; esac
+# The web-authentication method: kind 0 hands it an empty user name even when the browser sends
+# one; it runs once for a page.
+wait_for_line "$tmp/err.first" "zkapp: on-startup method ended, status 0" 600 || fail "the on-startup method did not end"
+auth=$(curl -s --max-time 20 -u alice:secret "http://127.0.0.1:$port/webauth.shtml")
+[ "$auth" = "1||" ] || fail "webauth.shtml answered \"$auth\""
+# A tag page: Hello's text computed in a web process.
+code=$(curl -s -o "$tmp/hello" -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/hello.shtml")
+[ "$code" = 200 ] || fail "hello.shtml answered $code"
+grep -qF '<p id="greeting">Hello 55</p>' "$tmp/hello" || fail "hello.shtml has no greeting: $(cat "$tmp/hello")"
+grep -q "ZkSCRIPT" "$tmp/hello" && fail "hello.shtml still holds its tag"
+# Project methods by URL: only those given to the web.
+before=$(curl -s --max-time 20 "http://127.0.0.1:$port/webauth.shtml")
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkaction/Total")
+[ "$code" = 404 ] || fail "/zkaction/Total answered $code"
+# Total's 404 is not authenticated; like any 404 it then goes to the database's web-connection
+# handling, which is (one run).
+after=$(curl -s --max-time 20 "http://127.0.0.1:$port/webauth.shtml")
+[ "${after%%|*}" = $((${before%%|*} + 2)) ] || fail "authentication runs: $before then $after"
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkaction/Hello/x?y=1")
+[ "$code" = 200 ] || fail "/zkaction/Hello/x?y=1 answered $code"
+# Form fields into the session's web process: vCount (a long integer made by compiler_web) from
+# the text 42, OK from "ok"; a page of the same session shows them.
+jar=$tmp/cookies
+code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 -c "$jar" -b "$jar" -F vCount=42 -F ok=1 \
+  "http://127.0.0.1:$port/zkaction/Hello")
+[ "$code" = 200 ] || fail "the form answered $code"
+form=$(curl -s --max-time 20 -c "$jar" -b "$jar" "http://127.0.0.1:$port/form.shtml")
+[ "$form" = "v=43|ok=1|" ] || fail "form.shtml answered \"$form\""
+# The customer's stored PNG, sent as it is stored; a field that is no picture answers empty.
+code=$(curl -s -o "$tmp/photo" -w '%{http_code}' --max-time 20 "http://127.0.0.1:$port/zkimgfield/1.7.0-42")
+[ "$code" = 200 ] || fail "/zkimgfield/1.7.0-42 answered $code"
+cmp -s "$tmp/photo" "$sources/Photo.png" || fail "the stored PNG is not sent as it is"
+size=$(curl -s -o /dev/null -w '%{size_download}' --max-time 20 "http://127.0.0.1:$port/zkimgfield/1.6.0-42")
+[ "$size" = 0 ] || fail "a field that is no picture sent $size bytes"
+# The headless browser, when the Debian package is installed.
+if command -v chromium >/dev/null 2>&1; then
+  dom=$(timeout 60 chromium --headless --no-sandbox --disable-gpu --dump-dom "http://127.0.0.1:$port/hello.shtml" 2>/dev/null)
+  case $dom in *'Hello 55'*) ;; *) fail "chromium does not show the greeting" ;; esac
+  (cd "$tmp" && timeout 60 chromium --headless --no-sandbox --disable-gpu --screenshot "http://127.0.0.1:$port/hello.shtml" >/dev/null 2>&1)
+  [ -s "$tmp/screenshot.png" ] || fail "chromium made no screenshot"
+  cp "$tmp/screenshot.png" "$build/hello-shtml.png"
+fi
 stop
 
 # Second run: the missing web folder is made with the program's index page.

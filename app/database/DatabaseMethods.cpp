@@ -232,6 +232,21 @@ int16_t VZkDatabase_application_impl::ExecuteDatabaseMethod(VDBLanguageContext* 
   return r;
 }
 
+int16_t VZkDatabase_application_impl::ExecuteDatabaseMethodWithCells(VDBLanguageContext* context, int16_t n,
+                                                                     int32_t count, ValueCell* cells) {
+  LanguageErrorNumber = 0;
+  const int32_t id = GetDatabaseMethodID(n);
+  if (id == 0 || context == nullptr || cells == nullptr) return -1;
+  context->PushExecutionFrame(nullptr, nullptr);
+  context->SetRunningDatabaseMethod(n);
+  auto* descriptor = new VDatabaseMethodDesc(this, n, id);
+  const int16_t r = ExecuteMethodInContext(context, nullptr, nullptr, 0, 0, count, cells, descriptor);
+  descriptor->Release();
+  context->SetRunningDatabaseMethod(0);
+  context->PopExecutionFrame();
+  return r;
+}
+
 int16_t VZkDatabase_application_impl::ExecuteTrigger(VDBLanguageContext* context, oldmosa::VDBZkTableProxy* table,
                                                      int16_t kind, int32_t a, int32_t b) {
   LanguageErrorNumber = 0;

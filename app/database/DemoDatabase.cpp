@@ -16,10 +16,12 @@
 #include "app/prefs/ZkSettings.h"
 #include "app/utilities/StructureDefinition.h"
 #include "core/base/strings/VSharedUniText.h"
+#include "database/VMethodList.h"
 #include "language/editor/CParser.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/values/VZkTokens.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VFile.h"
 #include "resources/pseudo/CPseudoResContainer.h"
@@ -30,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kMaxMethodTextBytes = 1024 * 1024;
+constexpr int64_t kMaxPictureBytes = 16 * 1024 * 1024;
 constexpr int32_t kDataFileMode = 2;  // as the open chain creates a new data file
 
 // Removes the temporary folder unless kept.
@@ -135,10 +138,55 @@ bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t se
   return delegate.WriteBag(*root);
 }
 
-// Database method 1 into the structure's container: its code, then the list; the server settings
-// when asked.
-bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webPort, int32_t serverPort,
+// The project-method table of the methods' records.
+std::vector<uint8_t> ProjectMethodTable(const std::vector<MethodRecord>& records) {
+  std::vector<uint8_t> table(oldmosa::kMethodListHeaderSize + sizeof(MethodRecord) * records.size(), 0);
+  const int16_t format = -1;
+  const int32_t count = int32_t(records.size());
+  std::memcpy(table.data(), &format, 2);
+  std::memcpy(table.data() + 4, &count, 4);
+  if (!records.empty())
+    std::memcpy(table.data() + oldmosa::kMethodListHeaderSize, records.data(),
+                sizeof(MethodRecord) * records.size());
+  return table;
+}
+
+// The project methods' code and their table into the container.
+bool WriteProjectMethods(CPseudoResContainer* store, const std::vector<DemoProjectMethod>& methods,
+                         std::string* error) {
+  std::vector<MethodRecord> records;
+  for (const DemoProjectMethod& method : methods) {
+    if (method.name.empty() || method.name.size() > 31) {
+      *error = "the project method name \"" + method.name + "\" is empty or too long";
+      return false;
+    }
+    mosa::VRefPtr<VZkTokens> tokens(CompileMethodTextFile(method.textFile, error));
+    if (!tokens) return false;
+    MethodRecord record = {};
+    record.name[0] = uint8_t(method.name.size());
+    std::memcpy(record.name + 1, method.name.data(), method.name.size());
+    record.id = StoreMethodCodeIn(store, tokens.Get());
+    record.web = method.web ? 1 : 0;
+    if (record.id == 0) {
+      *error = "the project method " + method.name + " cannot be stored";
+      return false;
+    }
+    records.push_back(record);
+  }
+  const std::vector<uint8_t> table = ProjectMethodTable(records);
+  if (store->AddResourceData(table.data(), int32_t(table.size()), oldmosa::kMethodListType, 0, nullptr, nullptr, 0) !=
+      0) {
+    *error = "the project methods cannot be stored";
+    return false;
+  }
+  return true;
+}
+
+// Database methods 1 (and 8 when given) into the structure's container: their code, then the
+// list; the project methods; the server settings when asked.
+bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, const DemoDatabaseSources& sources,
                           std::string* error) {
+  const int32_t webPort = sources.webPort, serverPort = sources.serverPort;
   CPseudoResManager* manager = GetPseudoResManager();
   if (manager == nullptr) {
     *error = "no pseudo-resource manager";
@@ -149,14 +197,66 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webP
     *error = "the structure's resources cannot be opened";
     return false;
   }
-  const int32_t id = StoreMethodCodeIn(store, tokens);
-  bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
-  if (!ok) *error = "the on-startup method cannot be stored";
+  std::vector<int32_t> ids = {StoreMethodCodeIn(store, tokens)};
+  bool ok = ids[0] != 0;
+  // The web-authentication method is database method 8.
+  if (ok && !sources.onWebAuthenticationMethod.empty()) {
+    mosa::VRefPtr<VZkTokens> authentication(CompileMethodTextFile(sources.onWebAuthenticationMethod, error));
+    ok = authentication && (ids.resize(8, 0), ids[7] = StoreMethodCodeIn(store, authentication.Get())) != 0;
+    if (!ok && !authentication) {
+      manager->UnlinkContainer(store);
+      store->Close(true);
+      return false;
+    }
+  }
+  ok = ok && WriteDatabaseMethodIDs(store, ids);
+  if (!ok) *error = "the database methods cannot be stored";
+  if (ok && !sources.projectMethods.empty()) ok = WriteProjectMethods(store, sources.projectMethods, error);
   if (ok && (webPort > 0 || serverPort > 0) && !(ok = WriteServerSettings(store, webPort, serverPort)))
     *error = "the server settings cannot be stored";
   manager->UnlinkContainer(store);
   store->Close(true);
   return ok;
+}
+
+// The records with a picture, in the new data file of the open base.
+bool WritePictureRecords(dbmg::CDBZkManager* engine, dbmg::CDBZkBase* base,
+                         const std::vector<DemoPictureRecord>& records, std::string* error) {
+  if (records.empty()) return true;
+  mosa::VRefPtr<dbmg::CDBZkUser> user(engine->NewUser(nullptr));
+  mosa::VRefPtr<dbmg::CDBZkBaseContext> context(user ? base->NewContext(user.Get()) : nullptr);
+  if (!context) {
+    *error = "cannot write records into the new data file";
+    return false;
+  }
+  for (const DemoPictureRecord& record : records) {
+    mosa::VFile file{mosa::VFilePath(record.file)};
+    std::string bytes;
+    if (!file.Exists() || file.GetContent(bytes, kMaxPictureBytes) != mosa::VE_OK || bytes.empty()) {
+      *error = "cannot read the picture " + record.file;
+      return false;
+    }
+    mosa::VString tableName, fieldName;
+    tableName.FromUTF8(record.table);
+    fieldName.FromUTF8(record.field);
+    mosa::VRefPtr<dbmg::CDBZkTable> table(base->RetainTableByName(std::u16string(tableName.View())));
+    mosa::VRefPtr<dbmg::CDBZkField> field(table ? table->RetainFieldByName(std::u16string(fieldName.View())) : nullptr);
+    dbmg::VError err = mosa::VE_OK;
+    mosa::VRefPtr<dbmg::CDBZkRecord> row(field ? table->NewRecord(context.Get(), &err) : nullptr);
+    mosa::VString keyName;
+    keyName.FromUTF8(record.keyField);
+    mosa::VRefPtr<dbmg::CDBZkField> keyField(table ? table->RetainFieldByName(std::u16string(keyName.View())) : nullptr);
+    auto* blob = row ? dynamic_cast<mosa::VBlob*>(row->GetFieldValue(field->GetFieldNumber(), true)) : nullptr;
+    auto* key = row && keyField ? dynamic_cast<mosa::VValueSingle*>(row->GetFieldValue(keyField->GetFieldNumber(), true))
+                                : nullptr;
+    if (key != nullptr) key->FromLong(record.key);
+    if (blob == nullptr || key == nullptr || blob->PutData(bytes.data(), int64_t(bytes.size())) != mosa::VE_OK ||
+        !row->Save(&err)) {
+      *error = "cannot store the picture of " + record.table + "." + record.field;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -232,9 +332,10 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   if (!ok) *error = "cannot open the new structure file";
   if (ok && !(ok = HasDefinitionTables(base, definition)))
     *error = "the structure definition's tables could not be made";
-  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources.webPort, sources.serverPort, error);
+  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources, error);
   if (ok && !(ok = GetDataFileEngine().CreateData(base, dataPath.string(), kDataFileMode, std::string()) == mosa::VE_OK))
     *error = "cannot make the data file";
+  if (ok) ok = WritePictureRecords(engine, base, sources.pictureRecords, error);
   if (base != nullptr) {
     base->CloseBase(true);
     base->Release();

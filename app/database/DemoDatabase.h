@@ -1,16 +1,32 @@
 // The demo database package "Demo.zkbase": the structure "Demo.ZkB" made from a structure
-// definition, an empty data file "Demo.ZkD", and database method 1 (on start-up) made from a
-// method's text. Made by the zkdemo tool and by the tests, with the same code.
+// definition, an empty data file "Demo.ZkD", database method 1 (on start-up) and project methods
+// made from methods' texts. Made by the zkdemo tool and by the tests, with the same code.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class VZkTokens;
 
 constexpr const char* kDemoPackageName = "Demo.zkbase";
 constexpr const char* kDemoStructureName = "Demo.ZkB";
 constexpr const char* kDemoDataName = "Demo.ZkD";
+
+// A project method of the demo: its name, its text file and whether the web may call it.
+struct DemoProjectMethod {
+  std::string name;
+  std::string textFile;
+  bool web = false;
+};
+
+// A record made in the new data file whose picture field holds a picture file's bytes, with a
+// long integer key field (unique and mandatory) set.
+struct DemoPictureRecord {
+  std::string table, field, file;
+  std::string keyField;
+  int32_t key = 0;
+};
 
 struct DemoDatabaseSources {
   std::string definitionFile;   // "StructureDefinition.xml"
@@ -21,6 +37,12 @@ struct DemoDatabaseSources {
   int32_t webPort = 0;
   // When above 0: the client-server publishes on this port, encrypted (served with "-s").
   int32_t serverPort = 0;
+  // When not empty: the text file of database method 8 (web authentication).
+  std::string onWebAuthenticationMethod;
+  // Project methods made from their texts.
+  std::vector<DemoProjectMethod> projectMethods;
+  // Records with a picture (the table's other fields empty).
+  std::vector<DemoPictureRecord> pictureRecords;
 };
 
 // The method text as token lines (a new object, the caller releases it), or null with the reason

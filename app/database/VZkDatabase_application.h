@@ -33,6 +33,7 @@
 #include "platform/mosa/core/VUUID.h"
 
 class VZkTokens;
+struct ValueCell;
 class VSecurityManager;
 namespace oldmosa {
 class VVirtualStructure;
@@ -217,6 +218,8 @@ class VZkDatabase_application_impl : public VZkDatabase_application, public IZkS
   // ---- Database methods and triggers
   bool HasDatabaseMethod(int16_t n) override { return GetDatabaseMethodID(n) != 0; }
   int16_t ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t n, int32_t a, int32_t b) override;
+  // The database method with cells[0] as $0 and cells[1..count] as $1..; -1 when it has none.
+  int16_t ExecuteDatabaseMethodWithCells(VDBLanguageContext* context, int16_t n, int32_t count, ValueCell* cells);
   int32_t GetDatabaseMethodID(int16_t n) override;
   int16_t FindDatabaseMethodNumber(int32_t id) override;
   bool LoadDatabaseMethods() override;

@@ -28,8 +28,14 @@
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mac/resources/ResourceManager.h"
 #include "platform/mosa/core/VFile.h"
+#include "language/values/LanguageErrorHost.h"
 #include "server/web/VWebServer.h"
+#include "server/web/WebAuthentication.h"
+#include "server/web/WebLanguageRuntime.h"
 #include "server/web/WebResponseHelpers.h"
+
+#include <memory>
+#include <typeinfo>
 
 extern char** environ;
 
@@ -59,7 +65,10 @@ std::string FolderPath(const IKnownFolderDatabase* database, uint32_t kind) {
 
 class VApplicationWebServerHost : public IWebServerHost {
 public:
-  void SetDatabase(VZkDatabase_application_impl* database) { fDatabase = database; }
+  void SetDatabase(VZkDatabase_application_impl* database) {
+    std::lock_guard<std::mutex> lock(fDirectoryMutex);
+    fDatabase = database;
+  }
 
   IHTTPServer* GetHTTPComponent() override {
     VZkCoreApplication* app = VZkCoreApplication::Get();
@@ -72,6 +81,20 @@ public:
     if (fDatabase == nullptr || record == nullptr || record->languageContext == nullptr) return;
     fDatabase->ExecuteDatabaseMethod(record->languageContext, n, 0, 0);
     record->languageContext->CloseWindowsAbove(1);
+  }
+  int16_t RunDatabaseMethodWithParameters(taskuser* record, int16_t n, int32_t count, ValueCell* cells) override {
+    if (fDatabase == nullptr || record == nullptr || record->languageContext == nullptr) return -1;
+    return fDatabase->ExecuteDatabaseMethodWithCells(record->languageContext, n, count, cells);
+  }
+  // Over the database's security manager; a directory stays alive once handed out.
+  IWebPasswordDirectory* GetPasswordDirectory() override {
+    std::lock_guard<std::mutex> lock(fDirectoryMutex);
+    VSecurityManager* manager = fDatabase != nullptr ? fDatabase->GetSecurityManager() : nullptr;
+    if (manager == nullptr) return nullptr;
+    for (const auto& directory : fDirectories)
+      if (directory.first == manager) return directory.second.get();
+    fDirectories.emplace_back(manager, std::make_unique<VWebSecurityDirectory>(manager));
+    return fDirectories.back().second.get();
   }
   bool IsRemoteClient() override { return fDatabase != nullptr && fDatabase->IsRemoteDatabase(); }
   const mosa::VPreferences* GetPreferences() override {
@@ -136,7 +159,12 @@ public:
 
 private:
   VZkDatabase_application_impl* fDatabase = nullptr;
+  std::mutex fDirectoryMutex;
+  std::vector<std::pair<VSecurityManager*, std::unique_ptr<VWebSecurityDirectory>>> fDirectories;
 };
+
+VWebLanguage_Runtime gWebLanguage;
+VWebLanguageErrorHost gWebErrorHost;
 
 // 'ISO ' 0 and 1 of the application's resources, loaded on first use and kept.
 const uint8_t* TranslationTable(int16_t id) {
@@ -230,6 +258,9 @@ void StartWebServicesForDatabase(VZkDatabase_application* database) {
   GetWebServer().SetHost(&Host());
   SetTranslationTableSource(&TranslationTable);
   if (impl == nullptr) return;
+  SetWebLanguage(&gWebLanguage);
+  // Errors of web processes answer their request, unless another error host is in place.
+  if (typeid(GetLanguageErrorHost()) == typeid(ILanguageErrorHost)) SetLanguageErrorHost(&gWebErrorHost);
   InitWebServerForDatabase(kZkVersionWord);
   // Started at launch when the settings publish at start-up (without asking for the helper).
   if (GetWebServer().GetSettings().IsPublishAtStartup()) RunWebServerCommand(mosa::FourCC("WEBS"), 1);
@@ -238,6 +269,8 @@ void StartWebServicesForDatabase(VZkDatabase_application* database) {
 void StopWebServicesForDatabase() {
   StopWebServer();
   GetWebServer().AttachComponent();
+  SetWebLanguage(nullptr);
+  if (&GetLanguageErrorHost() == &gWebErrorHost) SetLanguageErrorHost(nullptr);
   Host().SetDatabase(nullptr);
 }
 

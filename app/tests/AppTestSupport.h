@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/startup/VZkApplication.h"
 #include "platform/mosa/app/VComponentManager.h"
 #include "platform/mosa/app/VProcess.h"
 #include "platform/mosa/core/VIntlMgr.h"
@@ -64,6 +66,21 @@ protected:
 
   fs::path fRoot, fContents, fPreferences;
   std::vector<std::string> fAlerts;
+};
+
+// The package with the application initialised over it (its resources and language tables).
+class InitialisedPackageTest : public PackageTest {
+protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    fApplication = std::make_unique<VZkApplication>();
+    ASSERT_TRUE(fApplication->Init(5));
+  }
+  void TearDown() override {
+    fApplication.reset();
+    PackageTest::TearDown();
+  }
+  std::unique_ptr<VZkApplication> fApplication;
 };
 
 }  // namespace zkapp::test

@@ -16,6 +16,8 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/StartupDatabase.h"
+#include "database/VMethodList.h"
+#include "platform/mosa/core/VBlob.h"
 #include "app/startup/VZkApplication.h"
 #include "app/startup/VZkCoreApplication.h"
 #include "app/tests/AppTestSupport.h"
@@ -66,19 +68,7 @@ std::string InterprocessText(VDBLanguageContext* context, const std::string& nam
   return text.ToUTF8();
 }
 
-class DemoDatabaseTest : public PackageTest {
- protected:
-  void SetUp() override {
-    PackageTest::SetUp();
-    fApplication = std::make_unique<VZkApplication>();
-    ASSERT_TRUE(fApplication->Init(5));
-  }
-  void TearDown() override {
-    fApplication.reset();
-    PackageTest::TearDown();
-  }
-  std::unique_ptr<VZkApplication> fApplication;
-};
+using DemoDatabaseTest = InitialisedPackageTest;
 
 TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything) {
   const fs::path out = fRoot / "out";
@@ -109,7 +99,7 @@ TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything)
     Ref<dbmg::CDBZkTable> customers(base->RetainTableByName(u"Customers"));
     Ref<dbmg::CDBZkTable> invoices(base->RetainTableByName(u"Invoices"));
     ASSERT_TRUE(customers && invoices);
-    EXPECT_EQ(customers->CountFields(), 6);
+    EXPECT_EQ(customers->CountFields(), 7);
     EXPECT_EQ(invoices->CountFields(), 5);
     Ref<dbmg::CDBZkField> total(invoices->RetainFieldByName(u"Total"));
     ASSERT_TRUE(total);
@@ -171,6 +161,55 @@ TEST_F(DemoDatabaseTest, OpensEndToEndRunsItsStartupMethodAndReleasesEverything)
   ASSERT_TRUE(MakeDemoDatabase(out.string(), CheckedInSources(), &package, &made, &error)) << error;
   EXPECT_FALSE(made);
   EXPECT_EQ(fs::last_write_time(out / "Demo.zkbase" / "Demo.ZkB"), stamp);
+}
+
+TEST_F(DemoDatabaseTest, ProjectMethodsAndPictureRecordsAreMade) {
+  const fs::path out = fRoot / "out";
+  DemoDatabaseSources sources = CheckedInSources();
+  sources.projectMethods = {{"Hello", kSources + "/Hello.txt", true}, {"Total", kSources + "/Total.txt", false}};
+  sources.pictureRecords = {{"Customers", "Photo", kSources + "/Photo.png", "ID", 7}};
+  std::string package, error;
+  ASSERT_TRUE(MakeDemoDatabase(out.string(), sources, &package, nullptr, &error)) << error;
+  Ref<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters());
+  Ref<mosa::VFile> structure(new mosa::VFile(mosa::VFilePath(package + "/Demo.ZkB")));
+  Ref<mosa::VFile> data(new mosa::VFile(mosa::VFilePath(package + "/Demo.ZkD")));
+  parameters->SetStructureFile(structure.Get());
+  parameters->SetDataFile(data.Get());
+  VZkDatabase_application_impl* database = OpenApplicationDatabase(parameters.Get(), false);
+  ASSERT_NE(database, nullptr);
+  // The methods, only Hello given to the web.
+  oldmosa::VMethodList* methods = database->GetMethodList();
+  ASSERT_NE(methods, nullptr);
+  const int32_t hello = methods->FindIndexByName(mosa::VString("Hello"));
+  const int32_t total = methods->FindIndexByName(mosa::VString("Total"));
+  ASSERT_GE(hello, 0);
+  ASSERT_GE(total, 0);
+  EXPECT_EQ(methods->GetRecord(hello)->web, 1);
+  EXPECT_EQ(methods->GetRecord(total)->web, 0);
+  // One customer, its key set and its photo the file's bytes.
+  dbmg::CDBZkBase* base = database->GetEngineBase();
+  Ref<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+  Ref<dbmg::CDBZkUser> user(engine->NewUser(nullptr));
+  Ref<dbmg::CDBZkBaseContext> context(base->NewContext(user.Get()));
+  Ref<dbmg::CDBZkTable> customers(base->RetainTableByName(u"Customers"));
+  ASSERT_TRUE(customers && context);
+  EXPECT_EQ(customers->CountRecords(context.Get()), 1);
+  dbmg::VError err = mosa::VE_OK;
+  Ref<dbmg::CDBZkRecord> record(customers->LoadRecord(0, false, context.Get(), &err));
+  ASSERT_TRUE(record) << err;
+  auto* photo = dynamic_cast<mosa::VBlob*>(record->GetFieldValue(7, false));
+  auto* id = dynamic_cast<mosa::VValueSingle*>(record->GetFieldValue(1, false));
+  ASSERT_TRUE(photo != nullptr && id != nullptr);
+  EXPECT_EQ(id->GetLong(), 7);
+  std::ifstream file(kSources + "/Photo.png", std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(file)), {});
+  std::string stored(size_t(photo->GetSize()), '\0');
+  ASSERT_EQ(photo->GetData(stored.data(), int64_t(stored.size())), mosa::VE_OK);
+  EXPECT_EQ(stored, expected);
+  record = Ref<dbmg::CDBZkRecord>();
+  context = Ref<dbmg::CDBZkBaseContext>();
+  database->Release();
+  UninstallApplicationDatabaseServices();
 }
 
 // Every file of the folder except the structure and data files (and their journals): the logs.

@@ -467,20 +467,14 @@ TEST(LaunchDocumentsTest, OptionValuesAndTheDatabaseAreNoDocuments) {
 
 // The demo as zkdemo makes it (checked-in definition and method text), started by an initialised
 // application's start-up process on the virtual clock.
-class CheckedInDemoRunTest : public zkapp::test::PackageTest {
+class CheckedInDemoRunTest : public zkapp::test::InitialisedPackageTest {
  protected:
-  void SetUp() override {
-    PackageTest::SetUp();
-    fApplication = std::make_unique<VZkApplication>();
-    ASSERT_TRUE(fApplication->Init(5));
-  }
   void TearDown() override {
     SetDatabaseToOpenNext(nullptr);
     fApplication.reset();
     UninstallApplicationDatabaseServices();
     PackageTest::TearDown();
   }
-  std::unique_ptr<VZkApplication> fApplication;
 };
 
 TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVariable) {

@@ -6,6 +6,8 @@
 #include <atomic>
 
 #include "platform/mosa/core/VErrorBase.h"
+#include "platform/mosa/graphics/VPicture.h"
+#include "platform/mosa/graphics/VPictureCodec.h"
 #include "server/web/VWebServer.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
 #include "server/web/VZkTagsParser.h"
@@ -35,6 +37,16 @@ struct StWebResponse {
   ~StWebResponse() { fLanguage->SetWebResponse(nullptr); }
   IWebLanguage* fLanguage;
 };
+
+// A language error's page was written into the response (status 500 with a body).
+bool HoldsErrorDocument(VWebResponseRef* response) {
+  bool holds = false;
+  response->With([&holds](IHTTPResponse* r) {
+    mosa::VPtrStream* body = r->GetBody();
+    holds = r->GetStatusCode() == 500 && body != nullptr && body->GetDataSize() > 0;
+  });
+  return holds;
+}
 
 IWebPasswordDirectory* WebPasswordDirectory() {
   IWebServerHost* host = GetWebServer().GetHost();
@@ -79,14 +91,19 @@ mosa::VString WebRequestText(IHTTPRequest* request, mosa::CharSet webCharSet) {
   return text;
 }
 
-mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* response, int16_t number) {
+namespace {
+
+// The database method for the request; with a URL (a method called by a page), $1 is that URL
+// and the digest condition is the settings' password kind.
+mosa::VError RunWebDatabaseMethodFor(IWebLanguage* language, VWebResponseRef* response, int16_t number,
+                                     const mosa::VString* url) {
   const VWebSettings& settings = GetWebServer().GetSettings();
   mosa::VString parameters[6];
   WebAuthRequest auth;
   bool readable = response->With([&](IHTTPResponse* r) {
     IHTTPRequest* request = r->GetRequest();
-    parameters[0] = r->GetURL();
-    if (settings.GetRemoveSlash() && parameters[0].ToUTF8().rfind('/', 0) == 0) {
+    parameters[0] = url != nullptr ? *url : r->GetURL();
+    if (url == nullptr && settings.GetRemoveSlash() && parameters[0].ToUTF8().rfind('/', 0) == 0) {
       const std::string url = parameters[0].ToUTF8().substr(1);
       parameters[0] = mosa::VString(url.c_str());
     }
@@ -102,6 +119,7 @@ mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* respo
     }
   });
   if (!readable) return MakeHTTPError(500);
+  if (url != nullptr) auth.digest = settings.GetPasswordKind() == 2;
   const bool hasMethod = language->HasDatabaseMethod(number);
   VSecurityToken_Zk* token = nullptr;
   if (number == kDatabaseMethodOnWebAuthentication) {
@@ -134,10 +152,21 @@ mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* respo
     } else if (!language->RunDatabaseMethod(number, parameters, nullptr)) {
       result = MakeHTTPError(500);
       mosa::_ThrowError(result);
+      if (HoldsErrorDocument(response)) result = mosa::VE_OK;
     }
   }
   ReleaseWebToken(token);
   return result;
+}
+
+}  // namespace
+
+mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* response, int16_t number) {
+  return RunWebDatabaseMethodFor(language, response, number, nullptr);
+}
+
+mosa::VError AuthenticateURLMethodCall(IWebLanguage* language, VWebResponseRef* response, const mosa::VString& url) {
+  return RunWebDatabaseMethodFor(language, response, kDatabaseMethodOnWebAuthentication, &url);
 }
 
 void AssignFormVariables(IWebLanguage* language, VWebResponseRef* response) {
@@ -202,6 +231,8 @@ mosa::VError VWebMessage_CallZkMethod::DoWebExecute() {
   if (result == mosa::VE_OK && !language->RunProjectMethod(fMethod, fParameter)) {
     result = MakeHTTPError(500);
     mosa::_ThrowError(result);
+    // The language error's own page is the answer when it was written.
+    if (HoldsErrorDocument(GetResponseRef())) result = mosa::VE_OK;
   }
   language->LoginToken(nullptr);
   return result;
@@ -247,13 +278,143 @@ mosa::VError VWebMessage_SendImgVar::DoWebExecute() {
   std::string bytes;
   mosa::VString mimeType;
   if (!language->ReadPictureVariable(name, interprocess, bytes, mimeType)) return MakeHTTPError(404);
-  GetResponseRef()->With([&](IHTTPResponse* r) {
+  SendPictureBytes(GetResponseRef(), bytes, mimeType);
+  return mosa::VE_OK;
+}
+
+void ParsePictureFieldURL(const mosa::VString& url, int16_t& table, int16_t& field, int32_t& record) {
+  const std::string text = url.ToUTF8();
+  constexpr size_t kPrefix = 12;  // "/zkimgfield/"
+  const size_t first = text.find('.'), second = first == std::string::npos ? first : text.find('.', first + 1);
+  const size_t dash = text.find('-');
+  auto number = [&text](size_t begin, size_t end) -> int64_t {
+    if (begin == std::string::npos || end == std::string::npos || begin >= text.size() || end <= begin) return 0;
+    const std::string part = text.substr(begin, end - begin);
+    if (part.empty() || part.size() > 10 || part.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoll(part);
+  };
+  const int64_t t = number(kPrefix, first);
+  const int64_t f = first == std::string::npos ? 0 : number(first + 1, second);
+  const int64_t r = second == std::string::npos ? 0 : number(second + 1, dash);
+  table = t <= INT16_MAX ? int16_t(t) : 0;
+  field = f <= INT16_MAX ? int16_t(f) : 0;
+  record = r <= INT32_MAX ? int32_t(r) : 0;
+}
+
+mosa::VError VWebMessage_SendImgField::DoWebExecute() {
+  IWebLanguage* language = GetWebLanguage();
+  if (language == nullptr || !language->HasLanguageContext()) return mosa::VE_OK;
+  mosa::VString url;
+  GetResponseRef()->With([&url](IHTTPResponse* r) { url = r->GetURL(); });
+  int16_t table = 0, field = 0;
+  int32_t record = 0;
+  ParsePictureFieldURL(url, table, field, record);
+  std::string bytes;
+  mosa::VString mimeType;
+  if (table > 0 && field > 0 && language->ReadPictureField(table, field, record, bytes, mimeType))
+    SendPictureBytes(GetResponseRef(), bytes, mimeType);
+  return mosa::VE_OK;
+}
+
+namespace {
+
+const char* PictureMimeType(const std::string& extension) {
+  if (extension == "png") return "image/png";
+  if (extension == "gif") return "image/gif";
+  if (extension == "jpg" || extension == "jpeg") return "image/jpeg";
+  if (extension == "tif" || extension == "tiff") return "image/tiff";
+  if (extension == "bmp") return "image/bmp";
+  return "";
+}
+
+// Premultiplied ARGB32 rows into plain 0xAARRGGBB pixels.
+bool SurfaceToBitmap(cairo_surface_t* surface, mosa::VBitmapImage& image) {
+  if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_surface_flush(surface);
+  image.width = cairo_image_surface_get_width(surface);
+  image.height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (data == nullptr || image.width <= 0 || image.height <= 0) return false;
+  image.pixels.resize(size_t(image.width) * size_t(image.height));
+  for (int32_t y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int32_t x = 0; x < image.width; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t a = p >> 24;
+      auto plain = [a](uint32_t c) { return a == 0 ? 0u : std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+      image.pixels[size_t(y) * size_t(image.width) + size_t(x)] =
+          (a << 24) | (plain((p >> 16) & 0xFF) << 16) | (plain((p >> 8) & 0xFF) << 8) | plain(p & 0xFF);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EncodePictureForWeb(const mosa::VPicture& picture, const std::string& format, std::string& bytes,
+                         mosa::VString& mimeType) {
+  bytes.clear();
+  mimeType.Clear();
+  if (picture.IsEmpty()) return false;
+  const mosa::VPictureCodecFactory& codecs = mosa::VPictureCodecFactory::Get();
+  // A picture read from a file keeps the file's bytes.
+  std::vector<uint8_t> stored;
+  const mosa::VPictureCodec* storedCodec = nullptr;
+  if (mosa::VPictureData* data = picture.RetainPictDataByIdentifier(mosa::sCodec_undecoded)) {
+    stored = data->GetCodecBytes();
+    data->Release();
+    storedCodec = codecs.FindByData(stored.data(), stored.size());
+  }
+  std::string wanted = format;
+  if (wanted.empty()) {
+    const mosa::VPictureDrawSettings& settings = picture.GetSettings();
+    const bool untransformed =
+        settings.transform.IsIdentity() && settings.pictureTransform.IsIdentity();
+    for (const char* extension : {"jpg", "png", "gif"}) {
+      if (storedCodec == nullptr || !storedCodec->HasExtension(extension)) continue;
+      if (untransformed) {
+        bytes.assign(stored.begin(), stored.end());
+        mimeType = mosa::VString(PictureMimeType(extension));
+        return true;
+      }
+      wanted = extension;
+      break;
+    }
+    if (wanted.empty()) wanted = "jpg";
+  }
+  const mosa::VPictureCodec* codec = codecs.FindByExtension(wanted);
+  if (codec == nullptr) return false;
+  // The pixels: the stored file decoded, else the display data drawn.
+  mosa::VBitmapImage image;
+  bool decoded = storedCodec != nullptr && storedCodec->Decode(stored.data(), stored.size(), image);
+  if (!decoded) {
+    mosa::VPictureData* display = picture.RetainPictDataForDisplay();
+    cairo_surface_t* surface = display != nullptr ? display->NewImageSurface() : nullptr;
+    if (display != nullptr) display->Release();
+    decoded = SurfaceToBitmap(surface, image);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+  std::vector<uint8_t> encoded;
+  if (!decoded || !codec->Encode(image, encoded)) return false;
+  bytes.assign(encoded.begin(), encoded.end());
+  mimeType = mosa::VString(PictureMimeType(codec->GetExtensions().empty() ? wanted : codec->GetExtensions()[0]));
+  return true;
+}
+
+void SendPictureBytes(VWebResponseRef* response, const std::string& bytes, const mosa::VString& mimeType) {
+  IHTTPServer* component = GetWebServer().GetComponent();
+  response->With([&](IHTTPResponse* r) {
+    if (component != nullptr) {
+      mosa::VString now;
+      component->FormatDate(nullptr, now, false, 0);
+      r->SetHeader(36, now, true);
+    }
     if (!r->HasHeader(35)) r->SetExpires(0);
     if (!mimeType.IsEmpty()) r->SetContentType(mimeType, mosa::CharSet(0));
     r->SetContentLength(int64_t(bytes.size()));
     r->SetBody(bytes.data(), int64_t(bytes.size()));
   });
-  return mosa::VE_OK;
 }
 
 mosa::VError VWebMessage_CallZkTagsParser::DoWebExecute() {

@@ -100,6 +100,12 @@ public:
                                    mosa::VString& mimeType) {
     return false;
   }
+  // The same of a record's picture field, when the process's user may read the table; false
+  // when the table, the field (a picture field) or the record is missing.
+  virtual bool ReadPictureField(int16_t table, int16_t field, int32_t record, std::string& bytes,
+                                mosa::VString& mimeType) {
+    return false;
+  }
 };
 
 // The language of the web processes (borrowed); null: nothing runs and requests answer 404.
@@ -152,15 +158,15 @@ protected:
   mosa::VError DoWebExecute() override;
 };
 
-// A record's picture: reading records is not built yet here, so it answers 0 with an empty reply
-// (as when a check fails).
+// A record's picture ("/zkimgfield/table.field.record-..."); any check that fails answers 0 with
+// an empty reply.
 class VWebMessage_SendImgField : public VWebMessage {
 public:
   explicit VWebMessage_SendImgField(IHTTPResponse* r) : VWebMessage(r) {}
   const char* GetKindName() const override { return "picture field"; }
 
 protected:
-  mosa::VError DoWebExecute() override { return mosa::VE_OK; }
+  mosa::VError DoWebExecute() override;
 };
 
 // A tag page: authentication, then its tags are expanded.
@@ -194,12 +200,32 @@ constexpr int16_t kDatabaseMethodOnWebAuthentication = 8;
 // Runs database method 6 or 8 for the request (in the web process): 0, or 'HTTP' 401 or 500.
 mosa::VError RunWebDatabaseMethod(IWebLanguage* language, VWebResponseRef* response, int16_t number);
 
+// The authentication of a method called by a URL while the request is answered: as for the
+// request, with the URL as $1 and the digest condition read from the settings' password kind.
+mosa::VError AuthenticateURLMethodCall(IWebLanguage* language, VWebResponseRef* response, const mosa::VString& url);
+
 // Form fields of the request's multipart form into process variables (automatic variables on).
 void AssignFormVariables(IWebLanguage* language, VWebResponseRef* response);
 
 // The variable a picture URL names ("/zkimg/.name/..." process, "/zkimg/-name/..." interprocess);
 // false when there is no name.
 bool ParsePictureVariableURL(const mosa::VString& url, mosa::VString& name, bool& interprocess);
+
+// The numbers of a picture field URL: "/zkimgfield/" + table "." field "." record "-" ...; a part
+// that is missing or runs backwards reads as 0.
+void ParsePictureFieldURL(const mosa::VString& url, int16_t& table, int16_t& field, int32_t& record);
+
+namespace mosa {
+class VPicture;
+}
+// What the web sends of a picture: a stored JPEG, PNG or GIF drawn without transformation as its
+// own bytes; else the picture encoded by the codec of that extension (empty: JPEG). False for an
+// empty picture or one that cannot be encoded.
+bool EncodePictureForWeb(const mosa::VPicture& picture, const std::string& format, std::string& bytes,
+                         mosa::VString& mimeType);
+
+// Sends picture bytes: last-modified now, expiry 0 unless set, the MIME type, length and body.
+void SendPictureBytes(VWebResponseRef* response, const std::string& bytes, const mosa::VString& mimeType);
 
 // The parameter text of a database method: the request line, the headers and a text body.
 mosa::VString WebRequestText(IHTTPRequest* request, mosa::CharSet webCharSet);

@@ -18,6 +18,7 @@ class VZkAuthenticationManager;
 class VZkURLHTTPRequestHandler;
 class VZkErrorProcessingHandler;
 class taskuser;
+struct ValueCell;
 namespace oldmosa {
 class VZkDatabase;
 }
@@ -67,6 +68,9 @@ public:
   // Runs the database method in the process's language context, then closes its windows above
   // the first (the session-suspend method of a web process that ends).
   virtual void RunDatabaseMethodInProcess(taskuser*, int16_t) {}
+  // Runs the database method in the process's language context with cells[0] as $0 and
+  // cells[1..count] as its parameters; the run's error (-1 when it cannot run).
+  virtual int16_t RunDatabaseMethodWithParameters(taskuser*, int16_t, int32_t, ValueCell*) { return -1; }
   // The database's users and passwords (borrowed; a VWebSecurityDirectory over its security
   // manager), or null without users and groups.
   virtual IWebPasswordDirectory* GetPasswordDirectory() { return nullptr; }

@@ -1,6 +1,7 @@
 // Web authentication decisions over the security manager.
 #include "server/web/WebAuthentication.h"
 
+#include "design/toolbox/security/ISecurityHost.h"
 #include "design/toolbox/security/VSecurityManager.h"
 #include "design/toolbox/security/VSecurityToken.h"
 #include "server/web/VWebMessage.h"
@@ -26,6 +27,14 @@ bool VWebSecurityDirectory::IsKnownUser(const mosa::VString& user) {
 
 VSecurityToken_Zk* VWebSecurityDirectory::RetainGenericToken() {
   return fManager != nullptr ? fManager->RetainDefaultToken() : nullptr;
+}
+
+void VWebSecurityDirectory::LoginToken(VSecurityToken_Zk* token) {
+  if (token != nullptr) {
+    if (fManager != nullptr) fManager->LoginToken(token, 0, true);
+  } else if (ISecurityHost* host = GetSecurityHost()) {
+    host->SetCurrentProcessToken(nullptr);
+  }
 }
 
 void ReleaseWebToken(VSecurityToken_Zk* token) {

@@ -26,6 +26,8 @@ public:
   virtual bool IsKnownUser(const mosa::VString& user) = 0;
   // The generic web user's token (retained), or null.
   virtual VSecurityToken_Zk* RetainGenericToken() { return nullptr; }
+  // The token becomes the current process's user; null clears the process's user.
+  virtual void LoginToken(VSecurityToken_Zk*) {}
 };
 
 // Over a security manager (borrowed).
@@ -36,6 +38,7 @@ public:
   bool OpenToken(const mosa::VString& user, const mosa::VString& password, VSecurityToken_Zk** token) override;
   bool IsKnownUser(const mosa::VString& user) override;
   VSecurityToken_Zk* RetainGenericToken() override;
+  void LoginToken(VSecurityToken_Zk* token) override;
 
 private:
   VSecurityManager* fManager;

@@ -1,6 +1,6 @@
 // zkdemo <output folder> [--web-port <port>] [--server-port <port>]: makes
 // <output folder>/Demo.zkbase (the demo database of `make run`) when it is missing, from the
-// checked-in structure definition, on-startup method text and web folder; with a web port, its
+// checked-in structure definition, on-startup and project method texts and web folder; with a web port, its
 // web server publishes at start-up on 127.0.0.1 and that port; with a server port, a run with
 // "-s" serves it to client processes on that port over TLS. Prints the package's path. Exit 0 on
 // success or when the package exists, 1 with a message otherwise.
@@ -41,9 +41,17 @@ int main(int argc, char** argv) {
       error = std::string("the program's resources cannot be loaded from ") + ZK_APP_EXECUTABLE;
     } else {
       const std::string sources = ZK_DEMO_SOURCES;
-      ok = MakeDemoDatabase(argv[1], {sources + "/StructureDefinition.xml", sources + "/OnStartup.txt",
-                             sources + "/WebFolder", webPort, serverPort},
-                            &package, nullptr, &error);
+      DemoDatabaseSources demo{sources + "/StructureDefinition.xml", sources + "/OnStartup.txt",
+                               sources + "/WebFolder", webPort, serverPort};
+      // Hello answers the web ("hello.shtml"); Total is not given to the web; compiler_web makes
+      // vCount a long integer before a form sets it ("form.shtml" shows it).
+      demo.projectMethods = {{"Hello", sources + "/Hello.txt", true},
+                             {"Total", sources + "/Total.txt", false},
+                             {"compiler_web", sources + "/compiler_web.txt", false}};
+      demo.onWebAuthenticationMethod = sources + "/OnWebAuthentication.txt";
+      // One customer with a PNG photo (the web sends it as it is stored).
+      demo.pictureRecords = {{"Customers", "Photo", sources + "/Photo.png", "ID", 1}};
+      ok = MakeDemoDatabase(argv[1], demo, &package, nullptr, &error);
     }
   }
   if (!ok) {

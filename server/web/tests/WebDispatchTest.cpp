@@ -16,6 +16,7 @@
 #include "server/web/VWebMessage.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
 #include "server/web/VZkWebSessionManager.h"
+#include "server/web/WebResponseHelpers.h"
 #include "server/web/tests/WebTestSupport.h"
 
 namespace {
@@ -119,6 +120,7 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
     bool session;       // a web session served it
   };
   fLanguage->fPictures["<>vPict"] = "\x89PNG-bytes";
+  fLanguage->fPictures["2.3.15"] = "\x89PNG-field";
   const Case cases[] = {
       {"/ZKACTION/Hello/a/b?x=1", "200", "method Hello /a/b?x=1", true},
       {"/zkaction/Hello", "200", "method Hello ", true},
@@ -126,7 +128,9 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
       {"/zkaction/a@b", "404", "", false},
       {"/zkaction/NotForTheWeb", "404", "", true},
       {"/docs/", "200", "", true},  // the tag page as the static handler made it
-      {"/zkimgfield/2.3.15-877", "200", "", true},
+      {"/zkimgfield/2.3.15-877", "200", "picture field 2.3.15", true},
+      {"/zkimgfield/2.3.16-877", "200", "picture field 2.3.16", true},  // refused: an empty reply
+      {"/zkimgfield/2.x.15-877", "200", "", true},
       {"/zkimg/x", "500", "", true},
       {"/zkimg/.vPict", "500", "", true},
       {"/zkimg/-vPict/123", "200", "interprocess picture vPict", true},
@@ -147,6 +151,8 @@ TEST_F(WebDispatchTest, URLsReachTheirBranch) {
     for (const std::string& call : TakeSeen()) calls += (calls.empty() ? "" : ";") + call;
     EXPECT_EQ(calls, c.calls);
     if (!c.session) EXPECT_EQ(GetWebSessionManager().GetSessionCount(), 0);
+    if (std::string(c.url) == "/zkimgfield/2.3.15-877") EXPECT_EQ(BodyOf(answer), "\x89PNG-field");
+    if (std::string(c.url) == "/zkimgfield/2.3.16-877") EXPECT_EQ(BodyOf(answer), "");
     if (std::string(c.url) == "/zkimg/-vPict/123") {
       EXPECT_EQ(BodyOf(answer), "\x89PNG-bytes");
       EXPECT_NE(answer.find("Content-Type: image/png"), std::string::npos) << answer;
@@ -254,6 +260,26 @@ std::string Joined(const std::vector<std::string>& calls) {
 }
 
 }  // namespace
+
+TEST_F(WebDispatchTest, ALanguageErrorPageIsTheAnswerOfAFailedMethod) {
+  // One method fails after its error handler wrote the page; the other fails without a page.
+  fLanguage->fWebMethods["Broken"] = [](VWebResponseRef* r, const std::vector<std::string>&) {
+    r->With([](IHTTPResponse* response) { SendWebErrorPage(response, "<error><line>2</line></error>"); });
+    return false;
+  };
+  fLanguage->fWebMethods["Silent"] = [](VWebResponseRef*, const std::vector<std::string>&) { return false; };
+  std::string broken, silent;
+  Run([&] {
+    broken = Get(fPort, "/zkaction/Broken");
+    silent = Get(fPort, "/zkaction/Silent");
+  });
+  EXPECT_EQ(broken.rfind("HTTP/1.1 500", 0), 0u) << broken;
+  EXPECT_EQ(BodyOf(broken), "<error><line>2</line></error>");
+  EXPECT_NE(broken.find("Content-Type: text/xml"), std::string::npos) << broken;
+  EXPECT_EQ(silent.rfind("HTTP/1.1 500", 0), 0u) << silent;
+  EXPECT_NE(BodyOf(silent).find("500 Internal Server Error"), std::string::npos) << silent;
+  TakeSeen();
+}
 
 TEST_F(WebDispatchTest, ActionMethodsAndTheAuthenticationMethod) {
   fLanguage->fDatabaseMethods[kDatabaseMethodOnWebAuthentication] = [](VWebResponseRef*,

@@ -242,6 +242,16 @@ public:
     mime = VString("image/png");
     return true;
   }
+  bool ReadPictureField(int16_t table, int16_t field, int32_t record, std::string& bytes, VString& mime) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    const std::string key = std::to_string(table) + "." + std::to_string(field) + "." + std::to_string(record);
+    fCalls.push_back("picture field " + key);
+    auto found = fPictures.find(key);
+    if (found == fPictures.end()) return false;
+    bytes = found->second;
+    mime = VString("image/png");
+    return true;
+  }
   ITagsLanguage* GetTagsLanguage() override { return fTags; }
   std::vector<std::string> TakeCalls() {
     std::lock_guard<std::mutex> lock(fMutex);
@@ -261,7 +271,7 @@ public:
   std::map<std::string, Method> fWebMethods;
   std::map<int16_t, Method> fDatabaseMethods;
   std::map<std::string, std::string> fVariables;  // variables forms may set, and their text
-  std::map<std::string, std::string> fPictures;   // "<>" before an interprocess name
+  std::map<std::string, std::string> fPictures;   // "<>" before an interprocess name; "t.f.r" fields
   std::map<mosa::VTask*, VWebResponseRef*> fResponses;
   std::vector<std::string> fCalls;
   ITagsLanguage* fTags = nullptr;

@@ -74,6 +74,10 @@ dbmg::CDBZkBase* VZkStructureProvider::GetEngineBase(VZkDatabase* database) {
   return database != nullptr ? database->GetEngineBase() : nullptr;
 }
 
+VVirtualStructure* VZkStructureProvider::GetVirtualStructure(VZkDatabase* database, int16_t number) {
+  return database != nullptr ? database->GetVirtualStructure(number != 0) : nullptr;
+}
+
 // ---- Names, strings, description
 
 void VZkDatabaseServices::GetDatabaseName(VZkDatabase* database, mosa::VString& name) {

@@ -5,6 +5,7 @@
 #include "core/base/tree/TreeStorage.h"
 #include "core/base/tree/VTree.h"
 #include "core/graphics/PictureDatabaseServices.h"
+#include "database/CommandParameterServices.h"
 #include "database/PictureServices.h"
 #include "database/VZkDatabase.h"
 #include "design/structure/MethodInfo.h"
@@ -163,6 +164,7 @@ void InstallDatabaseServices() {
   InstallPictureServices();
   SetMethodInfoHost(&gMethodInfoHost);
   SetFieldTypeNamesLoader(LoadFieldTypeNames);
+  InstallCommandParameterServices();
 }
 
 void UninstallDatabaseServices() {
@@ -171,6 +173,7 @@ void UninstallDatabaseServices() {
   SetPictureDatabaseServices(nullptr);
   SetMethodInfoHost(nullptr);
   SetFieldTypeNamesLoader(nullptr);
+  UninstallCommandParameterServices();
 }
 
 }  // namespace oldmosa

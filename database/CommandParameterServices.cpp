@@ -3,6 +3,8 @@
 
 #include "database/VFormList.h"
 #include "database/VZkDatabase.h"
+#include "language/runtime/CodeGenerator.h"
+#include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VFile.h"
 #include "resources/localisation/VResourceChain.h"
 
@@ -40,16 +42,26 @@ bool IsResourceChainFile(VZkDatabase* database, int16_t reference) {
   return chain != nullptr && chain->IsInChain(reference);
 }
 
+Handle ReadInternalResource(uint32_t type, int16_t id) {
+  VZkDatabase_dialzk* dialogs = GetDialogDatabase();
+  VResourceChain* chain = dialogs != nullptr ? dialogs->GetResourceChain() : nullptr;
+  Handle copy = chain != nullptr ? chain->GetResource(ResType(type), id) : nullptr;
+  if (copy == nullptr || HandToHand(&copy) != noErr) return nullptr;
+  return copy;
+}
+
 void InstallCommandParameterServices() {
   SetFormDesignationServices(&gFormDesignations);
   SetDocumentServices(&gDocuments);
   SetResourceFileChecker(&IsResourceChainFile);
+  SetInternalResourceReader(&ReadInternalResource);
 }
 
 void UninstallCommandParameterServices() {
   SetFormDesignationServices(nullptr);
   SetDocumentServices(nullptr);
   SetResourceFileChecker(nullptr);
+  SetInternalResourceReader(nullptr);
 }
 
 }  // namespace oldmosa

@@ -1,12 +1,13 @@
 // The database bridge's answers to the command parameter readers: forms of a table by name and
-// the current user's access to them, the files of a database's resource chain, and the folder
-// that relative document paths start from.
+// the current user's access to them, the files of a database's resource chain, the folder that
+// relative document paths start from, and the resources of the program's dialog database.
 #pragma once
 
 #include <cstdint>
 
 #include "language/runtime/CommandDesignations.h"
 #include "language/runtime/DocumentParameters.h"
+#include "platform/mac/MacTypes.h"
 
 namespace oldmosa {
 
@@ -26,6 +27,10 @@ class VZkDocumentServices : public IDocumentServices {
 
 // The reference names a file of the database's resource chain.
 bool IsResourceChainFile(VZkDatabase* database, int16_t reference);
+
+// A copy of resource (type, id) of the program's dialog database (the caller disposes it), null
+// when there is none.
+Handle ReadInternalResource(uint32_t type, int16_t id);
 
 // Installed with the database services.
 void InstallCommandParameterServices();

@@ -2,8 +2,6 @@
 // group, resource chain files and the base folder of relative document paths.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/base/system/ToolboxHost.h"
 #include "database/CommandParameterServices.h"
 #include "database/DatabaseServices.h"
@@ -14,15 +12,6 @@
 
 namespace dbtest {
 namespace {
-
-std::vector<uint8_t> ProjectFormEntry(const char* name, int32_t id, int32_t access) {
-  std::vector<uint8_t> e(kFormListEntrySize, 0);
-  e[0] = uint8_t(std::strlen(name));
-  std::memcpy(e.data() + 1, name, e[0]);
-  std::memcpy(e.data() + kFormEntryID, &id, 4);
-  std::memcpy(e.data() + kFormEntryAccessGroup, &access, 4);
-  return e;
-}
 
 class CommandParameterServicesTest : public TempFolderTest {
  protected:
@@ -41,8 +30,8 @@ class CommandParameterServicesTest : public TempFolderTest {
 TEST_F(CommandParameterServicesTest, ProjectFormsByNameAndTheirAccessGroup) {
   VFormList* list = VFormList::Create(db_.get(), nullptr);
   ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(list->AppendForm(3, ProjectFormEntry("Entry", 3, 0).data()));
-  ASSERT_TRUE(list->AppendForm(4, ProjectFormEntry("Secret", 4, 5).data()));
+  ASSERT_TRUE(list->AppendForm(3, FormEntry("Entry", 3).data()));
+  ASSERT_TRUE(list->AppendForm(4, FormEntry("Secret", 4, 0, 5).data()));
   db_->SetFormList(list);
   oldmosa::VZkFormDesignationServices forms;
   EXPECT_EQ(forms.GetFormIDByName(db_.get(), nullptr, mosa::VString("Entry")), 3);

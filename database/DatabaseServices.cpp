@@ -5,6 +5,7 @@
 #include "core/base/tree/TreeStorage.h"
 #include "core/base/tree/VTree.h"
 #include "core/graphics/PictureDatabaseServices.h"
+#include "database/CommandParameterServices.h"
 #include "database/PictureServices.h"
 #include "database/VZkDatabase.h"
 #include "design/structure/MethodInfo.h"
@@ -72,6 +73,10 @@ int16_t VZkStructureProvider::CountTables(VZkDatabase* database) {
 
 dbmg::CDBZkBase* VZkStructureProvider::GetEngineBase(VZkDatabase* database) {
   return database != nullptr ? database->GetEngineBase() : nullptr;
+}
+
+VVirtualStructure* VZkStructureProvider::GetVirtualStructure(VZkDatabase* database, int16_t number) {
+  return database != nullptr ? database->GetVirtualStructure(number != 0) : nullptr;
 }
 
 // ---- Names, strings, description
@@ -159,6 +164,7 @@ void InstallDatabaseServices() {
   InstallPictureServices();
   SetMethodInfoHost(&gMethodInfoHost);
   SetFieldTypeNamesLoader(LoadFieldTypeNames);
+  InstallCommandParameterServices();
 }
 
 void UninstallDatabaseServices() {
@@ -167,6 +173,7 @@ void UninstallDatabaseServices() {
   SetPictureDatabaseServices(nullptr);
   SetMethodInfoHost(nullptr);
   SetFieldTypeNamesLoader(nullptr);
+  UninstallCommandParameterServices();
 }
 
 }  // namespace oldmosa

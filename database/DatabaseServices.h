@@ -19,6 +19,7 @@ class VZkStructureProvider : public IStructureProvider {
   VDBZkTableProxy* GetTableProxy(VZkDatabase* database, int16_t n) override;
   int16_t CountTables(VZkDatabase* database) override;
   dbmg::CDBZkBase* GetEngineBase(VZkDatabase* database) override;
+  VVirtualStructure* GetVirtualStructure(VZkDatabase* database, int16_t number) override;
 };
 
 class VZkDatabaseServices : public IDatabaseServices {

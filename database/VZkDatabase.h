@@ -46,6 +46,7 @@ namespace oldmosa {
 
 class VMenuList;
 class VMethodList;
+class VVirtualStructure;
 
 // The structure description: pseudo-resource 'PRZk' 0, signature 4444 in its first word.
 constexpr uint32_t kStructureDescriptionType = 0x50525A6B;  // 'PRZk'
@@ -128,6 +129,8 @@ class VZkDatabase : public mosa::VObject, public mosa::IRefCountable {
   // Reloads the structure information when the engine's structure stamp differs from the one
   // last read, or when forced; answers whether it reloaded.
   virtual bool ReloadStructureIfChanged(bool force);
+  // The language's virtual structure 0 or 1 (the application's database keeps them), null here.
+  virtual VVirtualStructure* GetVirtualStructure(bool second) { return nullptr; }
 
   // ---- Accessors
   bool IsRemoteDatabase() const { return fRemote != 0; }

@@ -6,6 +6,7 @@
 #include "database/VMethodList.h"
 #include "database/VZkDatabase.h"
 #include "language/values/VZkTokens.h"
+#include "language/runtime/CommandServices.h"
 #include "language/runtime/InterpretedContext.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -164,7 +165,7 @@ VZkDatabase_dialzk::VZkDatabase_dialzk(VResourceChain* chain, VZkLocalizationMan
 }
 
 VZkDatabase_dialzk::~VZkDatabase_dialzk() {
-  if (gDialogDatabase == this) gDialogDatabase = nullptr;
+  if (gDialogDatabase == this) SetDialogDatabase(nullptr);
   if (fLanguageRoot != nullptr) fLanguageRoot->Release();
   if (fStructureDescription != nullptr) DisposeHandle(fStructureDescription);
   fStructureDescription = nullptr;
@@ -269,7 +270,10 @@ Handle BuildFormListFromResources(VResourceChain* chain) {
 }
 
 VZkDatabase_dialzk* GetDialogDatabase() { return gDialogDatabase; }
-void SetDialogDatabase(VZkDatabase_dialzk* database) { gDialogDatabase = database; }
+void SetDialogDatabase(VZkDatabase_dialzk* database) {
+  gDialogDatabase = database;
+  SetProgramDialogDatabase(database);
+}
 
 VZkDatabase_dialzk* NewDialogDatabase(VResourceChain* chain, VZkLocalizationManager* localization) {
   auto* db = new VZkDatabase_dialzk(chain, localization, true);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/VFormList.h"
 #include "database/VZkDatabase.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -19,6 +20,17 @@ namespace dbtest {
 
 template <class T>
 using Ref = mosa::VRefPtr<T>;
+
+// A form list entry: the name, the id and the design and access groups.
+inline std::vector<uint8_t> FormEntry(const char* name, int32_t id, int32_t design = 0, int32_t access = 0) {
+  std::vector<uint8_t> e(kFormListEntrySize, 0);
+  e[0] = uint8_t(std::strlen(name));
+  std::memcpy(e.data() + 1, name, e[0]);
+  std::memcpy(e.data() + kFormEntryID, &id, 4);
+  std::memcpy(e.data() + kFormEntryDesignGroup, &design, 4);
+  std::memcpy(e.data() + kFormEntryAccessGroup, &access, 4);
+  return e;
+}
 
 // A description handle: signature, structure version, then zeros up to size.
 inline std::vector<uint8_t> Description(int16_t signature, int32_t version, int32_t size = 94) {

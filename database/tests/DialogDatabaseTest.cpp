@@ -5,10 +5,13 @@
 #include "core/base/system/ToolboxHost.h"
 #include "core/base/tree/TreeHost.h"
 #include "core/base/tree/VTree.h"
+#include "database/CommandParameterServices.h"
 #include "database/DatabaseServices.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "database/tests/DatabaseTestSupport.h"
+#include "language/runtime/CodeGenerator.h"
+#include "language/runtime/CommandServices.h"
 #include "language/values/VZkTokens.h"
 #include "resources/localisation/VResourceChain.h"
 
@@ -140,6 +143,37 @@ TEST_F(DialogDatabaseTest, TheFormListHoldsTheNamedFormsOfTheChain) {
   EXPECT_EQ(name.ToUTF8(), "Ask");
   EXPECT_EQ(list.GetFormIndex(4), -1);
   EXPECT_EQ(list.GetFormIDAt(3), 0);
+}
+
+// The string lists of the code writers and the clipboard form come from the program's dialog
+// database once it is set.
+TEST_F(DialogDatabaseTest, TheProgramsDialogDatabaseServesItsResourcesAndForms) {
+  ResFileRefNum file = Make(u"Lists");
+  const std::string list("\x00\x02\x03one\x03two", 10);
+  Add(file, kStringListType, 42, list);
+  Ref<VResourceChain> chain(new VResourceChain());
+  chain->AddResFile(file, false);
+  Ref<oldmosa::VZkDatabase_dialzk> db(oldmosa::NewDialogDatabase(chain.Get(), nullptr));
+  ASSERT_TRUE(db);
+  EXPECT_EQ(oldmosa::ReadInternalResource(kStringListType, 42), nullptr) << "not the program's yet";
+  oldmosa::SetDialogDatabase(db.Get());
+  EXPECT_EQ(GetProgramDialogDatabase(), db.Get());
+  Handle copy = oldmosa::ReadInternalResource(kStringListType, 42);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(BytesOf(copy), std::vector<uint8_t>(list.begin(), list.end()));
+  DisposeHandle(copy);
+  EXPECT_EQ(oldmosa::ReadInternalResource(kStringListType, 43), nullptr);
+
+  SetInternalResourceReader(&oldmosa::ReadInternalResource);
+  ClearCodeGeneratorCaches();
+  uint8_t item[256] = {};
+  ASSERT_TRUE(GetResourceListString(kStringListType, 42, 2, item));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(item + 1), item[0]), "two");
+  SetInternalResourceReader(nullptr);
+  ClearCodeGeneratorCaches();
+
+  oldmosa::SetDialogDatabase(nullptr);
+  EXPECT_EQ(GetProgramDialogDatabase(), nullptr);
 }
 
 TEST_F(DialogDatabaseTest, ThePseudoResourcesAreTheCurrentDatabasesOnlyWhileOneIsOpen) {

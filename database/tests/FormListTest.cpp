@@ -10,16 +10,6 @@
 namespace dbtest {
 namespace {
 
-std::vector<uint8_t> FormEntry(const char* name, int32_t id, int32_t design = 0, int32_t access = 0) {
-  std::vector<uint8_t> e(kFormListEntrySize, 0);
-  e[0] = uint8_t(std::strlen(name));
-  std::memcpy(e.data() + 1, name, e[0]);
-  std::memcpy(e.data() + kFormEntryID, &id, 4);
-  std::memcpy(e.data() + kFormEntryDesignGroup, &design, 4);
-  std::memcpy(e.data() + kFormEntryAccessGroup, &access, 4);
-  return e;
-}
-
 int32_t HeaderWord(VFormList* list, int32_t index) {
   int32_t v;
   std::memcpy(&v, *list->GetHandle() + 4 * index, 4);

@@ -6,13 +6,15 @@
 #include "core/base/system/StructureServices.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/LanguageErrors.h"
+#include "language/values/PointerRecord.h"
+#include "language/values/text/FormulaChecks.h"
 #include "platform/mac/memory/MacMemory.h"
 
 using oldmosa::VDBZkTableProxy;
 
 namespace {
 
-PointerFieldResolver gPointerFieldResolver = nullptr;
+PointerFieldResolver gPointerFieldResolver = &ResolvePointerRecordField;
 IFormDesignationServices gDefaultFormServices;
 IFormDesignationServices* gFormServices = &gDefaultFormServices;
 ResourceFileChecker gResourceFileChecker = nullptr;
@@ -144,7 +146,19 @@ int32_t GetOptionalTableNumberParameter(const CommandCallBlock& call, int32_t n,
   return next;
 }
 
-void SetPointerFieldResolver(PointerFieldResolver resolver) { gPointerFieldResolver = resolver; }
+bool ResolvePointerRecordField(const PointerRecord& pointer, VDBZkTableProxy*& proxy, int16_t& field) {
+  proxy = nullptr;
+  field = 0;
+  const int32_t steps = pointer.PathLength();
+  if (pointer.PointerKind() != 0 || pointer.Table() <= 0 || steps < 0 || steps > kPointerPathSteps) return false;
+  int16_t path[kPointerPathSteps] = {};
+  for (int32_t i = 0; i < steps; ++i) path[i] = pointer.PathStep(i);
+  return ResolveFieldReference(pointer.Table(), pointer.Field(), path, steps, &proxy, &field);
+}
+
+void SetPointerFieldResolver(PointerFieldResolver resolver) {
+  gPointerFieldResolver = resolver != nullptr ? resolver : &ResolvePointerRecordField;
+}
 
 int32_t GetTableByNumberOrPointer(const CommandCallBlock& call, int32_t n, VDBZkTableProxy*& proxy) {
   proxy = nullptr;

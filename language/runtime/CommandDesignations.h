@@ -56,10 +56,12 @@ int32_t GetTableByNumberOrPointer(const CommandCallBlock& call, int32_t n, oldmo
 int32_t GetFieldByNumbersOrPointer(const CommandCallBlock& call, int32_t n, oldmosa::VDBZkTableProxy*& proxy,
                                    int16_t& field);
 
-// What the pointer readers need of the database bridge: the table and field a pointer record
-// designates (subtable levels walked); false when none. Installed by the bridge.
+// The table and field a pointer record designates in the current database (subtable steps
+// walked); false for a variable pointer or a missing table. The pointer readers' default.
+bool ResolvePointerRecordField(const PointerRecord& pointer, oldmosa::VDBZkTableProxy*& proxy, int16_t& field);
 using PointerFieldResolver = bool (*)(const PointerRecord& pointer, oldmosa::VDBZkTableProxy*& proxy,
                                       int16_t& field);
+// Replaces the resolver (null restores the default).
 void SetPointerFieldResolver(PointerFieldResolver resolver);
 
 // ---- Forms

@@ -57,6 +57,8 @@ WindowRef WindowFromWindowRef(int32_t reference) {
 
 void SetProgramDialogDatabase(oldmosa::VZkDatabase* database) { gProgramDialogDatabase = database; }
 
+oldmosa::VZkDatabase* GetProgramDialogDatabase() { return gProgramDialogDatabase; }
+
 void ShowClipboardWindow() {
   const mosa::VString name("CLIPBOARD");
   if (VZkFormDialog* open = VZkFormDialog::FindByName(name)) {

@@ -8,6 +8,7 @@
 
 #include "language/runtime/CommandCalls.h"
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/windows/MacWindows.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VTime.h"
 
@@ -25,8 +26,10 @@ int32_t WindowRefFromWindow(WindowRef window);
 WindowRef WindowFromWindowRef(int32_t reference);
 
 // ---- Clipboard window
-// The program's dialog database, where the "CLIPBOARD" form lives (installed at start-up).
+// The program's dialog database, where the "CLIPBOARD" form lives (set with the database
+// bridge's dialog database).
 void SetProgramDialogDatabase(oldmosa::VZkDatabase* database);
+oldmosa::VZkDatabase* GetProgramDialogDatabase();
 // Brings the open clipboard dialog to the front, or opens it (modeless, no parent).
 void ShowClipboardWindow();
 

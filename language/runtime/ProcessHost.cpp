@@ -60,6 +60,10 @@ int16_t VProcessToolboxHost::GetToolBarHeight() { return int16_t(oldmosa::GetDes
 
 bool VProcessToolboxHost::HasCurrentProcess() { return GetCurrentProcessRecord() != nullptr; }
 
+int32_t VProcessToolboxHost::GetCurrentProcessNumber() {
+  return GetCurrentProcessRecord() != nullptr ? ::GetCurrentProcessNumber() : 0;
+}
+
 bool VProcessToolboxHost::IsCurrentProcessAborting() {
   mosa::VTask* task = GetProcessTask(GetCurrentProcessNumber());
   taskuser* r = GetCurrentProcessRecord();

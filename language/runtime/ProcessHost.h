@@ -10,6 +10,7 @@ class VProcessToolboxHost : public oldmosa::IToolboxHost {
   bool HasCurrentProcess() override;
   bool IsCurrentProcessAborting() override;
   const oldmosa::VZkUser* GetCurrentProcessUser() override;
+  int32_t GetCurrentProcessNumber() override;
   int32_t CountProcesses() override;
   const oldmosa::VZkUser* GetFirstProcessUser() override;
   void ReleaseProcessTable() override;

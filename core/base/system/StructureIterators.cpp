@@ -86,10 +86,8 @@ VVirtualTableIterator& VVirtualTableIterator::Next() {
   return *this;
 }
 
-namespace {
-
-// A subtable: a view, or the table held by a subtable field of a table of the current database.
 bool IsSubtableOfStructure(const VDBZkTableProxy* proxy) {
+  if (proxy == nullptr) return false;
   if (proxy->IsSubtableView()) return true;
   for (int16_t t = GetFirstTableNumber(); t != 0; t = GetNextTableNumber(t)) {
     const VDBZkTableProxy* table = GetTableProxy(t);
@@ -100,8 +98,6 @@ bool IsSubtableOfStructure(const VDBZkTableProxy* proxy) {
   }
   return false;
 }
-
-}  // namespace
 
 VVirtualFieldIterator::VVirtualFieldIterator(VDBZkTableProxy* proxy, VVirtualStructure* structure)
     : fProxy(proxy) {

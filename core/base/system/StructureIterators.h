@@ -80,6 +80,8 @@ class VVirtualFieldIterator : public mosa::VObject {
   int16_t fRealField = 0;
 };
 
+// A subtable: a view, or the table held by a subtable field of a table of the current database.
+bool IsSubtableOfStructure(const VDBZkTableProxy* proxy);
 // The subtable proxy held by a field of a table of the current database, or null.
 VDBZkTableProxy* GetSubtableProxyOfField(int16_t table, int16_t field);
 // The field's name as a length-prefixed string in size bytes.

@@ -34,6 +34,7 @@ class VFormList;  // a table's forms (database bridge)
 namespace oldmosa {
 
 class VZkDatabase;  // the database bridge's database (opaque here)
+class VVirtualStructure;
 class VValue;       // older-library values
 
 // Language field-type codes.
@@ -271,6 +272,8 @@ class IStructureProvider {
   virtual int16_t CountTables(VZkDatabase* database) { return 0; }
   // The database's engine base (not retained), null without one.
   virtual dbmg::CDBZkBase* GetEngineBase(VZkDatabase* database) { return nullptr; }
+  // The database's virtual structure 0 or 1 (not retained), null without one.
+  virtual VVirtualStructure* GetVirtualStructure(VZkDatabase* database, int16_t number) { return nullptr; }
 };
 
 // Installs the provider (not owned; null restores the default).

@@ -50,6 +50,8 @@ class IToolboxHost {
   virtual bool HasCurrentProcess() { return false; }
   virtual bool IsCurrentProcessAborting() { return false; }
   virtual const VZkUser* GetCurrentProcessUser() { return nullptr; }
+  // The current process's number (0 outside processes).
+  virtual int32_t GetCurrentProcessNumber() { return 0; }
   // The process table: its count, and its first process's user.
   virtual int32_t CountProcesses() { return 0; }
   virtual const VZkUser* GetFirstProcessUser() { return nullptr; }

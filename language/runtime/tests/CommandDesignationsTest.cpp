@@ -9,6 +9,7 @@
 #include "language/runtime/CommandDesignations.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/LanguageErrorHost.h"
+#include "language/values/PointerRecord.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/ValueText.h"
@@ -143,6 +144,41 @@ TEST_F(CommandDesignationsTest, TableZeroIsTheCallingBlocksCurrentTable) {
   EXPECT_TRUE(GetFieldOrTableParameter(call, 2, proxy, field, true));
   EXPECT_EQ(proxy, fStructure.fTables[0].get());
   EXPECT_EQ(field, 0);
+}
+
+// A pointer cell designating table and field (0: the table), or a variable.
+ValueCell PointerTo(int16_t table, int16_t field, uint8_t kind = 0) {
+  PointerRecord record{};
+  record.SetPointerKind(kind);
+  record.SetTable(table);
+  record.SetField(field);
+  ValueCell c;
+  c.SetKind(kValuePointer);
+  c.pointer.handle = NewPointerRecordHandle(record);
+  return c;
+}
+
+TEST_F(CommandDesignationsTest, NumbersOrPointersDesignateTablesAndFields) {
+  std::vector<ValueCell> cells{PointerTo(2, 3), PointerTo(3, 0), PointerTo(2, 3, 1), PointerTo(9, 1),
+                               DesignationLong(1), DesignationLong(4)};
+  CommandCallBlock call = Call(cells);
+  struct Case {
+    int32_t n;
+    int32_t next;
+    int16_t table;  // 0: none
+    int16_t field;
+  } cases[] = {{1, 2, 2, 3}, {2, 3, 3, 0}, {3, 4, 0, 0}, {4, 5, 0, 0}, {5, 7, 1, 4}};
+  for (const Case& c : cases) {
+    VDBZkTableProxy* proxy = nullptr;
+    int16_t field = -1;
+    EXPECT_EQ(GetFieldByNumbersOrPointer(call, c.n, proxy, field), c.next) << c.n;
+    EXPECT_EQ(proxy, c.table != 0 ? fStructure.fTables[size_t(c.table - 1)].get() : nullptr) << c.n;
+    EXPECT_EQ(field, c.field) << c.n;
+  }
+  VDBZkTableProxy* proxy = nullptr;
+  EXPECT_EQ(GetTableByNumberOrPointer(call, 2, proxy), 3);
+  EXPECT_EQ(proxy, fStructure.fTables[2].get());
+  for (ValueCell& c : cells) ClearValueCell(c);
 }
 
 TEST_F(CommandDesignationsTest, FailuresRaiseOnlyWhenRequired) {

@@ -1,12 +1,18 @@
 // Date-time records, byte-order marks, field value kinds and the listed windows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "language/runtime/CommandServices.h"
 #include "language/runtime/tests/RuntimeTestSupport.h"
 #include "language/values/LanguageErrorHost.h"
+#include "core/base/system/StructureServices.h"
+#include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/windows/MacWindows.h"
 #include "platform/wm/WindowServer.h"
 
@@ -119,6 +125,48 @@ TEST(CommandTextServicesTest, FieldValueKinds) {
     EXPECT_EQ(ValueKindOfFieldType(c.type, c.alpha, c.unicode, width), c.kind) << int(c.type) << c.unicode;
     EXPECT_EQ(width, c.width) << int(c.type) << c.unicode;
   }
+}
+
+// The value kinds of real fields of an engine table: Code is an alpha field of length 20.
+TEST_F(CommandServicesTest, FieldValueKindsOfRealFields) {
+  std::string folder = ::testing::TempDir() + "/fieldkinds-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    mosa::VRefPtr<dbmg::CDBZkManager> manager(dbmg::CDBZkManager::New());
+    dbmg::VError err = mosa::VE_OK;
+    mosa::VRefPtr<dbmg::CDBZkBase> base(manager->CreateBase(folder + "/s.ZkB", 0, nullptr, &err));
+    ASSERT_TRUE(base) << err;
+    mosa::VRefPtr<dbmg::CDBZkTable> table(base->CreateTable(u"Things", &err));
+    ASSERT_TRUE(table);
+    for (auto [name, kind, width] : {std::tuple{u"Code", mosa::VK_STRING, 20}, std::tuple{u"Note", mosa::VK_TEXT, 0},
+                                     std::tuple{u"Price", mosa::VK_REAL, 0}}) {
+      ASSERT_TRUE(mosa::VRefPtr<dbmg::CDBZkField>(table->AddField(name, kind, width, 0, &err))) << err;
+    }
+    oldmosa::VDBZkTableProxy proxy(table.Get());
+
+    FakeDatabase unicodeDatabase{"unicode"};
+    unicodeDatabase.unicode = true;
+    VDBLanguageContext* unicodeContext = MakeContext(MakeRoot(unicodeDatabase));
+    ASSERT_NE(unicodeContext, nullptr);
+    const struct {
+      int16_t field;
+      bool unicode;
+      uint8_t kind;
+      int32_t width;
+    } cases[] = {{1, false, kValueFixedString, 20}, {1, true, kValueUnicode, 0}, {2, false, kValueText, 0},
+                 {2, true, kValueUnicode, 0},         {3, false, kValueReal, 0},   {3, true, kValueReal, 0}};
+    for (const auto& c : cases) {
+      int32_t width = -1;
+      EXPECT_EQ(GetFieldValueKind(c.unicode ? unicodeContext : fContext, &proxy, c.field, width), c.kind)
+          << c.field << c.unicode;
+      EXPECT_EQ(width, c.width) << c.field << c.unicode;
+    }
+    unicodeContext->Release();
+    unicodeDatabase.root->Release();
+    base->CloseBase(true);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST(CommandWindowServicesTest, ListedWindowsAndTheirReferences) {

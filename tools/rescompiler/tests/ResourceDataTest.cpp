@@ -83,11 +83,20 @@ class XliffReader : public ILocalizationManager {
  public:
   explicit XliffReader(const std::string& path) {
     std::string x = ReadText(path);
-    std::regex group(R"re(<group restype="(x-zk-[a-z]+)"(?: resname="([^"]*)")?>([\s\S]*?)</group>)re");
+    // Groups are cut by plain search: a lazy "any text" pattern recurses once per character of
+    // the body in std::regex and overflows the stack on large groups.
+    std::regex header(R"re(^<group restype="(x-zk-[a-z]+)"(?: resname="([^"]*)")?>$)re");
     std::regex unit(R"re(<trans-unit id="([^"]*)"(?: resname="([^"]*)")?><source>[^<]*</source><target>([^<]*)</target></trans-unit>)re");
-    for (std::sregex_iterator g(x.begin(), x.end(), group), end; g != end; ++g) {
-      std::string kind = (*g)[1], name = Unescape((*g)[2]), body = (*g)[3];
-      for (std::sregex_iterator u(body.begin(), body.end(), unit); u != end; ++u) {
+    const std::string open = "<group restype=\"", close = "</group>";
+    for (size_t at = x.find(open); at != std::string::npos; at = x.find(open, at)) {
+      const size_t headerEnd = x.find('>', at), bodyEnd = x.find(close, at);
+      if (headerEnd == std::string::npos || bodyEnd == std::string::npos) break;
+      const std::string head = x.substr(at, headerEnd + 1 - at);
+      at = bodyEnd + close.size();
+      std::smatch g;
+      if (!std::regex_match(head, g, header)) continue;
+      std::string kind = g[1], name = Unescape(g[2]), body = x.substr(headerEnd + 1, bodyEnd - headerEnd - 1);
+      for (std::sregex_iterator u(body.begin(), body.end(), unit), end; u != end; ++u) {
         std::string text = Unescape((*u)[3]);
         if (kind == "x-zk-strsharp") lists[std::atoi(name.c_str())][std::atoi(std::string((*u)[2]).c_str())] = text;
         else if (kind == "x-zk-ordered") groups[name].push_back(text);

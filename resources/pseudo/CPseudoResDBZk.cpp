@@ -331,6 +331,16 @@ void CPseudoResDBZk::DropLists() {
   fIDList = nullptr;
 }
 
+void CPseudoResDBZk::AfterImport(int32_t highestStamp) {
+  Locker lock(*this);
+  DropLists();
+  for (auto& [key, e] : fCache) e.valid = false;
+  fStampCounter = std::max(fStampCounter, highestStamp);
+  if (fCacheMode) return;
+  if (!IsReadOnly() && FindRecord(0, 0) >= 0) LoadDeletionLog(true);
+  AppendOpenHistory(false);
+}
+
 // ---- Records
 
 CDBZkSelection* CPseudoResDBZk::SelectType(uint32_t type, bool sortById) {

@@ -23,6 +23,9 @@
 #include "platform/mosa/ipc/VCriticalSection.h"
 #include "resources/pseudo/CPseudoResContainer.h"
 
+namespace mosa {
+class VFolder;
+}  // namespace mosa
 namespace dbmg {
 class CDBZkIndex;
 class CDBZkBase;
@@ -50,6 +53,8 @@ void SendResourceChangeNotice(uint32_t type, int32_t id, int16_t kind);
 // store lock held. The language layer installs it at start-up; without one nothing is done.
 using PseudoResSaveErrorHandler = void (*)();
 void SetPseudoResSaveErrorHandler(PseudoResSaveErrorHandler handler);
+
+class VResman_Handlers;
 
 class CPseudoResDBZk : public CPseudoResContainer {
  public:
@@ -159,6 +164,10 @@ class CPseudoResDBZk : public CPseudoResContainer {
   bool AttachTable(bool createIndexes);
 
  private:
+  friend bool ExportPseudoResources(CPseudoResDBZk* store, const mosa::VFolder& folder);
+  friend bool ImportPseudoResources(CPseudoResDBZk* store, const mosa::VFile& xmlFile);
+  friend class VResman_Handlers;
+
   struct CResEntry {
     Handle handle = nullptr;
     bool released = false;
@@ -191,6 +200,9 @@ class CPseudoResDBZk : public CPseudoResContainer {
   void SaveBookkeeping(bool save);
   void Notify(uint32_t type, int32_t id, int16_t kind);
   void DropLists();
+  // After records were put straight into the table: lists and cached copies are stale, the
+  // counter goes up to the highest stamp met, the bookkeeping is read again.
+  void AfterImport(int32_t highestStamp);
 
   dbmg::CDBZkBase* fStructure = nullptr;
   dbmg::CDBZkBase* fOwnBase = nullptr;  // the data base the store opened on its file

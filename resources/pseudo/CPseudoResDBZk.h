@@ -100,6 +100,10 @@ class CPseudoResDBZk : public CPseudoResContainer {
   void SetMarker(uint64_t marker);
   uint64_t GetMarker();
   void SetStampCounter(uint32_t stamp);
+  // A record as stored (no swapping): its data (hasData false for a null data field), order
+  // flag, stamp, name and time; 0, or -5 when absent.
+  int16_t ReadStoredRecord(uint32_t type, int32_t id, std::vector<uint8_t>& data, bool& hasData, bool& littleEndian,
+                           uint32_t& stamp, VResourceInfo& info);
   // Swaps stored data whose order flag disagrees with its type's; false when none was needed.
   bool SwapStoredData(uint32_t type, void* data, int32_t length, bool littleEndian);
   // Creates the store's file anew (a new data base holding "Resources") and opens it; the

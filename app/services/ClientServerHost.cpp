@@ -32,6 +32,7 @@
 #include "platform/mosa/core/VFile.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VTime.h"
+#include "resources/pseudo/PseudoResRequests.h"
 #include "server/clientserver/connection/NetAddress.h"
 #include "server/clientserver/request/CommCalls.h"
 #include "server/clientserver/request/RequestLayer.h"
@@ -58,6 +59,7 @@ struct ServedClientServer {
     InstallProcessRequests(registry, &processes, nullptr, nullptr);
     InstallServerMessages(registry, calls);
     InstallFileRequests(registry, &folders);
+    pseudoResources.RegisterHandlers(registry);
     // The database's own notification of a client's notice is not built yet: other clients hear it.
     InstallNoticeRequests(registry, nullptr);
     shutdown.Install();
@@ -71,6 +73,7 @@ struct ServedClientServer {
   VZkServedFolders folders;
   VZkShutdownHost shutdownHost;
   ClientCallQueue calls;
+  VPseudoResRequests pseudoResources{nullptr};  // the structure's store of the served database
   ClientRegistry registry;
   ServerShutdown shutdown;
   bool stop = false;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -333,7 +334,6 @@ int16_t CPseudoResClientServer::SendData(VZkRequest* r, const void* data, int32_
 
 int16_t CPseudoResClientServer::SendAdd(const void* data, int32_t length, uint32_t type, int32_t id,
                                         const VResourceInfo* info, uint8_t flags, uint32_t* stamp) {
-  *stamp = 0;
   RequestHolder r(NewRequest(kReqPseudoResAdd));
   if (!r) return kNoRequest;
   mosa::VStream* out = r->GetRequestStream();
@@ -342,10 +342,7 @@ int16_t CPseudoResClientServer::SendAdd(const void* data, int32_t length, uint32
   WriteResourceInfo(out, *info);
   out->PutLong(length > 0 ? length : 0);
   if (int16_t err = SendData(r.request, data, length, type, flags != 0); err != 0) return err;
-  r->Send();
-  if (int16_t err = r->GetErrorCode(); err != 0) return err;
-  r->GetReplyStream()->Get(*stamp);
-  return StreamError(r->GetReplyStream());
+  return SendForStamp(r.request, stamp);
 }
 
 int16_t CPseudoResClientServer::AddResourceData(const void* data, int32_t length, uint32_t type, int32_t id,
@@ -355,11 +352,10 @@ int16_t CPseudoResClientServer::AddResourceData(const void* data, int32_t length
   if (info == nullptr) info = &fallback;
   uint32_t stamp = 0;
   int16_t err = SendAdd(data, length, type, id, info, flags, &stamp);
-  if (err == 0) {
-    SectionLock lock(fLock);
-    err = fLocalCopy != nullptr ? fLocalCopy->PutRecordData(data, length, type, id, info, int32_t(stamp)) : kPseudoResFailed;
-    if (err == 0) NoteServerStamp(stamp);
-  }
+  if (err == 0)
+    err = ApplyOwnChange(stamp, [&](CPseudoResDBZk* copy) {
+      return copy->PutRecordData(data, length, type, id, info, int32_t(stamp));
+    });
   if (outStamp != nullptr) *outStamp = stamp;
   return err;
 }
@@ -372,13 +368,10 @@ int16_t CPseudoResClientServer::AddResource(Handle handle, uint32_t type, int32_
   const void* data = handle != nullptr ? *handle : nullptr;
   const int32_t length = handle != nullptr ? int32_t(GetHandleSize(handle)) : 0;
   uint32_t stamp = 0;
-  int16_t err = SendAdd(data, length, type, id, info, flags, &stamp);
-  if (err == 0) {
-    SectionLock lock(fLock);
-    err = fLocalCopy != nullptr ? fLocalCopy->PutRecordHandle(handle, type, id, info, int32_t(stamp)) : kPseudoResFailed;
-    if (err == 0) NoteServerStamp(stamp);
-  }
-  return err;
+  if (int16_t err = SendAdd(data, length, type, id, info, flags, &stamp); err != 0) return err;
+  return ApplyOwnChange(stamp, [&](CPseudoResDBZk* copy) {
+    return copy->PutRecordHandle(handle, type, id, info, int32_t(stamp));
+  });
 }
 
 int16_t CPseudoResClientServer::WriteResourceData(uint32_t type, int32_t id, const void* data, int32_t length,
@@ -398,12 +391,10 @@ int16_t CPseudoResClientServer::WriteResourceData(uint32_t type, int32_t id, con
   time.ReadFromStream(in);
   name.ReadFromStream(in);
   if (int16_t err = StreamError(in); err != 0) return err;
-  SectionLock lock(fLock);
   if (outStamp != nullptr) *outStamp = stamp;
-  if (fLocalCopy == nullptr) return kPseudoResFailed;
-  const int16_t err = fLocalCopy->StoreRecordData(data, length, type, id, int32_t(stamp), time, name);
-  if (err == 0) NoteServerStamp(stamp);
-  return err;
+  return ApplyOwnChange(stamp, [&](CPseudoResDBZk* copy) {
+    return copy->StoreRecordData(data, length, type, id, int32_t(stamp), time, name);
+  });
 }
 
 int16_t CPseudoResClientServer::WriteResource(Handle handle) {
@@ -413,22 +404,31 @@ int16_t CPseudoResClientServer::WriteResource(Handle handle) {
   return WriteResourceData(type, id, *handle, int32_t(GetHandleSize(handle)), nullptr);
 }
 
+int16_t CPseudoResClientServer::SendForStamp(VZkRequest* r, uint32_t* stamp) {
+  *stamp = 0;
+  r->Send();
+  if (int16_t err = r->GetErrorCode(); err != 0) return err;
+  r->GetReplyStream()->Get(*stamp);
+  return StreamError(r->GetReplyStream());
+}
+
+int16_t CPseudoResClientServer::ApplyOwnChange(uint32_t stamp, const std::function<int16_t(CPseudoResDBZk*)>& change) {
+  SectionLock lock(fLock);
+  if (fLocalCopy == nullptr) return kPseudoResFailed;
+  const int16_t err = change(fLocalCopy);
+  if (err == 0) NoteServerStamp(stamp);
+  return err;
+}
+
 int16_t CPseudoResClientServer::SetResourceName(uint32_t type, int32_t id, const mosa::VString& name) {
   RequestHolder r(NewRequest(kReqPseudoResSetName));
   if (!r) return kNoRequest;
   r->GetRequestStream()->Put(type);
   r->GetRequestStream()->PutLong(id);
   name.WriteToStream(r->GetRequestStream());
-  r->Send();
-  if (int16_t err = r->GetErrorCode(); err != 0) return err;
   uint32_t stamp = 0;
-  r->GetReplyStream()->Get(stamp);
-  if (int16_t err = StreamError(r->GetReplyStream()); err != 0) return err;
-  SectionLock lock(fLock);
-  if (fLocalCopy == nullptr) return kPseudoResFailed;
-  const int16_t err = fLocalCopy->SetNameAndStamp(type, id, name, int32_t(stamp));
-  if (err == 0) NoteServerStamp(stamp);
-  return err;
+  if (int16_t err = SendForStamp(r.request, &stamp); err != 0) return err;
+  return ApplyOwnChange(stamp, [&](CPseudoResDBZk* copy) { return copy->SetNameAndStamp(type, id, name, int32_t(stamp)); });
 }
 
 int16_t CPseudoResClientServer::RemoveResource(uint32_t type, int32_t id) {
@@ -436,53 +436,22 @@ int16_t CPseudoResClientServer::RemoveResource(uint32_t type, int32_t id) {
   if (!r) return kNoRequest;
   r->GetRequestStream()->Put(type);
   r->GetRequestStream()->PutLong(id);
-  r->Send();
-  if (int16_t err = r->GetErrorCode(); err != 0) return err;
   uint32_t stamp = 0;
-  r->GetReplyStream()->Get(stamp);
-  if (int16_t err = StreamError(r->GetReplyStream()); err != 0) return err;
-  SectionLock lock(fLock);
-  if (fLocalCopy == nullptr) return kPseudoResFailed;
-  const int16_t err = fLocalCopy->DropRecord(type, id, true);
-  if (err == 0) NoteServerStamp(stamp);
-  return err;
+  if (int16_t err = SendForStamp(r.request, &stamp); err != 0) return err;
+  return ApplyOwnChange(stamp, [&](CPseudoResDBZk* copy) { return copy->DropRecord(type, id, true); });
 }
 
 int16_t CPseudoResClientServer::RemoveResourcesOfType(uint32_t type) {
   RequestHolder r(NewRequest(kReqPseudoResRemoveType));
   if (!r) return kNoRequest;
   r->GetRequestStream()->Put(type);
-  r->Send();
-  if (int16_t err = r->GetErrorCode(); err != 0) return err;
   uint32_t stamp = 0;
-  r->GetReplyStream()->Get(stamp);
-  if (int16_t err = StreamError(r->GetReplyStream()); err != 0) return err;
-  SectionLock lock(fLock);
-  if (fLocalCopy == nullptr) return kPseudoResFailed;
-  const int16_t err = fLocalCopy->DropTypeRecords(type, true);
-  if (err == 0) NoteServerStamp(stamp);
-  return err;
+  if (int16_t err = SendForStamp(r.request, &stamp); err != 0) return err;
+  return ApplyOwnChange(stamp, [&](CPseudoResDBZk* copy) { return copy->DropTypeRecords(type, true); });
 }
 
-int16_t CPseudoResClientServer::UniqueID(uint32_t type, int16_t* error) {
-  RequestHolder r(NewRequest(kReqPseudoResUniqueID));
-  int32_t id = 0;
-  int16_t err = kNoRequest;
-  if (r) {
-    r->GetRequestStream()->Put(type);
-    r->Send();
-    err = r->GetErrorCode();
-    if (err == 0) {
-      r->GetReplyStream()->GetLong(id);
-      err = StreamError(r->GetReplyStream());
-    }
-  }
-  if (error != nullptr) *error = err;
-  return err == 0 ? int16_t(id) : int16_t(0);
-}
-
-int32_t CPseudoResClientServer::ReserveUniqueID(uint32_t type, int16_t* error) {
-  RequestHolder r(NewRequest(kReqPseudoResReserveID));
+int32_t CPseudoResClientServer::AskID(int16_t code, uint32_t type, int16_t* error) {
+  RequestHolder r(NewRequest(code));
   int32_t id = 0;
   int16_t err = kNoRequest;
   if (r) {
@@ -496,6 +465,14 @@ int32_t CPseudoResClientServer::ReserveUniqueID(uint32_t type, int16_t* error) {
   }
   if (error != nullptr) *error = err;
   return err == 0 ? id : 0;
+}
+
+int16_t CPseudoResClientServer::UniqueID(uint32_t type, int16_t* error) {
+  return int16_t(AskID(kReqPseudoResUniqueID, type, error));
+}
+
+int32_t CPseudoResClientServer::ReserveUniqueID(uint32_t type, int16_t* error) {
+  return AskID(kReqPseudoResReserveID, type, error);
 }
 
 // ---- Reading through the copy

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 
 #include "platform/mosa/core/VObject.h"
@@ -136,6 +137,12 @@ class CPseudoResClientServer : public CPseudoResContainer {
   int16_t FetchResource(uint32_t type, int32_t id);
   // Request 2 or 3 with the data (swapped into big-endian order when the stream swaps).
   int16_t SendData(VZkRequest* request, const void* data, int32_t length, uint32_t type, bool swap);
+  // Sends the request and reads the stamp that opens its reply.
+  int16_t SendForStamp(VZkRequest* request, uint32_t* stamp);
+  // Under the lock: the change on the copy, then the stamp noted when the copy took it.
+  int16_t ApplyOwnChange(uint32_t stamp, const std::function<int16_t(CPseudoResDBZk*)>& change);
+  // Request 9 or 12: the id answered, 0 when the request failed.
+  int32_t AskID(int16_t code, uint32_t type, int16_t* error);
   int16_t SendAdd(const void* data, int32_t length, uint32_t type, int32_t id, const VResourceInfo* info,
                   uint8_t flags, uint32_t* stamp);
 

@@ -10,6 +10,7 @@
 #include "platform/mosa/core/VStream.h"
 #include "resources/pseudo/CPseudoResClientServer.h"
 #include "resources/pseudo/CPseudoResDBZk.h"
+#include "resources/pseudo/CPseudoResManager.h"
 #include "server/clientserver/session/ClientRegistry.h"
 
 namespace {
@@ -85,13 +86,29 @@ void VPseudoResRequests::RegisterHandlers(ClientRegistry& registry) {
   for (int16_t code : {kReqPseudoResFetch, kReqPseudoResAdd, kReqPseudoResWrite, kReqPseudoResRemove,
                        kReqPseudoResRemoveType, kReqPseudoResSync, kReqPseudoResUniqueID, kReqPseudoResSetName,
                        kReqPseudoResOpen, kReqPseudoResReserveID})
-    registry.RegisterHandler(code, [this](VZkRequestReply& reply, SessionTask&) { Handle(reply); });
+    registry.RegisterHandler(code, [this](VZkRequestReply& reply, SessionTask& task) {
+      // Reading and opening may come before the login; a change never does.
+      const int16_t c = reply.GetRequestCode();
+      const bool reads = c == kReqPseudoResFetch || c == kReqPseudoResSync || c == kReqPseudoResOpen;
+      if (!reads && task.token == nullptr) {
+        reply.SetReplyStatus(kNotYet);
+        return;
+      }
+      Handle(reply);
+    });
+}
+
+CPseudoResDBZk* VPseudoResRequests::BaseStore() {
+  if (fStore != nullptr) return fStore;
+  CPseudoResManager* manager = GetPseudoResManager();
+  return manager != nullptr ? dynamic_cast<CPseudoResDBZk*>(manager->GetBaseContainer()) : nullptr;
 }
 
 CPseudoResDBZk* VPseudoResRequests::StoreOf(int16_t number) {
-  if (number == kServedBaseStore) return fStore;
-  if (number == kServedAlternateStore && fStore != nullptr)
-    return dynamic_cast<CPseudoResDBZk*>(fStore->GetAlternateContainer(0, 0));
+  CPseudoResDBZk* base = BaseStore();
+  if (number == kServedBaseStore) return base;
+  if (number == kServedAlternateStore && base != nullptr)
+    return dynamic_cast<CPseudoResDBZk*>(base->GetAlternateContainer(0, 0));
   return nullptr;
 }
 
@@ -100,8 +117,9 @@ void VPseudoResRequests::Handle(VZkRequestReply& reply) {
   mosa::VStream* out = reply.GetReplyStream();
   const int16_t code = reply.GetRequestCode();
   if (code == kReqPseudoResOpen) {
-    out->PutWord(fStore != nullptr ? kServedBaseStore : int16_t(0));
-    out->PutWord(fStore != nullptr ? kServedAlternateStore : int16_t(0));
+    const bool served = BaseStore() != nullptr;
+    out->PutWord(served ? kServedBaseStore : int16_t(0));
+    out->PutWord(served ? kServedAlternateStore : int16_t(0));
     return;
   }
   int16_t number = 0;

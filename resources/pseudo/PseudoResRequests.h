@@ -16,7 +16,8 @@ constexpr int16_t kServedAlternateStore = 2;
 
 class VPseudoResRequests {
  public:
-  // The structure's store (not owned); its alternate is opened on the first request for it.
+  // The structure's store (not owned; null: the program manager's base container when it is a
+  // database store); its alternate is opened on the first request for it.
   explicit VPseudoResRequests(CPseudoResDBZk* store) : fStore(store) {}
   // Installs the handlers in the dispatch table.
   void RegisterHandlers(ClientRegistry& registry);
@@ -24,6 +25,7 @@ class VPseudoResRequests {
   void Handle(VZkRequestReply& reply);
 
  private:
+  CPseudoResDBZk* BaseStore();
   CPseudoResDBZk* StoreOf(int16_t number);
   CPseudoResDBZk* fStore;
 };

@@ -141,6 +141,18 @@ TEST_F(PseudoResRemote, TheCopyFetchesDataOnceAndChangesGoToTheServerFirst) {
   EXPECT_EQ(remote->UniqueID(kText, &idErr), 1);  // the lowest id the server store leaves free
   EXPECT_EQ(idErr, 0);
 
+  // A process that has not logged in reads but never renames.
+  VZkRequest* unlogged = VZkRequest::NewRequestForProcess(nullptr, &server_.net.client, main_, kReqPseudoResSetName, false);
+  unlogged->GetRequestStream()->PutWord(kServedBaseStore);
+  unlogged->GetRequestStream()->Put(kText);
+  unlogged->GetRequestStream()->PutLong(6);
+  mosa::VString("Taken").WriteToStream(unlogged->GetRequestStream());
+  unlogged->Send();
+  EXPECT_EQ(unlogged->GetErrorCode(), kNotYet);
+  unlogged->Release();
+  EXPECT_EQ(served_->GetResourceName(kText, 6, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "Six");
+
   // Without the connection (another request holds it) nothing goes out.
   conn_.locked = true;
   EXPECT_EQ(remote->UniqueID(kText, &idErr), 0);

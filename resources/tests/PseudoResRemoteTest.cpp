@@ -153,6 +153,12 @@ TEST_F(PseudoResRemote, TheCopyFetchesDataOnceAndChangesGoToTheServerFirst) {
   EXPECT_EQ(served_->GetResourceName(kText, 6, name), 0);
   EXPECT_EQ(name.ToUTF8(), "Six");
 
+  // The served store has no alternate (no file of its own): the client's alternate container
+  // cannot synchronise, so there is none, and the base container goes on.
+  EXPECT_EQ(remote->GetAlternateContainer(), nullptr);
+  EXPECT_EQ(manager_.FindRemoteContainer(kServedAlternateStore), nullptr);
+  EXPECT_EQ(DataOf(remote->GetResource(kText, 6, nullptr)), "newer");
+
   // Without the connection (another request holds it) nothing goes out.
   conn_.locked = true;
   EXPECT_EQ(remote->UniqueID(kText, &idErr), 0);

@@ -51,28 +51,26 @@ int32_t XmlLong(CDBZkRecord* r, int32_t field) {
   return v != nullptr && !v->IsNull() ? v->GetLong() : 0;
 }
 // The field's text, or false when the field is null.
-bool XmlText(CDBZkRecord* r, int32_t field, std::string& out) {
+bool XmlText(CDBZkRecord* r, int32_t field, mosa::VString& out) {
   mosa::VValueSingle* v = XmlSingle(r, field, false);
   if (v == nullptr || v->IsNull()) return false;
-  mosa::VString s;
-  v->GetString(s);
-  out = s.ToUTF8();
+  v->GetString(out);
   return true;
 }
 
-std::string Escaped(const std::string& text) {
+// The framework's XML escapes, with tab, CR and LF as character references (attribute values
+// would lose them) and the other control characters, which XML 1.0 cannot hold, left out.
+std::string Escaped(const mosa::VString& text) {
+  mosa::VString escaped(text);
+  escaped.TranscodeToXML();
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+  for (char c : escaped.ToUTF8()) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
       case '\r': out += "&#13;"; break;
       case '\n': out += "&#10;"; break;
       case '\t': out += "&#9;"; break;
-      default: out += c;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
     }
   }
   return out;
@@ -194,7 +192,7 @@ bool ExportPseudoResources(CPseudoResDBZk* store, const mosa::VFolder& folder) {
     WriteBlobFile(fileFolder / BlobName(id), data);
 
     std::string line = "<ressource type=\"" + folderName + "\" id=\"" + std::to_string(id) + "\"";
-    std::string text;
+    mosa::VString text;
     if (XmlText(r.Get(), kXName, text)) line += " name=\"" + Escaped(text) + "\"";
     mosa::VValueSingle* flag = XmlSingle(r.Get(), kXLittleEndian, false);
     line += std::string(" little_endian=\"") + (flag != nullptr && flag->GetBoolean() ? "true" : "false") + "\"";

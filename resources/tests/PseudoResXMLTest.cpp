@@ -230,7 +230,7 @@ TEST_F(PseudoResXML, ExportWritesTheIndexAndOneBlobPerRecord) {
   named.name = "A \"quoted\" <name> & more";
   named.options = 3;
   named.hasAttributes = true;
-  named.attributes = "x\ty";
+  named.attributes = "x\ty\x01";  // a control character XML cannot hold is left out
   s.Put(named);
   s.Put(TextRow(129, "", 8));  // no name, options 0, empty data
   ASSERT_TRUE(Export(s));

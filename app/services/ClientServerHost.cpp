@@ -17,6 +17,7 @@
 #include "app/services/LanguageSessionHost.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkCoreApplication.h"
+#include "database/sets/NamedSetRequests.h"
 #include "design/toolbox/security/PasswordRecord.h"
 #include "design/toolbox/security/VSecurityItem.h"
 #include "design/toolbox/security/VSecurityManager.h"
@@ -60,6 +61,8 @@ struct ServedClientServer {
     InstallServerMessages(registry, calls);
     InstallFileRequests(registry, &folders);
     pseudoResources.RegisterHandlers(registry);
+    // Named selections and sets of a client's process: the session's process on the server.
+    InstallNamedSetRequests(registry, [](SessionTask&) { return GetLanguageRuntimeHost().GetCurrentProcessContext(); });
     // The database's own notification of a client's notice is not built yet: other clients hear it.
     InstallNoticeRequests(registry, nullptr);
     shutdown.Install();

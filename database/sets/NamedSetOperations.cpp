@@ -324,6 +324,10 @@ int16_t CopyNamedSet(VDBLanguageContext* context, const mosa::VString& source, c
   return SaveNamedSetAs(context, found.Get(), target);
 }
 
+int32_t CurrentRecordOfTable(VDBLanguageContext* context, int16_t table) {
+  return CurrentRecordOf(TableContextOf(context, table, false));
+}
+
 VNamedSet* FindNamedSet(VDBLanguageContext* context, const mosa::VString& name) {
   Name n = SetName(context, name);
   if (n.remote) {

@@ -1,0 +1,35 @@
+// Named selections and sets of a client's process kept on the server, over the request layer:
+// the client's sender and the server's handlers. Built so far: the requests that carry names,
+// tables, record numbers and counts (22, 25, 26, 27, 29, 30, 32, 35, 39); those that carry the
+// engine's selections, sets and records (21, 23, 24, 28, 31, 33, 34, 36, 37, 38) are not built
+// yet and answer kNamedRemoteNotBuilt on the client.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "database/sets/NamedSetOperations.h"
+
+struct VZkRemoteConnection;
+class ClientRegistry;
+struct SessionTask;
+
+// Sends the requests of the client's remote names on the connection.
+class VNamedSetRequestSender : public INamedSetSender {
+ public:
+  explicit VNamedSetRequestSender(VZkRemoteConnection* connection) : fConnection(connection) {}
+  int16_t Send(VDBLanguageContext* context, NamedSetRequest& request) override;
+
+ private:
+  VZkRemoteConnection* fConnection;
+};
+
+// Requests 25 (sets false) and 39 (sets true): the change counter of the process's list on the
+// server and its names in list order.
+int16_t ListRemoteNames(VZkRemoteConnection* connection, bool sets, uint32_t* counter,
+                        std::vector<mosa::VString>* names);
+
+// The language context of the requesting client's process on the server (null: it has none).
+using NamedSetContextOf = std::function<VDBLanguageContext*(SessionTask&)>;
+void InstallNamedSetRequests(ClientRegistry& registry, NamedSetContextOf contextOf);

@@ -1,0 +1,137 @@
+// Named sets and selections of a client's process kept on the server: the client's requests
+// over a loopback session and the server's answers on the lists of that process.
+#include <gtest/gtest.h>
+
+#include "database/sets/NamedSetOperations.h"
+#include "database/sets/NamedSetRequests.h"
+#include "database/tests/EngineTestSupport.h"
+#include "language/runtime/LanguageContexts.h"
+#include "server/clientserver/tests/SessionFixture.h"
+
+namespace dbtest {
+namespace {
+
+mosa::VString Named(const char16_t* s) { return mosa::VString(s); }
+
+// lang_ is the client's process; serverSide_ the same process's context on the server.
+class NamedSetRequestsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    mosa::VIntlMgr settings(1033);
+    serverSide_ = NewLanguageContext(root_, other_.Get(), nullptr, &settings);
+    ASSERT_NE(serverSide_, nullptr);
+    AttachLanguageContext(other_->GetEngineContext(), serverSide_);
+    AddRecords(4);
+    InstallNamedSetRequests(server_.registry, [this](SessionTask&) { return serverSide_; });
+    server_.tls.Trust();
+    main_ = server_.net.OpenProcess(true);
+    worker_ = server_.net.OpenProcess(true);
+    ASSERT_EQ(server_.Open(main_), 0);
+    ASSERT_EQ(server_.Register(worker_, "right horse"), 0);
+    conn_.comm = &server_.net.client;
+    conn_.mainProcess = worker_;
+  }
+  void TearDown() override {
+    server_.net.client.CommCloseProcess(main_);
+    server_.net.client.CommCloseProcess(worker_);
+    EXPECT_TRUE(server_.Settled());
+    if (serverSide_ != nullptr) {
+      DetachLanguageContext(other_->GetEngineContext(), serverSide_);
+      serverSide_->Release();
+    }
+    EngineTest::TearDown();
+  }
+  int16_t Send(int16_t code, const char16_t* name, int16_t table = 0, int32_t record = -1, uint8_t flag = 0,
+               NamedSetRequest* out = nullptr) {
+    NamedSetRequest request(code, Named(name), table);
+    request.record = record;
+    request.flag = flag;
+    const int16_t status = sender_.Send(lang_, request);
+    if (out != nullptr) *out = request;
+    return status;
+  }
+  uint64_t Requests() { return server_.registry.TotalRequests(); }
+
+  Server server_{true};
+  CZkProc* main_ = nullptr;
+  CZkProc* worker_ = nullptr;
+  VZkRemoteConnection conn_;
+  VNamedSetRequestSender sender_{&conn_};
+  VDBLanguageContext* serverSide_ = nullptr;
+};
+
+TEST_F(NamedSetRequestsTest, ListsOfAProcessWithoutListsAreEmpty) {
+  for (bool sets : {false, true}) {
+    uint32_t counter = 7;
+    std::vector<mosa::VString> names{Named(u"x")};
+    EXPECT_EQ(ListRemoteNames(&conn_, sets, &counter, &names), 0);
+    EXPECT_EQ(counter, 0u);
+    EXPECT_TRUE(names.empty());
+  }
+}
+
+TEST_F(NamedSetRequestsTest, SetsLiveInTheServersProcessLists) {
+  ASSERT_EQ(Send(29, u"s", kTableA), 0);
+  ASSERT_EQ(Send(29, u"t", kTableB), 0);
+  mosa::VRefPtr<VNamedSet> kept(FindNamedSet(serverSide_, Named(u"s")));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->GetTableNumber(), kTableA);
+  EXPECT_EQ(Send(30, u"s", kTableA, numbers_[1], 1), 0);
+  EXPECT_EQ(Send(30, u"s", kTableB, numbers_[1], 1), kNamedSetOtherTable);
+  EXPECT_EQ(Send(30, u"none", kTableA, numbers_[1], 1), kNamedSetMissing);
+  NamedSetRequest counted(27, Named(u"s"));
+  ASSERT_EQ(sender_.Send(lang_, counted), 0);
+  EXPECT_EQ(counted.count, 1);
+  uint32_t counter = 0;
+  std::vector<mosa::VString> names;
+  ASSERT_EQ(ListRemoteNames(&conn_, true, &counter, &names), 0);
+  EXPECT_GT(counter, 0u);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].ToUTF8(), "s");
+  EXPECT_EQ(Send(32, u"s", kTableA), 0);
+  ASSERT_EQ(sender_.Send(lang_, counted), 0);
+  EXPECT_EQ(counted.count, 0);
+  EXPECT_EQ(Send(35, u"s"), 0);
+  EXPECT_EQ(Send(35, u"s"), kNamedSetMissing);
+  EXPECT_EQ(Send(22, u"no selection"), kNamedSelectionNotCleared);
+  // The client's own lists are not touched.
+  EXPECT_EQ(lang_->GetCurrentSetList(false) == nullptr || lang_->GetCurrentSetList(false)->GetNames().empty(), true);
+  // Requests carrying the engine's selections and sets are not built: nothing is sent.
+  const uint64_t before = Requests();
+  EXPECT_EQ(Send(24, u"t"), kNamedRemoteNotBuilt);
+  EXPECT_EQ(Requests(), before);
+}
+
+TEST_F(NamedSetRequestsTest, MembershipAsksAgainForTheSetsTable) {
+  // The server's set "s" of table A holds record 1; the client's current record of A is 1.
+  ASSERT_EQ(Send(29, u"s", kTableA), 0);
+  ASSERT_EQ(Send(30, u"s", kTableA, numbers_[1], 1), 0);
+  mosa::VRefPtr<dbmg::CDBZkSet> local(Table(kTableA)->NewSet());
+  local->Add(numbers_[1]);
+  ASSERT_EQ(StoreNamedSet(lang_, Named(u"<>current"), kTableA, local.Get(), -1, -1), 0);
+  int16_t table = 0;
+  int32_t position = 0;
+  ASSERT_EQ(UseNamedSet(lang_, Named(u"<>current"), true, &table, &position), 0);
+  ASSERT_EQ(CurrentRecordOfTable(lang_, kTableA), numbers_[1]);
+
+  // First time the table is unknown: asked with table 0, then again with the set's table.
+  uint64_t before = Requests();
+  NamedSetRequest asked(26, Named(u"s"));
+  ASSERT_EQ(sender_.Send(lang_, asked), 0);
+  EXPECT_EQ(asked.flag, 1);
+  EXPECT_EQ(Requests(), before + 2);
+  // Later calls ask once.
+  before = Requests();
+  ASSERT_EQ(sender_.Send(lang_, asked), 0);
+  EXPECT_EQ(asked.flag, 1);
+  EXPECT_EQ(Requests(), before + 1);
+  // A record not in the set.
+  ASSERT_EQ(Send(30, u"s", kTableA, numbers_[1], 0), 0);
+  ASSERT_EQ(sender_.Send(lang_, asked), 0);
+  EXPECT_EQ(asked.flag, 0);
+  EXPECT_EQ(Send(26, u"none"), kNamedSetMissing);
+}
+
+}  // namespace
+}  // namespace dbtest

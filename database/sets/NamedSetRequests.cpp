@@ -2,7 +2,10 @@
 // answers on the lists of the client's own process.
 #include "database/sets/NamedSetRequests.h"
 
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
 #include "language/runtime/LanguageContexts.h"
+#include "platform/dbmg/core/DBZkEngine.h"
 #include "language/values/sets/NamedSets.h"
 #include "platform/mosa/core/VStream.h"
 #include "server/clientserver/request/RequestLayer.h"
@@ -11,6 +14,7 @@
 namespace {
 
 enum : int16_t {
+  kReqUseSelection = 21,
   kReqClearSelection = 22,
   kReqListSelections = 25,
   kReqRecordInSet = 26,
@@ -82,6 +86,33 @@ int16_t VNamedSetRequestSender::Send(VDBLanguageContext* context, NamedSetReques
       request.flag = status == 0 ? flag : 0;
       return status;
     }
+    case kReqUseSelection: {
+      NamedRequest r(fConnection, kReqUseSelection);
+      if (!r) return kNamedRequestFailed;
+      request.name.WriteToStream(&r.Out());
+      r.Out().PutByte(request.flag);
+      VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
+      if (request.flag != 0) {
+        if (base != nullptr) {
+          base->WriteReadOnlyTablesIfChanged(&r.Out());
+        } else {
+          r.Out().PutLong(0);
+        }
+      }
+      if (int16_t status = r.Send(); status != 0) return status;
+      int16_t table = 0;
+      int32_t position = 0;
+      r.In().GetWord(table);
+      r.In().GetLong(position);
+      if (r.ReadError() != 0 || base == nullptr) return kNamedRequestFailed;
+      // The table context installs the selection and, when sent, the record.
+      VDBTableContext* t = base->GetTableContextByNumber(table, true);
+      if (t == nullptr || t->ReadFromStream(&r.In(), request.flag != 0, position) != mosa::VE_OK)
+        return kNamedRequestFailed;
+      request.table = table;
+      request.position = position;
+      return 0;
+    }
     case kReqClearSelection:
     case kReqCountSet:
     case kReqCreateEmptySet:
@@ -136,10 +167,70 @@ void ReplyNames(mosa::VStream& out, int32_t counter, const std::vector<mosa::VSt
   mosa::VString().WriteToStream(&out);
 }
 
+// Request 21: the named selection becomes the client's, with its record when asked.
+void AnswerUseSelection(VZkRequestReply& reply, VDBLanguageContext* context) {
+  mosa::VStream& in = *reply.GetRequestStream();
+  mosa::VStream& out = *reply.GetReplyStream();
+  mosa::VString name;
+  uint8_t load = 0;
+  name.ReadFromStream(&in);
+  in.GetByte(load);
+  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
+  if (load != 0 && base != nullptr) base->ReadReadOnlyTables(&in);
+  if (in.GetLastError() != mosa::VE_OK) {
+    reply.SetReplyStatus(kNamedRequestFailed);
+    return;
+  }
+  mosa::VRefPtr<VNamedSelection> named(context != nullptr ? FindNamedSelection(context, name) : nullptr);
+  if (!named || base == nullptr) {
+    reply.SetReplyStatus(kNamedSelectionMissing);
+    return;
+  }
+  dbmg::CDBZkSelection* selection = nullptr;
+  if (named->IsCut()) {
+    selection = named->TakeSelection();
+    ClearNamedSelection(context, name);
+  } else if (named->GetSelection() != nullptr) {
+    selection = named->GetSelection()->Clone();
+  }
+  mosa::VRefPtr<dbmg::CDBZkSelection> held(selection);
+  if (!held) {
+    reply.SetReplyStatus(kNamedEngineFailed);
+    return;
+  }
+  const int64_t count = held->Count();
+  int32_t position = named->GetPosition() < 1 ? 0 : named->GetPosition();
+  if (count == 0 || count < position) position = -1;
+  mosa::VRefPtr<dbmg::CDBZkRecord> record;
+  if (load != 0 && position != -1 && held->GetTable() != nullptr) {
+    const int32_t number = held->GetRecordNumberAt(int64_t(position) + 1);
+    const bool readOnly = base->IsTableReadOnlyBit(named->GetTableNumber());
+    dbmg::VError err = mosa::VE_OK;
+    if (number >= 0)
+      record = mosa::VRefPtr<dbmg::CDBZkRecord>(
+          held->GetTable()->LoadRecord(number, !readOnly, base->GetEngineContext(), &err));
+  }
+  reply.SetReplyStatus(0);
+  out.PutWord(named->GetTableNumber());
+  out.PutLong(position);
+  out.PutByte('s');
+  out.PutLong8(count);
+  for (int32_t number : held->RecordNumbers()) out.PutLong(number);
+  if (record) {
+    out.PutByte('r');
+    out.PutLong(record->GetRecordNumber());
+  }
+  out.PutByte('.');
+}
+
 void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
   mosa::VStream& in = *reply.GetRequestStream();
   mosa::VStream& out = *reply.GetReplyStream();
   const int16_t code = reply.GetRequestCode();
+  if (code == kReqUseSelection) {
+    AnswerUseSelection(reply, context);
+    return;
+  }
   if (code == kReqListSelections) {
     VNamedSelectionList* list = context != nullptr ? context->GetCurrentNamedSelectionList(false) : nullptr;
     ReplyNames(out, list != nullptr ? list->GetChangeCounter() : 0,
@@ -214,7 +305,7 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
 }  // namespace
 
 void InstallNamedSetRequests(ClientRegistry& registry, NamedSetContextOf contextOf) {
-  for (int16_t code : {kReqClearSelection, kReqListSelections, kReqRecordInSet, kReqCountSet, kReqCreateEmptySet,
+  for (int16_t code : {kReqUseSelection, kReqClearSelection, kReqListSelections, kReqRecordInSet, kReqCountSet, kReqCreateEmptySet,
                        kReqAddRecordToSet, kReqEmptySet, kReqClearSet, kReqListSets})
     registry.RegisterHandler(code, [contextOf](VZkRequestReply& reply, SessionTask& task) {
       AnswerNamedRequest(reply, contextOf ? contextOf(task) : nullptr);

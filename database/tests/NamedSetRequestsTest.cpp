@@ -97,7 +97,7 @@ TEST_F(NamedSetRequestsTest, SetsLiveInTheServersProcessLists) {
   EXPECT_EQ(Send(22, u"no selection"), kNamedSelectionNotCleared);
   // The client's own lists are not touched.
   EXPECT_EQ(lang_->GetCurrentSetList(false) == nullptr || lang_->GetCurrentSetList(false)->GetNames().empty(), true);
-  // Requests carrying the engine's selections and sets are not built: nothing is sent.
+  // Requests not built yet send nothing.
   const uint64_t before = Requests();
   EXPECT_EQ(Send(24, u"t"), kNamedRemoteNotBuilt);
   EXPECT_EQ(Requests(), before);
@@ -131,6 +131,77 @@ TEST_F(NamedSetRequestsTest, MembershipAsksAgainForTheSetsTable) {
   ASSERT_EQ(sender_.Send(lang_, asked), 0);
   EXPECT_EQ(asked.flag, 0);
   EXPECT_EQ(Send(26, u"none"), kNamedSetMissing);
+}
+
+// Request 21 as it travels: the reply's table, position and parts after the status.
+struct UseReply {
+  int16_t status = 0, table = 0;
+  int32_t position = 0;
+  std::vector<int32_t> records;
+  bool recordPart = false;
+  int32_t record = -1;
+  uint8_t end = 0;
+};
+
+TEST_F(NamedSetRequestsTest, UsingANamedSelectionKeptOnTheServer) {
+  auto use = [&](const char16_t* name) {
+    UseReply u;
+    VZkRequest* r = VZkRequest::NewRequestForProcess(nullptr, &server_.net.client, worker_, 21, false);
+    Named(name).WriteToStream(r->GetRequestStream());
+    r->GetRequestStream()->PutByte(1);  // load the record
+    r->GetRequestStream()->PutLong(0);  // the table-access block did not change
+    r->Send();
+    u.status = r->GetErrorCode();
+    mosa::VStream* in = r->GetReplyStream();
+    if (u.status == 0) {
+      uint8_t tag = 0;
+      int64_t count = 0;
+      in->GetWord(u.table);
+      in->GetLong(u.position);
+      in->GetByte(tag);
+      EXPECT_EQ(tag, 's');
+      in->GetLong8(count);
+      for (int64_t i = 0; i < count && i < 100; ++i) u.records.push_back(in->GetLong());
+      in->GetByte(tag);
+      if (tag == 'r') {
+        u.recordPart = true;
+        in->GetLong(u.record);
+        in->GetByte(tag);
+      }
+      u.end = tag;
+      EXPECT_EQ(in->GetLastError(), mosa::VE_OK);
+    }
+    r->Release();
+    return u;
+  };
+  mosa::VRefPtr<dbmg::CDBZkSelection> empty(Table(kTableA)->NewSelection(3));
+  ASSERT_EQ(NameSelection(serverSide_, Named(u"empty"), kTableA, empty.Get(), 0, false), 0);
+  dbmg::VError err = mosa::VE_OK;
+  mosa::VRefPtr<dbmg::CDBZkSelection> all(Table(kTableA)->SelectAllRecords(other_->GetEngineContext(), &err));
+  ASSERT_TRUE(all);
+  ASSERT_EQ(NameSelection(serverSide_, Named(u"all"), kTableA, all.Get(), 0, true), 0);
+
+  // An empty selection: position -1 and no record part.
+  UseReply e = use(u"empty");
+  ASSERT_EQ(e.status, 0);
+  EXPECT_EQ(e.table, kTableA);
+  EXPECT_EQ(e.position, -1);
+  EXPECT_TRUE(e.records.empty());
+  EXPECT_FALSE(e.recordPart);
+  EXPECT_EQ(e.end, '.');
+  // No saved position and records: the first record comes with it; a cut selection is taken.
+  UseReply a = use(u"all");
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.position, 0);
+  EXPECT_EQ(a.records, numbers_);
+  EXPECT_TRUE(a.recordPart);
+  EXPECT_EQ(a.record, numbers_[0]);
+  EXPECT_EQ(a.end, '.');
+  EXPECT_EQ(use(u"all").status, kNamedSelectionMissing);
+  // Through the sender: a missing name answers the server's status.
+  NamedSetRequest request(21, Named(u"none"));
+  request.flag = 1;
+  EXPECT_EQ(sender_.Send(lang_, request), kNamedSelectionMissing);
 }
 
 }  // namespace

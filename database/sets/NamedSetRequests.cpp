@@ -5,6 +5,8 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/runtime/LanguageContexts.h"
+#include "core/base/system/StructureServices.h"
+#include "database/VZkDatabase.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "language/values/sets/NamedSets.h"
 #include "platform/mosa/core/VStream.h"
@@ -16,13 +18,18 @@ namespace {
 enum : int16_t {
   kReqUseSelection = 21,
   kReqClearSelection = 22,
+  kReqNameSelection = 23,
+  kReqFindSelection = 24,
   kReqListSelections = 25,
   kReqRecordInSet = 26,
   kReqCountSet = 27,
+  kReqStoreSet = 28,
   kReqCreateEmptySet = 29,
   kReqAddRecordToSet = 30,
   kReqEmptySet = 32,
+  kReqFindSet = 34,
   kReqClearSet = 35,
+  kReqCopySet = 38,
   kReqListSets = 39
 };
 constexpr int16_t kNamedRequestFailed = -1;
@@ -63,6 +70,44 @@ int16_t AskRecordInSet(VZkRemoteConnection* connection, const mosa::VString& nam
   r.In().GetWord(*setTable);
   r.In().GetByte(*flag);
   return r.ReadError();
+}
+
+// The engine's stream forms: a selection or a set as its count (64-bit) and record numbers.
+void WriteRecordNumbers(mosa::VStream& out, const std::vector<int32_t>& numbers) {
+  out.PutLong8(int64_t(numbers.size()));
+  for (int32_t n : numbers) out.PutLong(n);
+}
+
+oldmosa::VDBZkTableProxy* TableProxyOf(VDBLanguageContext* context, int16_t table) {
+  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
+  oldmosa::VZkDatabase* database = base != nullptr ? base->GetDatabase() : nullptr;
+  return database != nullptr ? database->GetTableProxy(table) : nullptr;
+}
+
+dbmg::CDBZkSelection* ReadSelectionOf(mosa::VStream& in, VDBLanguageContext* context, int16_t table) {
+  oldmosa::VDBZkTableProxy* proxy = TableProxyOf(context, table);
+  mosa::VRefPtr<dbmg::CDBZkTable> engine(proxy != nullptr ? proxy->RetainTable() : nullptr);
+  if (!engine || engine->GetOwner() == nullptr) return nullptr;
+  dbmg::VError err = mosa::VE_OK;
+  return engine->GetOwner()->ReadSelectionFromStream(&in, context->GetBaseContext()->GetEngineContext(),
+                                                     engine.Get(), &err);
+}
+
+dbmg::CDBZkSet* ReadSetOf(mosa::VStream& in, VDBLanguageContext* context, int16_t table) {
+  oldmosa::VDBZkTableProxy* proxy = TableProxyOf(context, table);
+  if (proxy == nullptr) return nullptr;
+  int64_t count = 0;
+  in.GetLong8(count);
+  // Every number takes four bytes: a count beyond what is left is refused before anything is made.
+  if (in.GetLastError() != mosa::VE_OK || count < 0 || count > (in.GetSize() - in.GetPos()) / 4) return nullptr;
+  mosa::VRefPtr<dbmg::CDBZkSet> set(proxy->NewSet());
+  if (!set) return nullptr;
+  for (int64_t i = 0; i < count; ++i) {
+    int32_t number = 0;
+    in.GetLong(number);
+    if (in.GetLastError() != mosa::VE_OK || set->Add(number) != mosa::VE_OK) return nullptr;
+  }
+  return set.Forget();
 }
 
 }  // namespace
@@ -112,6 +157,76 @@ int16_t VNamedSetRequestSender::Send(VDBLanguageContext* context, NamedSetReques
       request.table = table;
       request.position = position;
       return 0;
+    }
+    case kReqNameSelection: {
+      NamedRequest r(fConnection, kReqNameSelection);
+      if (!r) return kNamedRequestFailed;
+      request.name.WriteToStream(&r.Out());
+      r.Out().PutByte(request.flag);
+      r.Out().PutWord(request.table);
+      r.Out().PutLong(request.position);
+      if (request.selection != nullptr) {
+        r.Out().PutByte('s');
+        WriteRecordNumbers(r.Out(), request.selection->RecordNumbers());
+      }
+      r.Out().PutByte('f');
+      r.Out().PutLong(0);  // the engine keeps no context data of its own for the server
+      r.Out().PutByte('.');
+      return r.Send();
+    }
+    case kReqFindSelection:
+    case kReqFindSet: {
+      NamedRequest r(fConnection, request.code);
+      if (!r) return kNamedRequestFailed;
+      request.name.WriteToStream(&r.Out());
+      if (int16_t status = r.Send(); status != 0) return status;
+      int16_t table = 0;
+      int32_t record = -1, position = 0;
+      uint8_t cut = 0;
+      uint32_t stamp = 0;
+      r.In().GetWord(table);
+      if (request.code == kReqFindSet) r.In().GetLong(record);
+      r.In().GetLong(position);
+      if (request.code == kReqFindSelection) r.In().GetByte(cut);
+      r.In().Get(stamp);
+      if (r.ReadError() != 0) return kNamedRequestFailed;
+      oldmosa::VDBZkTableProxy* proxy = TableProxyOf(context, table);
+      if (proxy == nullptr) return 0;  // a table this client does not know: nothing is made
+      if (request.code == kReqFindSelection) {
+        dbmg::CDBZkSelection* selection = ReadSelectionOf(r.In(), context, table);
+        if (selection == nullptr) return kNamedRequestFailed;
+        request.foundSelection = new VNamedSelection(proxy, request.name, selection, position, false);
+        request.foundSelection->SetStamp(stamp);
+      } else {
+        dbmg::CDBZkSet* set = ReadSetOf(r.In(), context, table);
+        if (set == nullptr) return kNamedRequestFailed;
+        request.foundSet = new VNamedSet(proxy, request.name, set, record, position);
+        request.foundSet->SetStamp(stamp);
+      }
+      return 0;
+    }
+    case kReqStoreSet: {
+      NamedRequest r(fConnection, kReqStoreSet);
+      if (!r) return kNamedRequestFailed;
+      request.name.WriteToStream(&r.Out());
+      r.Out().PutWord(request.table);
+      r.Out().PutLong(request.record);
+      r.Out().PutLong(request.position);
+      if (request.set == nullptr && request.selection != nullptr) {
+        r.Out().PutByte(1);
+        WriteRecordNumbers(r.Out(), request.selection->RecordNumbers());
+      } else {
+        r.Out().PutByte(0);
+        WriteRecordNumbers(r.Out(), request.set != nullptr ? request.set->RecordNumbers() : std::vector<int32_t>{});
+      }
+      return r.Send();
+    }
+    case kReqCopySet: {
+      NamedRequest r(fConnection, kReqCopySet);
+      if (!r) return kNamedRequestFailed;
+      request.name.WriteToStream(&r.Out());
+      request.second.WriteToStream(&r.Out());
+      return r.Send();
     }
     case kReqClearSelection:
     case kReqCountSet:
@@ -248,17 +363,21 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
   int32_t record = 0;
   uint8_t flag = 0;
   name.ReadFromStream(&in);
-  if (code == kReqRecordInSet || code == kReqCreateEmptySet || code == kReqAddRecordToSet || code == kReqEmptySet)
+  if (code == kReqNameSelection) in.GetByte(flag);  // the mode
+  if (code == kReqRecordInSet || code == kReqCreateEmptySet || code == kReqAddRecordToSet || code == kReqEmptySet ||
+      code == kReqNameSelection || code == kReqStoreSet)
     in.GetWord(table);
-  if (code == kReqRecordInSet || code == kReqAddRecordToSet) in.GetLong(record);
+  if (code == kReqRecordInSet || code == kReqAddRecordToSet || code == kReqStoreSet) in.GetLong(record);
   if (code == kReqAddRecordToSet) in.GetByte(flag);
   if (in.GetLastError() != mosa::VE_OK) {
     reply.SetReplyStatus(kNamedRequestFailed);
     return;
   }
-  const bool selection = code == kReqClearSelection;
+  const bool selection = code == kReqClearSelection || code == kReqFindSelection || code == kReqNameSelection;
   if (context == nullptr) {
-    reply.SetReplyStatus(selection ? kNamedSelectionNotCleared : kNamedSetMissing);
+    reply.SetReplyStatus(code == kReqClearSelection ? kNamedSelectionNotCleared
+                         : selection                ? kNamedSelectionMissing
+                                                    : kNamedSetMissing);
     return;
   }
   int16_t status = 0;
@@ -266,6 +385,88 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
     case kReqClearSelection:
       status = ClearNamedSelection(context, name);
       break;
+    case kReqNameSelection: {
+      int32_t position = 0;
+      uint8_t tag = 0;
+      in.GetLong(position);
+      in.GetByte(tag);
+      mosa::VRefPtr<dbmg::CDBZkSelection> received;
+      if (tag == 's') {
+        received = mosa::VRefPtr<dbmg::CDBZkSelection>(ReadSelectionOf(in, context, table));
+        in.GetByte(tag);
+      }
+      if (tag == 'f') {
+        int32_t size = 0;
+        in.GetLong(size);
+        if (size > 0 && size <= in.GetSize() - in.GetPos()) in.SetPosByOffset(size);
+        in.GetByte(tag);
+      }
+      oldmosa::VDBZkTableProxy* proxy = TableProxyOf(context, table);
+      if (proxy == nullptr) break;  // a table the server does not know: nothing is stored
+      if (!received) {
+        mosa::VRefPtr<dbmg::CDBZkTable> engine(proxy->RetainTable());
+        if (engine) received = mosa::VRefPtr<dbmg::CDBZkSelection>(engine->NewSelection(3));
+      } else if ((flag & 1) != 0) {
+        received = mosa::VRefPtr<dbmg::CDBZkSelection>(received->Clone());
+      }
+      status = received ? NameSelection(context, name, table, received.Get(), position, (flag & 2) != 0)
+                        : kNamedEngineFailed;
+      break;
+    }
+    case kReqFindSelection: {
+      mosa::VRefPtr<VNamedSelection> named(FindNamedSelection(context, name));
+      if (!named) {
+        status = kNamedSelectionMissing;
+      } else if (named->GetSelection() == nullptr) {
+        status = kNamedEngineFailed;
+      } else {
+        out.PutWord(named->GetTableNumber());
+        out.PutLong(named->GetPosition());
+        out.PutByte(named->IsCut() ? 1 : 0);
+        out.Put(named->GetStamp());
+        WriteRecordNumbers(out, named->GetSelection()->RecordNumbers());
+      }
+      break;
+    }
+    case kReqStoreSet: {
+      int32_t position = -1;
+      uint8_t form = 0;
+      in.GetLong(position);
+      in.GetByte(form);
+      mosa::VRefPtr<dbmg::CDBZkSet> set;
+      if (in.GetLastError() == mosa::VE_OK && form == 0) {
+        set = mosa::VRefPtr<dbmg::CDBZkSet>(ReadSetOf(in, context, table));
+      } else if (in.GetLastError() == mosa::VE_OK && form == 1) {
+        mosa::VRefPtr<dbmg::CDBZkSelection> from(ReadSelectionOf(in, context, table));
+        oldmosa::VDBZkTableProxy* proxy = TableProxyOf(context, table);
+        if (from && proxy != nullptr) {
+          set = mosa::VRefPtr<dbmg::CDBZkSet>(proxy->NewSet());
+          for (int32_t number : from->RecordNumbers())
+            if (set) set->Add(number);
+        }
+      }
+      status = set ? StoreNamedSet(context, name, table, set.Get(), record, position) : kNamedEngineFailed;
+      break;
+    }
+    case kReqFindSet: {
+      mosa::VRefPtr<VNamedSet> set(FindNamedSet(context, name));
+      if (!set) {
+        status = kNamedSetMissing;
+        break;
+      }
+      out.PutWord(set->GetTableNumber());
+      out.PutLong(set->GetRecord());
+      out.PutLong(set->GetPosition());
+      out.Put(set->GetStamp());
+      WriteRecordNumbers(out, set->GetSet() != nullptr ? set->GetSet()->RecordNumbers() : std::vector<int32_t>{});
+      break;
+    }
+    case kReqCopySet: {
+      mosa::VString target;
+      target.ReadFromStream(&in);
+      status = in.GetLastError() == mosa::VE_OK ? CopyNamedSet(context, name, target) : kNamedRequestFailed;
+      break;
+    }
     case kReqRecordInSet: {
       mosa::VRefPtr<VNamedSet> set(FindNamedSet(context, name));
       if (!set) {
@@ -305,7 +506,8 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
 }  // namespace
 
 void InstallNamedSetRequests(ClientRegistry& registry, NamedSetContextOf contextOf) {
-  for (int16_t code : {kReqUseSelection, kReqClearSelection, kReqListSelections, kReqRecordInSet, kReqCountSet, kReqCreateEmptySet,
+  for (int16_t code : {kReqUseSelection, kReqClearSelection, kReqNameSelection, kReqFindSelection, kReqStoreSet,
+                       kReqFindSet, kReqCopySet, kReqListSelections, kReqRecordInSet, kReqCountSet, kReqCreateEmptySet,
                        kReqAddRecordToSet, kReqEmptySet, kReqClearSet, kReqListSets})
     registry.RegisterHandler(code, [contextOf](VZkRequestReply& reply, SessionTask& task) {
       AnswerNamedRequest(reply, contextOf ? contextOf(task) : nullptr);

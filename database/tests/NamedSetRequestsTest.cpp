@@ -99,7 +99,7 @@ TEST_F(NamedSetRequestsTest, SetsLiveInTheServersProcessLists) {
   EXPECT_EQ(lang_->GetCurrentSetList(false) == nullptr || lang_->GetCurrentSetList(false)->GetNames().empty(), true);
   // Requests not built yet send nothing.
   const uint64_t before = Requests();
-  EXPECT_EQ(Send(24, u"t"), kNamedRemoteNotBuilt);
+  EXPECT_EQ(Send(31, u"t"), kNamedRemoteNotBuilt);
   EXPECT_EQ(Requests(), before);
 }
 
@@ -202,6 +202,66 @@ TEST_F(NamedSetRequestsTest, UsingANamedSelectionKeptOnTheServer) {
   NamedSetRequest request(21, Named(u"none"));
   request.flag = 1;
   EXPECT_EQ(sender_.Send(lang_, request), kNamedSelectionMissing);
+}
+
+TEST_F(NamedSetRequestsTest, SelectionsAndSetsTravelBothWays) {
+  // 23 with mode 1 and no selection names an empty selection of the table.
+  NamedSetRequest name(23, Named(u"nothing"), kTableA);
+  name.flag = 1;
+  name.position = 0;
+  ASSERT_EQ(sender_.Send(lang_, name), 0);
+  mosa::VRefPtr<VNamedSelection> kept(FindNamedSelection(serverSide_, Named(u"nothing")));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->CountRecords(), 0);
+  EXPECT_FALSE(kept->IsCut());
+  // A selection sent with mode 2 is named as cut; 24 brings it back as a new object.
+  dbmg::VError err = mosa::VE_OK;
+  mosa::VRefPtr<dbmg::CDBZkSelection> all(Table(kTableA)->SelectAllRecords(Ctx(), &err));
+  NamedSetRequest cut(23, Named(u"cut"), kTableA);
+  cut.flag = 2;
+  cut.position = 2;
+  cut.selection = all.Get();
+  ASSERT_EQ(sender_.Send(lang_, cut), 0);
+  NamedSetRequest find(24, Named(u"cut"));
+  ASSERT_EQ(sender_.Send(lang_, find), 0);
+  mosa::VRefPtr<VNamedSelection> found(find.foundSelection);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->GetTableNumber(), kTableA);
+  EXPECT_EQ(found->GetPosition(), 2);
+  EXPECT_EQ(found->GetSelection()->RecordNumbers(), numbers_);
+  EXPECT_EQ(Send(24, u"none"), kNamedSelectionMissing);
+
+  // 28 from a set and from a selection, 34 back, 38 a copy on the server.
+  mosa::VRefPtr<dbmg::CDBZkSet> bits(Table(kTableA)->NewSet());
+  bits->Add(numbers_[2]);
+  NamedSetRequest store(28, Named(u"bits"), kTableA);
+  store.record = numbers_[2];
+  store.position = 1;
+  store.set = bits.Get();
+  ASSERT_EQ(sender_.Send(lang_, store), 0);
+  NamedSetRequest collected(28, Named(u"collected"), kTableA);
+  collected.selection = all.Get();
+  ASSERT_EQ(sender_.Send(lang_, collected), 0);
+  NamedSetRequest copy(38, Named(u"bits"));
+  copy.second = Named(u"copied");
+  ASSERT_EQ(sender_.Send(lang_, copy), 0);
+  copy.name = Named(u"none");
+  EXPECT_EQ(sender_.Send(lang_, copy), kNamedSetMissing);
+  for (const char16_t* n : {u"bits", u"collected", u"copied"}) {
+    NamedSetRequest fetch(34, Named(n));
+    ASSERT_EQ(sender_.Send(lang_, fetch), 0);
+    mosa::VRefPtr<VNamedSet> set(fetch.foundSet);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->GetTableNumber(), kTableA);
+    EXPECT_EQ(set->GetSet()->RecordNumbers().size(), std::u16string(n) == u"collected" ? numbers_.size() : 1u);
+  }
+  NamedSetRequest fetched(34, Named(u"bits"));
+  ASSERT_EQ(sender_.Send(lang_, fetched), 0);
+  mosa::VRefPtr<VNamedSet> bitsBack(fetched.foundSet);
+  EXPECT_EQ(bitsBack->GetRecord(), numbers_[2]);
+  EXPECT_EQ(bitsBack->GetPosition(), 1);
+  // The client's own lists are not changed by a find.
+  EXPECT_TRUE(lang_->GetCurrentSetList(false) == nullptr || lang_->GetCurrentSetList(false)->GetNames().empty());
 }
 
 }  // namespace

@@ -26,9 +26,13 @@ enum : int16_t {
   kReqStoreSet = 28,
   kReqCreateEmptySet = 29,
   kReqAddRecordToSet = 30,
+  kReqAddSelectionToSet = 31,
   kReqEmptySet = 32,
+  kReqReplaceSetBits = 33,
   kReqFindSet = 34,
   kReqClearSet = 35,
+  kReqUseSet = 36,
+  kReqCombineSets = 37,
   kReqCopySet = 38,
   kReqListSets = 39
 };
@@ -110,6 +114,48 @@ dbmg::CDBZkSet* ReadSetOf(mosa::VStream& in, VDBLanguageContext* context, int16_
   return set.Forget();
 }
 
+// An operand or result kept on the server (a process name) goes by name, another by its bits.
+bool KeptOnServer(const mosa::VString& name) {
+  mosa::VString stored;
+  return ClassifyNamedSetName(name, true, stored) == kNameScopeProcess;
+}
+
+// Request 37: the combination runs on the server; a result kept here comes back as bits.
+int16_t SendCombine(VZkRemoteConnection* connection, VDBLanguageContext* context, NamedSetRequest& request) {
+  std::vector<mosa::VRefPtr<VNamedSet>> local;
+  for (const mosa::VString* operand : {&request.name, &request.second}) {
+    if (KeptOnServer(*operand)) continue;
+    mosa::VRefPtr<VNamedSet> set(FindNamedSet(context, *operand));
+    if (!set || set->GetSet() == nullptr) return kNamedSetMissing;  // before anything is sent
+    local.push_back(set);
+  }
+  NamedRequest r(connection, kReqCombineSets);
+  if (!r) return kNamedRequestFailed;
+  r.Out().PutWord(request.operation);
+  size_t next = 0;
+  for (const mosa::VString* operand : {&request.name, &request.second}) {
+    if (KeptOnServer(*operand)) {
+      r.Out().PutByte('n');
+      operand->WriteToStream(&r.Out());
+    } else {
+      const mosa::VRefPtr<VNamedSet>& set = local[next++];
+      r.Out().PutByte('s');
+      r.Out().PutWord(set->GetTableNumber());
+      WriteRecordNumbers(r.Out(), set->GetSet()->RecordNumbers());
+    }
+  }
+  const bool resultThere = KeptOnServer(request.result);
+  r.Out().PutByte(resultThere ? 'n' : 's');
+  if (resultThere) request.result.WriteToStream(&r.Out());
+  if (int16_t status = r.Send(); status != 0 || resultThere) return status;
+  int16_t table = 0;
+  r.In().GetWord(table);
+  if (r.ReadError() != 0) return kNamedRequestFailed;
+  mosa::VRefPtr<dbmg::CDBZkSet> bits(ReadSetOf(r.In(), context, table));
+  if (!bits) return kNamedRequestFailed;
+  return StoreNamedSet(context, request.result, table, bits.Get(), -1, -1);
+}
+
 }  // namespace
 
 int16_t VNamedSetRequestSender::Send(VDBLanguageContext* context, NamedSetRequest& request) {
@@ -131,8 +177,9 @@ int16_t VNamedSetRequestSender::Send(VDBLanguageContext* context, NamedSetReques
       request.flag = status == 0 ? flag : 0;
       return status;
     }
-    case kReqUseSelection: {
-      NamedRequest r(fConnection, kReqUseSelection);
+    case kReqUseSelection:
+    case kReqUseSet: {
+      NamedRequest r(fConnection, request.code);
       if (!r) return kNamedRequestFailed;
       request.name.WriteToStream(&r.Out());
       r.Out().PutByte(request.flag);
@@ -158,6 +205,26 @@ int16_t VNamedSetRequestSender::Send(VDBLanguageContext* context, NamedSetReques
       request.position = position;
       return 0;
     }
+    case kReqAddSelectionToSet: {
+      NamedRequest r(fConnection, kReqAddSelectionToSet);
+      if (!r) return kNamedRequestFailed;
+      request.name.WriteToStream(&r.Out());
+      r.Out().PutWord(request.table);
+      r.Out().PutLong(request.first);
+      r.Out().PutLong(request.last);
+      r.Out().PutByte(request.selection != nullptr ? 1 : 0);
+      if (request.selection != nullptr) WriteRecordNumbers(r.Out(), request.selection->RecordNumbers());
+      return r.Send();
+    }
+    case kReqReplaceSetBits: {
+      NamedRequest r(fConnection, kReqReplaceSetBits);
+      if (!r) return kNamedRequestFailed;
+      request.name.WriteToStream(&r.Out());
+      WriteRecordNumbers(r.Out(), request.set != nullptr ? request.set->RecordNumbers() : std::vector<int32_t>{});
+      return r.Send();
+    }
+    case kReqCombineSets:
+      return SendCombine(fConnection, context, request);
     case kReqNameSelection: {
       NamedRequest r(fConnection, kReqNameSelection);
       if (!r) return kNamedRequestFailed;
@@ -282,6 +349,21 @@ void ReplyNames(mosa::VStream& out, int32_t counter, const std::vector<mosa::VSt
   mosa::VString().WriteToStream(&out);
 }
 
+// The record-and-selection reply: table, position, "s" and the selection, "r" and the record
+// when one was loaded, ".".
+void WriteRecordAndSelection(mosa::VStream& out, int16_t table, int32_t position,
+                             const dbmg::CDBZkSelection& selection, const dbmg::CDBZkRecord* record) {
+  out.PutWord(table);
+  out.PutLong(position);
+  out.PutByte('s');
+  WriteRecordNumbers(out, selection.RecordNumbers());
+  if (record != nullptr) {
+    out.PutByte('r');
+    out.PutLong(record->GetRecordNumber());
+  }
+  out.PutByte('.');
+}
+
 // Request 21: the named selection becomes the client's, with its record when asked.
 void AnswerUseSelection(VZkRequestReply& reply, VDBLanguageContext* context) {
   mosa::VStream& in = *reply.GetRequestStream();
@@ -326,24 +408,125 @@ void AnswerUseSelection(VZkRequestReply& reply, VDBLanguageContext* context) {
           held->GetTable()->LoadRecord(number, !readOnly, base->GetEngineContext(), &err));
   }
   reply.SetReplyStatus(0);
-  out.PutWord(named->GetTableNumber());
-  out.PutLong(position);
-  out.PutByte('s');
-  out.PutLong8(count);
-  for (int32_t number : held->RecordNumbers()) out.PutLong(number);
-  if (record) {
-    out.PutByte('r');
-    out.PutLong(record->GetRecordNumber());
+  WriteRecordAndSelection(out, named->GetTableNumber(), position, *held, record.Get());
+}
+
+// Request 36: the set's records become the client's selection, at the set's record.
+void AnswerUseSet(VZkRequestReply& reply, VDBLanguageContext* context) {
+  mosa::VStream& in = *reply.GetRequestStream();
+  mosa::VString name;
+  uint8_t load = 0;
+  name.ReadFromStream(&in);
+  in.GetByte(load);
+  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
+  if (load != 0 && base != nullptr) base->ReadReadOnlyTables(&in);
+  if (in.GetLastError() != mosa::VE_OK) {
+    reply.SetReplyStatus(kNamedRequestFailed);
+    return;
   }
-  out.PutByte('.');
+  mosa::VRefPtr<VNamedSet> set(context != nullptr ? FindNamedSet(context, name) : nullptr);
+  if (!set || base == nullptr) {
+    reply.SetReplyStatus(kNamedSetMissing);
+    return;
+  }
+  mosa::VRefPtr<dbmg::CDBZkSelection> selection(set->GetSet() != nullptr ? set->GetSet()->ToSelection() : nullptr);
+  if (!selection) {
+    reply.SetReplyStatus(kNamedEngineFailed);
+    return;
+  }
+  int32_t at = -1;
+  const int32_t record = set->GetRecord();
+  if (record >= 0 && set->GetPosition() >= 0) {
+    if (selection->GetRecordNumberAt(int64_t(set->GetPosition()) + 1) == record) {
+      at = set->GetPosition();
+    } else {
+      const int64_t found = selection->FindRecord(record);
+      at = found > 0 ? int32_t(found - 1) : selection->Count() > 0 ? 0 : -1;
+    }
+  }
+  if (load != 0 && at == -1 && selection->Count() > 0) at = 0;
+  mosa::VRefPtr<dbmg::CDBZkRecord> loaded;
+  if (load != 0 && at != -1 && selection->GetTable() != nullptr) {
+    const int32_t number = selection->GetRecordNumberAt(int64_t(at) + 1);
+    dbmg::VError err = mosa::VE_OK;
+    if (number >= 0)
+      loaded = mosa::VRefPtr<dbmg::CDBZkRecord>(selection->GetTable()->LoadRecord(
+          number, !base->IsTableReadOnlyBit(set->GetTableNumber()), base->GetEngineContext(), &err));
+  }
+  reply.SetReplyStatus(0);
+  WriteRecordAndSelection(*reply.GetReplyStream(), set->GetTableNumber(), at, *selection, loaded.Get());
+}
+
+// Request 37: the operands by name (kept here) or by bits, the result by name or back as bits.
+void AnswerCombine(VZkRequestReply& reply, VDBLanguageContext* context) {
+  mosa::VStream& in = *reply.GetRequestStream();
+  mosa::VStream& out = *reply.GetReplyStream();
+  int16_t operation = 0;
+  in.GetWord(operation);
+  mosa::VRefPtr<VNamedSet> operands[2];
+  for (mosa::VRefPtr<VNamedSet>& operand : operands) {
+    uint8_t tag = 0;
+    in.GetByte(tag);
+    if (tag == 'n') {
+      mosa::VString name;
+      name.ReadFromStream(&in);
+      if (context != nullptr) operand = mosa::VRefPtr<VNamedSet>(FindNamedSet(context, name));
+    } else {
+      int16_t table = 0;
+      in.GetWord(table);
+      dbmg::CDBZkSet* bits = context != nullptr ? ReadSetOf(in, context, table) : nullptr;
+      if (bits != nullptr) operand = mosa::VRefPtr<VNamedSet>(new VNamedSet(TableProxyOf(context, table), mosa::VString(), bits, -1, -1));
+    }
+  }
+  uint8_t tag = 0;
+  mosa::VString result;
+  in.GetByte(tag);
+  const bool named = tag == 'n';
+  if (named) result.ReadFromStream(&in);
+  if (in.GetLastError() != mosa::VE_OK) {
+    reply.SetReplyStatus(kNamedRequestFailed);
+    return;
+  }
+  if (!operands[0] || !operands[1]) {
+    reply.SetReplyStatus(kNamedSetMissing);
+    return;
+  }
+  if (operands[0]->GetTableNumber() != operands[1]->GetTableNumber()) {
+    reply.SetReplyStatus(kNamedSetOtherTable);
+    return;
+  }
+  dbmg::CDBZkSet* a = operands[0]->GetSet();
+  dbmg::CDBZkSet* b = operands[1]->GetSet();
+  mosa::VRefPtr<dbmg::CDBZkSet> done(a != nullptr && b != nullptr ? a->Clone() : nullptr);
+  if (!done) {
+    reply.SetReplyStatus(kNamedEngineFailed);
+    return;
+  }
+  if (operation == kCombineIntersection)
+    done->Intersect(*b);
+  else if (operation == kCombineUnion)
+    done->Union(*b);
+  else
+    done->Minus(*b);
+  done->Compact();
+  const int16_t table = operands[0]->GetTableNumber();
+  if (named) {
+    reply.SetReplyStatus(StoreNamedSet(context, result, table, done.Get(), operands[0]->GetRecord(), -1));
+    return;
+  }
+  reply.SetReplyStatus(0);
+  out.PutWord(table);
+  WriteRecordNumbers(out, done->RecordNumbers());
 }
 
 void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
   mosa::VStream& in = *reply.GetRequestStream();
   mosa::VStream& out = *reply.GetReplyStream();
   const int16_t code = reply.GetRequestCode();
-  if (code == kReqUseSelection) {
-    AnswerUseSelection(reply, context);
+  if (code == kReqUseSelection || code == kReqUseSet || code == kReqCombineSets) {
+    if (code == kReqUseSelection) AnswerUseSelection(reply, context);
+    if (code == kReqUseSet) AnswerUseSet(reply, context);
+    if (code == kReqCombineSets) AnswerCombine(reply, context);
     return;
   }
   if (code == kReqListSelections) {
@@ -365,7 +548,7 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
   name.ReadFromStream(&in);
   if (code == kReqNameSelection) in.GetByte(flag);  // the mode
   if (code == kReqRecordInSet || code == kReqCreateEmptySet || code == kReqAddRecordToSet || code == kReqEmptySet ||
-      code == kReqNameSelection || code == kReqStoreSet)
+      code == kReqNameSelection || code == kReqStoreSet || code == kReqAddSelectionToSet)
     in.GetWord(table);
   if (code == kReqRecordInSet || code == kReqAddRecordToSet || code == kReqStoreSet) in.GetLong(record);
   if (code == kReqAddRecordToSet) in.GetByte(flag);
@@ -467,6 +650,40 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
       status = in.GetLastError() == mosa::VE_OK ? CopyNamedSet(context, name, target) : kNamedRequestFailed;
       break;
     }
+    case kReqAddSelectionToSet: {
+      int32_t first = 0, last = 0;
+      uint8_t withSelection = 0;
+      in.GetLong(first);
+      in.GetLong(last);
+      in.GetByte(withSelection);
+      mosa::VRefPtr<dbmg::CDBZkSelection> received;
+      if (withSelection == 1) received = mosa::VRefPtr<dbmg::CDBZkSelection>(ReadSelectionOf(in, context, table));
+      mosa::VRefPtr<VNamedSet> set(FindNamedSet(context, name));
+      if (!set) {
+        status = kNamedSetMissing;
+      } else if (set->GetTableNumber() != table) {
+        status = kNamedSetOtherTable;
+      } else if (withSelection != 1 || received) {
+        status = AddSelectionToNamedSet(context, name, table, received.Get(), first, last);
+      }
+      break;
+    }
+    case kReqReplaceSetBits: {
+      mosa::VRefPtr<VNamedSet> set(FindNamedSet(context, name));
+      if (!set) {
+        status = kNamedSetMissing;
+        break;
+      }
+      mosa::VRefPtr<dbmg::CDBZkSet> bits(ReadSetOf(in, context, set->GetTableNumber()));
+      dbmg::CDBZkSet* copy = bits ? bits->Clone() : nullptr;
+      if (copy == nullptr) {
+        status = kNamedEngineFailed;
+        break;
+      }
+      set->ReplaceSet(copy);
+      set->Touch();
+      break;
+    }
     case kReqRecordInSet: {
       mosa::VRefPtr<VNamedSet> set(FindNamedSet(context, name));
       if (!set) {
@@ -507,7 +724,8 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
 
 void InstallNamedSetRequests(ClientRegistry& registry, NamedSetContextOf contextOf) {
   for (int16_t code : {kReqUseSelection, kReqClearSelection, kReqNameSelection, kReqFindSelection, kReqStoreSet,
-                       kReqFindSet, kReqCopySet, kReqListSelections, kReqRecordInSet, kReqCountSet, kReqCreateEmptySet,
+                       kReqFindSet, kReqCopySet, kReqAddSelectionToSet, kReqReplaceSetBits, kReqUseSet,
+                       kReqCombineSets, kReqListSelections, kReqRecordInSet, kReqCountSet, kReqCreateEmptySet,
                        kReqAddRecordToSet, kReqEmptySet, kReqClearSet, kReqListSets})
     registry.RegisterHandler(code, [contextOf](VZkRequestReply& reply, SessionTask& task) {
       AnswerNamedRequest(reply, contextOf ? contextOf(task) : nullptr);

@@ -1,7 +1,6 @@
 // Named selections and sets of a client's process kept on the server, over the request layer:
-// the client's sender and the server's handlers. Built so far: requests 21 to 30, 32, 34, 35, 38
-// and 39; 31, 33, 36 and 37 are not built yet and answer kNamedRemoteNotBuilt on the client. Selections travel as their count (64-bit) and record
-// numbers (32-bit), a record as its number, the engine's stream forms.
+// the client's sender and the server's handlers, requests 21 to 39. Selections and sets travel
+// as their count (64-bit) and record numbers (32-bit), a record as its number.
 #pragma once
 
 #include <cstdint>

@@ -97,10 +97,6 @@ TEST_F(NamedSetRequestsTest, SetsLiveInTheServersProcessLists) {
   EXPECT_EQ(Send(22, u"no selection"), kNamedSelectionNotCleared);
   // The client's own lists are not touched.
   EXPECT_EQ(lang_->GetCurrentSetList(false) == nullptr || lang_->GetCurrentSetList(false)->GetNames().empty(), true);
-  // Requests not built yet send nothing.
-  const uint64_t before = Requests();
-  EXPECT_EQ(Send(31, u"t"), kNamedRemoteNotBuilt);
-  EXPECT_EQ(Requests(), before);
 }
 
 TEST_F(NamedSetRequestsTest, MembershipAsksAgainForTheSetsTable) {
@@ -143,37 +139,40 @@ struct UseReply {
   uint8_t end = 0;
 };
 
-TEST_F(NamedSetRequestsTest, UsingANamedSelectionKeptOnTheServer) {
-  auto use = [&](const char16_t* name) {
-    UseReply u;
-    VZkRequest* r = VZkRequest::NewRequestForProcess(nullptr, &server_.net.client, worker_, 21, false);
-    Named(name).WriteToStream(r->GetRequestStream());
-    r->GetRequestStream()->PutByte(1);  // load the record
-    r->GetRequestStream()->PutLong(0);  // the table-access block did not change
-    r->Send();
-    u.status = r->GetErrorCode();
-    mosa::VStream* in = r->GetReplyStream();
-    if (u.status == 0) {
-      uint8_t tag = 0;
-      int64_t count = 0;
-      in->GetWord(u.table);
-      in->GetLong(u.position);
+// Request 21 or 36 on the process, its reply read field by field.
+UseReply UseOnServer(CommCalls* client, CZkProc* process, int16_t code, const mosa::VString& name) {
+  UseReply u;
+  VZkRequest* r = VZkRequest::NewRequestForProcess(nullptr, client, process, code, false);
+  name.WriteToStream(r->GetRequestStream());
+  r->GetRequestStream()->PutByte(1);  // load the record
+  r->GetRequestStream()->PutLong(0);  // the table-access block did not change
+  r->Send();
+  u.status = r->GetErrorCode();
+  mosa::VStream* in = r->GetReplyStream();
+  if (u.status == 0) {
+    uint8_t tag = 0;
+    int64_t count = 0;
+    in->GetWord(u.table);
+    in->GetLong(u.position);
+    in->GetByte(tag);
+    EXPECT_EQ(tag, 's');
+    in->GetLong8(count);
+    for (int64_t i = 0; i < count && i < 100; ++i) u.records.push_back(in->GetLong());
+    in->GetByte(tag);
+    if (tag == 'r') {
+      u.recordPart = true;
+      in->GetLong(u.record);
       in->GetByte(tag);
-      EXPECT_EQ(tag, 's');
-      in->GetLong8(count);
-      for (int64_t i = 0; i < count && i < 100; ++i) u.records.push_back(in->GetLong());
-      in->GetByte(tag);
-      if (tag == 'r') {
-        u.recordPart = true;
-        in->GetLong(u.record);
-        in->GetByte(tag);
-      }
-      u.end = tag;
-      EXPECT_EQ(in->GetLastError(), mosa::VE_OK);
     }
-    r->Release();
-    return u;
-  };
+    u.end = tag;
+    EXPECT_EQ(in->GetLastError(), mosa::VE_OK);
+  }
+  r->Release();
+  return u;
+}
+
+TEST_F(NamedSetRequestsTest, UsingANamedSelectionKeptOnTheServer) {
+  auto use = [&](const char16_t* name) { return UseOnServer(&server_.net.client, worker_, 21, Named(name)); };
   mosa::VRefPtr<dbmg::CDBZkSelection> empty(Table(kTableA)->NewSelection(3));
   ASSERT_EQ(NameSelection(serverSide_, Named(u"empty"), kTableA, empty.Get(), 0, false), 0);
   dbmg::VError err = mosa::VE_OK;
@@ -262,6 +261,67 @@ TEST_F(NamedSetRequestsTest, SelectionsAndSetsTravelBothWays) {
   EXPECT_EQ(bitsBack->GetPosition(), 1);
   // The client's own lists are not changed by a find.
   EXPECT_TRUE(lang_->GetCurrentSetList(false) == nullptr || lang_->GetCurrentSetList(false)->GetNames().empty());
+}
+
+TEST_F(NamedSetRequestsTest, SetsUsedAddedReplacedAndCombinedOnTheServer) {
+  ASSERT_EQ(Send(29, u"a", kTableA), 0);
+  ASSERT_EQ(Send(29, u"b", kTableA), 0);
+  // 31: positions 1 to 2 (from 0) of a selection sent along; a set of another table refuses.
+  dbmg::VError err = mosa::VE_OK;
+  mosa::VRefPtr<dbmg::CDBZkSelection> all(Table(kTableA)->SelectAllRecords(Ctx(), &err));
+  NamedSetRequest add(31, Named(u"a"), kTableA);
+  add.first = 1;
+  add.last = 2;
+  add.selection = all.Get();
+  ASSERT_EQ(sender_.Send(lang_, add), 0);
+  add.table = kTableB;
+  EXPECT_EQ(sender_.Send(lang_, add), kNamedSetOtherTable);
+  mosa::VRefPtr<VNamedSet> a(FindNamedSet(serverSide_, Named(u"a")));
+  EXPECT_EQ(a->GetSet()->RecordNumbers(), (std::vector<int32_t>{numbers_[1], numbers_[2]}));
+  // 33: the bits of "b" replaced.
+  mosa::VRefPtr<dbmg::CDBZkSet> bits(Table(kTableA)->NewSet());
+  bits->Add(numbers_[2]);
+  bits->Add(numbers_[3]);
+  NamedSetRequest replace(33, Named(u"b"));
+  replace.set = bits.Get();
+  ASSERT_EQ(sender_.Send(lang_, replace), 0);
+  replace.name = Named(u"none");
+  EXPECT_EQ(sender_.Send(lang_, replace), kNamedSetMissing);
+  // 36: the set's records as the client's selection; no record given: position 0 when loading.
+  UseReply used = UseOnServer(&server_.net.client, worker_, 36, Named(u"b"));
+  ASSERT_EQ(used.status, 0);
+  EXPECT_EQ(used.table, kTableA);
+  EXPECT_EQ(used.position, 0);
+  EXPECT_EQ(used.records, (std::vector<int32_t>{numbers_[2], numbers_[3]}));
+  EXPECT_TRUE(used.recordPart);
+  EXPECT_EQ(used.record, numbers_[2]);
+  EXPECT_EQ(UseOnServer(&server_.net.client, worker_, 36, Named(u"none")).status, kNamedSetMissing);
+
+  // 37 with both operands on the server and the result kept here: the bits come back and are
+  // stored in the client's interprocess list.
+  NamedSetRequest combine(37, Named(u"a"));
+  combine.operation = kCombineIntersection;
+  combine.second = Named(u"b");
+  combine.result = Named(u"<>both");
+  ASSERT_EQ(sender_.Send(lang_, combine), 0);
+  mosa::VRefPtr<VNamedSet> both(FindNamedSet(lang_, Named(u"<>both")));
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->GetSet()->RecordNumbers(), std::vector<int32_t>{numbers_[2]});
+  // A local operand goes as bits; a named result is stored on the server.
+  combine.operation = kCombineUnion;
+  combine.second = Named(u"<>both");
+  combine.result = Named(u"union");
+  ASSERT_EQ(sender_.Send(lang_, combine), 0);
+  mosa::VRefPtr<VNamedSet> united(FindNamedSet(serverSide_, Named(u"union")));
+  ASSERT_TRUE(united);
+  EXPECT_EQ(united->GetSet()->RecordNumbers(), (std::vector<int32_t>{numbers_[1], numbers_[2]}));
+  // A local operand that is missing answers 39 before anything is sent.
+  const uint64_t before = Requests();
+  combine.second = Named(u"<>missing");
+  EXPECT_EQ(sender_.Send(lang_, combine), kNamedSetMissing);
+  EXPECT_EQ(Requests(), before);
+  combine.second = Named(u"none");
+  EXPECT_EQ(sender_.Send(lang_, combine), kNamedSetMissing);
 }
 
 }  // namespace

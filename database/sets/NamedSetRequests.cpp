@@ -519,7 +519,9 @@ void AnswerCombine(VZkRequestReply& reply, VDBLanguageContext* context) {
   WriteRecordNumbers(out, done->RecordNumbers());
 }
 
-void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
+}  // namespace
+
+void AnswerNamedSetRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
   mosa::VStream& in = *reply.GetRequestStream();
   mosa::VStream& out = *reply.GetReplyStream();
   const int16_t code = reply.GetRequestCode();
@@ -720,14 +722,12 @@ void AnswerNamedRequest(VZkRequestReply& reply, VDBLanguageContext* context) {
   reply.SetReplyStatus(status);
 }
 
-}  // namespace
-
 void InstallNamedSetRequests(ClientRegistry& registry, NamedSetContextOf contextOf) {
   for (int16_t code : {kReqUseSelection, kReqClearSelection, kReqNameSelection, kReqFindSelection, kReqStoreSet,
                        kReqFindSet, kReqCopySet, kReqAddSelectionToSet, kReqReplaceSetBits, kReqUseSet,
                        kReqCombineSets, kReqListSelections, kReqRecordInSet, kReqCountSet, kReqCreateEmptySet,
                        kReqAddRecordToSet, kReqEmptySet, kReqClearSet, kReqListSets})
     registry.RegisterHandler(code, [contextOf](VZkRequestReply& reply, SessionTask& task) {
-      AnswerNamedRequest(reply, contextOf ? contextOf(task) : nullptr);
+      AnswerNamedSetRequest(reply, contextOf ? contextOf(task) : nullptr);
     });
 }

@@ -28,6 +28,12 @@ class VNamedSetRequestSender : public INamedSetSender {
 int16_t ListRemoteNames(VZkRemoteConnection* connection, bool sets, uint32_t* counter,
                         std::vector<mosa::VString>* names);
 
+class VZkRequestReply;
+
+// The server's answer to one request of 21 to 39 on the lists of that language context (null:
+// the process has none).
+void AnswerNamedSetRequest(VZkRequestReply& reply, VDBLanguageContext* context);
+
 // The language context of the requesting client's process on the server (null: it has none).
 using NamedSetContextOf = std::function<VDBLanguageContext*(SessionTask&)>;
 void InstallNamedSetRequests(ClientRegistry& registry, NamedSetContextOf contextOf);

@@ -13,6 +13,7 @@
 #include "database/engine/VDBLanguageExpression.h"
 #include "database/sets/NamedSetOperations.h"
 #include "database/sets/NamedSetRequests.h"
+#include "fuzz/FuzzDatabase.h"
 #include "fuzz/FuzzSupport.h"
 #include "language/runtime/InterpretedContext.h"
 #include "language/runtime/LanguageContexts.h"
@@ -26,32 +27,9 @@
 
 namespace {
 
-class NamedSetDatabase : public oldmosa::VZkDatabase {
- public:
-  explicit NamedSetDatabase(const std::string& path) : VZkDatabase(false) {
-    mosa::VRefPtr<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
-    dbmg::VError err = mosa::VE_OK;
-    fBase = mgr->OpenBase(path, 0, &err, true);
-    fFile = new mosa::VFile(mosa::VFilePath(path));
-    if (fBase == nullptr) return;
-    fManager = new CPseudoResManager();
-    fManager->SetBaseContainer(fManager->OpenDBZk(fFile, fBase, false));
-  }
-  dbmg::CDBZkBase* GetEngineBase() override { return fBase; }
-  mosa::VFile* GetStructureFile() override { return fFile; }
-  CPseudoResManager* GetPseudoResManager() override { return fManager; }
-  void GetName(mosa::VString& out, bool) override { out = fFile->GetPath().GetNameWithoutExtension(); }
-  void GetReferenceName(mosa::VString& out) override { GetName(out, false); }
-
- private:
-  dbmg::CDBZkBase* fBase = nullptr;
-  mosa::VFile* fFile = nullptr;
-  CPseudoResManager* fManager = nullptr;
-};
-
 // Kept for the whole process; null members when a step failed.
 struct NamedSetWorld {
-  NamedSetDatabase* database = nullptr;
+  zkfuzz::FuzzDatabase* database = nullptr;
   dbmg::CDBZkTable* table = nullptr;
   VDBBaseContext_dbzk* process = nullptr;
   VDBLanguageContext* language = nullptr;
@@ -72,7 +50,7 @@ NamedSetWorld* MakeWorld() {
     if (t) mosa::VRefPtr<dbmg::CDBZkField>(t->AddField(u"L", mosa::VK_LONG, 0, 0, &err));
     base->CloseBase(true);
   }
-  w->database = new NamedSetDatabase(path);
+  w->database = new zkfuzz::FuzzDatabase(path);
   if (w->database->GetEngineBase() == nullptr || !w->database->BuildTableProxies()) return w;
   if (w->database->GetEngineBase()->CreateData(zkfuzz::ScratchFolder() + "/named.ZkD", 0) != mosa::VE_OK) return w;
   oldmosa::VZkDatabase::SetCurrentDatabase(w->database);

@@ -51,6 +51,11 @@ enum : int16_t { kCombineIntersection = 1, kCombineUnion = 2, kCombineDifference
 int16_t CombineNamedSets(VDBLanguageContext* context, int16_t operation, const mosa::VString& first,
                          const mosa::VString& second, const mosa::VString& result);
 
+// Where a selection of a named set's records starts (from 0): at the set's position when its
+// record is there, else where the record is, else 0; -1 without a record or position, or for an
+// empty selection.
+int32_t NamedSetPositionIn(const VNamedSet& set, const dbmg::CDBZkSelection& selection);
+
 // The record current in the process's table context of that table (the loaded one, else the one
 // at its position); -1 without one.
 int32_t CurrentRecordOfTable(VDBLanguageContext* context, int16_t table);

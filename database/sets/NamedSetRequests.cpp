@@ -364,17 +364,37 @@ void WriteRecordAndSelection(mosa::VStream& out, int16_t table, int32_t position
   out.PutByte('.');
 }
 
-// Request 21: the named selection becomes the client's, with its record when asked.
-void AnswerUseSelection(VZkRequestReply& reply, VDBLanguageContext* context) {
-  mosa::VStream& in = *reply.GetRequestStream();
-  mosa::VStream& out = *reply.GetReplyStream();
-  mosa::VString name;
-  uint8_t load = 0;
+// The fields of requests 21 and 36: the name, the load flag and, with it, the table-access
+// block (kept in the process's base context). False on a reading error.
+bool ReadUseFields(mosa::VStream& in, VDBBaseContext* base, mosa::VString& name, uint8_t& load) {
   name.ReadFromStream(&in);
   in.GetByte(load);
-  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
   if (load != 0 && base != nullptr) base->ReadReadOnlyTables(&in);
-  if (in.GetLastError() != mosa::VE_OK) {
+  return in.GetLastError() == mosa::VE_OK;
+}
+
+// Replies the selection at the position with, when asked and there is one, the record there
+// (loaded read-only when the table's bit of the table-access block is set).
+void ReplyRecordAndSelection(VZkRequestReply& reply, VDBBaseContext* base, int16_t table, int32_t position,
+                             const dbmg::CDBZkSelection& selection, bool load) {
+  mosa::VRefPtr<dbmg::CDBZkRecord> record;
+  if (load && position != -1 && selection.GetTable() != nullptr) {
+    const int32_t number = selection.GetRecordNumberAt(int64_t(position) + 1);
+    dbmg::VError err = mosa::VE_OK;
+    if (number >= 0)
+      record = mosa::VRefPtr<dbmg::CDBZkRecord>(selection.GetTable()->LoadRecord(
+          number, !base->IsTableReadOnlyBit(table), base->GetEngineContext(), &err));
+  }
+  reply.SetReplyStatus(0);
+  WriteRecordAndSelection(*reply.GetReplyStream(), table, position, selection, record.Get());
+}
+
+// Request 21: the named selection becomes the client's, with its record when asked.
+void AnswerUseSelection(VZkRequestReply& reply, VDBLanguageContext* context) {
+  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
+  mosa::VString name;
+  uint8_t load = 0;
+  if (!ReadUseFields(*reply.GetRequestStream(), base, name, load)) {
     reply.SetReplyStatus(kNamedRequestFailed);
     return;
   }
@@ -395,32 +415,17 @@ void AnswerUseSelection(VZkRequestReply& reply, VDBLanguageContext* context) {
     reply.SetReplyStatus(kNamedEngineFailed);
     return;
   }
-  const int64_t count = held->Count();
   int32_t position = named->GetPosition() < 1 ? 0 : named->GetPosition();
-  if (count == 0 || count < position) position = -1;
-  mosa::VRefPtr<dbmg::CDBZkRecord> record;
-  if (load != 0 && position != -1 && held->GetTable() != nullptr) {
-    const int32_t number = held->GetRecordNumberAt(int64_t(position) + 1);
-    const bool readOnly = base->IsTableReadOnlyBit(named->GetTableNumber());
-    dbmg::VError err = mosa::VE_OK;
-    if (number >= 0)
-      record = mosa::VRefPtr<dbmg::CDBZkRecord>(
-          held->GetTable()->LoadRecord(number, !readOnly, base->GetEngineContext(), &err));
-  }
-  reply.SetReplyStatus(0);
-  WriteRecordAndSelection(out, named->GetTableNumber(), position, *held, record.Get());
+  if (held->Count() == 0 || held->Count() < position) position = -1;
+  ReplyRecordAndSelection(reply, base, named->GetTableNumber(), position, *held, load != 0);
 }
 
 // Request 36: the set's records become the client's selection, at the set's record.
 void AnswerUseSet(VZkRequestReply& reply, VDBLanguageContext* context) {
-  mosa::VStream& in = *reply.GetRequestStream();
+  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
   mosa::VString name;
   uint8_t load = 0;
-  name.ReadFromStream(&in);
-  in.GetByte(load);
-  VDBBaseContext* base = context != nullptr ? context->GetBaseContext() : nullptr;
-  if (load != 0 && base != nullptr) base->ReadReadOnlyTables(&in);
-  if (in.GetLastError() != mosa::VE_OK) {
+  if (!ReadUseFields(*reply.GetRequestStream(), base, name, load)) {
     reply.SetReplyStatus(kNamedRequestFailed);
     return;
   }
@@ -434,27 +439,9 @@ void AnswerUseSet(VZkRequestReply& reply, VDBLanguageContext* context) {
     reply.SetReplyStatus(kNamedEngineFailed);
     return;
   }
-  int32_t at = -1;
-  const int32_t record = set->GetRecord();
-  if (record >= 0 && set->GetPosition() >= 0) {
-    if (selection->GetRecordNumberAt(int64_t(set->GetPosition()) + 1) == record) {
-      at = set->GetPosition();
-    } else {
-      const int64_t found = selection->FindRecord(record);
-      at = found > 0 ? int32_t(found - 1) : selection->Count() > 0 ? 0 : -1;
-    }
-  }
+  int32_t at = NamedSetPositionIn(*set, *selection);
   if (load != 0 && at == -1 && selection->Count() > 0) at = 0;
-  mosa::VRefPtr<dbmg::CDBZkRecord> loaded;
-  if (load != 0 && at != -1 && selection->GetTable() != nullptr) {
-    const int32_t number = selection->GetRecordNumberAt(int64_t(at) + 1);
-    dbmg::VError err = mosa::VE_OK;
-    if (number >= 0)
-      loaded = mosa::VRefPtr<dbmg::CDBZkRecord>(selection->GetTable()->LoadRecord(
-          number, !base->IsTableReadOnlyBit(set->GetTableNumber()), base->GetEngineContext(), &err));
-  }
-  reply.SetReplyStatus(0);
-  WriteRecordAndSelection(*reply.GetReplyStream(), set->GetTableNumber(), at, *selection, loaded.Get());
+  ReplyRecordAndSelection(reply, base, set->GetTableNumber(), at, *selection, load != 0);
 }
 
 // Request 37: the operands by name (kept here) or by bits, the result by name or back as bits.

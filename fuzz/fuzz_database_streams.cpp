@@ -21,6 +21,7 @@
 #include "database/engine/VDBLanguageExpression.h"
 #include "database/engine/VDBZkArrays.h"
 #include "database/queries/VQueryLines.h"
+#include "fuzz/FuzzDatabase.h"
 #include "fuzz/FuzzSupport.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
@@ -65,33 +66,8 @@ zkfuzz::Bytes Write(Writer write) {
 // ---- The small database: table A (L long, T string), records with L = 10, 20, 30, 40, over a
 // structure file of the scratch folder; a process context and the remote kind of table context.
 
-class FuzzDatabase : public oldmosa::VZkDatabase {
- public:
-  explicit FuzzDatabase(const std::string& path) : VZkDatabase(false) {
-    mosa::VRefPtr<dbmg::CDBZkManager> mgr(dbmg::CDBZkManager::New());
-    dbmg::VError err = mosa::VE_OK;
-    fBase = mgr->OpenBase(path, 0, &err, true);
-    fFile = new mosa::VFile(mosa::VFilePath(path));
-    if (fBase == nullptr) return;
-    fManager = new CPseudoResManager();
-    fContainer = fManager->OpenDBZk(fFile, fBase, false);
-    fManager->SetBaseContainer(fContainer);
-  }
-  dbmg::CDBZkBase* GetEngineBase() override { return fBase; }
-  mosa::VFile* GetStructureFile() override { return fFile; }
-  CPseudoResManager* GetPseudoResManager() override { return fManager; }
-  void GetName(mosa::VString& out, bool) override { out = fFile->GetPath().GetNameWithoutExtension(); }
-  void GetReferenceName(mosa::VString& out) override { GetName(out, false); }
-
- private:
-  dbmg::CDBZkBase* fBase = nullptr;
-  mosa::VFile* fFile = nullptr;
-  CPseudoResManager* fManager = nullptr;
-  CPseudoResContainer* fContainer = nullptr;
-};
-
 struct Engine {
-  FuzzDatabase* database = nullptr;
+  zkfuzz::FuzzDatabase* database = nullptr;
   dbmg::CDBZkBase* base = nullptr;
   dbmg::CDBZkTable* table = nullptr;
   dbmg::CDBZkUser* user = nullptr;
@@ -117,7 +93,7 @@ Engine* MakeEngine() {
     base->CloseBase(true);
     base->Release();
   }
-  engine->database = new FuzzDatabase(path);
+  engine->database = new zkfuzz::FuzzDatabase(path);
   engine->base = engine->database->GetEngineBase();
   if (engine->base == nullptr || !engine->database->BuildTableProxies()) return engine;
   if (engine->base->CreateData(zkfuzz::ScratchFolder() + "/s.ZkD", 0) != mosa::VE_OK) return engine;

@@ -17,6 +17,7 @@
 #include "app/services/LanguageSessionHost.h"
 #include "app/startup/RunLoop.h"
 #include "app/startup/VZkCoreApplication.h"
+#include "database/sets/NamedSetRequests.h"
 #include "design/toolbox/security/PasswordRecord.h"
 #include "design/toolbox/security/VSecurityItem.h"
 #include "design/toolbox/security/VSecurityManager.h"
@@ -32,6 +33,7 @@
 #include "platform/mosa/core/VFile.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VTime.h"
+#include "resources/pseudo/PseudoResRequests.h"
 #include "server/clientserver/connection/NetAddress.h"
 #include "server/clientserver/request/CommCalls.h"
 #include "server/clientserver/request/RequestLayer.h"
@@ -58,6 +60,9 @@ struct ServedClientServer {
     InstallProcessRequests(registry, &processes, nullptr, nullptr);
     InstallServerMessages(registry, calls);
     InstallFileRequests(registry, &folders);
+    pseudoResources.RegisterHandlers(registry);
+    // Named selections and sets of a client's process: the session's process on the server.
+    InstallNamedSetRequests(registry, [](SessionTask&) { return GetLanguageRuntimeHost().GetCurrentProcessContext(); });
     // The database's own notification of a client's notice is not built yet: other clients hear it.
     InstallNoticeRequests(registry, nullptr);
     shutdown.Install();
@@ -71,6 +76,7 @@ struct ServedClientServer {
   VZkServedFolders folders;
   VZkShutdownHost shutdownHost;
   ClientCallQueue calls;
+  VPseudoResRequests pseudoResources{nullptr};  // the structure's store of the served database
   ClientRegistry registry;
   ServerShutdown shutdown;
   bool stop = false;

@@ -4,7 +4,10 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/utilities/StructureDefinition.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VBlob.h"
 #include "platform/mosa/core/VUUID.h"
+#include "resources/pseudo/CPseudoResDBZk.h"
+#include "resources/pseudo/PseudoResXML.h"
 
 namespace {
 
@@ -98,14 +101,76 @@ TEST_F(StructureDefinitionTest, MalformedDefinitionStillCreatesTheStructure) {
   EXPECT_NE(uuid, mosa::VUUID::Bytes{});
 }
 
-TEST_F(StructureDefinitionTest, EmptyStructureAndRefusedImport) {
+// Every record of the structure's "Resources" table, in type and id order, as text.
+std::vector<std::string> ResourceRecords(const fs::path& path) {
+  std::vector<std::string> rows;
+  mosa::VRefPtr<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+  dbmg::VError err = mosa::VE_OK;
+  mosa::VRefPtr<dbmg::CDBZkBase> base(engine->OpenBase(path.string(), 0, &err, true));
+  if (!base) return rows;
+  {
+    mosa::VRefPtr<dbmg::CDBZkBase> structure(base->RetainStructureBase());
+    mosa::VRefPtr<dbmg::CDBZkTable> table(structure->RetainTableByName(u"Resources"));
+    mosa::VRefPtr<dbmg::CDBZkBaseContext> context(structure->NewContext(nullptr));
+    mosa::VRefPtr<dbmg::CDBZkSelection> all(table->SelectAllRecords(context.Get(), &err));
+    all->Sort({{1, true}, {2, true}}, context.Get(), nullptr);
+    for (int64_t i = 1; i <= all->Count(); ++i) {
+      mosa::VRefPtr<dbmg::CDBZkRecord> r(all->LoadRecordAt(i, false, context.Get(), &err));
+      std::string row;
+      for (int32_t f = 1; f <= 9; ++f) {
+        mosa::VValue* v = r->GetFieldValue(f, false);
+        mosa::VString text;
+        if (auto* blob = dynamic_cast<mosa::VBlob*>(v)) {
+          std::string bytes(size_t(blob->GetSize()), '\0');
+          if (!bytes.empty()) blob->GetData(bytes.data(), int64_t(bytes.size()), 0);
+          row += "[" + bytes + "]";
+        } else if (auto* single = dynamic_cast<mosa::VValueSingle*>(v); single != nullptr && !single->IsNull()) {
+          single->GetString(text);
+          row += "[" + text.ToUTF8() + "]";
+        } else {
+          row += f == 5 || f == 6 ? "[0]" : "[null]";  // a null stamp or options travels as 0
+        }
+      }
+      rows.push_back(row);
+    }
+  }
+  base->CloseBase(true);
+  return rows;
+}
+
+TEST_F(StructureDefinitionTest, EmptyStructureAndImportedResources) {
   EXPECT_TRUE(Create("e.ZkB", ""));
   EXPECT_TRUE(fs::exists(fRoot / "e.ZkB"));
+  // Its pseudo-resources exported, then a structure made from a definition and the export.
+  {
+    mosa::VRefPtr<dbmg::CDBZkManager> engine(dbmg::CDBZkManager::New());
+    dbmg::VError err = mosa::VE_OK;
+    mosa::VRefPtr<dbmg::CDBZkBase> base(engine->OpenBase((fRoot / "e.ZkB").string(), 0, &err, true));
+    ASSERT_TRUE(base);
+    mosa::VRefPtr<dbmg::CDBZkBase> structure(base->RetainStructureBase());
+    auto* store = new CPseudoResDBZk(nullptr, true, nullptr, structure.Get(), false);
+    ASSERT_EQ(store->Open(false, true, false), 0);
+    ASSERT_TRUE(ExportPseudoResources(store, mosa::VFolder(mosa::VFilePath((fRoot / "export").string() + "/", true))));
+    store->Close(false);
+    structure = {};
+    base->CloseBase(true);
+  }
+  const std::vector<std::string> exported = ResourceRecords(fRoot / "e.ZkB");
+  ASSERT_GE(exported.size(), 2u);  // the bookkeeping at least
+  WriteFile(fRoot / "d.xml", "<base/>");
+  mosa::VFile definition{mosa::VFilePath((fRoot / "d.xml").string())};
+  mosa::VFile exportFile{mosa::VFilePath((fRoot / "export" / "AllResources.xml").string())};
   mosa::VFile structure{mosa::VFilePath((fRoot / "i.ZkB").string())};
-  mosa::VFile exported{mosa::VFilePath((fRoot / "AllResources.xml").string())};
-  EXPECT_FALSE(CreateStructureFile(structure, nullptr, &exported, false));
-  EXPECT_FALSE(fs::exists(fRoot / "i.ZkB"));
-  EXPECT_EQ(CountAlerts("XmlStruct_CannotImportResources") + CountAlerts("not available"), 1);
+  EXPECT_TRUE(CreateStructureFile(structure, &definition, &exportFile, false));
+  EXPECT_EQ(ResourceRecords(fRoot / "i.ZkB"), exported);
+  EXPECT_EQ(CountAlerts("XmlStruct_CannotImportResources") + CountAlerts("could not be imported"), 0);
+
+  // A missing export: the structure is made, the import alerts and the answer is false.
+  mosa::VFile missing{mosa::VFilePath((fRoot / "none" / "AllResources.xml").string())};
+  mosa::VFile other{mosa::VFilePath((fRoot / "m.ZkB").string())};
+  EXPECT_FALSE(CreateStructureFile(other, nullptr, &missing, false));
+  EXPECT_TRUE(fs::exists(fRoot / "m.ZkB"));
+  EXPECT_EQ(CountAlerts("XmlStruct_CannotImportResources") + CountAlerts("could not be imported"), 1);
 }
 
 // With the engine's creator (installed with the application's database services), a

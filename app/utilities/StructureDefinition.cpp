@@ -13,7 +13,9 @@
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/mosa/xml/VBagXML.h"
 #include "resources/pseudo/CPseudoResContainer.h"
+#include "resources/pseudo/CPseudoResDBZk.h"
 #include "resources/pseudo/CPseudoResManager.h"
+#include "resources/pseudo/PseudoResXML.h"
 
 namespace {
 
@@ -66,12 +68,6 @@ void InstallStructureElementsCreator() {
 
 bool CreateStructureFile(const mosa::VFile& structureFile, const mosa::VFile* definitionFile,
                          const mosa::VFile* resourceExportFile, bool flag) {
-  if (resourceExportFile != nullptr) {
-    // Importing an XML export of pseudo-resources is not available yet: refused before anything
-    // is created.
-    Alert("XmlStruct_CannotImportResources");
-    return false;
-  }
   dbmg::CDBZkManager* engine = dbmg::CDBZkManager::New();
   if (engine == nullptr) return false;
   int32_t dialect = PreferredDialect();
@@ -132,7 +128,13 @@ bool CreateStructureFile(const mosa::VFile& structureFile, const mosa::VFile* de
     CPseudoResManager* manager = GetPseudoResManager();
     CPseudoResContainer* store = manager->OpenDBZk(nullptr, base, false);
     if (store != nullptr) {
-      result = InitNewStructureResources(store);
+      if (resourceExportFile != nullptr) {
+        auto* database = dynamic_cast<CPseudoResDBZk*>(store);
+        result = database != nullptr && ImportPseudoResources(database, *resourceExportFile);
+        if (!result) Alert("XmlStruct_CannotImportResources");
+      } else {
+        result = InitNewStructureResources(store);
+      }
       manager->UnlinkContainer(store);
       store->Close(true);
     }

@@ -324,6 +324,18 @@ int16_t CopyNamedSet(VDBLanguageContext* context, const mosa::VString& source, c
   return SaveNamedSetAs(context, found.Get(), target);
 }
 
+int32_t NamedSetPositionIn(const VNamedSet& set, const dbmg::CDBZkSelection& selection) {
+  const int32_t record = set.GetRecord();
+  if (record < 0 || set.GetPosition() < 0) return -1;
+  if (selection.GetRecordNumberAt(int64_t(set.GetPosition()) + 1) == record) return set.GetPosition();
+  const int64_t found = selection.FindRecord(record);
+  return found > 0 ? int32_t(found - 1) : selection.Count() > 0 ? 0 : -1;
+}
+
+int32_t CurrentRecordOfTable(VDBLanguageContext* context, int16_t table) {
+  return CurrentRecordOf(TableContextOf(context, table, false));
+}
+
 VNamedSet* FindNamedSet(VDBLanguageContext* context, const mosa::VString& name) {
   Name n = SetName(context, name);
   if (n.remote) {
@@ -445,16 +457,7 @@ int16_t UseNamedSet(VDBLanguageContext* context, const mosa::VString& name, bool
   if (!set) return kNamedSetMissing;
   Held<dbmg::CDBZkSelection> selection(set->GetSet() != nullptr ? set->GetSet()->ToSelection() : nullptr);
   if (!selection) return kNamedEngineFailed;
-  int32_t at = -1;
-  const int32_t record = set->GetRecord();
-  if (record >= 0 && set->GetPosition() >= 0) {
-    if (selection->GetRecordNumberAt(int64_t(set->GetPosition()) + 1) == record) {
-      at = set->GetPosition();
-    } else {
-      int64_t found = selection->FindRecord(record);
-      at = found > 0 ? int32_t(found - 1) : selection->Count() > 0 ? 0 : -1;
-    }
-  }
+  const int32_t at = NamedSetPositionIn(*set.Get(), *selection.Get());
   VDBTableContext* t = TableContextOf(context, set->GetTableNumber(), true);
   if (t == nullptr) return kNamedEngineFailed;
   InstallSelection(t, selection.Get(), at, loadRecord);

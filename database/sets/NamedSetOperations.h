@@ -51,14 +51,24 @@ enum : int16_t { kCombineIntersection = 1, kCombineUnion = 2, kCombineDifference
 int16_t CombineNamedSets(VDBLanguageContext* context, int16_t operation, const mosa::VString& first,
                          const mosa::VString& second, const mosa::VString& result);
 
+// Where a selection of a named set's records starts (from 0): at the set's position when its
+// record is there, else where the record is, else 0; -1 without a record or position, or for an
+// empty selection.
+int32_t NamedSetPositionIn(const VNamedSet& set, const dbmg::CDBZkSelection& selection);
+
+// The record current in the process's table context of that table (the loaded one, else the one
+// at its position); -1 without one.
+int32_t CurrentRecordOfTable(VDBLanguageContext* context, int16_t table);
+
 // The language context of the process that owns the table context: the given one, else the one
 // attached to the table's engine context.
 VDBLanguageContext* ProcessLanguageContextOf(VDBTableContext* table, VDBLanguageContext* given);
 
 // ---- Operations on a server's lists
 // On a client, process-scope names live in the lists of the client's process on the server.
-// The client/server requests that carry them are not built yet: without a sender installed, an
-// operation on such a name answers kNamedRemoteNotBuilt.
+// The sender over the request layer (database/sets/NamedSetRequests.h) carries them; without a
+// sender installed, and for the requests it does not carry yet, an operation on such a name
+// answers kNamedRemoteNotBuilt.
 constexpr int16_t kNamedRemoteNotBuilt = -108;
 
 struct NamedSetRequest {

@@ -40,7 +40,7 @@ end
 # Structure definitions.
 key XmlStruct_FailedToParseDefinition "The structure definition could not be read: it is not a well-formed XML document."
 key XmlStruct_FailedToCreateElements "The tables and fields of the structure definition could not be created."
-key XmlStruct_CannotImportResources "Importing pseudo-resources from an XML export is not available in this version."
+key XmlStruct_CannotImportResources "The pseudo-resources of the XML export could not be imported."
 
 # The users and groups are being edited elsewhere.
 key LOCKED_CS_UserGroups "The users and groups are being edited by another user."

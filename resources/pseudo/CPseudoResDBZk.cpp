@@ -331,6 +331,34 @@ void CPseudoResDBZk::DropLists() {
   fIDList = nullptr;
 }
 
+int16_t CPseudoResDBZk::ReadStoredRecord(uint32_t type, int32_t id, std::vector<uint8_t>& data, bool& hasData,
+                                         bool& littleEndian, uint32_t& stamp, VResourceInfo& info) {
+  Locker lock(*this);
+  Ref<CDBZkRecord> r(LoadRecord(type, id, false));
+  if (!r) return kPseudoResMissing;
+  mosa::VBlob* blob = Blob(r.Get(), false);
+  hasData = blob != nullptr && !blob->IsNull();
+  data = GetBlobBytes(r.Get());
+  mosa::VValueSingle* flag = Single(r.Get(), kLittleEndian, false);
+  littleEndian = flag != nullptr && flag->GetBoolean();
+  stamp = uint32_t(GetLong(r.Get(), kStamp));
+  info.Name().SetNull(true);
+  if (mosa::VValueSingle* name = Single(r.Get(), kName, false); name != nullptr && !name->IsNull()) name->GetString(info.Name());
+  info.Time().SetNull(true);
+  if (mosa::VValueSingle* time = Single(r.Get(), kTime, false); time != nullptr && !time->IsNull()) info.Time().FromValue(*time);
+  return 0;
+}
+
+void CPseudoResDBZk::AfterImport(int32_t highestStamp) {
+  Locker lock(*this);
+  DropLists();
+  for (auto& [key, e] : fCache) e.valid = false;
+  fStampCounter = std::max(fStampCounter, highestStamp);
+  if (fCacheMode) return;
+  if (!IsReadOnly() && FindRecord(0, 0) >= 0) LoadDeletionLog(true);
+  AppendOpenHistory(false);
+}
+
 // ---- Records
 
 CDBZkSelection* CPseudoResDBZk::SelectType(uint32_t type, bool sortById) {

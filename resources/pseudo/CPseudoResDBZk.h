@@ -23,6 +23,9 @@
 #include "platform/mosa/ipc/VCriticalSection.h"
 #include "resources/pseudo/CPseudoResContainer.h"
 
+namespace mosa {
+class VFolder;
+}  // namespace mosa
 namespace dbmg {
 class CDBZkIndex;
 class CDBZkBase;
@@ -50,6 +53,8 @@ void SendResourceChangeNotice(uint32_t type, int32_t id, int16_t kind);
 // store lock held. The language layer installs it at start-up; without one nothing is done.
 using PseudoResSaveErrorHandler = void (*)();
 void SetPseudoResSaveErrorHandler(PseudoResSaveErrorHandler handler);
+
+class VResman_Handlers;
 
 class CPseudoResDBZk : public CPseudoResContainer {
  public:
@@ -95,6 +100,10 @@ class CPseudoResDBZk : public CPseudoResContainer {
   void SetMarker(uint64_t marker);
   uint64_t GetMarker();
   void SetStampCounter(uint32_t stamp);
+  // A record as stored (no swapping): its data (hasData false for a null data field), order
+  // flag, stamp, name and time; 0, or -5 when absent.
+  int16_t ReadStoredRecord(uint32_t type, int32_t id, std::vector<uint8_t>& data, bool& hasData, bool& littleEndian,
+                           uint32_t& stamp, VResourceInfo& info);
   // Swaps stored data whose order flag disagrees with its type's; false when none was needed.
   bool SwapStoredData(uint32_t type, void* data, int32_t length, bool littleEndian);
   // Creates the store's file anew (a new data base holding "Resources") and opens it; the
@@ -159,6 +168,10 @@ class CPseudoResDBZk : public CPseudoResContainer {
   bool AttachTable(bool createIndexes);
 
  private:
+  friend bool ExportPseudoResources(CPseudoResDBZk* store, const mosa::VFolder& folder);
+  friend bool ImportPseudoResources(CPseudoResDBZk* store, const mosa::VFile& xmlFile);
+  friend class VResman_Handlers;
+
   struct CResEntry {
     Handle handle = nullptr;
     bool released = false;
@@ -191,6 +204,9 @@ class CPseudoResDBZk : public CPseudoResContainer {
   void SaveBookkeeping(bool save);
   void Notify(uint32_t type, int32_t id, int16_t kind);
   void DropLists();
+  // After records were put straight into the table: lists and cached copies are stale, the
+  // counter goes up to the highest stamp met, the bookkeeping is read again.
+  void AfterImport(int32_t highestStamp);
 
   dbmg::CDBZkBase* fStructure = nullptr;
   dbmg::CDBZkBase* fOwnBase = nullptr;  // the data base the store opened on its file

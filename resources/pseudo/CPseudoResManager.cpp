@@ -8,6 +8,7 @@
 #include "core/base/text-conversion/PStringText.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "resources/files/CPseudoResFile.h"
+#include "resources/pseudo/CPseudoResClientServer.h"
 #include "resources/pseudo/CPseudoResDBZk.h"
 
 namespace {
@@ -16,13 +17,10 @@ constexpr uint32_t kNoType = 0x21212121;  // '!!!!'
 constexpr int32_t kNoID = -10000;
 
 std::unique_ptr<CPseudoResManager> gManager;
-IPseudoResRemoteSide* gRemoteSide = nullptr;
 
 }  // namespace
 
 CPseudoResManager* GetPseudoResManager() { return gManager.get(); }
-
-void SetPseudoResRemoteSide(IPseudoResRemoteSide* side) { gRemoteSide = side; }
 
 bool CreatePseudoResManager() {
   if (gManager == nullptr) gManager = std::make_unique<CPseudoResManager>();
@@ -155,14 +153,13 @@ CPseudoResContainer* CPseudoResManager::OpenResFile(mosa::VFile* file, int16_t* 
 int16_t CPseudoResManager::OpenRemote(mosa::VFile* cacheFile, const mosa::VUUID& database,
                                       CPseudoResContainer** container) {
   if (container != nullptr) *container = nullptr;
-  if (gRemoteSide == nullptr) return kPseudoResFailed;
   int16_t number = 0, alternate = 0;
-  int16_t err = gRemoteSide->RequestOpenRemote(&number, &alternate);
+  int16_t err = RequestPseudoResOpen(&number, &alternate);
   if (err != 0 || number == 0) return err;
-  CPseudoResContainer* remote = gRemoteSide->NewRemoteContainer(cacheFile, database, this);
+  auto* remote = new (std::nothrow) CPseudoResClientServer(cacheFile, database, this);
   if (remote == nullptr) return kPseudoResMemory;
   remote->SetKind(kPseudoResBaseKind);
-  err = gRemoteSide->InitRemoteContainer(remote, number, alternate);
+  err = remote->InitRemoteContainer(number, alternate);
   if (err != 0) {
     delete remote;
     remote = nullptr;

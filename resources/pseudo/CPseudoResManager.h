@@ -27,21 +27,6 @@ class VUUID;
 
 class CPseudoResManager;
 
-// What OpenRemote needs of the client side; the client/server layer installs it.
-class IPseudoResRemoteSide {
- public:
-  virtual ~IPseudoResRemoteSide() = default;
-  // Sends request 11 (no fields): 0 and the reply's two 16-bit values (server store number,
-  // alternate store number), or the request's error code.
-  virtual int16_t RequestOpenRemote(int16_t* serverNumber, int16_t* alternateNumber) = 0;
-  // A new remote container on the local cache file for the database; null when it cannot be made.
-  virtual CPseudoResContainer* NewRemoteContainer(mosa::VFile* cacheFile, const mosa::VUUID& database,
-                                                  CPseudoResManager* manager) = 0;
-  // Opens its local copy, synchronises it, pushes and maps it: 0 or an error.
-  virtual int16_t InitRemoteContainer(CPseudoResContainer* container, int16_t serverNumber,
-                                      int16_t alternateNumber) = 0;
-};
-void SetPseudoResRemoteSide(IPseudoResRemoteSide* side);
 
 class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceHost {
  public:
@@ -75,7 +60,7 @@ class CPseudoResManager : public mosa::VObject, public oldmosa::IPseudoResourceH
   // The server's store on a remote client, with its local copy in the cache file: the error of
   // request 11 or of the container's initialisation, else 0. The container (kind 'BAS5') goes to
   // `container`; none when the server has no store (number 0) or on an error. -1 without a
-  // client side.
+  // connection (SetPseudoResRemoteConnection).
   int16_t OpenRemote(mosa::VFile* cacheFile, const mosa::VUUID& database, CPseudoResContainer** container);
 
   // --- Requests by type and id

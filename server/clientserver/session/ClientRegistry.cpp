@@ -84,8 +84,8 @@ ClientRegistry::~ClientRegistry() {
 }
 
 bool ClientRegistry::RegisterHandler(int16_t code, RequestHandler handler) {
-  if (code < 13 || code > 94) return false;
-  handlers_[size_t(code - 13)] = std::move(handler);
+  if (code < 1 || code > 94) return false;
+  handlers_[size_t(code - 1)] = std::move(handler);
   return true;
 }
 
@@ -477,7 +477,7 @@ bool ClientRegistry::HandOverEngineRequest(VZkRequestReply& reply, SessionTask& 
 
 bool ClientRegistry::DispatchClientRequest(VZkRequestReply& reply, SessionTask& task) {
   const int16_t code = reply.GetRequestCode();
-  if (code < 13 || code > 94) return false;
+  if (code < 1 || code > 94) return false;
   mosa::VStream& in = *reply.GetRequestStream();
   mosa::VStream& out = *reply.GetReplyStream();
   switch (code) {
@@ -547,7 +547,7 @@ bool ClientRegistry::DispatchClientRequest(VZkRequestReply& reply, SessionTask& 
     default:
       break;
   }
-  const RequestHandler& h = handlers_[size_t(code - 13)];
+  const RequestHandler& h = handlers_[size_t(code - 1)];
   if (!h) return false;
   h(reply, task);
   return true;

@@ -173,7 +173,7 @@ class ClientRegistry {
   // Largest request body the server takes; larger ones are answered -108 without allocating.
   void SetMaxRequestBody(int32_t bytes) { maxBody_ = bytes; }
   int32_t MaxRequestBody() const { return maxBody_; }
-  // Handlers of other parts of the program (a code of 13 to 94 without a built-in one).
+  // Handlers of other parts of the program (a code of 1 to 94 without a built-in one).
   bool RegisterHandler(int16_t code, RequestHandler handler);
   // Statistics: requests, bytes sent and received are published per window of 180 ticks.
   using StatisticsSink = std::function<void(int64_t requests, uint32_t sent, uint32_t received)>;
@@ -247,7 +247,7 @@ class ClientRegistry {
   IEngineRequests* engine_ = nullptr;
   IRequestLog* log_ = nullptr;
   int32_t maxBody_ = 64 * 1024 * 1024;
-  std::array<RequestHandler, 82> handlers_;
+  std::array<RequestHandler, 94> handlers_;  // codes 1 to 94
   std::vector<VZkServerUser*> users_;
   std::vector<VZkServerUser*> pending_;
   int32_t clientCount_ = 0;

@@ -47,6 +47,7 @@
 #include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/mosa/xml/XMLInit.h"
+#include "server/web/SecurityCommands.h"
 #include "server/xml/XMLMgr.h"
 #include "server/xml/XMLValues.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -196,6 +197,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   fesetround(FE_TONEAREST);
   InstallDataCommands();
   InstallUserCommands();
+  InstallSecurityCommands();
   bool ok = LoadSwapRules();
   ok = ok && mosa::XMLInitialize();
   if (ok) {

@@ -62,6 +62,16 @@ std::vector<X509Ptr> ReadTrustedServers(const std::string& path) {
   return out;
 }
 
+// No compression, no client-started renegotiation, the configured ciphers (TLS 1.2's list).
+bool ConfigureServerContext(SSL_CTX* ctx, const std::string& cipherList) {
+  SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+  if (!cipherList.empty() && SSL_CTX_set_cipher_list(ctx, cipherList.c_str()) != 1) {
+    ERR_clear_error();
+    return false;
+  }
+  return true;
+}
+
 sockaddr_in SocketAddress(uint16_t port, uint32_t address) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
@@ -81,6 +91,7 @@ struct Security::Impl {
   CredentialsProvider credentials;
   std::string trustFile = DefaultTrustFile();
   bool systemStore = true;
+  std::string cipherList;  // empty: OpenSSL's default
   LogFunction log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 };
 
@@ -141,6 +152,7 @@ class TlsSocket : public ISecureSocket {
       return Error(EACCES);
     }
     SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (!ConfigureServerContext(ctx.get(), owner_->cipherList)) return Error(EPROTO);
     if (listen(fd_, 128) != 0) return Error(errno);
     SetNonBlocking(fd_);
     serverCtx_ = std::move(ctx);
@@ -316,6 +328,31 @@ void Security::SetTrustedServersFile(const std::string& path) { impl_->trustFile
 const std::string& Security::GetTrustedServersFile() const { return impl_->trustFile; }
 void Security::SetUseSystemStore(bool use) { impl_->systemStore = use; }
 void Security::SetLog(LogFunction log) { impl_->log = std::move(log); }
+
+std::string Security::GetSSLCipherList() const {
+  if (!impl_->cipherList.empty()) return impl_->cipherList;
+  Ctx ctx(SSL_CTX_new(TLS_server_method()));
+  std::string out;
+  if (STACK_OF(SSL_CIPHER)* ciphers = ctx ? SSL_CTX_get_ciphers(ctx.get()) : nullptr)
+    for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i) {
+      if (!out.empty()) out += ':';
+      out += SSL_CIPHER_get_name(sk_SSL_CIPHER_value(ciphers, i));
+    }
+  return out;
+}
+
+void Security::SetSSLCipherList(const char* list) {
+  std::string text = list != nullptr ? list : "";
+  if (!text.empty()) {
+    Ctx probe(SSL_CTX_new(TLS_server_method()));
+    if (!probe || SSL_CTX_set_cipher_list(probe.get(), text.c_str()) != 1) {
+      ERR_clear_error();
+      return;  // a list OpenSSL cannot read leaves the current one
+    }
+  }
+  impl_->cipherList = std::move(text);
+}
+
 
 Security* GetSecurity() {
   static Security security;

@@ -52,6 +52,10 @@ class Security : public ISecurityComponent {
   // server challenge; false when the digest or cipher is not available.
   bool ComputeNTLMResponse(const uint8_t* password, size_t length, const uint8_t challenge[8], uint8_t out[24]);
 
+  // The web server's TLS: a function making an accepted socket into the descriptor served in
+  // clear (a relay runs TLS on the socket); none when the server has no usable key pair.
+  std::function<int(int)> MakeServerRelay();
+
   // The cipher list of TLS servers (OpenSSL's notation); none restores the default.
   std::string GetSSLCipherList() const;
   void SetSSLCipherList(const char* list);

@@ -1,5 +1,7 @@
 // NTLM challenge values of a server's reply: "NTLM" and a Base64 challenge message read into the
 // authenticate message.
+#include <openssl/evp.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,18 +12,9 @@
 namespace {
 
 std::string ChallengeText(const zkfuzz::Bytes& message) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out = "NTLM ";
-  for (size_t i = 0; i < message.size(); i += 3) {
-    uint32_t v = uint32_t(message[i]) << 16;
-    if (i + 1 < message.size()) v |= uint32_t(message[i + 1]) << 8;
-    if (i + 2 < message.size()) v |= message[i + 2];
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < message.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += i + 2 < message.size() ? kDigits[v & 63] : '=';
-  }
-  return out;
+  std::string out(4 * ((message.size() + 2) / 3) + 1, '\0');
+  out.resize(size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), message.data(), int(message.size()))));
+  return "NTLM " + out;
 }
 
 zkfuzz::Seeds MakeSeeds() {

@@ -21,6 +21,7 @@
 #include "language/values/VZkTokens.h"
 #include "resources/pseudo/CPseudoResManager.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "tools/testsupport/CommandLine.h"
 #include "tools/testsupport/ProgramPaths.h"
 
 #include <sys/stat.h>
@@ -331,18 +332,7 @@ TEST_F(MethodCommandsTest, XMLValueAndOptionCommandsTakeTheirParametersByName) {
 namespace zkapp::test {
 namespace {
 
-// Runs a command line; its exit status and what it wrote on both outputs.
-int RunTool(const std::string& command, std::string* output = nullptr) {
-  std::string text;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (output != nullptr) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunCommandLine;
 
 void WritePrivateFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -383,10 +373,10 @@ TEST_F(MethodCommandsTest, KeyPairEncryptsAndDecryptsBlobs) {
   WritePrivateFile(key, Bytes("<>priv"));
   WritePrivateFile(pub, Bytes("<>pub"));
   std::string out;
-  ASSERT_EQ(RunTool("openssl rsa -check -noout -text -in " + key.string(), &out), 0) << out;
+  ASSERT_EQ(RunCommandLine("openssl rsa -check -noout -text -in " + key.string(), &out), 0) << out;
   EXPECT_NE(out.find("RSA key ok"), std::string::npos) << out;
   EXPECT_NE(out.find("512 bit"), std::string::npos) << out;
-  EXPECT_EQ(RunTool("openssl rsa -pubin -noout -in " + pub.string(), &out), 0) << out;
+  EXPECT_EQ(RunCommandLine("openssl rsa -pubin -noout -in " + pub.string(), &out), 0) << out;
 
   // Failures: the error-list item 113 (code 1) and OK 0, the BLOB left as it was.
   const struct {
@@ -415,7 +405,7 @@ TEST_F(MethodCommandsTest, CertificateRequestIsSignedAndArraysMustMatch) {
   const std::filesystem::path csr = fRoot / "request.pem";
   WritePrivateFile(csr, Bytes("<>csr"));
   std::string out;
-  ASSERT_EQ(RunTool("openssl req -verify -noout -subject -nameopt utf8 -in " + csr.string(), &out), 0) << out;
+  ASSERT_EQ(RunCommandLine("openssl req -verify -noout -subject -nameopt utf8 -in " + csr.string(), &out), 0) << out;
   EXPECT_NE(out.find("subject=CN=www.example.test, O=Zk \u00e9quipe"), std::string::npos) << out;
 
   for (const char* sizes : {"Long Integer array(codes;2)\nText array(texts;1)", "Long Integer array(codes;0)\nText array(texts;0)"}) {

@@ -15,27 +15,13 @@
 #include "platform/httpd/HTTPInterfaces.h"
 #include "platform/mosa/app/VComponentManager.h"
 #include "server/web/Security.h"
+#include "tools/testsupport/CommandLine.h"
 
 namespace zkapp::test {
 namespace {
 
-int RunShell(const std::string& command, std::string* output = nullptr) {
-  std::string text;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (output != nullptr) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::stringstream s;
-  s << std::ifstream(path).rdbuf();
-  return s.str();
-}
+using testsupport::ReadWholeFile;
+using testsupport::RunCommandLine;
 
 class ServerTLSTest : public PackageTest {
  protected:
@@ -69,7 +55,7 @@ class ServerTLSTest : public PackageTest {
     project->SetSSLConnectionHook(GetSecurity()->MakeServerRelay());
     int status = -1;
     if (project->StartProcessing() == mosa::VE_OK && project->GetSSLBoundPort() > 0)
-      status = RunShell("curl -sS --max-time 20 --cacert " + trusted.string() + " https://127.0.0.1:" +
+      status = RunCommandLine("curl -sS --max-time 20 --cacert " + trusted.string() + " https://127.0.0.1:" +
                             std::to_string(project->GetSSLBoundPort()) + "/index.html",
                         &out);
     project->StopProcessing();
@@ -96,7 +82,7 @@ TEST_F(ServerTLSTest, MadeKeyIsPrivateAndItsCertificateIsCheckedByClients) {
 TEST_F(ServerTLSTest, AdministratorFilesAtThePackageTopComeFirst) {
   const fs::path top = fRoot / "zkapp.app";
   std::string out;
-  ASSERT_EQ(RunShell("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=own -addext "
+  ASSERT_EQ(RunCommandLine("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=own -addext "
                      "subjectAltName=IP:127.0.0.1 -keyout " + (top / "key.pem").string() + " -out " +
                      (top / "cert.pem").string(), &out),
             0)
@@ -105,10 +91,10 @@ TEST_F(ServerTLSTest, AdministratorFilesAtThePackageTopComeFirst) {
   ::chmod((top / "key.pem").c_str(), 0644);
   std::string key, certificate;
   ASSERT_TRUE(GetSecurity()->GetServerKeyPair(26, key, certificate));
-  EXPECT_EQ(certificate, Slurp(fFolder / kServerCertificateFileName));
+  EXPECT_EQ(certificate, ReadWholeFile(fFolder / kServerCertificateFileName));
   ::chmod((top / "key.pem").c_str(), 0600);
   ASSERT_TRUE(GetSecurity()->GetServerKeyPair(26, key, certificate));
-  EXPECT_EQ(certificate, Slurp(top / "cert.pem"));
+  EXPECT_EQ(certificate, ReadWholeFile(top / "cert.pem"));
   ASSERT_EQ(Fetch(top / "cert.pem", out), 0) << out;
   EXPECT_EQ(out, "<p>secure</p>");
 }

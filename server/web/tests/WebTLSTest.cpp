@@ -14,29 +14,13 @@
 #include "server/web/Security.h"
 #include "server/web/VWebServer.h"
 #include "server/web/tests/WebTestSupport.h"
+#include "tools/testsupport/CommandLine.h"
 
 namespace {
 
 using namespace webtest;
-
-// Runs a command line; its exit status and both outputs.
-int RunCommand(const std::string& command, std::string* output = nullptr) {
-  std::string text;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (output != nullptr) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::stringstream s;
-  s << std::ifstream(path).rdbuf();
-  return s.str();
-}
+using testsupport::ReadWholeFile;
+using testsupport::RunCommandLine;
 
 class WebTLSTest : public ::testing::Test {
 protected:
@@ -48,13 +32,13 @@ protected:
     fKey = fFolder / "key.pem";
     fCert = fFolder / "cert.pem";
     std::string out;
-    ASSERT_EQ(RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+    ASSERT_EQ(RunCommandLine("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
                          "-addext subjectAltName=IP:127.0.0.1 -keyout " + fKey.string() + " -out " + fCert.string(),
                          &out),
               0)
         << out;
     ::chmod(fKey.c_str(), 0600);
-    const std::string key = ReadFile(fKey), cert = ReadFile(fCert);
+    const std::string key = ReadWholeFile(fKey), cert = ReadWholeFile(fCert);
     GetSecurity()->SetCredentialsProvider([key, cert](std::string& k, std::string& c) {
       k = key;
       c = cert;
@@ -91,19 +75,19 @@ TEST_F(WebTLSTest, AnswersHTTPSWithTheServerCertificate) {
   ASSERT_GT(port, 0);
   const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
   std::string out;
-  ASSERT_EQ(RunCommand("curl -sS --max-time 20 --cacert " + fCert.string() + " " + url, &out), 0) << out;
+  ASSERT_EQ(RunCommandLine("curl -sS --max-time 20 --cacert " + fCert.string() + " " + url, &out), 0) << out;
   EXPECT_NE(out.find(kIndexPage), std::string::npos) << out;
   // A large body crosses many TLS records both ways.
-  EXPECT_EQ(RunCommand("curl -sS --max-time 20 -o /dev/null -w '%{http_code}' --cacert " + fCert.string() +
+  EXPECT_EQ(RunCommandLine("curl -sS --max-time 20 -o /dev/null -w '%{http_code}' --cacert " + fCert.string() +
                            " -H 'X-Pad: " + std::string(6000, 'p') + "' " + url + "index.html",
                        &out),
             0)
       << out;
   EXPECT_EQ(out, "200");
   // The certificate is checked by the client: without it the handshake is refused.
-  EXPECT_NE(RunCommand("curl -sS --max-time 20 " + url, &out), 0) << out;
+  EXPECT_NE(RunCommandLine("curl -sS --max-time 20 " + url, &out), 0) << out;
   // TLS 1.1 is refused.
-  EXPECT_NE(RunCommand("timeout 20 openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+  EXPECT_NE(RunCommandLine("timeout 20 openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
                            " -tls1_1 -cipher DEFAULT@SECLEVEL=0 </dev/null",
                        &out),
             0)

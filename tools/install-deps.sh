@@ -10,7 +10,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libboost-context-dev libxerces-c-dev libxalan-c-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   clang libclang-rt-14-dev llvm mold
-  libcppunit-dev libxml2-utils curl
+  libcppunit-dev libxml2-utils curl openssl
   poppler-utils
 )
 

@@ -8,6 +8,7 @@
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "language/runtime/DebugLog.h"
 #include "platform/dbmg/core/DBZkEngine.h"
+#include "server/web/Security.h"
 #include "server/web/VWebSettings.h"
 
 namespace {
@@ -350,6 +351,17 @@ int32_t LocalDatabaseParameter(int16_t table, int32_t selector, bool set, int32_
       if (set) engine->SetMinimumSizeToFree(value);
       return int32_t(std::min<int64_t>(before, INT32_MAX));
     }
+    case 64:
+      // The TLS servers' cipher list; an empty text restores the default.
+      if (text != nullptr) {
+        if (!set) {
+          *text = mosa::VString(GetSecurity()->GetSSLCipherList().c_str());
+        } else {
+          const std::string list = text->ToUTF8();
+          GetSecurity()->SetSSLCipherList(list.empty() ? nullptr : list.c_str());
+        }
+      }
+      return 0;
     case 80:
       if (!set) {
         if (text != nullptr) *text = mosa::VString(FilterText(GetDebugLogCommandFilter()).c_str());

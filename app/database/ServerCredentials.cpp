@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,11 @@ bool MakeCredentials(ServerCredentials& out) {
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
   X509_set_issuer_name(cert.get(), name);
+  // Clients on this machine check the name they connect to: both loopback names.
+  X509_EXTENSION* names = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+  const bool named = names != nullptr && X509_add_ext(cert.get(), names, -1) == 1;
+  X509_EXTENSION_free(names);
+  if (!named) return false;
   if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return false;
   Bio k(BIO_new(BIO_s_mem())), c(BIO_new(BIO_s_mem()));
   if (!k || !c) return false;
@@ -102,6 +108,15 @@ bool EnsureServerCredentials(const std::string& folder, ServerCredentials& out) 
   }
   ServerCredentials read;
   if (!ReadFile(keyPath, true, read.keyPEM) || !ReadFile(certPath, false, read.certificatePEM)) return false;
+  out = std::move(read);
+  return true;
+}
+
+bool ReadServerCredentialFiles(const std::string& keyPath, const std::string& certificatePath,
+                               ServerCredentials& out) {
+  out = ServerCredentials();
+  ServerCredentials read;
+  if (!ReadFile(keyPath, true, read.keyPEM) || !ReadFile(certificatePath, false, read.certificatePEM)) return false;
   out = std::move(read);
   return true;
 }

@@ -18,6 +18,11 @@ struct ServerCredentials {
 // read is refused.
 bool EnsureServerCredentials(const std::string& folder, ServerCredentials& out);
 
+// The administrator's own key and certificate files; false when either cannot be read or the
+// key file may be read by others.
+bool ReadServerCredentialFiles(const std::string& keyPath, const std::string& certificatePath,
+                               ServerCredentials& out);
+
 // The folder of the default credentials (set when a database's services start); empty: none.
 void SetServerCredentialsFolder(const std::string& folder);
 // The credentials a network server uses by default, made on the first request (a server's

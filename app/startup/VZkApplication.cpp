@@ -151,11 +151,17 @@ bool VZkApplication::ReadDatabaseOutsidePackage() {
 
 bool VZkApplication::InitNetworkAndServices() {
   // The SSL library is OpenSSL, linked in: there is no bundle to load. Servers listen with the
-  // database's own credentials.
+  // administrator's "key.pem" and "cert.pem" at the top of the package, else with the database's
+  // own credentials (no key is shipped).
   Security* security = GetSecurity();
   security->SetCredentialsProvider([](std::string& keyPEM, std::string& certificatePEM) {
     ServerCredentials credentials;
-    if (!GetDefaultServerCredentials(credentials)) return false;
+    mosa::VString package;
+    GetKnownFolderPath(nullptr, package, 1, false);
+    std::string top = package.ToUTF8();
+    if (!top.empty() && top.back() != '/') top += '/';
+    const bool own = !top.empty() && ReadServerCredentialFiles(top + "key.pem", top + "cert.pem", credentials);
+    if (!own && !GetDefaultServerCredentials(credentials)) return false;
     keyPEM = credentials.keyPEM;
     certificatePEM = credentials.certificatePEM;
     return true;

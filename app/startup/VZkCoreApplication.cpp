@@ -49,6 +49,7 @@
 #include "platform/mosa/xml/XMLInit.h"
 #include "server/xml/DOMCommands.h"
 #include "server/xml/XMLZkDoc.h"
+#include "server/web/SecurityCommands.h"
 #include "server/xml/XMLMgr.h"
 #include "server/xml/XMLValues.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -214,6 +215,7 @@ bool VZkCoreApplication::Init(uint32_t options) {
   fesetround(FE_TONEAREST);
   InstallDataCommands();
   InstallUserCommands();
+  InstallSecurityCommands();
   bool ok = LoadSwapRules();
   ok = ok && mosa::XMLInitialize();
   if (ok) {

@@ -143,6 +143,20 @@ TEST_F(DatabaseParametersTest, DebugLogCommandFilter) {
   EXPECT_EQ(read.ToUTF8(), "all");
 }
 
+TEST_F(DatabaseParametersTest, CipherListOfTLSServers) {
+  mosa::VString initial, read;
+  Get(64, nullptr, &initial);
+  EXPECT_FALSE(initial.ToUTF8().empty());
+  mosa::VString list("ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384");
+  Set(64, 0, nullptr, &list);
+  Get(64, nullptr, &read);
+  EXPECT_EQ(read.ToUTF8(), list.ToUTF8());
+  mosa::VString empty;
+  Set(64, 0, nullptr, &empty);
+  Get(64, nullptr, &read);
+  EXPECT_EQ(read.ToUTF8(), initial.ToUTF8());
+}
+
 TEST_F(DatabaseParametersTest, PhpRunningValuesLeaveThePreferences) {
   namespace php = zkprefs::zk::php;
   fDatabase.settings->SetValue(php::port_number, int32_t(9000));

@@ -20,7 +20,15 @@
 #include "language/values/ValueStorage.h"
 #include "language/values/VZkTokens.h"
 #include "resources/pseudo/CPseudoResManager.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "tools/testsupport/CommandLine.h"
 #include "tools/testsupport/ProgramPaths.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
 
 namespace zkapp::test {
 namespace {
@@ -113,6 +121,27 @@ class MethodCommandsTest : public PackageTest {
     mosa::VString text;
     const bool found = Lookup(name, v) && GetValueCellText(v, text);
     return found ? text.ToUTF8() : "(none)";
+  }
+
+  // The bytes of an interprocess BLOB variable (empty when it is none).
+  std::vector<uint8_t> Bytes(const std::string& name) {
+    ValueCell v;
+    if (!Lookup(name, v) || v.Kind() != kValueBlob || v.blob.size <= 0 || v.blob.handle == nullptr) return {};
+    const auto* data = reinterpret_cast<const uint8_t*>(*v.blob.handle);
+    return {data, data + v.blob.size};
+  }
+  // Overwrites the bytes of an interprocess BLOB variable of the same size.
+  void OverwriteBlob(const std::string& name, const std::vector<uint8_t>& bytes) {
+    ValueCell v;
+    ASSERT_TRUE(Lookup(name, v) && v.Kind() == kValueBlob && v.blob.size == int32_t(bytes.size()));
+    std::memcpy(*v.blob.handle, bytes.data(), bytes.size());
+  }
+  // The OK variable of the process that ran the last method.
+  double ProcessOK() {
+    const uint8_t pname[] = {2, 'O', 'K'};
+    ValueCell v;
+    if (!fContext->LookupVariable(kScopeProcess, pname, 0, &v, nullptr, nullptr, nullptr)) return std::nan("");
+    return v.Kind() == kValueLong ? v.longint.value : v.Kind() == kValueReal ? v.real.value : std::nan("");
   }
 
   std::unique_ptr<VZkApplication> fApplication;
@@ -295,6 +324,95 @@ TEST_F(MethodCommandsTest, XMLValueAndOptionCommandsTakeTheirParametersByName) {
   // parameter-list error.
   EXPECT_EQ(Run("<>doc:=Current time\nSet XML options(<>doc;1;2;3;1)"), -9915);
   EXPECT_EQ(Run("<>doc:=Current time\nGet XML options(<>doc;1;<>o;2;<>p)"), -9915);
+}
+
+}  // namespace
+}  // namespace zkapp::test
+
+namespace zkapp::test {
+namespace {
+
+using testsupport::RunCommandLine;
+
+void WritePrivateFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ::chmod(path.c_str(), 0600);
+}
+
+TEST_F(MethodCommandsTest, KeyPairEncryptsAndDecryptsBlobs) {
+  ASSERT_EQ(Run("Generate encryption keypair(<>priv;<>pub)\n<>ok1:=OK\n"
+                "Generate encryption keypair(<>priv2;<>pub2;0)\n"
+                "Convert text to BLOB(\"ten bytes!\";\"UTF-8\";<>data)\n"
+                "Encrypt BLOB(<>data;<>priv)\n<>ok2:=OK\n<>enc:=<>data\n"
+                "Decrypt BLOB(<>data;<>pub)\n<>ok3:=OK\n<>back:=Convert BLOB to text(<>data;\"UTF-8\")\n"
+                "Convert text to BLOB(\"a longer text that needs more than one RSA block of a small key\";\"UTF-8\";<>d2)\n"
+                "Encrypt BLOB(<>d2;<>priv;<>pub2)\n<>enc2:=<>d2\n"
+                "Decrypt BLOB(<>d2;<>pub;<>priv2)\n<>back2:=Convert BLOB to text(<>d2;\"UTF-8\")"),
+            0);
+  EXPECT_EQ(Number("<>ok1"), 1);
+  EXPECT_EQ(Number("<>ok2"), 1);
+  EXPECT_EQ(Number("<>ok3"), 1);
+  EXPECT_EQ(Text("<>back"), "ten bytes!");
+  EXPECT_EQ(Text("<>back2"), "a longer text that needs more than one RSA block of a small key");
+  const std::vector<uint8_t> enc = Bytes("<>enc");
+  ASSERT_EQ(enc.size(), 3u + 64u);  // one block of the 512-bit key after the header
+  EXPECT_EQ(std::vector<uint8_t>(enc.begin(), enc.begin() + 3), (std::vector<uint8_t>{1, 2, 0}));
+  EXPECT_EQ(Bytes("<>enc2").size(), 3u + 3 * 64u);  // 63 bytes: 2 blocks of 64, then 3
+
+  // A header whose second byte is not 2 is four bytes long.
+  std::vector<uint8_t> other = {1, 3, 0, 0};
+  other.insert(other.end(), enc.begin() + 3, enc.end());
+  ASSERT_EQ(Run("Convert text to BLOB(\"" + std::string(other.size(), 'x') + "\";\"UTF-8\";<>other)"), 0);
+  OverwriteBlob("<>other", other);
+  ASSERT_EQ(Bytes("<>other"), other);
+  ASSERT_EQ(Run("Decrypt BLOB(<>other;<>pub)\n<>back:=Convert BLOB to text(<>other;\"UTF-8\")"), 0);
+  EXPECT_EQ(Text("<>back"), "ten bytes!");
+
+  // The private key is a sound 512-bit RSA key; the public key reads as its public half.
+  const std::filesystem::path key = fRoot / "key.pem", pub = fRoot / "pub.pem";
+  WritePrivateFile(key, Bytes("<>priv"));
+  WritePrivateFile(pub, Bytes("<>pub"));
+  std::string out;
+  ASSERT_EQ(RunCommandLine("openssl rsa -check -noout -text -in " + key.string(), &out), 0) << out;
+  EXPECT_NE(out.find("RSA key ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("512 bit"), std::string::npos) << out;
+  EXPECT_EQ(RunCommandLine("openssl rsa -pubin -noout -in " + pub.string(), &out), 0) << out;
+
+  // Failures: the error-list item 113 (code 1) and OK 0, the BLOB left as it was.
+  const struct {
+    const char* text;
+  } failures[] = {
+      {"Encrypt BLOB(<>empty;<>priv)"},           // no data
+      {"Encrypt BLOB(<>data;<>pub)"},             // a public key where the private one goes
+      {"Decrypt BLOB(<>enc;<>pub2)"},             // the wrong key
+      {"Generate encryption keypair(<>a;<>b;100)"},  // a size no key has
+  };
+  ASSERT_EQ(Run("Convert text to BLOB(\"\";\"UTF-8\";<>empty)"), 0);
+  for (const auto& f : failures) {
+    EXPECT_EQ(Run(std::string("OK:=1\n") + f.text), 1) << f.text;  // error-list item 113, code 1
+    EXPECT_EQ(ProcessOK(), 0) << f.text;
+  }
+  EXPECT_EQ(Bytes("<>enc"), enc);
+}
+
+TEST_F(MethodCommandsTest, CertificateRequestIsSignedAndArraysMustMatch) {
+  ASSERT_EQ(Run("Generate encryption keypair(<>priv;<>pub;1024)\n"
+                "Long Integer array(codes;2)\ncodes{1}:=13\ncodes{2}:=17\n"
+                "Text array(texts;2)\ntexts{1}:=\"www.example.test\"\ntexts{2}:=\"Zk \u00e9quipe\"\n"
+                "Generate certificate request(<>priv;<>csr;codes;texts)\n<>ok:=OK"),
+            0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  const std::filesystem::path csr = fRoot / "request.pem";
+  WritePrivateFile(csr, Bytes("<>csr"));
+  std::string out;
+  ASSERT_EQ(RunCommandLine("openssl req -verify -noout -subject -nameopt utf8 -in " + csr.string(), &out), 0) << out;
+  EXPECT_NE(out.find("subject=CN=www.example.test, O=Zk \u00e9quipe"), std::string::npos) << out;
+
+  for (const char* sizes : {"Long Integer array(codes;2)\nText array(texts;1)", "Long Integer array(codes;0)\nText array(texts;0)"}) {
+    EXPECT_EQ(Run(std::string("OK:=1\n") + sizes + "\nGenerate certificate request(<>priv;<>csr;codes;texts)"), 1)
+        << sizes;
+    EXPECT_EQ(ProcessOK(), 0) << sizes;
+  }
 }
 
 }  // namespace

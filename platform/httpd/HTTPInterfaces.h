@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/mosa/core/VErrorCode.h"
@@ -336,6 +337,13 @@ public:
   // A socket already bound and listening, served in place of binding the port.
   virtual void SetListeningSocket(int descriptor) = 0;
   virtual void SetSSLListeningSocket(int descriptor) = 0;
+  // TLS: takes a socket accepted on the SSL port and answers the descriptor served in its place
+  // (bytes in clear), or -1 to drop it. The SSL port listens only when SSL is allowed and a hook
+  // is set.
+  using SSLConnectionHook = std::function<int(int descriptor)>;
+  virtual void SetSSLConnectionHook(SSLConnectionHook hook) = 0;
+  // The SSL port actually bound (0 when none listens).
+  virtual int32_t GetSSLBoundPort() const = 0;
   virtual mosa::VError StartProcessing() = 0;
   virtual bool IsProcessing() const = 0;
   virtual mosa::VError StopProcessing() = 0;

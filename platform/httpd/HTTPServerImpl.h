@@ -398,6 +398,8 @@ public:
   void SetAuthenticationManager(IAuthenticationManager* manager) override;
   void SetListeningSocket(int descriptor) override;
   void SetSSLListeningSocket(int descriptor) override;
+  void SetSSLConnectionHook(SSLConnectionHook hook) override;
+  int32_t GetSSLBoundPort() const override { return fSSLBoundPort.load(); }
   mosa::VError StartProcessing() override;
   bool IsProcessing() const override { return fProcessing.load(); }
   mosa::VError StopProcessing() override;
@@ -452,7 +454,11 @@ private:
   IAuthenticationManager* fAuthManager = nullptr;
 
   std::vector<int> fHandedSockets;
+  int fHandedSSLSocket = -1;
+  SSLConnectionHook fSSLHook;
   std::vector<int> fListeners;
+  int fSSLListener = -1;  // one of fListeners, or -1
+  std::atomic<int32_t> fSSLBoundPort{0};
   int fWakePipe[2] = {-1, -1};
   std::thread fListener;
   std::atomic<bool> fProcessing{false};

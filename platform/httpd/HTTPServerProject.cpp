@@ -197,6 +197,24 @@ void CloseAfterRefusal(int fd) {
   }
 }
 
+// A listening socket on the address and port; -1 on failure.
+int ListenOn(uint32_t address, int32_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  struct sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(address);
+  if (port < 0 || port > 65535 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 uint32_t LocalAddress(int fd) {
   struct sockaddr_in a = {};
   socklen_t len = sizeof a;
@@ -289,6 +307,7 @@ Project::~Project() {
   if (fErrorHandler) fErrorHandler->Release();
   if (fAuthManager) fAuthManager->Release();
   for (int fd : fHandedSockets) ::close(fd);
+  if (fHandedSSLSocket >= 0) ::close(fHandedSSLSocket);
 }
 
 CacheManager* Project::GetCache() const { return fServer->Cache(); }
@@ -335,9 +354,14 @@ void Project::SetListeningSocket(int descriptor) {
   if (descriptor >= 0) fHandedSockets.push_back(descriptor);
 }
 
-// TLS comes with its own issue: a socket handed for it is kept and closed, never served in clear.
 void Project::SetSSLListeningSocket(int descriptor) {
-  if (descriptor >= 0) ::close(descriptor);
+  if (fHandedSSLSocket >= 0) ::close(fHandedSSLSocket);
+  fHandedSSLSocket = descriptor;
+}
+
+void Project::SetSSLConnectionHook(SSLConnectionHook hook) {
+  std::lock_guard<std::mutex> lock(fStartMutex);
+  fSSLHook = std::move(hook);
 }
 
 mosa::VTime Project::GetStartingTime() const {
@@ -369,6 +393,23 @@ mosa::VError Project::StartProcessing() {
     }
     fListeners.push_back(fd);
   }
+  // The SSL port: a handed socket, else bound here; a socket for it is never served in clear.
+  int sslFd = std::exchange(fHandedSSLSocket, -1);
+  if (config.allowSSL && fSSLHook) {
+    if (sslFd < 0) sslFd = ListenOn(config.address, config.sslPort);
+    if (sslFd < 0) {
+      CloseListeners();
+      return VE_HTTP_CANNOT_LISTEN;
+    }
+    fListeners.push_back(sslFd);
+    fSSLListener = sslFd;
+    struct sockaddr_in sslBound = {};
+    socklen_t sslLen = sizeof sslBound;
+    if (::getsockname(sslFd, reinterpret_cast<sockaddr*>(&sslBound), &sslLen) == 0)
+      fSSLBoundPort = ntohs(sslBound.sin_port);
+  } else if (sslFd >= 0) {
+    ::close(sslFd);
+  }
   for (int fd : fListeners) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   struct sockaddr_in bound = {};
   socklen_t len = sizeof bound;
@@ -388,6 +429,8 @@ mosa::VError Project::StartProcessing() {
 void Project::CloseListeners() {
   for (int fd : fListeners) ::close(fd);
   fListeners.clear();
+  fSSLListener = -1;
+  fSSLBoundPort = 0;
 }
 
 mosa::VError Project::StopProcessing() {
@@ -437,6 +480,7 @@ void Project::ListenLoop() {
         if (fd < 0) break;
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (fds[i].fd == fSSLListener && (fd = fSSLHook(fd)) < 0) continue;
         uint32_t client = a.sin_family == AF_INET ? ntohl(a.sin_addr.s_addr) : 0;
         int32_t maxThreads = Config().maxConnectionThreads;
         bool refused = false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/mac/files/FileManager.h"
+#include "server/web/TLSRelay.h"
 
 namespace {
 
@@ -62,6 +63,42 @@ std::vector<X509Ptr> ReadTrustedServers(const std::string& path) {
   return out;
 }
 
+// No compression, no client-started renegotiation, the configured ciphers (TLS 1.2's list).
+bool ConfigureServerContext(SSL_CTX* ctx, const std::string& cipherList) {
+  SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+  if (!cipherList.empty() && SSL_CTX_set_cipher_list(ctx, cipherList.c_str()) != 1) {
+    ERR_clear_error();
+    return false;
+  }
+  return true;
+}
+
+// A TLS server context (TLS 1.2 or later) over the key and certificate; none with the failure.
+Ctx MakeServerContext(const std::string& keyPEM, const std::string& certificatePEM, const std::string& cipherList,
+                      int32_t& failure) {
+  Ctx ctx(SSL_CTX_new(TLS_server_method()));
+  if (!ctx || SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) != 1) {
+    failure = EPROTO;
+    return nullptr;
+  }
+  Bio kb(BIO_new_mem_buf(keyPEM.data(), int(keyPEM.size())));
+  Bio cb(BIO_new_mem_buf(certificatePEM.data(), int(certificatePEM.size())));
+  PKey key(kb ? PEM_read_bio_PrivateKey(kb.get(), nullptr, nullptr, nullptr) : nullptr);
+  X509Ptr cert(cb ? PEM_read_bio_X509(cb.get(), nullptr, nullptr, nullptr) : nullptr);
+  if (!key || !cert || SSL_CTX_use_certificate(ctx.get(), cert.get()) != 1 ||
+      SSL_CTX_use_PrivateKey(ctx.get(), key.get()) != 1 || SSL_CTX_check_private_key(ctx.get()) != 1) {
+    ERR_clear_error();
+    failure = EACCES;
+    return nullptr;
+  }
+  SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  if (!ConfigureServerContext(ctx.get(), cipherList)) {
+    failure = EPROTO;
+    return nullptr;
+  }
+  return ctx;
+}
+
 sockaddr_in SocketAddress(uint16_t port, uint32_t address) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
@@ -81,6 +118,7 @@ struct Security::Impl {
   CredentialsProvider credentials;
   std::string trustFile = DefaultTrustFile();
   bool systemStore = true;
+  std::string cipherList;  // empty: OpenSSL's default
   LogFunction log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 };
 
@@ -129,18 +167,9 @@ class TlsSocket : public ISecureSocket {
   }
 
   int32_t Listen(const std::string& keyPEM, const std::string& certificatePEM, int32_t) override {
-    Ctx ctx(SSL_CTX_new(TLS_server_method()));
-    if (!ctx || SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) != 1) return Error(EPROTO);
-    Bio kb(BIO_new_mem_buf(keyPEM.data(), int(keyPEM.size())));
-    Bio cb(BIO_new_mem_buf(certificatePEM.data(), int(certificatePEM.size())));
-    PKey key(kb ? PEM_read_bio_PrivateKey(kb.get(), nullptr, nullptr, nullptr) : nullptr);
-    X509Ptr cert(cb ? PEM_read_bio_X509(cb.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!key || !cert || SSL_CTX_use_certificate(ctx.get(), cert.get()) != 1 ||
-        SSL_CTX_use_PrivateKey(ctx.get(), key.get()) != 1 || SSL_CTX_check_private_key(ctx.get()) != 1) {
-      ERR_clear_error();
-      return Error(EACCES);
-    }
-    SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    int32_t failure = 0;
+    Ctx ctx = MakeServerContext(keyPEM, certificatePEM, owner_->cipherList, failure);
+    if (!ctx) return Error(failure);
     if (listen(fd_, 128) != 0) return Error(errno);
     SetNonBlocking(fd_);
     serverCtx_ = std::move(ctx);
@@ -316,6 +345,42 @@ void Security::SetTrustedServersFile(const std::string& path) { impl_->trustFile
 const std::string& Security::GetTrustedServersFile() const { return impl_->trustFile; }
 void Security::SetUseSystemStore(bool use) { impl_->systemStore = use; }
 void Security::SetLog(LogFunction log) { impl_->log = std::move(log); }
+
+std::function<int(int)> Security::MakeServerRelay() {
+  std::string key, certificate;
+  int32_t failure = 0;
+  Ctx ctx = GetServerKeyPair(26, key, certificate) ? MakeServerContext(key, certificate, impl_->cipherList, failure)
+                                                   : nullptr;
+  OPENSSL_cleanse(key.data(), key.size());
+  if (!ctx) return nullptr;
+  std::shared_ptr<SSL_CTX> shared(ctx.release(), SSL_CTX_free);
+  return [shared](int descriptor) { return StartTLSRelay(shared, descriptor); };
+}
+
+std::string Security::GetSSLCipherList() const {
+  if (!impl_->cipherList.empty()) return impl_->cipherList;
+  Ctx ctx(SSL_CTX_new(TLS_server_method()));
+  std::string out;
+  if (STACK_OF(SSL_CIPHER)* ciphers = ctx ? SSL_CTX_get_ciphers(ctx.get()) : nullptr)
+    for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i) {
+      if (!out.empty()) out += ':';
+      out += SSL_CIPHER_get_name(sk_SSL_CIPHER_value(ciphers, i));
+    }
+  return out;
+}
+
+void Security::SetSSLCipherList(const char* list) {
+  std::string text = list != nullptr ? list : "";
+  if (!text.empty()) {
+    Ctx probe(SSL_CTX_new(TLS_server_method()));
+    if (!probe || SSL_CTX_set_cipher_list(probe.get(), text.c_str()) != 1) {
+      ERR_clear_error();
+      return;  // a list OpenSSL cannot read leaves the current one
+    }
+  }
+  impl_->cipherList = std::move(text);
+}
+
 
 Security* GetSecurity() {
   static Security security;

@@ -1,6 +1,6 @@
-// The program's TLS object over OpenSSL. Built so far: the TLS sockets the connection layer asks
-// for and the server key pair it listens with; the key, certificate-request, BLOB and NTLM
-// services are not built yet.
+// The program's TLS object over OpenSSL: the TLS sockets the connection layer asks for, the
+// server key pair it listens with, RSA keys, BLOB encryption, certificate requests, the NTLM
+// response and the cipher list.
 //
 // Protocols 25 and 26 are both TLS 1.2 or later. A server listens with the credentials its
 // provider gives (the database's server key, never a built-in one). A client verifies the
@@ -13,6 +13,8 @@
 #include <string>
 
 #include "server/clientserver/connection/SecureTransport.h"
+
+struct CommandCallBlock;
 
 class Security : public ISecurityComponent {
  public:
@@ -37,6 +39,30 @@ class Security : public ISecurityComponent {
   // Where refusals are logged (standard error by default).
   void SetLog(LogFunction log);
 
+  // Commands 688 to 691 (key pair, BLOB encryption and decryption, certificate request): the
+  // command's result, errors raised on the call's block.
+  bool GenerateKeyPair(CommandCallBlock& call);
+  bool EncryptBlob(CommandCallBlock& call);
+  bool DecryptBlob(CommandCallBlock& call);
+  bool GenerateCertificateRequest(CommandCallBlock& call);
+  // Bytes needed to encrypt length bytes with a key of keyBytes bytes; -1 beyond a BLOB's size.
+  static int64_t GetEncryptedSize(int32_t keyBytes, int64_t length);
+
+  // The 24-byte NTLM version 1 response of a password (UTF-16 little-endian bytes) to an 8-byte
+  // server challenge; false when the digest or cipher is not available.
+  bool ComputeNTLMResponse(const uint8_t* password, size_t length, const uint8_t challenge[8], uint8_t out[24]);
+
+  // The web server's TLS: a function making an accepted socket into the descriptor served in
+  // clear (a relay runs TLS on the socket); none when the server has no usable key pair.
+  std::function<int(int)> MakeServerRelay();
+
+  // The cipher list of TLS servers (OpenSSL's notation); none restores the default.
+  std::string GetSSLCipherList() const;
+  void SetSSLCipherList(const char* list);
+  // The web server may answer HTTPS ("allow_ssl").
+  bool IsSSLAllowed() const { return sslAllowed_; }
+  void SetSSLAllowed(bool allowed) { sslAllowed_ = allowed; }
+
   // Client/server encryption flag (the database preference "use_encryption").
   bool IsConnectionEncryptionOn() const { return encryption_; }
   void SetConnectionEncryption(bool on) { encryption_ = on; }
@@ -46,6 +72,7 @@ class Security : public ISecurityComponent {
  private:
   std::unique_ptr<Impl> impl_;
   bool encryption_ = false;
+  bool sslAllowed_ = false;
 };
 
 // The program's one `Security` object (OpenSSL is linked in, so it is always there).

@@ -8,6 +8,7 @@
 
 #include "platform/httpd/HTTPInterfaces.h"
 #include "platform/mosa/core/VErrorBase.h"
+#include "server/web/Security.h"
 #include "server/web/VZkURLHTTPRequestHandler.h"
 #include "server/web/VZkWebSessionManager.h"
 #include "server/web/WebAuthentication.h"
@@ -119,6 +120,10 @@ bool VWebServer::Start(bool doNotAskForHelperTool) {
   s->SetListeningPort(w.GetPort());
   s->SetAllowSSL(w.GetAllowSSL());
   s->SetSSLListeningPort(w.GetHTTPSPort());
+  // HTTPS through the program's TLS object; without a key pair the SSL port stays closed.
+  Security* security = GetSecurity();
+  if (security != nullptr) security->SetSSLAllowed(w.GetAllowSSL());
+  project->SetSSLConnectionHook(w.GetAllowSSL() && security != nullptr ? security->MakeServerRelay() : nullptr);
   s->SetBaseFolder(fHost->GetStructureFolder());
   s->SetDefaultCharSet(w.GetCharSet());
   s->SetStartMode(0);

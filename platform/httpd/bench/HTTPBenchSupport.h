@@ -68,13 +68,14 @@ inline std::string Capture(std::vector<std::string> args) {
   return text;
 }
 
-inline WrkResult RunWrk(int port, const std::string& path, const std::string& header) {
+inline WrkResult RunWrk(int port, const std::string& path, const std::string& header,
+                        const std::string& scheme = "http") {
   std::vector<std::string> args = {"wrk", "-t2", "-c32", "-d" + std::to_string(kSeconds) + "s", "--latency"};
   if (!header.empty()) {
     args.push_back("-H");
     args.push_back(header);
   }
-  args.push_back("http://127.0.0.1:" + std::to_string(port) + path);
+  args.push_back(scheme + "://127.0.0.1:" + std::to_string(port) + path);
   std::string text = Capture(args);
   WrkResult r;
   size_t p = text.find("Requests/sec:");

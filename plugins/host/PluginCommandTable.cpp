@@ -84,7 +84,7 @@ void SetName(PluginCommandEntry& e, const uint8_t* chars, int32_t length) {
   std::memcpy(e.name + 1, chars, size_t(length));
 }
 
-mosa::CompareResult CompareNames(const mosa::VString& a, const mosa::VString& b) { return a.CompareToString(b, true); }
+mosa::CompareResult CompareNames(const mosa::VString& a, const mosa::VString& b) { return a.CompareToString(b, false); }
 
 void BuildNameIndex() {
   gNameIndex.clear();

@@ -35,12 +35,12 @@ void Entry(int32_t selector, void* params, void* data, void* result, intptr_t ne
 
 }  // namespace
 
-extern "C++" __attribute__((visibility("default"))) void ZephPack(int32_t selector, void* params, void* data,
+extern "C" __attribute__((visibility("default"))) void ZephPack(int32_t selector, void* params, void* data,
                                                                   void* result) {
   Entry(selector, params, data, result, 0);
 }
 
-extern "C++" __attribute__((visibility("default"))) void ZephPackex(int32_t selector, void* params, void* data,
+extern "C" __attribute__((visibility("default"))) void ZephPackex(int32_t selector, void* params, void* data,
                                                                     void* result) {
   Entry(selector, params, data, result, 1);
 }

@@ -1,5 +1,6 @@
 // Serving the open database to client processes, and a client run's connection check.
 #include "app/services/ClientServerHost.h"
+#include "app/services/PluginHostWiring.h"
 
 #include <poll.h>
 #include <pwd.h>
@@ -54,8 +55,8 @@ struct ServedClientServer {
         registry(CommCalls::Default(), host, &served, &login),
         shutdown(registry, &shutdownHost) {
     registry.SetEngine(&engine);
-    // Plug-ins and backup are not served to clients yet: their requests answer -50.
-    InstallProcessRequests(registry, &processes, nullptr, nullptr);
+    // Backup is not served to clients yet: its requests answer -50.
+    InstallProcessRequests(registry, &processes, &plugins, nullptr);
     InstallServerMessages(registry, calls);
     InstallFileRequests(registry, &folders);
     // The database's own notification of a client's notice is not built yet: other clients hear it.
@@ -69,6 +70,7 @@ struct ServedClientServer {
   VZkServedEngine engine;
   VZkServerProcesses processes;
   VZkServedFolders folders;
+  VZkServedPlugins plugins;
   VZkShutdownHost shutdownHost;
   ClientCallQueue calls;
   ClientRegistry registry;

@@ -115,3 +115,24 @@ void UnloadDatabasePlugins() {
 }
 
 VZkPluginList* GetDatabasePluginList() { return gList.get(); }
+
+std::vector<int32_t> VZkServedPlugins::ClientPlugins(mosa::IRefCountable*) {
+  std::vector<int32_t> out;
+  if (gList == nullptr) return out;
+  for (int32_t i = 1; i <= gList->CountPlugins(); ++i) {
+    if (gList->GetPlugin(i)->enabled == 0) continue;
+    CallPluginEvent(kPluginEventClientPlugins, i);
+    out.push_back(i);
+  }
+  return out;
+}
+
+int32_t VZkServedPlugins::FindLoaded(int16_t pluginId) {
+  const int32_t index = gList != nullptr ? gList->FindPluginIndexById(pluginId) : 0;
+  return index > 0 ? index : -1;
+}
+
+void VZkServedPlugins::Call(int32_t plugin, int32_t event, PluginEventRecord& record) {
+  VZkPlugin* p = gList != nullptr ? gList->GetPlugin(plugin) : nullptr;
+  if (p != nullptr) CallPluginCommand(nullptr, plugin, event, &record, &p->data, &record.data, true);
+}

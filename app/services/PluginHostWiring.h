@@ -2,7 +2,24 @@
 // interpreter's command host, and the plug-in list of the database being opened.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "server/clientserver/session/ProcessRequests.h"
+
 class VZkPluginList;
+
+// The server's side of the plug-in requests (list for a client, data exchange) over the list
+// of the served database.
+class VZkServedPlugins : public IServerPlugins {
+ public:
+  // Every enabled plug-in (access groups admit everybody until the group store serves them)
+  // gets -201; their indexes.
+  std::vector<int32_t> ClientPlugins(mosa::IRefCountable* token) override;
+  int32_t FindLoaded(int16_t pluginId) override;
+  // The event goes through the command call: the record as params, the data pointer as result.
+  void Call(int32_t plugin, int32_t event, PluginEventRecord& record) override;
+};
 
 // Installs the host's services (once, at start-up; again is harmless).
 void InstallApplicationPluginHost();

@@ -26,6 +26,7 @@
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/startup/VZkCoreApplication.h"
+#include "app/services/PluginHostWiring.h"
 #include "app/windows/WindowTable.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
@@ -45,6 +46,8 @@
 #include "language/values/VZkTokens.h"
 #include "language/values/eval/Evaluator.h"
 #include "platform/mosa/ipc/VTask.h"
+#include "plugins/host/VZkPluginList.h"
+#include "plugins/host/tests/PluginBundleMaker.h"
 #include "platform/task/Fiber.h"
 #include "platform/task/TickClock.h"
 #include "resources/pseudo/CPseudoResManager.h"
@@ -512,6 +515,51 @@ TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVaria
   EXPECT_EQ(host.lines[1], "on-startup method begun");
   EXPECT_EQ(host.lines[2], "on-startup method ended, status 0");
   EXPECT_EQ(host.lines.back(), "quit: every process ended");
+}
+
+// Notes the load status of the plug-in "Probe" while the database is open.
+class PluginObservedHost : public ObservedHost {
+ public:
+  void RunStartup(taskuser* record) override {
+    ObservedHost::RunStartup(record);
+    if (const VZkPluginList* list = GetDatabasePluginList())
+      if (const VZkPlugin* probe = list->FindByName(mosa::VString("Probe"))) status = probe->loadStatus;
+  }
+  int32_t status = -1;
+};
+
+// A plug-in bundle in the package's "Plugins" folder: listed at the open, its command called by
+// name from the on-startup method, the result left in the interprocess variable.
+TEST_F(CheckedInDemoRunTest, TheOnStartupMethodCallsAPluginCommandByName) {
+  plugin_bundles::MakeBundle({(fContents / "Plugins").string(), "Probe", 15001, {"Probe_Double(&L):L"}});
+  // The method text is read with the plug-in's commands known, as in the open database.
+  ASSERT_TRUE(LoadDatabasePlugins());
+  const fs::path method = fRoot / "method" / "OnStartup.txt";
+  WriteFile(method, "<>DemoResult:=Probe_Double(0x15)\n");
+  const std::string sources = ZK_DEMO_SOURCES;
+  std::string package, error;
+  bool made = false;
+  ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(), {sources + "/StructureDefinition.xml", method.string()},
+                               &package, &made, &error))
+      << error;
+  UnloadDatabasePlugins();
+  std::string data = package + "/" + kDemoDataName;
+  char program[] = "zkapp", dash[] = "-d";
+  char* argv[] = {program, package.data(), dash, data.data(), nullptr};
+  kzCmdLine line(4, argv);
+  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
+  ASSERT_TRUE(ParseCommandLineDatabase(line, *p));
+  SetDatabaseToOpenNext(p.Get());
+  PluginObservedHost host;
+  TickClock::UseVirtual(1000000);
+  SetRunCycleHost(&host);
+  RunCycles();
+  SetRunCycleHost(nullptr);
+  gQuitFlag = gStartupDoneFlag = 0;
+  TickClock::UseReal();
+  EXPECT_EQ(host.status, kPluginLoaded);
+  EXPECT_EQ(host.number, 42.0);
+  EXPECT_EQ(GetDatabasePluginList(), nullptr);  // unloaded with the database
 }
 
 }  // namespace

@@ -483,6 +483,22 @@ class CheckedInDemoRunTest : public zkapp::test::PackageTest {
     UninstallApplicationDatabaseServices();
     PackageTest::TearDown();
   }
+  // Runs the start-up process on the package ("zkapp <package> -d <data>") on the virtual clock.
+  void RunPackage(std::string package, ObservedHost& host) {
+    std::string data = package + "/" + kDemoDataName;
+    char program[] = "zkapp", dash[] = "-d";
+    char* argv[] = {program, package.data(), dash, data.data(), nullptr};
+    kzCmdLine line(4, argv);
+    Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
+    ASSERT_TRUE(ParseCommandLineDatabase(line, *p));
+    SetDatabaseToOpenNext(p.Get());
+    TickClock::UseVirtual(1000000);
+    SetRunCycleHost(&host);
+    RunCycles();
+    SetRunCycleHost(nullptr);
+    gQuitFlag = gStartupDoneFlag = 0;
+    TickClock::UseReal();
+  }
   std::unique_ptr<VZkApplication> fApplication;
 };
 
@@ -494,20 +510,8 @@ TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVaria
                                {sources + "/StructureDefinition.xml", sources + "/OnStartup.txt"}, &package, &made,
                                &error))
       << error;
-  std::string data = package + "/" + kDemoDataName;
-  char program[] = "zkapp", dash[] = "-d";
-  char* argv[] = {program, package.data(), dash, data.data(), nullptr};
-  kzCmdLine line(4, argv);
-  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
-  ASSERT_TRUE(ParseCommandLineDatabase(line, *p));
-  SetDatabaseToOpenNext(p.Get());
   ObservedHost host;
-  TickClock::UseVirtual(1000000);
-  SetRunCycleHost(&host);
-  RunCycles();
-  SetRunCycleHost(nullptr);
-  gQuitFlag = gStartupDoneFlag = 0;
-  TickClock::UseReal();
+  RunPackage(package, host);
   EXPECT_EQ(host.number, 5050.0);
   EXPECT_EQ(host.carried, host.language);
   EXPECT_EQ(host.GetDatabase(), nullptr);
@@ -543,20 +547,8 @@ TEST_F(CheckedInDemoRunTest, TheOnStartupMethodCallsAPluginCommandByName) {
                                &package, &made, &error))
       << error;
   UnloadDatabasePlugins();
-  std::string data = package + "/" + kDemoDataName;
-  char program[] = "zkapp", dash[] = "-d";
-  char* argv[] = {program, package.data(), dash, data.data(), nullptr};
-  kzCmdLine line(4, argv);
-  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
-  ASSERT_TRUE(ParseCommandLineDatabase(line, *p));
-  SetDatabaseToOpenNext(p.Get());
   PluginObservedHost host;
-  TickClock::UseVirtual(1000000);
-  SetRunCycleHost(&host);
-  RunCycles();
-  SetRunCycleHost(nullptr);
-  gQuitFlag = gStartupDoneFlag = 0;
-  TickClock::UseReal();
+  RunPackage(package, host);
   EXPECT_EQ(host.status, kPluginLoaded);
   EXPECT_EQ(host.number, 42.0);
   EXPECT_EQ(GetDatabasePluginList(), nullptr);  // unloaded with the database

@@ -87,8 +87,8 @@ bool IsTrustedPluginLocation(const std::string& folder, const std::string& bundl
 
 // --- VZkPlugin
 
+// The chain closes the plug-in's resource file (the built-in sets share the program's chain).
 VZkPlugin::~VZkPlugin() {
-  if (!IsBuiltinSet() && bundleKind != 3 && closeResFile && chain == nullptr && resFile > 0) CloseResFile(ResFileRefNum(resFile));
   if (chain != nullptr) chain->Release();
   if (bundleKind == 3 && bundle != nullptr && !IsBuiltinSet()) {
     CFBundleUnloadExecutable(bundle);

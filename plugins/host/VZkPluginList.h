@@ -70,7 +70,6 @@ class VZkPlugin {
   VResourceChain* chain = nullptr;  // retained
   int32_t bundleKind = 0;           // 3: code loaded from the bundle
   CFBundleRef bundle = nullptr;     // retained for bundle kind 3; the marker for the built-in sets
-  bool closeResFile = false;        // the resource file was opened for this plug-in
 };
 
 // The API flags that an init answer (word 4) sets.

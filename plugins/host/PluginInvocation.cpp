@@ -53,6 +53,16 @@ VZkPluginContext::VZkPluginContext(int32_t index, void* context)
 VZkPluginContext::~VZkPluginContext() { tTopContext = next; }
 
 VZkPluginContext* GetTopPluginContext() { return tTopContext; }
+
+void VMessage_RunInMainProcess::DoExecute() {
+  if (fProcedure != nullptr) fResult = fProcedure(fArgument);
+  AnswerIt();
+}
+
+void VTaskParams_Ext_newprocess::Run(void* languageContext) const {
+  VZkPluginContext context(fPluginIndex, languageContext);
+  if (fCodeFormat == kNativeCode && fProcedure != nullptr) fProcedure();
+}
 int16_t GetCurrentPluginId() { return gCurrentPluginId; }
 void SetPluginEventProcessNumber(int32_t number) { gEventProcessNumber = number; }
 

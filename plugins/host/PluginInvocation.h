@@ -6,6 +6,8 @@
 #include <string>
 
 #include "language/runtime/PluginCalls.h"
+#include "platform/mosa/core/VObject.h"
+#include "platform/mosa/ipc/VMessage.h"
 
 class calcblock;
 
@@ -34,6 +36,40 @@ class VZkPluginContext {
 };
 // The innermost running call of this process, null outside plug-in calls.
 VZkPluginContext* GetTopPluginContext();
+
+// A plug-in's procedure run in the main task: the host posts the message there. A plug-in that
+// crashes in it is not caught (as in any plug-in call).
+class VMessage_RunInMainProcess : public mosa::VMessage {
+ public:
+  using Procedure = int32_t (*)(int32_t);
+  VMessage_RunInMainProcess(Procedure procedure, int32_t argument) : fProcedure(procedure), fArgument(argument) {}
+  // The procedure's answer once the message ran (0 before).
+  int32_t GetResult() const { return fResult; }
+
+ protected:
+  void DoExecute() override;
+
+ private:
+  Procedure fProcedure;
+  int32_t fArgument;
+  int32_t fResult = 0;
+};
+
+// The start-up parameters of a process started for a plug-in.
+class VTaskParams_Ext_newprocess : public mosa::VObject, public mosa::IRefCountable {
+ public:
+  static constexpr int32_t kNativeCode = 0x4D414348;  // 'MACH'
+  VTaskParams_Ext_newprocess(int32_t codeFormat, void (*procedure)(), int16_t pluginIndex)
+      : fCodeFormat(codeFormat), fProcedure(procedure), fPluginIndex(pluginIndex) {}
+  // The new process's entry: the procedure runs inside a context for the plug-in, only when
+  // the code format is native.
+  void Run(void* languageContext) const;
+
+ private:
+  int32_t fCodeFormat;
+  void (*fProcedure)();
+  int16_t fPluginIndex;
+};
 
 // The plug-in id (or, during commands, the command-list id) of the innermost call; 0 outside.
 int16_t GetCurrentPluginId();

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "language/values/ValueNumbers.h"
+#include "platform/mosa/ipc/VTask.h"
 #include "plugins/host/PluginHostServices.h"
+#include "plugins/host/PluginInvocation.h"
 
 namespace {
 
@@ -253,6 +255,36 @@ TEST_F(PluginEntriesTest, ExpandAndShrinkConvertNameAndString) {
   EXPECT_EQ(shrunk.name[255], 'b');
   EXPECT_EQ(shrunk.string[0], 80);
   EXPECT_EQ(shrunk.lineCount, 4);
+}
+
+}  // namespace
+
+// --- Plug-in code run elsewhere
+
+namespace {
+
+int32_t gSeenIndex = -1;
+void NotePluginIndex() { gSeenIndex = GetTopPluginContext() != nullptr ? GetTopPluginContext()->pluginIndex : 0; }
+int32_t Triple(int32_t n) { return n * 3; }
+
+TEST(PluginCodeElsewhereTest, NewProcessRunsNativeCodeInsideAContextOfItsPlugin) {
+  auto* params = new VTaskParams_Ext_newprocess(VTaskParams_Ext_newprocess::kNativeCode, &NotePluginIndex, 4);
+  params->Run(nullptr);
+  EXPECT_EQ(gSeenIndex, 4);
+  EXPECT_EQ(GetTopPluginContext(), nullptr);
+  params->Release();
+  gSeenIndex = -1;
+  auto* other = new VTaskParams_Ext_newprocess(0x50505043 /* another format */, &NotePluginIndex, 4);
+  other->Run(nullptr);
+  EXPECT_EQ(gSeenIndex, -1);
+  other->Release();
+}
+
+TEST(PluginCodeElsewhereTest, MainTaskMessageAnswersTheProcedure) {
+  auto* message = new VMessage_RunInMainProcess(&Triple, 14);
+  ASSERT_TRUE(message->SendTo(mosa::VTask::GetMain()));
+  EXPECT_EQ(message->GetResult(), 42);
+  message->Release();
 }
 
 }  // namespace

@@ -47,11 +47,10 @@
 #include "language/values/eval/Evaluator.h"
 #include "platform/mosa/ipc/VTask.h"
 #include "plugins/host/VZkPluginList.h"
-#include "plugins/host/tests/PluginBundleMaker.h"
+#include "tools/testsupport/ProgramPaths.h"
 #include "platform/task/Fiber.h"
 #include "platform/task/TickClock.h"
 #include "resources/pseudo/CPseudoResManager.h"
-#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 
@@ -521,25 +520,26 @@ TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVaria
   EXPECT_EQ(host.lines.back(), "quit: every process ended");
 }
 
-// Notes the load status of the plug-in "Probe" while the database is open.
+// Notes the load status of the test plug-in while the database is open.
 class PluginObservedHost : public ObservedHost {
  public:
   void RunStartup(taskuser* record) override {
     ObservedHost::RunStartup(record);
     if (const VZkPluginList* list = GetDatabasePluginList())
-      if (const VZkPlugin* probe = list->FindByName(mosa::VString("Probe"))) status = probe->loadStatus;
+      if (const VZkPlugin* plugin = list->FindByName(mosa::VString("ZkTestPlugin"))) status = plugin->loadStatus;
   }
   int32_t status = -1;
 };
 
-// A plug-in bundle in the package's "Plugins" folder: listed at the open, its command called by
-// name from the on-startup method, the result left in the interprocess variable.
+// The test plug-in bundle that the build puts into the package's "Plugins" folder: listed at the
+// open, its command called by name from the on-startup method, the result left in the
+// interprocess variable.
 TEST_F(CheckedInDemoRunTest, TheOnStartupMethodCallsAPluginCommandByName) {
-  plugin_bundles::MakeBundle({(fContents / "Plugins").string(), "Probe", 15001, {"Probe_Double(&L):L"}});
+  fs::create_directory_symlink(zk::programpaths::Get("ZK_APP_PLUGINS_DIR"), fContents / "Plugins");
   // The method text is read with the plug-in's commands known, as in the open database.
   ASSERT_TRUE(LoadDatabasePlugins());
   const fs::path method = fRoot / "method" / "OnStartup.txt";
-  WriteFile(method, "<>DemoResult:=Probe_Double(0x15)\n");
+  WriteFile(method, "<>DemoResult:=ZkTest_Double(0x15)\n");
   const std::string sources = ZK_DEMO_SOURCES;
   std::string package, error;
   bool made = false;

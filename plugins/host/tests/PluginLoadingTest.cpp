@@ -83,7 +83,8 @@ class PluginLoadingTest : public ::testing::Test {
     previous_ = SetPluginCallbackService(700, &RecordReport);
     // The program's own command sets.
     const std::string app = root_ + "/app/zkapp.rsrc";
-    WriteResourceFile(app, {{kSTR, 14950, "", StringList({"Built In(&L)"})}, {kSTR, 14900, "", StringList({"QR Run"})}});
+    ASSERT_TRUE(WritePluginResourceFile(
+        app, {{kSTR, 14950, "", MakePluginStringList({"Built In(&L)"})}, {kSTR, 14900, "", MakePluginStringList({"QR Run"})}}));
     FSRef ref{};
     FSPathMakeRef(reinterpret_cast<const UInt8*>(app.c_str()), &ref, nullptr);
     ResFileRefNum refNum = -1;

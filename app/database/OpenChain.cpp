@@ -15,6 +15,8 @@
 #include "app/folders/FolderLocator.h"
 #include "platform/mosa/app/VProcess.h"
 #include "app/startup/VZkCoreApplication.h"
+#include "app/services/PluginHostWiring.h"
+#include "plugins/host/PluginHostServices.h"
 #include "language/runtime/InterpretedContext.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "platform/mac/memory/MacMemory.h"
@@ -321,7 +323,11 @@ bool VZkDatabase_application_impl::FinishOpen() {
   SetDatabaseOpenFlag(true);
   bool ok = Step(InitLanguageRuntime(GetCompiledMode() != 0 && !IsJustConverted()));
   ok = ok && Step(InitMenus());
+  // A failed plug-in load (a duplicate, a refused request) leaves the database usable with the
+  // plug-ins listed so far.
+  if (ok && !LoadDatabasePlugins()) PluginHostLog("plug-ins not all loaded");
   if (ok) StartServices(fStartup != nullptr && fStartup->fCreateStructureFile);
+  if (ok) InitDatabasePlugins();
   if (ok) {
     mosa::VPreferences* preferences = GetEffectivePreferences();
     if (preferences != nullptr) preferences->Retain();

@@ -1,6 +1,7 @@
 // The application database object: construction, the local open, names, state and release;
 // the current database and the services that answer it to the lower layers.
 #include "app/database/VZkDatabase_application.h"
+#include "app/services/PluginHostWiring.h"
 #include "app/utilities/StructureDefinition.h"
 
 #include <algorithm>
@@ -70,6 +71,7 @@ VZkDatabase_application_impl::VZkDatabase_application_impl(VDatabaseStartupParam
 
 VZkDatabase_application_impl::~VZkDatabase_application_impl() {
   UninstallTriggerManager(this);
+  if (gCurrentApplicationDatabase == this) UnloadDatabasePlugins();
   // The preferences first (their appliers go with them), then what the steps opened.
   if (fUserSettings != nullptr) fUserSettings->Release();
   if (fDatabaseSettings != nullptr) fDatabaseSettings->Release();

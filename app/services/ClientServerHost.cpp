@@ -1,5 +1,6 @@
 // Serving the open database to client processes, and a client run's connection check.
 #include "app/services/ClientServerHost.h"
+#include "app/services/PluginHostWiring.h"
 
 #include <poll.h>
 #include <pwd.h>
@@ -56,8 +57,8 @@ struct ServedClientServer {
         registry(CommCalls::Default(), host, &served, &login),
         shutdown(registry, &shutdownHost) {
     registry.SetEngine(&engine);
-    // Plug-ins and backup are not served to clients yet: their requests answer -50.
-    InstallProcessRequests(registry, &processes, nullptr, nullptr);
+    // Backup is not served to clients yet: its requests answer -50.
+    InstallProcessRequests(registry, &processes, &plugins, nullptr);
     InstallServerMessages(registry, calls);
     InstallFileRequests(registry, &folders);
     pseudoResources.RegisterHandlers(registry);
@@ -74,6 +75,7 @@ struct ServedClientServer {
   VZkServedEngine engine;
   VZkServerProcesses processes;
   VZkServedFolders folders;
+  VZkServedPlugins plugins;
   VZkShutdownHost shutdownHost;
   ClientCallQueue calls;
   VPseudoResRequests pseudoResources{nullptr};  // the structure's store of the served database

@@ -26,6 +26,7 @@
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/startup/VZkCoreApplication.h"
+#include "app/services/PluginHostWiring.h"
 #include "app/windows/WindowTable.h"
 #include "core/text/intl/VIntlMgr.h"
 #include "core/text/tests/IntlTestSupport.h"
@@ -45,10 +46,11 @@
 #include "language/values/VZkTokens.h"
 #include "language/values/eval/Evaluator.h"
 #include "platform/mosa/ipc/VTask.h"
+#include "plugins/host/VZkPluginList.h"
+#include "tools/testsupport/ProgramPaths.h"
 #include "platform/task/Fiber.h"
 #include "platform/task/TickClock.h"
 #include "resources/pseudo/CPseudoResManager.h"
-#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 
@@ -475,6 +477,22 @@ class CheckedInDemoRunTest : public zkapp::test::InitialisedPackageTest {
     UninstallApplicationDatabaseServices();
     PackageTest::TearDown();
   }
+  // Runs the start-up process on the package ("zkapp <package> -d <data>") on the virtual clock.
+  void RunPackage(std::string package, ObservedHost& host) {
+    std::string data = package + "/" + kDemoDataName;
+    char program[] = "zkapp", dash[] = "-d";
+    char* argv[] = {program, package.data(), dash, data.data(), nullptr};
+    kzCmdLine line(4, argv);
+    Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
+    ASSERT_TRUE(ParseCommandLineDatabase(line, *p));
+    SetDatabaseToOpenNext(p.Get());
+    TickClock::UseVirtual(1000000);
+    SetRunCycleHost(&host);
+    RunCycles();
+    SetRunCycleHost(nullptr);
+    gQuitFlag = gStartupDoneFlag = 0;
+    TickClock::UseReal();
+  }
 };
 
 TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVariable) {
@@ -485,20 +503,8 @@ TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVaria
                                {sources + "/StructureDefinition.xml", sources + "/OnStartup.txt"}, &package, &made,
                                &error))
       << error;
-  std::string data = package + "/" + kDemoDataName;
-  char program[] = "zkapp", dash[] = "-d";
-  char* argv[] = {program, package.data(), dash, data.data(), nullptr};
-  kzCmdLine line(4, argv);
-  Ref<VDatabaseStartupParameters> p(new VDatabaseStartupParameters());
-  ASSERT_TRUE(ParseCommandLineDatabase(line, *p));
-  SetDatabaseToOpenNext(p.Get());
   ObservedHost host;
-  TickClock::UseVirtual(1000000);
-  SetRunCycleHost(&host);
-  RunCycles();
-  SetRunCycleHost(nullptr);
-  gQuitFlag = gStartupDoneFlag = 0;
-  TickClock::UseReal();
+  RunPackage(package, host);
   EXPECT_EQ(host.number, 5050.0);
   EXPECT_EQ(host.carried, host.language);
   EXPECT_EQ(host.GetDatabase(), nullptr);
@@ -506,6 +512,40 @@ TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVaria
   EXPECT_EQ(host.lines[1], "on-startup method begun");
   EXPECT_EQ(host.lines[2], "on-startup method ended, status 0");
   EXPECT_EQ(host.lines.back(), "quit: every process ended");
+}
+
+// Notes the load status of the test plug-in while the database is open.
+class PluginObservedHost : public ObservedHost {
+ public:
+  void RunStartup(taskuser* record) override {
+    ObservedHost::RunStartup(record);
+    if (const VZkPluginList* list = GetDatabasePluginList())
+      if (const VZkPlugin* plugin = list->FindByName(mosa::VString("ZkTestPlugin"))) status = plugin->loadStatus;
+  }
+  int32_t status = -1;
+};
+
+// The test plug-in bundle that the build puts into the package's "Plugins" folder: listed at the
+// open, its command called by name from the on-startup method, the result left in the
+// interprocess variable.
+TEST_F(CheckedInDemoRunTest, TheOnStartupMethodCallsAPluginCommandByName) {
+  fs::create_directory_symlink(zk::programpaths::Get("ZK_APP_PLUGINS_DIR"), fContents / "Plugins");
+  // The method text is read with the plug-in's commands known, as in the open database.
+  ASSERT_TRUE(LoadDatabasePlugins());
+  const fs::path method = fRoot / "method" / "OnStartup.txt";
+  WriteFile(method, "<>DemoResult:=ZkTest_Double(0x15)\n");
+  const std::string sources = ZK_DEMO_SOURCES;
+  std::string package, error;
+  bool made = false;
+  ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(), {sources + "/StructureDefinition.xml", method.string()},
+                               &package, &made, &error))
+      << error;
+  UnloadDatabasePlugins();
+  PluginObservedHost host;
+  RunPackage(package, host);
+  EXPECT_EQ(host.status, kPluginLoaded);
+  EXPECT_EQ(host.number, 42.0);
+  EXPECT_EQ(GetDatabasePluginList(), nullptr);  // unloaded with the database
 }
 
 }  // namespace

@@ -100,16 +100,8 @@ void FillArgument(ArgumentSlot& slot, uint8_t code, bool newer) {
       cell = ValueCell();
       if (source.GetValue(view) == kSourceOK && !DuplicateValueCell(view, cell)) cell = ValueCell();
       cell.raw[1] = 0;
-      if (code == kPluginArgArray) {
-        if (cell.Kind() == kValueRealArray && cell.array.block != nullptr) {
-          Handle block = cell.array.block;
-          if (RealArrayToExtended80(block) == 0 && block != cell.array.block) {
-            DisposeHandle(cell.array.block);
-            cell.array.block = block;
-          }
-        }
-        ConvertValueCellText(newer, cell, true, nullptr);
-      }
+      // Real arrays keep their 8-byte doubles: the plug-in libraries read them so.
+      if (code == kPluginArgArray) ConvertValueCellText(newer, cell, true, nullptr);
       break;
     }
     case kPluginArgPointer: source.GetPointer(area.As<PointerRecord>()); break;
@@ -184,13 +176,6 @@ void FinishArgument(ArgumentSlot& slot, uint8_t code, bool newer, bool writeBack
     case kPluginArgValue: {
       ValueCell& cell = area.As<ValueCell>();
       if (code == kPluginArgArray) {
-        if (cell.Kind() == kValueRealArray && cell.array.block != nullptr) {
-          Handle block = cell.array.block;
-          if (Extended80ToRealArray(block) == 0 && block != cell.array.block) {
-            DisposeHandle(cell.array.block);
-            cell.array.block = block;
-          }
-        }
         if (slot.source != nullptr && slot.source->GetLanguageContext() != nullptr) {
           ConvertValueCellText(GetLanguageRuntimeHost().IsUnicodeMode(
                                    slot.source->GetLanguageContext()->GetRoot()->GetDatabase()),

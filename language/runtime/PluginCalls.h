@@ -28,7 +28,7 @@ enum : uint8_t {
   kPluginArgText = 5,       // newer: PA_Unistring; older: PluginTextArgument
   kPluginArgDate = 6,       // DateValue
   kPluginArgPicture = 9,    // newer: mosa::VPicture*; older: native picture handle
-  kPluginArgArray = 10,     // a value cell, real arrays in the plug-in form
+  kPluginArgArray = 10,     // a value cell (real arrays keep 8-byte doubles)
   kPluginArgPointer = 11,   // PointerRecord
   kPluginArgLong8 = 12,     // 64-bit integer
   kPluginArgExtended13 = 13,

@@ -115,3 +115,11 @@ end
 'STR#' 132 "Administrator name"
   7 "Administrator"
 end
+
+# The command lists of the program's two built-in command sets, entered before the plug-ins:
+# the built-in set and the quick report commands (none yet).
+'STR#' 14950 "Built-in commands"
+end
+
+'STR#' 14900 "Quick report commands"
+end

@@ -53,6 +53,8 @@ class VResourceChain : public mosa::VObject, public mosa::IRefCountable {
   // Updates the file, closes it when the chain opened it, and forgets it.
   void CloseResFile(int16_t refNum);
   int32_t GetFileCount() const { return int32_t(fFiles.size()); }
+  // The file added last, 0 when the chain holds none.
+  int16_t GetTopRefNum() const { return fFiles.empty() ? int16_t(0) : fFiles.back().refNum; }
 
  protected:
   // Updates every remaining file (most recent first) and closes those with the close flag.

@@ -46,8 +46,10 @@ TEST_F(ResourceChainTest, IndexesCountFilesFromTheLastAddedForResourcesAndTheFir
   Add(a, kT1, 1, "t1"), Add(a, kT2, 1, "t2"), Add(b, kT3, 1, "t3");
   ResFileRefNum current = CurResFile();
   auto* chain = new VResourceChain();
+  EXPECT_EQ(chain->GetTopRefNum(), 0);  // an empty chain has no top file
   chain->AddResFile(a, false);
   chain->AddResFile(b, false);
+  EXPECT_EQ(chain->GetTopRefNum(), b);
   EXPECT_EQ(chain->CountResources(kT), 5);
   struct Case {
     int16_t index;

@@ -762,6 +762,34 @@ TEST_F(PluginCallTest, NumbersTravelInTheirFormsAndComeBack) {
   }
 }
 
+// A real array passed as an array (code 10) reaches the plug-in as 8-byte doubles, as the
+// plug-in libraries read them, and comes back changed.
+TEST_F(PluginCallTest, RealArrayElementsTravelAsDoubles) {
+  std::vector<double> seen;
+  int32_t plugin = fRegistry.AddPlugin("R", false, [&](int16_t, PluginArgument** args, int32_t, PluginArgument*) {
+    ValueCell& cell = args[0]->As<ValueCell>();
+    ASSERT_EQ(cell.Kind(), kValueRealArray);
+    ASSERT_EQ(GetHandleSize(cell.array.block), Size((cell.array.count + 1) * sizeof(double)));
+    auto* elements = reinterpret_cast<double*>(*cell.array.block);
+    seen.assign(elements, elements + cell.array.count + 1);
+    elements[2] *= 2;
+  });
+  fRegistry.AddCommand(plugin, "Reals", kPluginArgNone, {kPluginArgArray});
+  ValueCell reals;
+  ASSERT_EQ(NewRealArrayValue(reals, 2), 0);
+  reinterpret_cast<double*>(*reals.array.block)[1] = 1.5;
+  reinterpret_cast<double*>(*reals.array.block)[2] = -4.25;
+  ASSERT_EQ(GetEvaluatorHost().AssignVariable(fContext, kScopeProcess, PName("ar"), 0, &reals), 0);
+  Code call;
+  Plugin(call, "Reals").Open().Var("ar").Close();
+  EXPECT_EQ(Run(call), 0);
+  EXPECT_EQ(seen, (std::vector<double>{0, 1.5, -4.25}));
+  const ValueCell back = Get("ar");
+  ASSERT_EQ(back.Kind(), kValueRealArray);
+  EXPECT_EQ(reinterpret_cast<double*>(*back.array.block)[2], -8.5);
+  ClearValueCell(reals);  // the variable holds its own copy
+}
+
 TEST_F(PluginCallTest, BlobParameterAndResult) {
   int32_t plugin = fRegistry.AddPlugin("B", true, [](int16_t, PluginArgument** args, int32_t, PluginArgument* r) {
     Handle& h = args[0]->As<Handle>();

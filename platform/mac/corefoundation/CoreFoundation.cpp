@@ -4,6 +4,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -62,7 +65,11 @@ struct __CFDictionary : CFObject {
 
 struct __CFBundle : CFObject {
   __CFBundle() : CFObject(kBundleType) {}
+  ~__CFBundle() override {
+    if (code != nullptr) dlclose(code);
+  }
   std::string path;
+  void* code = nullptr;  // dlopen handle of the loaded executable
 };
 
 namespace {
@@ -422,4 +429,67 @@ CFArrayRef CFBundleCopyPreferredLocalizationsFromArray(CFArrayRef localizations)
   CFMutableArrayRef out = CFArrayCreateMutable(nullptr, 0, nullptr);
   CFArrayAppendValue(out, chosen);
   return out;
+}
+
+namespace {
+
+bool IsBundle(CFBundleRef bundle) { return bundle != nullptr && Object(bundle)->type == kBundleType; }
+
+// The executable lies inside the package after resolving links, and neither it nor a folder
+// between it and the package is writable by others.
+bool IsTrustedExecutable(const std::string& package, const std::string& executable) {
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::canonical(package, ec);
+  if (ec) return false;
+  const std::filesystem::path file = std::filesystem::canonical(executable, ec);
+  if (ec) return false;
+  const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (rootEnd != root.end() || fileAt == file.end()) return false;
+  struct stat st{};
+  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWOTH) != 0) return false;
+  for (std::filesystem::path p = file.parent_path(); p.string().size() >= root.string().size(); p = p.parent_path()) {
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IWOTH) != 0) return false;
+    if (p == root) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CFBundleStandInGetExecutablePath(CFBundleRef bundle) {
+  if (!IsBundle(bundle)) return std::string();
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(bundle->path) / "Contents" / "MacOS";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) || entry.is_symlink(ec)) names.push_back(entry.path().filename().string());
+  if (names.empty()) return std::string();
+  std::sort(names.begin(), names.end());
+  return (folder / names.front()).string();
+}
+
+Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
+  if (!IsBundle(bundle)) return false;
+  auto* b = const_cast<__CFBundle*>(bundle);
+  if (b->code != nullptr) return true;
+  const std::string executable = CFBundleStandInGetExecutablePath(bundle);
+  if (executable.empty() || !IsTrustedExecutable(b->path, executable)) return false;
+  b->code = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return b->code != nullptr;
+}
+
+void CFBundleUnloadExecutable(CFBundleRef bundle) {
+  if (!IsBundle(bundle) || bundle->code == nullptr) return;
+  auto* b = const_cast<__CFBundle*>(bundle);
+  dlclose(b->code);
+  b->code = nullptr;
+}
+
+Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) { return IsBundle(bundle) && bundle->code != nullptr; }
+
+void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName) {
+  if (!IsBundle(bundle) || bundle->code == nullptr) return nullptr;
+  char name[256];
+  if (!CFStringGetCString(functionName, name, sizeof(name), kCFStringEncodingUTF8)) return nullptr;
+  return dlsym(bundle->code, name);
 }

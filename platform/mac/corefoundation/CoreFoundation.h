@@ -4,6 +4,8 @@
 // UTF-16, UTF-8 and ASCII, every other type.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "platform/mac/MacTypes.h"
@@ -112,3 +114,16 @@ CFArrayRef CFBundleCopyBundleLocalizations(CFBundleRef bundle);
 // is ICU's default locale (the entry equal to its full code, then to its language), else
 // "en", else the first entry. Null for a null or empty array.
 CFArrayRef CFBundleCopyPreferredLocalizationsFromArray(CFArrayRef localizations);
+
+// Bundle code: the ELF shared object "Contents/MacOS/<name>" (the first regular file of that
+// folder), loaded with RTLD_NOW | RTLD_LOCAL. Loading is refused when the executable is not a
+// regular file, when resolving its links leads out of the package folder, or when the file or
+// a folder between it and the package folder is writable by others. Unloading closes it; a
+// bundle's last release unloads it too.
+Boolean CFBundleLoadExecutable(CFBundleRef bundle);
+void CFBundleUnloadExecutable(CFBundleRef bundle);
+Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
+// The exported function of that name in the loaded executable; null when not loaded or absent.
+void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);
+// The executable's POSIX path (not checked); empty when "Contents/MacOS" holds no file.
+std::string CFBundleStandInGetExecutablePath(CFBundleRef bundle);

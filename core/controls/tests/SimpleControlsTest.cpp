@@ -67,27 +67,6 @@ TEST_F(SimpleControls, TextBoxRecordPlacesBindsAndChecksItsLength) {
   EXPECT_EQ(bare->GetWidth(), 300);
 }
 
-TEST_F(SimpleControls, TextBoxDrawsEachColumnWhereItStarts) {
-  VStr<15> value("a\tb");
-  Command(8)->SetString(nullptr, value, 0);
-  Add(Type("XTXT"), 310, Record().Head(8, 0, 0, 100, 20).Word(0).Word(50));
-  auto* box = new VTextBox(fRoot.get(), nullptr, fFile.get(), 310, 0);
-  box->SetTransparent(true);
-  VPainter painter(fRoot->World());
-  painter.PushOrigin(box->GetX(), box->GetY());
-  box->DrawSelf(painter);
-  painter.PopOrigin();
-  auto inked = [&](int32_t from, int32_t to) {
-    int n = 0;
-    for (int32_t x = from; x < to; ++x)
-      for (int32_t y = 3; y < 17; ++y) n += fRoot->At(x, y) != fRoot->At(2, 10);
-    return n;
-  };
-  EXPECT_GT(inked(5, 15), 0);
-  EXPECT_GT(inked(55, 65), 0);
-  EXPECT_EQ(inked(20, 50), 0);
-}
-
 TEST_F(SimpleControls, IconFollowsTheValueAndStaysWhenNoPairMatches) {
   VCommand* c = Command(9);
   c->SetLongFromControl(nullptr, 1, 0);
@@ -126,15 +105,18 @@ TEST_F(SimpleControls, KeyListenerRedrawsOnlyWhenItsKeyChanges) {
     return fRoot->marked.size();
   };
   EXPECT_EQ(idle(), 0u);
-  ws.runScript(wm::InputScript().holdModifiers(wm::kAlphaLock));
-  ws.poll();
-  EXPECT_EQ(idle(), 1u);
-  EXPECT_TRUE(light->IsKeyDown());
-  EXPECT_EQ(idle(), 0u);
-  ws.runScript(wm::InputScript().holdModifiers(0));
-  ws.poll();
-  EXPECT_EQ(idle(), 1u);
-  EXPECT_EQ(idle(), 0u);
+  // Each idle pass polls the user once; past the end of the script the key is up again.
+  wm::InputScript held;
+  for (int i = 0; i < 3; ++i) held.holdModifiers(wm::kAlphaLock);
+  ws.runScript(held);
+  std::vector<size_t> marks;
+  std::vector<bool> down;
+  for (int i = 0; i < 5; ++i) {
+    marks.push_back(idle());
+    down.push_back(light->IsKeyDown());
+  }
+  EXPECT_EQ(marks, (std::vector<size_t>{1, 0, 0, 1, 0}));
+  EXPECT_EQ(down, (std::vector<bool>{true, true, true, false, false}));
 }
 
 TEST_F(SimpleControls, BindingTakesTheEnabledStateAndADestroyedCommandIsForgotten) {

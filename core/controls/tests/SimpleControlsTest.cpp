@@ -5,6 +5,8 @@
 #include "core/base/values/VScalarValues.h"
 #include "core/controls/VSimpleControls.h"
 #include "core/controls/tests/ControlTestSupport.h"
+#include "core/controls/tests/LookTestSupport.h"
+#include "core/graphics/VRect.h"
 #include "core/graphics/VIcon.h"
 
 namespace oldmosa::controltest {
@@ -144,3 +146,20 @@ TEST_F(SimpleControls, BindingTakesTheEnabledStateAndADestroyedCommandIsForgotte
 
 }  // namespace
 }  // namespace oldmosa::controltest
+
+namespace oldmosa::looktest {
+namespace {
+
+TEST(NoneIcons, TheLargeAndSmallNoneIconsAreInTheLibraryFile) {
+  LibraryResources resources;
+  ASSERT_TRUE(resources.IsOpen());
+  for (auto [id, size] : {std::pair<int16_t, int32_t>{9016, 16}, {9017, 12}}) {
+    VIcon icon(nullptr, id);
+    EXPECT_TRUE(icon.IsLoaded()) << id;
+    EXPECT_EQ(VRect(icon).GetWidth(), size) << id;
+    EXPECT_EQ(VRect(icon).GetHeight(), size) << id;
+  }
+}
+
+}  // namespace
+}  // namespace oldmosa::looktest

@@ -144,14 +144,7 @@ void VPushButton::SetSmallFont(bool small) {
   if (IsShown()) Redraw(1);
 }
 
-void VPushButton::EnsureValue() {
-  if (fCommand == nullptr) return;
-  const VValue* old = fCommand->GetValue();
-  if (old != nullptr && old->GetValueKind() == kValueKind_Long) return;
-  auto* value = new VLong(0);
-  if (old != nullptr) value->FromLong(old->GetLong(kCurrentElement), kCurrentElement);
-  fCommand->SetGroupValue(this, value, true, 1);
-}
+void VPushButton::EnsureValue() { EnsureLongValue(); }
 
 void VPushButton::SetQuietLong(int32_t value) {
   if (fCommand == nullptr || fCommand->GetValue() == nullptr) return;
@@ -493,14 +486,7 @@ VCheckRadioButton::VCheckRadioButton(VView* parent, VPainter* painter, VResource
   SetPosAndSize(RecordLong(record, 4), RecordLong(record, 8), width == 0 ? 120 : width, height == 0 ? 20 : height, 0);
 }
 
-void VCheckRadioButton::EnsureValue() {
-  if (fCommand == nullptr) return;
-  const VValue* old = fCommand->GetValue();
-  if (old != nullptr && old->GetValueKind() == kValueKind_Long) return;
-  auto* value = new VLong(0);
-  if (old != nullptr) value->FromLong(old->GetLong(kCurrentElement), kCurrentElement);
-  fCommand->SetGroupValue(this, value, true, 1);
-}
+void VCheckRadioButton::EnsureValue() { EnsureLongValue(); }
 
 void VCheckRadioButton::DrawSelf(VPainter& painter) {
   if (fPresentationMode >= 2) return;

@@ -45,6 +45,15 @@ void VControl::EnsureValue() {
   }
 }
 
+void VControl::EnsureLongValue() {
+  if (fCommand == nullptr) return;
+  const VValue* old = fCommand->GetValue();
+  if (old != nullptr && old->GetValueKind() == kValueKind_Long) return;
+  auto* value = new VLong(0);
+  if (old != nullptr) value->FromLong(old->GetLong(kCurrentElement), kCurrentElement);
+  fCommand->SetGroupValue(this, value, true, 1);
+}
+
 void VControl::GetText(VString& text) {
   EnsureValue();
   if (fCommand == nullptr) {

@@ -91,6 +91,9 @@ class VControl : public VView {
   // resolved through the file's localiser.
   static void RecordText(VResourceFile* file, const std::vector<uint8_t>& data, size_t offset, int32_t limit,
                          VString& text);
+  // A value missing or of another kind becomes a long (the old value converted), installed
+  // and told to every bound control.
+  void EnsureLongValue();
   // Binds to the given number, or the record's when none is given.
   void BindFromRecord(int32_t given, const std::vector<uint8_t>& data);
 };

@@ -1,6 +1,9 @@
 // Push, switch and check buttons: drawing through the look, tracking a press, radio groups.
 #include "core/controls/VButtons.h"
 
+#include "core/controls/VValueMenus.h"
+#include "core/views/VView.h"
+
 #include <algorithm>
 
 #include "core/base/resources/VResourceFile.h"
@@ -547,6 +550,112 @@ VFrame* VCheckBox::Clone(VView* newParent, VPainter* painter) {
   auto* copy = new VCheckBox(newParent, painter, nullptr, 0, 0);
   copy->CopyFrom(newParent, *this, painter);
   return copy;
+}
+
+// ---- Menu button
+
+namespace {
+constexpr uint32_t kMenuButtonKind = 0x584D4255;  // 'XMBU'
+constexpr uint32_t kColorMenuKind = 0x48434F4C;   // 'HCOL'
+constexpr int32_t kMenuToolBarKind = 0x584D4241;  // 'XMBA'
+}  // namespace
+
+VMenuButton::VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, int16_t id, int32_t commandNumber)
+    : VControl(parent) {
+  if (id == 0 || file == nullptr) return;
+  std::vector<uint8_t> record;
+  if (!ReadRecord(file, kMenuButtonKind, id, 62, record)) return;
+  BindFromRecord(commandNumber, record);
+  VText title;
+  RecordText(file, record, 20, 31, title);
+  SetHelpText(title);
+  int32_t width = 0;
+  if (painter != nullptr) {
+    painter->PushFont();
+    painter->SetFontFromLook(1);
+    VStr<3> space(" ");
+    width = 4 * int32_t(painter->GetTextWidth(space)) + int32_t(painter->GetTextWidth(title));
+    painter->PopFont();
+  }
+  fNaturalWidth = int16_t(width);
+  SetPosAndSize(0, 0, width, 18, 0);
+  const int32_t menuCommand = RecordLong(record, 0);
+  switch (uint32_t(RecordLong(record, 56))) {
+    case kColorMenuKind:
+      fMenu = new VColorMenu(this, painter, menuCommand);
+      break;
+    default:  // font, pattern and text menus: not built yet
+      break;
+  }
+  if (fMenu != nullptr) fMenu->SetSmallFont(true);
+}
+
+VMenuButton::~VMenuButton() {
+  if (fOwnsMenu) delete fMenu;
+}
+
+void VMenuButton::DrawSelf(VPainter& painter) {
+  if (fPresentationMode >= 2) return;
+  int32_t state = 0;
+  if (fPresentationMode == 0) state = fCommand == nullptr || !fControlEnabled ? -96 : fCommand->GetLong();
+  intptr_t extra = 0;
+  VRect bar;
+  if (fParent != nullptr && fParent->GetFrameKind() == kMenuToolBarKind) {
+    bar = VRect(-fX, -fY, fParent->GetWidth(), fParent->GetHeight());
+    extra = reinterpret_cast<intptr_t>(&bar);
+  }
+  const VStrInMem* title = GetHelpText();
+  painter.DrawLookBox(8, int16_t(state), 0, 0, fWidth, fHeight, title, extra);
+}
+
+void VMenuButton::GetPopUpPoint(int32_t& x, int32_t& y) const {
+  GetGlobalOrigin(x, y);
+  if (fBarSide == 0 || fBarSide == 1 || fBarSide == 3) {
+    x += fWidth;
+  } else {
+    y += fHeight;
+  }
+}
+
+bool VMenuButton::MouseDown(const VClic&) {
+  if (fCommand == nullptr) return true;
+  fCommand->SetLongFromControl(nullptr, -100, 2);
+  Redraw(2);
+  int32_t x = 0, y = 0;
+  GetPopUpPoint(x, y);
+  VMenu::PopUp(fMenu, x, y, false);
+  if (fCommand != nullptr) fCommand->SetLongFromControl(nullptr, 0, 2);
+  Redraw(2);
+  return true;
+}
+
+void VMenuButton::SetLook(int16_t look) {
+  VControl::SetLook(look);
+  if (fMenu != nullptr) fMenu->SetLook(look);
+}
+
+void VMenuButton::SetBarSide(int8_t side) {
+  if (side == fBarSide) return;
+  fBarSide = side;
+  int32_t width = fNaturalWidth;
+  if ((side == 0 || side == 1 || side == 3) && fParent != nullptr) width = std::max(width, fParent->GetWidth() - 8);
+  if (width != fWidth) SetSize(width, fHeight, 1);
+}
+
+VFrame* VMenuButton::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VMenuButton(newParent, painter, nullptr, 0, 0);
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VMenuButton::CopyFrom(VView* newParent, const VFrame& source, VPainter* painter) {
+  VControl::CopyFrom(newParent, source, painter);
+  const auto* button = dynamic_cast<const VMenuButton*>(&source);
+  if (button == nullptr) return;
+  if (fOwnsMenu) delete fMenu;
+  fMenu = button->fMenu;
+  fOwnsMenu = false;
+  fNaturalWidth = button->fNaturalWidth;
 }
 
 }  // namespace oldmosa

@@ -130,4 +130,34 @@ class VCheckBox : public VCheckRadioButton {
   bool StaysCheckedOnClick() override { return false; }
 };
 
+class VMenu;
+
+// A title in a menu tool bar that pops up its menu.
+class VMenuButton : public VControl {
+ public:
+  // With an id and a file, made from the 'XMBU' record: the title and the menu of its kind.
+  VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, int16_t id, int32_t commandNumber);
+  ~VMenuButton() override;
+
+  int32_t GetFrameKind() const override { return 0x584D4255; }  // 'XMBU'
+  void DrawSelf(VPainter& painter) override;
+  // Shows -100 while the menu is open; the menu tells the choice to the button's parent.
+  bool MouseDown(const VClic& click) override;
+  void SetLook(int16_t look) override;
+  VFrame* Clone(VView* newParent, VPainter* painter) override;
+  void CopyFrom(VView* newParent, const VFrame& source, VPainter* painter) override;
+
+  // Side of the bar that holds the button (0 floating, 1 left, 2 top, 3 right, 4 bottom).
+  void SetBarSide(int8_t side);
+  // Global point where the menu opens: to the right on a floating, left or right bar, else below.
+  void GetPopUpPoint(int32_t& x, int32_t& y) const;
+  VMenu* GetMenu() const { return fMenu; }
+
+ private:
+  VMenu* fMenu = nullptr;
+  int16_t fNaturalWidth = 0;
+  bool fOwnsMenu = true;
+  int8_t fBarSide = -1;
+};
+
 }  // namespace oldmosa

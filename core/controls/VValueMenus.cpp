@@ -1,0 +1,269 @@
+// Colour and line dash menus.
+#include "core/controls/VValueMenus.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/base/values/VScalarValues.h"
+#include "core/base/values/VValueMultiple.h"
+#include "core/graphics/VPainter.h"
+#include "core/graphics/VRect.h"
+#include "core/views/VCommand.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "platform/mac/resources/ResourceManager.h"
+
+namespace oldmosa {
+
+namespace {
+constexpr ResType kMenuPaletteType = 0x706C7474;  // 'pltt'
+constexpr ResID kMenuPaletteId = 9000;
+constexpr size_t kPaletteHeader = 16, kPaletteEntry = 16;
+}  // namespace
+
+bool StoreLongChoice(VCommand* command, int32_t value) {
+  if (command == nullptr) return false;
+  const VValue* current = command->GetValue();
+  if (current != nullptr && current->GetValueKind() == kValueKind_Long && current->GetLong(kCurrentElement) == value) {
+    return false;
+  }
+  command->SetGroupValue(nullptr, new VLong(value), true, 1);
+  return true;
+}
+
+// ---- Colour menu
+
+VColorMenu::VColorMenu(VFrame* owner, VPainter*, int32_t commandNumber) : VCustomMenu(owner, commandNumber) {}
+
+VColorMenu::~VColorMenu() { VColorMenu::ReleaseData(); }
+
+void VColorMenu::LoadData() {
+  fColors.clear();
+  Handle palette = GetResource(kMenuPaletteType, kMenuPaletteId);
+  if (palette == nullptr || *palette == nullptr) return;
+  const auto size = size_t(GetHandleSize(palette));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*palette);
+  if (size < kPaletteHeader) return;
+  int16_t count = 0;
+  std::memcpy(&count, bytes, 2);
+  const size_t held = (size - kPaletteHeader) / kPaletteEntry;
+  const size_t n = std::min<size_t>({count > 0 ? size_t(count) : 0, held, 256});
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* e = bytes + kPaletteHeader + i * kPaletteEntry;
+    uint16_t rgb[3];
+    std::memcpy(rgb, e, 6);
+    fColors.push_back(uint32_t(rgb[0] >> 8) | uint32_t(rgb[1] >> 8) << 8 | uint32_t(rgb[2] >> 8) << 16);
+  }
+}
+
+void VColorMenu::ReleaseData() { fColors.clear(); }
+
+void VColorMenu::ComputeSize(VPainter& painter, int32_t& width, int32_t& height) {
+  width = 17 * Gap() + 16 * Swatch();
+  height = GridHeight() + Band();
+  fNames = fCommand != nullptr ? fCommand->GetValueList() : nullptr;
+  fNameCount = 0;
+  if (fNames == nullptr) return;
+  painter.SetFontFromLook(fSmall ? 1 : 0);
+  fNameCount = fNames->GetCount();
+  fNameRowHeight = painter.GetLineHeight() + 2;
+  height += Gap() + fNameRowHeight * fNameCount;
+}
+
+int32_t VColorMenu::CurrentColor() const { return fCommand != nullptr ? fCommand->GetLong() : 0; }
+
+void VColorMenu::DrawName(VPainter& painter, int32_t k, int16_t state) {
+  if (fNames == nullptr || k < 1 || k > fNameCount) return;
+  VText name;
+  fNames->GetString(name, nullptr, k);
+  const int32_t width = 17 * Gap() + 16 * Swatch();
+  painter.DrawLookBox(fSmall ? 6 : 5, state, 0, GridHeight() + Gap() + Band() + (k - 1) * fNameRowHeight, width,
+                      fNameRowHeight, &name, 0);
+}
+
+void VColorMenu::FrameSwatch(VPainter& painter, int16_t item) {
+  const int32_t g = Gap(), s = Swatch(), step = g + s;
+  painter.FrameRect(((item - 1) % 16) * step, ((item - 1) / 16) * step, s + 2 * g, s + 2 * g);
+}
+
+void VColorMenu::DrawItems(VPainter& painter, int32_t width, int32_t height) {
+  if (fColors.empty()) return;
+  const int32_t g = Gap(), s = Swatch(), step = g + s;
+  const auto current = uint32_t(CurrentColor());
+  // One placeholder item per swatch, made once.
+  if (fSystemMenu != nullptr) {
+    const uint8_t space[2] = {1, ' '};
+    while (CountMenuItems(fSystemMenu) < 256) AppendMenu(fSystemMenu, space);
+  }
+  bool framed = false;
+  for (int32_t n = 1; n <= 256; ++n) {
+    const int32_t row = (n - 1) / 16, column = (n - 1) % 16;
+    const uint32_t color = fColors[size_t(std::min<int32_t>(n, CountColors()) - 1)];
+    painter.SetFillColor(color);
+    painter.FillRect(g + column * step, g + row * step, s, s);
+    if (!framed && n <= CountColors() && color == current) {
+      framed = true;
+      painter.SetPenColorIndex(10);
+      painter.SetLineWidth(1);
+      painter.FrameRect(column * step, row * step, s + 2 * g, s + 2 * g);
+    }
+  }
+  painter.SetFillColor(current);
+  painter.FillRect(g, GridHeight(), 7 * g + 8 * s, Band());
+  for (int32_t k = 1; k <= fNameCount; ++k) DrawName(painter, k, 0);
+}
+
+int16_t VColorMenu::FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y,
+                             int16_t previous, int16_t& under) {
+  if (fColors.empty() || fCommand == nullptr) return 0;
+  const int32_t g = Gap(), s = Swatch(), step = g + s, grid = GridHeight();
+  int16_t item = 0;
+  if (x < g || x > width - 2 * g || y < g || y > height - 2 * g) {
+    item = 0;
+  } else if (y > grid) {
+    if (fNameCount > 0 && y >= height - (fNameCount * fNameRowHeight + g)) {
+      item = int16_t(kFirstName + (y - grid - Band() - g) / fNameRowHeight);
+    }
+  } else {
+    item = int16_t(((y - 1) / step) * 16 + (x - 1) / step + 1);
+  }
+  under = item;
+  if (item == previous) return item;
+  painter.SetLineWidth(g);
+  painter.SetPenColorIndex(10);
+  const int16_t mode = painter.SetDrawingMode(2);
+  if (previous >= kFirstName) {
+    DrawName(painter, previous - kFirstName + 1, 0);
+  } else if (previous >= 1 && previous <= 256) {
+    painter.SetPenColorIndex(33);
+    FrameSwatch(painter, previous);
+  }
+  if (item >= kFirstName) {
+    DrawName(painter, item - kFirstName + 1, -100);
+  } else if (item >= 1 && item <= 256) {
+    painter.SetPenColorIndex(33);
+    FrameSwatch(painter, item);
+    painter.SetDrawingMode(1);
+    painter.SetFillColor(fColors[size_t(std::min<int32_t>(item, CountColors()) - 1)]);
+    painter.FillRect(9 * g + 8 * s, grid, 7 * g + 8 * s, Band());
+  }
+  painter.SetDrawingMode(mode);
+  painter.SetLineWidth(1);
+  return item;
+}
+
+void VColorMenu::GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+  const int32_t g = Gap(), s = Swatch(), step = g + s;
+  if (item >= kFirstName) {
+    x = g;
+    y = GridHeight() + Band() + g + (item - kFirstName) * fNameRowHeight;
+    width = 16 * s + 15 * g;
+    height = fNameRowHeight;
+  } else if (item >= 1) {
+    x = ((item - 1) % 16) * step;
+    y = ((item - 1) / 16) * step;
+    width = height = s;
+  }
+}
+
+uint32_t VColorMenu::EncodeChoice(int16_t item) const {
+  if (item >= kFirstName) return uint32_t(item - kFirstName + 1) | kNameMark;
+  if (item >= 1 && item <= 256 && !fColors.empty()) return fColors[size_t(std::min<int32_t>(item, CountColors()) - 1)];
+  return 0;
+}
+
+void VColorMenu::DoChoice(int16_t item) {
+  if (fColors.empty() || fCommand == nullptr) return;
+  if (StoreLongChoice(fCommand, int32_t(EncodeChoice(item)))) Notify(this, fCommand->GetNumber(), 0);
+}
+
+// ---- Line dash menu
+
+namespace {
+constexpr int32_t kDashRow = 16, kDashWidth = 128;
+}  // namespace
+
+VLineDashMenu::VLineDashMenu(VFrame* owner, VPainter*, const std::vector<Dash>& dashes, int32_t commandNumber)
+    : VCustomMenu(owner, commandNumber), fDashes(dashes) {
+  for (Dash& dash : fDashes) {
+    for (int16_t& length : dash) length = std::max<int16_t>(length, 0);
+  }
+}
+
+void VLineDashMenu::ComputeSize(VPainter&, int32_t& width, int32_t& height) {
+  width = kDashWidth;
+  height = kDashRow * int32_t(fDashes.size());
+}
+
+void VLineDashMenu::DrawRow(VPainter& painter, int16_t n, int16_t state) {
+  const int32_t mark = 12 + 4;
+  const VRect line(mark + 4, (n - 1) * kDashRow, kDashWidth - mark - 11, kDashRow);
+  painter.SetPenColorIndex(10);
+  painter.SetLineWidth(1);
+  if (state != 0) painter.DrawLookBox(5, state, line.GetLeft(), line.GetTop(), line.GetWidth(), kDashRow, nullptr, 0);
+  if (fCommand != nullptr && fCommand->GetLong() == n) {
+    VStr<3> check;
+    check.AppendUniChar(u'\u2713');
+    painter.DrawText(check, 4, line.GetTop() + 12);
+  }
+  painter.PushClip(line.GetLeft(), line.GetTop(), line.GetWidth(), kDashRow);
+  DrawDashedLine(painter, line, fDashes[size_t(n - 1)]);
+  painter.PopClip();
+}
+
+void VLineDashMenu::DrawItems(VPainter& painter, int32_t, int32_t) {
+  for (size_t n = 1; n <= fDashes.size(); ++n) DrawRow(painter, int16_t(n), 0);
+  painter.SetFillPattern(6);
+}
+
+int16_t VLineDashMenu::FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y,
+                                int16_t previous, int16_t& under) {
+  const int16_t item = x > 0 && x < width && y > 0 && y < height ? int16_t((y - 1) / kDashRow + 1) : 0;
+  under = item;
+  const auto count = int16_t(fDashes.size());
+  if (item != previous && count > 0) {
+    if (previous >= 1 && previous <= count) {
+      painter.PushClip(0, (previous - 1) * kDashRow, kDashWidth, kDashRow);
+      DrawBackground(painter, kDashWidth, kDashRow * count);
+      painter.PopClip();
+      DrawRow(painter, previous, 0);
+    }
+    if (item >= 1 && item <= count) DrawRow(painter, item, -100);
+    painter.SetFillPattern(6);
+  }
+  return item;
+}
+
+void VLineDashMenu::GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+  x = 1;
+  y = (item - 1) * kDashRow;
+  width = kDashWidth;
+  height = kDashRow;
+}
+
+void VLineDashMenu::DoChoice(int16_t item) {
+  if (fCommand != nullptr && StoreLongChoice(fCommand, item)) Notify(this, fCommand->GetNumber(), 0);
+}
+
+void DrawDashedLine(VPainter& painter, const VRect& rect, const std::vector<int16_t>& pattern) {
+  const int32_t y = rect.GetTop() + rect.GetHeight() / 2;
+  const int32_t left = rect.GetLeft(), end = left + rect.GetWidth();
+  if (pattern.empty()) {
+    painter.DrawLine(left, y, end, y);
+    return;
+  }
+  int64_t total = 0;
+  for (int16_t length : pattern) total += std::max<int16_t>(length, 0);
+  if (total == 0) return;  // nothing would ever advance
+  int32_t x = left;
+  while (x < end) {
+    bool on = true;
+    for (int16_t length : pattern) {
+      const int32_t l = std::max<int16_t>(length, 0);
+      if (on && l > 0) painter.DrawLine(x, y, x + l - 1, y);
+      x += l;
+      on = !on;
+    }
+  }
+}
+
+}  // namespace oldmosa

@@ -1,0 +1,82 @@
+// Menus that show values rather than text commands: a grid of palette colours with optional
+// named colours, and a column of dashed lines.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/controls/VMenu.h"
+
+namespace oldmosa {
+
+class VValueMultiple;
+class VRect;
+
+class VColorMenu : public VCustomMenu {
+ public:
+  // Swatches 1 to 256 hold palette colours; items from 257 the command's named colours.
+  static constexpr int16_t kFirstName = 257;
+  static constexpr uint32_t kNameMark = 0xFF000000;
+
+  VColorMenu(VFrame* owner, VPainter* painter, int32_t commandNumber);
+  VColorMenu(VMenu* parent, int32_t commandNumber) : VCustomMenu(parent, commandNumber) {}
+  ~VColorMenu() override;
+
+  // Reads 'pltt' 9000 of the resource chain: entries the data holds, 256 at most.
+  void LoadData() override;
+  void ReleaseData() override;
+  void ComputeSize(VPainter& painter, int32_t& width, int32_t& height) override;
+  void DrawItems(VPainter& painter, int32_t width, int32_t height) override;
+  int16_t FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y, int16_t previous,
+                   int16_t& under) override;
+  void GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) override;
+  void DoChoice(int16_t item) override;
+
+  // The value a choice stores: a swatch's colour as red + green * 256 + blue * 65536, a name's
+  // 1-based index marked by the top byte; 0 when the item holds nothing.
+  uint32_t EncodeChoice(int16_t item) const;
+  int32_t CountColors() const { return int32_t(fColors.size()); }
+  int32_t Gap() const { return fSmall ? 1 : 2; }
+  int32_t Swatch() const { return fSmall ? 6 : 8; }
+  int32_t Band() const { return fSmall ? 18 : 32; }
+  int32_t GridHeight() const { return 17 * Gap() + 16 * Swatch(); }
+
+ private:
+  int32_t CurrentColor() const;
+  void DrawName(VPainter& painter, int32_t k, int16_t state);
+  void FrameSwatch(VPainter& painter, int16_t item);
+
+  // Packed as stored by a choice; loaded between build and disposal.
+  std::vector<uint32_t> fColors;
+  VValueMultiple* fNames = nullptr;
+  int32_t fNameRowHeight = 0;
+  int32_t fNameCount = 0;
+};
+
+class VLineDashMenu : public VCustomMenu {
+ public:
+  using Dash = std::vector<int16_t>;
+  VLineDashMenu(VFrame* owner, VPainter* painter, const std::vector<Dash>& dashes, int32_t commandNumber);
+
+  void ComputeSize(VPainter& painter, int32_t& width, int32_t& height) override;
+  void DrawItems(VPainter& painter, int32_t width, int32_t height) override;
+  int16_t FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y, int16_t previous,
+                   int16_t& under) override;
+  void GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) override;
+  void DoChoice(int16_t item) override;
+
+ private:
+  void DrawRow(VPainter& painter, int16_t n, int16_t state);
+
+  std::vector<Dash> fDashes;
+};
+
+// The dashed line through the middle of the rectangle: on and off lengths in turn, each pass
+// over the pattern starting with a drawn segment, until the end of the pattern once the width
+// is reached. An empty pattern draws a solid line.
+void DrawDashedLine(VPainter& painter, const VRect& rect, const std::vector<int16_t>& pattern);
+
+// The long value of a choice by item: nothing when the command already holds it.
+bool StoreLongChoice(VCommand* command, int32_t value);
+
+}  // namespace oldmosa

@@ -659,3 +659,4 @@ void VMenuButton::CopyFrom(VView* newParent, const VFrame& source, VPainter* pai
 }
 
 }  // namespace oldmosa
+

@@ -345,3 +345,4 @@ void VCustomMenu::Dispose(bool removeFromList) {
 }
 
 }  // namespace oldmosa
+

@@ -1,6 +1,7 @@
 // Push, switch and check buttons: drawing through the look, tracking a press, radio groups.
 #include "core/controls/VButtons.h"
 
+#include "core/controls/VTextMenu.h"
 #include "core/controls/VValueMenus.h"
 #include "core/views/VView.h"
 
@@ -557,6 +558,7 @@ VFrame* VCheckBox::Clone(VView* newParent, VPainter* painter) {
 namespace {
 constexpr uint32_t kMenuButtonKind = 0x584D4255;  // 'XMBU'
 constexpr uint32_t kColorMenuKind = 0x48434F4C;   // 'HCOL'
+constexpr uint32_t kTextMenuKind = 0x54455854;    // 'TEXT'
 constexpr int32_t kMenuToolBarKind = 0x584D4241;  // 'XMBA'
 }  // namespace
 
@@ -584,7 +586,10 @@ VMenuButton::VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, 
     case kColorMenuKind:
       fMenu = new VColorMenu(this, painter, menuCommand);
       break;
-    default:  // font, pattern and text menus: not built yet
+    case kTextMenuKind:
+      fMenu = new VTextMenu(this, painter, menuCommand, file, RecordWord(record, 60));
+      break;
+    default:  // font and pattern menus: not built yet
       break;
   }
   if (fMenu != nullptr) fMenu->SetSmallFont(true);

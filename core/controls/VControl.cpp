@@ -198,15 +198,4 @@ bool VControl::MouseDown(const VClic&) {
   return true;
 }
 
-VMenuItem::~VMenuItem() {
-  if (fCommand != nullptr) fCommand->RemoveMenuItem(this);
-}
-
-void VMenuItem::Bind(VCommand* command) {
-  if (command == fCommand) return;
-  if (fCommand != nullptr) fCommand->RemoveMenuItem(this);
-  fCommand = command;
-  if (command != nullptr) command->AddMenuItem(this);
-}
-
 }  // namespace oldmosa

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/controls/VMenuItem.h"
 #include "core/views/VView.h"
 
 namespace oldmosa {
@@ -96,25 +97,6 @@ class VControl : public VView {
   void EnsureLongValue();
   // Binds to the given number, or the record's when none is given.
   void BindFromRecord(int32_t given, const std::vector<uint8_t>& data);
-};
-
-// Item of a menu bound to a command. Stand-in until the menus subsystem brings its items: it
-// only counts the updates the command asks for.
-class VMenuItem : public VObject {
- public:
-  VMenuItem() = default;
-  ~VMenuItem() override;
-
-  void Bind(VCommand* command);
-  VCommand* GetBoundCommand() const { return fCommand; }
-  void ForgetCommand() { fCommand = nullptr; }
-  // The command's name, value or state changed.
-  virtual void UpdateFromCommand() { ++fUpdates; }
-  int32_t GetUpdateCount() const { return fUpdates; }
-
- private:
-  VCommand* fCommand = nullptr;
-  int32_t fUpdates = 0;
 };
 
 }  // namespace oldmosa

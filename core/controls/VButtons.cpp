@@ -559,6 +559,7 @@ namespace {
 constexpr uint32_t kMenuButtonKind = 0x584D4255;  // 'XMBU'
 constexpr uint32_t kColorMenuKind = 0x48434F4C;   // 'HCOL'
 constexpr uint32_t kTextMenuKind = 0x54455854;    // 'TEXT'
+constexpr uint32_t kPatternMenuKind = 0x48504154; // 'HPAT'
 constexpr int32_t kMenuToolBarKind = 0x584D4241;  // 'XMBA'
 }  // namespace
 
@@ -589,7 +590,10 @@ VMenuButton::VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, 
     case kTextMenuKind:
       fMenu = new VTextMenu(this, painter, menuCommand, file, RecordWord(record, 60));
       break;
-    default:  // font and pattern menus: not built yet
+    case kPatternMenuKind:
+      fMenu = new VPatternMenu(this, painter, menuCommand);
+      break;
+    default:  // font menus: not built yet
       break;
   }
   if (fMenu != nullptr) fMenu->SetSmallFont(true);

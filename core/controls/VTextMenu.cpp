@@ -230,6 +230,13 @@ VMenu* VMenuItemSubColor::GetOrCreateSubMenu(VPainter*) {
   return fSubMenu;
 }
 
+VMenu* VMenuItemSubPattern::GetOrCreateSubMenu(VPainter*) {
+  if (fSubMenu == nullptr && fCommand != nullptr && fOwner != nullptr) {
+    fSubMenu = new VPatternMenu(fOwner, fCommand->GetNumber());
+  }
+  return fSubMenu;
+}
+
 // ---- Text menu
 
 VTextMenu::VTextMenu(VFrame* owner, VPainter* painter, int32_t commandNumber, VResourceFile* file, int16_t id)
@@ -314,7 +321,9 @@ void VTextMenu::LoadFromResource(VPainter* painter, VResourceFile* file, int16_t
       item = new VMenuItemSubText(this, painter, number, file, int16_t(sub), iconId, unused);
     } else if (kind == FourCC("HCOL")) {
       item = new VMenuItemSubColor(this, painter, number, file, text, iconId, unused, false, 0);
-    } else if (kind == FourCC("FNTT") || kind == FourCC("FONT") || kind == FourCC("HPAT")) {
+    } else if (kind == FourCC("HPAT")) {
+      item = new VMenuItemSubPattern(this, painter, number, file, text, iconId, unused, false, 0);
+    } else if (kind == FourCC("FNTT") || kind == FourCC("FONT")) {
       item = new VMenuItemSubPending(this, painter, number, file, text, iconId, unused, false, 0);
     }
     if (item != nullptr) item->SetTag(tag);

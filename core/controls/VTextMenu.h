@@ -95,7 +95,13 @@ class VMenuItemSubColor : public VMenuItemSub {
   VMenu* GetOrCreateSubMenu(VPainter* painter) override;
 };
 
-// Font and pattern sub-menus: not built yet, the items open nothing.
+class VMenuItemSubPattern : public VMenuItemSub {
+ public:
+  using VMenuItemSub::VMenuItemSub;
+  VMenu* GetOrCreateSubMenu(VPainter* painter) override;
+};
+
+// Font sub-menus: not built yet, the items open nothing.
 class VMenuItemSubPending : public VMenuItemSub {
  public:
   using VMenuItemSub::VMenuItemSub;

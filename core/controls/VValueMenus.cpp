@@ -6,6 +6,7 @@
 
 #include "core/base/values/VScalarValues.h"
 #include "core/base/values/VValueMultiple.h"
+#include "core/graphics/VIcon.h"
 #include "core/graphics/VPainter.h"
 #include "core/graphics/VRect.h"
 #include "core/views/VCommand.h"
@@ -174,6 +175,111 @@ uint32_t VColorMenu::EncodeChoice(int16_t item) const {
 void VColorMenu::DoChoice(int16_t item) {
   if (fColors.empty() || fCommand == nullptr) return;
   if (StoreLongChoice(fCommand, int32_t(EncodeChoice(item)))) Notify(this, fCommand->GetNumber(), 0);
+}
+
+// ---- Pattern menu
+
+namespace {
+constexpr ResType kPatternListType = 0x50415423;  // 'PAT#'
+constexpr ResID kPatternListId = 9000;
+}  // namespace
+
+VPatternMenu::VPatternMenu(VFrame* owner, VPainter*, int32_t commandNumber) : VCustomMenu(owner, commandNumber) {}
+
+VPatternMenu::~VPatternMenu() {
+  VPatternMenu::ReleaseData();
+  delete fNoneIcon;
+}
+
+void VPatternMenu::LoadData() {
+  fPatterns.clear();
+  fLoaded = false;
+  Handle list = GetResource(kPatternListType, kPatternListId);
+  if (list == nullptr || *list == nullptr) return;
+  const auto size = size_t(GetHandleSize(list));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*list);
+  if (size < 2) return;
+  int16_t count = 0;
+  std::memcpy(&count, bytes, 2);
+  const size_t n = std::min<size_t>(count > 0 ? size_t(count) : 0, (size - 2) / 8);
+  for (size_t i = 0; i < n; ++i) fPatterns.emplace_back(bytes + 2 + 8 * i, bytes + 2 + 8 * i + 8);
+  fLoaded = true;
+}
+
+void VPatternMenu::ReleaseData() {
+  fPatterns.clear();
+  fLoaded = false;
+}
+
+void VPatternMenu::ComputeSize(VPainter&, int32_t& width, int32_t& height) {
+  width = 7 * Gap() + 6 * CellWidth();
+  height = 7 * Gap() + 6 * CellHeight();
+}
+
+void VPatternMenu::DrawCell(VPainter& painter, int32_t cell, int32_t current) {
+  const int32_t g = Gap(), cw = CellWidth(), ch = CellHeight();
+  const int32_t x = g + ((cell - 1) % 6) * (cw + g), y = g + ((cell - 1) / 6) * (ch + g);
+  painter.SetBackColorIndex(0);
+  painter.EraseRect(x, y, cw, ch);
+  if (ShowsNone(cell)) {
+    if (fNoneIcon == nullptr) fNoneIcon = new VIcon(nullptr, fSmall ? 9017 : 9016);
+    VRect icon(*fNoneIcon);
+    painter.PushOrigin(x + (cw - icon.GetWidth()) / 2 + 1, y + (ch - icon.GetHeight()) / 2 + 1);
+    painter.DrawIcon(*fNoneIcon, 0);
+    painter.PopOrigin();
+  } else {
+    painter.SetFillColorIndex(10);
+    painter.SetFillPatternData(fPatterns[size_t(cell - 2)].data());
+    painter.FillRect(x, y, cw, ch);
+  }
+  painter.SetPenColorIndex(10);
+  painter.SetLineWidth(1);
+  painter.FrameRect(x, y, cw, ch);
+  if (cell == current) {
+    const int32_t grow = fSmall ? 0 : 1;
+    painter.SetPenColorIndex(11);
+    painter.FrameRect(x - grow, y - grow, cw + 2 * grow, ch + 2 * grow);
+  }
+}
+
+void VPatternMenu::DrawItems(VPainter& painter, int32_t, int32_t) {
+  if (!fLoaded) return;
+  const int32_t current = fCommand != nullptr ? fCommand->GetLong() : 0;
+  for (int32_t cell = 1; cell <= 36; ++cell) DrawCell(painter, cell, current);
+  painter.SetFillPattern(6);
+}
+
+int16_t VPatternMenu::FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y,
+                               int16_t previous, int16_t& under) {
+  if (!fLoaded) return 0;
+  const int32_t g = Gap(), cw = CellWidth(), ch = CellHeight();
+  const auto item = x > 0 && x < width && y > 0 && y < height
+                        ? int16_t((x - 1) / (cw + g) + ((y - 1) / (ch + g)) * 6 + 1)
+                        : int16_t(0);
+  under = item;
+  if (item == previous) return item;
+  const int32_t current = fCommand != nullptr ? fCommand->GetLong() : 0;
+  if (previous >= 1 && previous <= 36) DrawCell(painter, previous, current);
+  if (item >= 1 && item <= 36) {
+    DrawCell(painter, item, current);
+    const int32_t grow = fSmall ? 0 : 1;
+    painter.SetPenColorIndex(13);
+    painter.FrameRect(g + ((item - 1) % 6) * (cw + g) - grow, g + ((item - 1) / 6) * (ch + g) - grow, cw + 2 * grow,
+                      ch + 2 * grow);
+  }
+  painter.SetFillPattern(6);
+  return item;
+}
+
+void VPatternMenu::GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+  x = ((item - 1) % 6) * 26 + 1;
+  y = ((item - 1) / 6) * 18 + 1;
+  width = 26;
+  height = 18;
+}
+
+void VPatternMenu::DoChoice(int16_t item) {
+  if (fCommand != nullptr && StoreLongChoice(fCommand, item)) Notify(this, fCommand->GetNumber(), 0);
 }
 
 // ---- Line dash menu

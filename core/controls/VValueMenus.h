@@ -53,6 +53,39 @@ class VColorMenu : public VCustomMenu {
   int32_t fNameCount = 0;
 };
 
+class VIcon;
+
+class VPatternMenu : public VCustomMenu {
+ public:
+  VPatternMenu(VFrame* owner, VPainter* painter, int32_t commandNumber);
+  VPatternMenu(VMenu* parent, int32_t commandNumber) : VCustomMenu(parent, commandNumber) {}
+  ~VPatternMenu() override;
+
+  // Reads 'PAT#' 9000 of the resource chain: the patterns the data holds.
+  void LoadData() override;
+  void ReleaseData() override;
+  void ComputeSize(VPainter& painter, int32_t& width, int32_t& height) override;
+  void DrawItems(VPainter& painter, int32_t width, int32_t height) override;
+  int16_t FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y, int16_t previous,
+                   int16_t& under) override;
+  void GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) override;
+  void DoChoice(int16_t item) override;
+
+  int32_t CountPatterns() const { return int32_t(fPatterns.size()); }
+  // Cell n shows pattern n - 1 when the list holds it; cell 1 and cells past the list show none.
+  bool ShowsNone(int32_t cell) const { return cell < 2 || cell - 1 > CountPatterns(); }
+
+ private:
+  void DrawCell(VPainter& painter, int32_t cell, int32_t current);
+  int32_t CellWidth() const { return fSmall ? 16 : 24; }
+  int32_t CellHeight() const { return fSmall ? 12 : 16; }
+  int32_t Gap() const { return fSmall ? 1 : 2; }
+
+  std::vector<std::vector<uint8_t>> fPatterns;
+  bool fLoaded = false;
+  VIcon* fNoneIcon = nullptr;
+};
+
 class VLineDashMenu : public VCustomMenu {
  public:
   using Dash = std::vector<int16_t>;

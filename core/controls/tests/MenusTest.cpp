@@ -131,6 +131,30 @@ TEST_F(Menus, DashesCoverTheirLengthsAndFinishThePattern) {
   EXPECT_EQ(MessagesWith(21), 1);
 }
 
+TEST_F(Menus, PatternCellsPastTheListShowNoneAndTheCurrentOneSendsNothing) {
+  VCommand* c = Command(22);
+  VPatternMenu menu(fRoot.get(), nullptr, 22);
+  menu.Build(nullptr, true, false);
+  ASSERT_EQ(menu.CountPatterns(), 16);
+  for (auto [cell, none] : {std::pair<int32_t, bool>{1, true}, {2, false}, {17, false}, {18, true}, {36, true}}) {
+    EXPECT_EQ(menu.ShowsNone(cell), none) << cell;
+  }
+  looktest::LookWorld world(160, 112);
+  int32_t width = 0, height = 0;
+  menu.ComputeSize(*world.painter, width, height);
+  EXPECT_EQ(width, 158);
+  EXPECT_EQ(height, 110);
+  menu.DrawItems(*world.painter, width, height);
+  int16_t under = 0;
+  EXPECT_EQ(menu.FindItem(*world.painter, width, height, 3, 3, 0, under), 1);
+  EXPECT_EQ(menu.FindItem(*world.painter, width, height, 30, 3, 1, under), 2);
+  EXPECT_EQ(menu.FindItem(*world.painter, width, height, 3, 20, 2, under), 7);
+  menu.DoChoice(2);
+  menu.DoChoice(2);
+  EXPECT_EQ(c->GetLong(), 2);
+  EXPECT_EQ(MessagesWith(22), 1);
+}
+
 TEST_F(Menus, AColourButtonPopsItsMenuAndKeepsTheChosenSwatch) {
   // The button shows its own command (31); the menu is bound to the record's (30).
   VCommand* c = Command(30);

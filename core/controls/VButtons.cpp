@@ -560,6 +560,8 @@ constexpr uint32_t kMenuButtonKind = 0x584D4255;  // 'XMBU'
 constexpr uint32_t kColorMenuKind = 0x48434F4C;   // 'HCOL'
 constexpr uint32_t kTextMenuKind = 0x54455854;    // 'TEXT'
 constexpr uint32_t kPatternMenuKind = 0x48504154; // 'HPAT'
+constexpr uint32_t kFontMenuKind = 0x464E5454;    // 'FNTT'
+constexpr uint32_t kFontListMenuKind = 0x464F4E54;  // 'FONT'
 constexpr int32_t kMenuToolBarKind = 0x584D4241;  // 'XMBA'
 }  // namespace
 
@@ -583,7 +585,8 @@ VMenuButton::VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, 
   fNaturalWidth = int16_t(width);
   SetPosAndSize(0, 0, width, 18, 0);
   const int32_t menuCommand = RecordLong(record, 0);
-  switch (uint32_t(RecordLong(record, 56))) {
+  const auto kind = uint32_t(RecordLong(record, 56));
+  switch (kind) {
     case kColorMenuKind:
       fMenu = new VColorMenu(this, painter, menuCommand);
       break;
@@ -593,7 +596,11 @@ VMenuButton::VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, 
     case kPatternMenuKind:
       fMenu = new VPatternMenu(this, painter, menuCommand);
       break;
-    default:  // font menus: not built yet
+    case kFontMenuKind:
+    case kFontListMenuKind:
+      fMenu = new VFontMenu(this, painter, menuCommand, kind == kFontListMenuKind ? 1 : 0);
+      break;
+    default:
       break;
   }
   if (fMenu != nullptr) fMenu->SetSmallFont(true);

@@ -237,6 +237,13 @@ VMenu* VMenuItemSubPattern::GetOrCreateSubMenu(VPainter*) {
   return fSubMenu;
 }
 
+VMenu* VMenuItemSubFont::GetOrCreateSubMenu(VPainter*) {
+  if (fSubMenu == nullptr && fCommand != nullptr && fOwner != nullptr) {
+    fSubMenu = new VFontMenu(fOwner, fCommand->GetNumber(), fListSelector);
+  }
+  return fSubMenu;
+}
+
 // ---- Text menu
 
 VTextMenu::VTextMenu(VFrame* owner, VPainter* painter, int32_t commandNumber, VResourceFile* file, int16_t id)
@@ -324,7 +331,7 @@ void VTextMenu::LoadFromResource(VPainter* painter, VResourceFile* file, int16_t
     } else if (kind == FourCC("HPAT")) {
       item = new VMenuItemSubPattern(this, painter, number, file, text, iconId, unused, false, 0);
     } else if (kind == FourCC("FNTT") || kind == FourCC("FONT")) {
-      item = new VMenuItemSubPending(this, painter, number, file, text, iconId, unused, false, 0);
+      item = new VMenuItemSubFont(this, painter, number, file, text, iconId, unused, kind == FourCC("FONT") ? 1 : 0);
     }
     if (item != nullptr) item->SetTag(tag);
   }

@@ -101,11 +101,16 @@ class VMenuItemSubPattern : public VMenuItemSub {
   VMenu* GetOrCreateSubMenu(VPainter* painter) override;
 };
 
-// Font sub-menus: not built yet, the items open nothing.
-class VMenuItemSubPending : public VMenuItemSub {
+class VMenuItemSubFont : public VMenuItemSub {
  public:
-  using VMenuItemSub::VMenuItemSub;
-  VMenu* GetOrCreateSubMenu(VPainter* painter) override { return nullptr; }
+  VMenuItemSubFont(VTextMenu* owner, VPainter* painter, int32_t commandNumber, VResourceFile* file,
+                   const uint8_t* text, int16_t iconId, int16_t unused, uint8_t listSelector)
+      : VMenuItemSub(owner, painter, commandNumber, file, text, iconId, unused, false, 0),
+        fListSelector(listSelector) {}
+  VMenu* GetOrCreateSubMenu(VPainter* painter) override;
+
+ private:
+  uint8_t fListSelector;
 };
 
 class VTextMenu : public VMenu {

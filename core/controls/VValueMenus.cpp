@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/system/VSystem.h"
 #include "core/base/values/VScalarValues.h"
 #include "core/base/values/VValueMultiple.h"
 #include "core/graphics/VIcon.h"
@@ -175,6 +176,203 @@ uint32_t VColorMenu::EncodeChoice(int16_t item) const {
 void VColorMenu::DoChoice(int16_t item) {
   if (fColors.empty() || fCommand == nullptr) return;
   if (StoreLongChoice(fCommand, int32_t(EncodeChoice(item)))) Notify(this, fCommand->GetNumber(), 0);
+}
+
+// ---- Font menu
+
+VFontMenu::VFontMenu(VFrame* owner, VPainter*, int32_t commandNumber, uint8_t listSelector)
+    : VMenu(owner, commandNumber), fListSelector(listSelector) {}
+
+const std::vector<std::string>& VFontMenu::Names() {
+  static const std::vector<std::string> none;
+  return gSystem != nullptr ? gSystem->GetFontNames() : none;
+}
+
+void VFontMenu::FindCurrent() {
+  fCurrent = 0;
+  if (fCommand == nullptr) return;
+  VText text;
+  fCommand->GetString(text);
+  std::string name;
+  for (int32_t i = 1; i <= text.GetLength(); ++i) name += char(text.GetUniChar(i));
+  const auto& names = Names();
+  const auto it = std::find(names.begin(), names.end(), name);
+  if (it != names.end()) fCurrent = int16_t(it - names.begin() + 1);
+}
+
+void VFontMenu::Build(VPainter*, bool noAttach, bool hierarchical) {
+  if (fSystemMenu == nullptr && !MakeSystemMenu(noAttach, hierarchical)) return;
+  fCurrent = 0;
+  if (fCommand == nullptr) return;
+  if (!noAttach) fLink.Bind(fCommand);
+  const VValue* value = fCommand->GetValue();
+  if (value == nullptr || value->GetValueKind() != kValueKind_String) {
+    fCommand->SetGroupValue(nullptr, new VStr<80>(), true, 1);
+  }
+  FindCurrent();
+}
+
+void VFontMenu::UpdateFromCommand(VCommand*) {
+  if (fSystemMenu == nullptr || fCommand == nullptr) return;
+  if (fCommand->IsEnabled()) EnableMenuItem(fSystemMenu, 0);
+  else DisableMenuItem(fSystemMenu, 0);
+  FindCurrent();
+}
+
+void VFontMenu::DoChoice(int16_t item) {
+  const auto& names = Names();
+  if (fCommand == nullptr || item < 1 || item > int32_t(names.size())) return;
+  VStr<255> name;
+  name.FromCString(names[size_t(item - 1)].c_str(), kCharSet_Mac);
+  fCommand->SetGroupValue(nullptr, &name, false, 1);
+  Notify(this, fCommand->GetNumber(), 0);
+}
+
+void VFontMenu::Layout(int32_t count, int32_t rowHeight, int32_t limit, int16_t& last, int32_t& height) {
+  const int32_t total = count * rowHeight;
+  if (rowHeight > 0 && total > limit) {
+    last = int16_t(limit / rowHeight - 1);
+    height = rowHeight * (limit / rowHeight);
+  } else {
+    last = int16_t(count);
+    height = total;
+  }
+}
+
+void VFontMenu::ComputeSize(VPainter& painter, int32_t& width, int32_t& height) {
+  painter.SetFontFromLook(fSmall ? 1 : 0);
+  int32_t widest = 0;
+  for (const std::string& name : Names()) {
+    VStr<255> text;
+    text.FromCString(name.c_str(), kCharSet_Mac);
+    widest = std::max(widest, int32_t(painter.GetTextWidth(text)));
+  }
+  fMarkWidth = int32_t(painter.GetCharWidth(18)) + 2;
+  width = widest + fMarkWidth + 10;
+  fFirstVisible = 1;
+  fScrollState = 0;
+  fRowHeight = painter.GetLineHeight();
+  fTotalHeight = int32_t(Names().size()) * fRowHeight;
+  Layout(int32_t(Names().size()), fRowHeight, height, fLastVisible, height);
+}
+
+void VFontMenu::GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+  if (item <= 0) return;
+  x = 0;
+  y = (fFirstVisible == 1 ? 0 : fRowHeight) + (item - fFirstVisible) * fRowHeight;
+  height = fRowHeight;
+}
+
+void VFontMenu::DrawRow(VPainter& painter, int32_t n, int32_t y, int32_t width, bool hilited) {
+  const auto& names = Names();
+  if (n < 1 || n > int32_t(names.size())) return;
+  painter.SetFillColorIndex(hilited ? 34 : 33);
+  painter.FillRect(0, y, width, fRowHeight);
+  painter.SetTextColorIndex(hilited ? 32 : 25);
+  const int32_t ascent = painter.GetFontAscent();
+  if (n == fCurrent) {
+    painter.PushFont();
+    painter.SetFontName("%Menu");
+    const uint8_t check = 48;
+    painter.MoveTo(4, y + ascent);
+    painter.DrawTextBytes(&check, 1, 0);
+    painter.PopFont();
+  }
+  VStr<255> text;
+  text.FromCString(names[size_t(n - 1)].c_str(), kCharSet_Mac);
+  painter.DrawText(text, fMarkWidth + 4, y + ascent);
+}
+
+void VFontMenu::DrawArrow(VPainter& painter, int32_t y, int32_t width, bool bottom, bool hilited) {
+  painter.SetFillColorIndex(hilited ? 34 : 33);
+  painter.FillRect(0, y, width, fRowHeight);
+  painter.SetTextColorIndex(hilited ? 32 : 25);
+  painter.PushFont();
+  painter.SetFontName("%Menu");
+  const uint8_t glyph = bottom ? 65 : 64;
+  painter.MoveTo((width - int32_t(painter.GetCharWidth(glyph))) / 2, y + painter.GetFontAscent());
+  painter.DrawTextBytes(&glyph, 1, 0);
+  painter.PopFont();
+}
+
+void VFontMenu::DrawItems(VPainter& painter, int32_t width, int32_t height) {
+  painter.SetFontFromLook(fSmall ? 1 : 0);
+  const auto count = int32_t(Names().size());
+  if (height >= fTotalHeight) {
+    for (int32_t n = 1; n <= count; ++n) DrawRow(painter, n, (n - 1) * fRowHeight, width, false);
+    return;
+  }
+  int32_t y = 0;
+  if (fFirstVisible >= 2) {
+    DrawArrow(painter, 0, width, false, false);
+    y = fRowHeight;
+  }
+  for (int32_t n = fFirstVisible; n <= fLastVisible; ++n, y += fRowHeight) DrawRow(painter, n, y, width, false);
+  if (fLastVisible < count) DrawArrow(painter, height - fRowHeight, width, true, false);
+}
+
+int16_t VFontMenu::FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y, int16_t previous,
+                            int16_t& under) {
+  const auto count = int32_t(Names().size());
+  const int32_t h = fRowHeight;
+  if (h <= 0) return 0;
+  const bool inside = x > 0 && x < width && y > 0 && y < height;
+  if (height >= fTotalHeight) {
+    const auto item = inside ? int16_t(y / h + 1) : int16_t(0);
+    under = item;
+    if (item != previous) {
+      if (previous > 0) DrawRow(painter, previous, (previous - 1) * h, width, false);
+      if (item > 0) DrawRow(painter, item, (item - 1) * h, width, true);
+    }
+    return item;
+  }
+  int16_t item = 0, state = 0;
+  if (inside) {
+    if (fFirstVisible >= 2 && y <= h) state = 1;
+    else if (fLastVisible < count && y >= height - h) state = 2;
+    else item = int16_t(fFirstVisible < 2 ? y / h + 1 : fFirstVisible + y / h - 1);
+  }
+  under = item;
+  if (state == 0 && item == previous) return item;
+  if (fScrollState != 0 && fScrollState != state) {
+    DrawArrow(painter, fScrollState == 1 ? 0 : height - h, width, fScrollState == 2, false);
+  } else if (fScrollState == 0 && previous != 0) {
+    int32_t px = 0, py = 0, pw = 0, ph = 0;
+    GetItemRect(previous, px, py, pw, ph);
+    DrawRow(painter, previous, py, width, false);
+  }
+  if (state == 1) {
+    const int32_t step = fFirstVisible >= 4 && y < h / 2 ? 3 : 1;
+    const bool bottomWasAbsent = fLastVisible == count;
+    fFirstVisible = int16_t(std::max(1, fFirstVisible - step));
+    fLastVisible = int16_t(fLastVisible - step);
+    painter.ScrollRect(VRect(0, h, width, height - 2 * h), 0, step * h);
+    if (fFirstVisible == 1) {
+      item = 1;
+      state = 0;
+    }
+    DrawItems(painter, width, height);
+    if (bottomWasAbsent) DrawArrow(painter, height - h, width, true, false);
+  } else if (state == 2) {
+    const int32_t step = count - fLastVisible >= 4 && y > height - h / 2 ? 3 : 1;
+    const bool topWasAbsent = fFirstVisible == 1;
+    fLastVisible = int16_t(std::min(count, fLastVisible + step));
+    fFirstVisible = int16_t(fFirstVisible + step);
+    painter.ScrollRect(VRect(0, h, width, height - 2 * h), 0, -step * h);
+    if (fLastVisible == count) {
+      item = int16_t(count);
+      state = 0;
+    }
+    DrawItems(painter, width, height);
+    if (topWasAbsent) DrawArrow(painter, 0, width, false, false);
+  }
+  if (state != 0 && state != fScrollState) DrawArrow(painter, state == 1 ? 0 : height - h, width, state == 2, true);
+  if (item != 0) {
+    const int32_t row = fFirstVisible < 2 ? (item - 1) * h : (item - fFirstVisible + 1) * h;
+    DrawRow(painter, item, row, width, true);
+  }
+  fScrollState = state;
+  return item;
 }
 
 // ---- Pattern menu

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/controls/VMenu.h"
@@ -51,6 +52,44 @@ class VColorMenu : public VCustomMenu {
   VValueMultiple* fNames = nullptr;
   int32_t fNameRowHeight = 0;
   int32_t fNameCount = 0;
+};
+
+// The system's font names, the current one marked; scrolls when taller than the screen.
+class VFontMenu : public VMenu {
+ public:
+  VFontMenu(VFrame* owner, VPainter* painter, int32_t commandNumber, uint8_t listSelector);
+  VFontMenu(VMenu* parent, int32_t commandNumber, uint8_t listSelector)
+      : VMenu(parent, commandNumber), fListSelector(listSelector) {}
+
+  void Build(VPainter* painter, bool noAttach, bool hierarchical) override;
+  void UpdateFromCommand(VCommand* command) override;
+  void DoChoice(int16_t item) override;
+  void ComputeSize(VPainter& painter, int32_t& width, int32_t& height) override;
+  void DrawItems(VPainter& painter, int32_t width, int32_t height) override;
+  int16_t FindItem(VPainter& painter, int32_t width, int32_t height, int32_t x, int32_t y, int16_t previous,
+                   int16_t& under) override;
+  void GetItemRect(int16_t item, int32_t& x, int32_t& y, int32_t& width, int32_t& height) override;
+  int16_t CountItems() override { return int16_t(Names().size()); }
+
+  // Rows of height h under a height limit: all when they fit, else as many as fit with the last
+  // row kept for the bottom arrow.
+  static void Layout(int32_t count, int32_t rowHeight, int32_t limit, int16_t& last, int32_t& height);
+  int16_t GetCurrent() const { return fCurrent; }
+
+ private:
+  static const std::vector<std::string>& Names();
+  void FindCurrent();
+  void DrawRow(VPainter& painter, int32_t n, int32_t y, int32_t width, bool hilited);
+  void DrawArrow(VPainter& painter, int32_t y, int32_t width, bool bottom, bool hilited);
+
+  int32_t fTotalHeight = 0;
+  int16_t fFirstVisible = 0;
+  int16_t fLastVisible = 0;
+  int16_t fScrollState = 0;
+  int32_t fMarkWidth = 0;
+  int32_t fRowHeight = 0;
+  int16_t fCurrent = 0;
+  uint8_t fListSelector = 0;
 };
 
 class VIcon;

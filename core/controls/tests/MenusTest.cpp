@@ -155,6 +155,34 @@ TEST_F(Menus, PatternCellsPastTheListShowNoneAndTheCurrentOneSendsNothing) {
   EXPECT_EQ(MessagesWith(22), 1);
 }
 
+TEST_F(Menus, FontRowsPastTheLimitKeepTheLastRowForTheArrowAndAFontAlwaysNotifies) {
+  int16_t last = 0;
+  int32_t height = 0;
+  VFontMenu::Layout(60, 15, 400, last, height);
+  EXPECT_EQ(height, 390);
+  EXPECT_EQ(last, 25);
+  VFontMenu::Layout(20, 15, 400, last, height);
+  EXPECT_EQ(height, 300);
+  EXPECT_EQ(last, 20);
+
+  fSystem.BuildFontLists({{"Geneva", u"Geneva", 3}, {"Monaco", u"Monaco", 4}});
+  VCommand* c = Command(23);
+  VFontMenu menu(fRoot.get(), nullptr, 23, 0);
+  menu.Build(nullptr, true, false);
+  EXPECT_EQ(c->GetValue()->GetValueKind(), kValueKind_String);
+  const int16_t monaco = menu.CountItems() >= 2 && fSystem.GetFontNames()[1] == "Monaco" ? 2 : 1;
+  menu.DoChoice(monaco);
+  menu.DoChoice(monaco);
+  EXPECT_EQ(MessagesWith(23), 2);
+  VStr<63> chosen;
+  c->GetString(chosen);
+  EXPECT_EQ(Narrow(chosen), fSystem.GetFontNames()[size_t(monaco - 1)]);
+  menu.Dispose(true);
+  menu.Build(nullptr, true, false);
+  EXPECT_EQ(menu.GetCurrent(), monaco);
+  menu.Dispose(true);
+}
+
 TEST_F(Menus, AColourButtonPopsItsMenuAndKeepsTheChosenSwatch) {
   // The button shows its own command (31); the menu is bound to the record's (30).
   VCommand* c = Command(30);

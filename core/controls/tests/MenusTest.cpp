@@ -9,6 +9,7 @@
 #include "core/controls/tests/ControlTestSupport.h"
 #include "core/controls/tests/LookTestSupport.h"
 #include "core/graphics/VRect.h"
+#include "platform/gfx/Canvas.h"
 
 namespace oldmosa::controltest {
 namespace {
@@ -216,10 +217,24 @@ TEST_F(Menus, AColourButtonPopsItsMenuAndKeepsTheChosenSwatch) {
   EXPECT_EQ(c->GetLong(), 0x123456);
   EXPECT_EQ(button->GetMenu()->GetLastChoice(), 0);
   EXPECT_EQ(MessagesWith(30), 0);
-  // Swatch 5 (blue in the library's palette).
+  // Swatch 5 (blue in the library's palette); the open menu is kept as a picture.
   ws.delay(2);  // the answer given stays first in line until its time has passed
+  uint32_t red = 0, blue = 0;
+  bool saved = false;
+  ws.setMenuShownObserver([&](wm::MenuRefId, wm::WindowId w) {
+    gfx::Canvas& canvas = *ws.window(w)->canvas;
+    canvas.surface().flushCairo();
+    saved = canvas.savePNG((std::string(ZK_TEST_BINARY_DIR) + "/colour-menu.png").c_str());
+    // Small swatches: 6 pixels with a gap of 1, inside the menu's 1-pixel frame.
+    red = canvas.pixelAt(1 + 1 + 2 * 7 + 3, 1 + 1 + 3) & 0xFFFFFF;
+    blue = canvas.pixelAt(1 + 1 + 4 * 7 + 3, 1 + 1 + 3) & 0xFFFFFF;
+  });
   ws.runScript(wm::InputScript().choosePopUpItem({5}));
   click();
+  ws.setMenuShownObserver(nullptr);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(red, 0xFF0000u);
+  EXPECT_EQ(blue, 0x0000FFu);
   EXPECT_EQ(MessagesWith(30), 1);
   EXPECT_EQ(button->GetMenu()->GetLastChoice(), 5);
   EXPECT_EQ(button->GetMenu()->GetSystemMenu(), nullptr);  // disposed after the pop-up

@@ -80,7 +80,7 @@ VPushButton::VPushButton(VView* parent, VPainter* painter, VResourceFile* file, 
     return;
   }
   if (commandNumber == 0) BindFromRecord(0, record);
-  const auto flags = uint16_t(RecordWord(record, 56));
+  const uint16_t flags = RecordFlags(record, 56);
   fAutoRepeat = (flags & 0x80) != 0;
   fToggle = (flags & 0x40) != 0;
   fSmallFont = (flags & 0x20) != 0;
@@ -474,7 +474,7 @@ VCheckRadioButton::VCheckRadioButton(VView* parent, VPainter* painter, VResource
     return;
   }
   if (commandNumber == 0) BindFromRecord(0, record);
-  fThreeState = (uint16_t(RecordWord(record, 54)) & 0x80) != 0;
+  fThreeState = (RecordFlags(record, 54) & 0x80) != 0;
   int32_t width = RecordLong(record, 12), height = RecordLong(record, 16);
   VText title;
   RecordText(file, record, 20, 31, title);

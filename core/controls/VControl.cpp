@@ -119,6 +119,10 @@ int16_t VControl::RecordWord(const std::vector<uint8_t>& data, size_t offset) {
   return v;
 }
 
+uint16_t VControl::RecordFlags(const std::vector<uint8_t>& data, size_t offset) {
+  return offset + 2 <= data.size() ? uint16_t(data[offset] << 8 | data[offset + 1]) : 0;
+}
+
 void VControl::RecordText(VResourceFile* file, const std::vector<uint8_t>& data, size_t offset, int32_t limit,
                           VString& text) {
   text.Clear();

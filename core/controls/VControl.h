@@ -88,6 +88,8 @@ class VControl : public VView {
   static bool ReadRecord(VResourceFile* file, uint32_t kind, int16_t id, size_t minimum, std::vector<uint8_t>& out);
   static int32_t RecordLong(const std::vector<uint8_t>& data, size_t offset);
   static int16_t RecordWord(const std::vector<uint8_t>& data, size_t offset);
+  // A flags word, which the resource layer leaves in the file's (big-endian) order.
+  static uint16_t RecordFlags(const std::vector<uint8_t>& data, size_t offset);
   // The length-prefixed text at the offset (at most `limit` characters, never past the data),
   // resolved through the file's localiser.
   static void RecordText(VResourceFile* file, const std::vector<uint8_t>& data, size_t offset, int32_t limit,

@@ -312,7 +312,8 @@ void VTextMenu::LoadFromResource(VPainter* painter, VResourceFile* file, int16_t
     std::memcpy(&unused, data.data() + at + 34, 2);
     std::memcpy(&number, data.data() + at + 36, 4);
     std::memcpy(&kind, data.data() + at + 40, 4);
-    std::memcpy(&flags, data.data() + at + 44, 2);
+    // The flags word stays in the file's order.
+    flags = int16_t(data[at + 44] << 8 | data[at + 45]);
     std::memcpy(&tag, data.data() + at + 46, 2);
     const bool checkable = (flags & 0x80) != 0;
     VMenuItem* item = nullptr;

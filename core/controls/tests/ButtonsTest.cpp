@@ -67,7 +67,7 @@ TEST_F(Buttons, AToggleFlipsOnlyWhenReleasedInside) {
 TEST_F(Buttons, AThreeStateBoxCyclesAndATwoStateBoxTurnsOff) {
   VCommand* c = Command(102);
   c->SetLongFromControl(nullptr, 1, 0);
-  Add(Type("XCHK"), 400, Record().Head(102, 10, 50, 0, 0).Text("Bold", 32).Pad(2).Word(0x80));
+  Add(Type("XCHK"), 400, Record().Head(102, 10, 50, 0, 0).Text("Bold", 32).Pad(2).Flags(0x80));
   auto* box = new VCheckBox(fRoot.get(), nullptr, fFile.get(), 400, 0);
   EXPECT_TRUE(box->IsThreeState());
   EXPECT_EQ(box->GetWidth(), 120);

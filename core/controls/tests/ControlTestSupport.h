@@ -26,6 +26,11 @@ class Record {
  public:
   Record& Long(int32_t v) { return Put(&v, 4); }
   Record& Word(int16_t v) { return Put(&v, 2); }
+  // A flags word, kept in the file's order by the resource layer.
+  Record& Flags(uint16_t v) {
+    const char bytes[2] = {char(v >> 8), char(v & 0xFF)};
+    return Put(bytes, 2);
+  }
   Record& Kind(const char (&code)[5]) {
     const uint32_t v = uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
                        uint32_t(uint8_t(code[2])) << 8 | uint8_t(code[3]);

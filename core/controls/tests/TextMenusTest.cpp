@@ -10,7 +10,7 @@ namespace {
 
 // One 48-byte item record.
 Record& Item(Record& r, const std::string& text, int32_t command, const char (&kind)[5], int16_t flags, int16_t tag) {
-  return r.Text(text, 32).Word(0).Word(0).Long(command).Kind(kind).Word(flags).Word(tag);
+  return r.Text(text, 32).Word(0).Word(0).Long(command).Kind(kind).Flags(uint16_t(flags)).Word(tag);
 }
 
 class TextMenus : public ControlTest {};

@@ -107,6 +107,19 @@ TEST_F(Menus, ColourHitsNamesAndChoices) {
   EXPECT_EQ(MessagesWith(20), 2);
   menu.DoChoice(3);  // the current swatch again: nothing sent
   EXPECT_EQ(MessagesWith(20), 2);
+  // The definition procedure finds the swatch under the point and keeps it in 'VItm'.
+  {
+    Rect r{100, 200, int16_t(100 + height + 2), int16_t(200 + width + 2)};
+    MDEFFindItemData data{};
+    data.trackingData.menu = menu.GetSystemMenu();
+    const Point hit{int16_t(100 + 13), int16_t(200 + 13)};  // v, h
+    VMenu::MenuDefProc(kMenuFindItemMsg, menu.GetSystemMenu(), &r, hit, reinterpret_cast<SInt16*>(&data));
+    EXPECT_EQ(data.trackingData.itemSelected, 17 + 1);
+    uint16_t stored = 0;
+    UInt32 size = 0;
+    EXPECT_EQ(GetMenuItemProperty(menu.GetSystemMenu(), 0, 'tlbx', 'VItm', sizeof stored, &size, &stored), noErr);
+    EXPECT_EQ(stored, 18);
+  }
   // Drawing twice leaves one placeholder item per swatch.
   menu.DrawItems(painter, width, height);
   menu.DrawItems(painter, width, height);

@@ -43,6 +43,31 @@ TEST_F(Buttons, APushSendsItsNumberOnlyWhenReleasedInsideAndKeepsTheValue) {
   EXPECT_EQ(MessagesWith(100), 1);
 }
 
+TEST_F(Buttons, AnAutoRepeatButtonFiresAtThePressThenAfterTheDoubleClickTime) {
+  Command(104);
+  VPushButton* button = Push(104, 10);
+  button->SetAutoRepeat(true);
+  int32_t x = 0, y = 0;
+  Global(*button, 5, 5, x, y);
+  const auto wait = int32_t(fSystem.GetDoubleClickTime());
+  auto press = [&](bool waitFirst) {
+    wm::WindowServer::shared().delay(5);
+    fRoot->messages.clear();
+    wm::InputScript script;
+    script.press(x, y);
+    for (int i = 0; i < 4; ++i) script.moveTo(x + (i & 1), y);  // well within the wait
+    if (waitFirst) script.idle(uint32_t(wait));
+    for (int i = 0; i < 3; ++i) script.moveTo(x + (i & 1), y);
+    script.release();
+    Click(script, button->GetAbsoluteX() + 5, button->GetAbsoluteY() + 5);
+    return MessagesWith(104);
+  };
+  EXPECT_EQ(press(false), 1);  // the press alone; the release adds nothing
+  const int32_t held = press(true);
+  EXPECT_GT(held, 1);  // firing again once the wait has passed
+  EXPECT_LE(held, 1 + 4);
+}
+
 TEST_F(Buttons, AToggleFlipsOnlyWhenReleasedInside) {
   struct Case {
     int32_t before;

@@ -1,7 +1,12 @@
 // Control and menu-item binding to commands.
 #include "core/controls/VControl.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/base/resources/VResourceFile.h"
 #include "core/base/strings/VUniString.h"
+#include "core/base/values/VScalarValues.h"
 #include "core/base/system/VSystem.h"
 #include "core/base/system/VTask_Root.h"
 #include "core/views/VCommand.h"
@@ -20,6 +25,121 @@ void VControl::Bind(VCommand* command) {
   if (fCommand != nullptr) fCommand->RemoveControl(this);
   fCommand = command;
   if (command != nullptr) command->AddControl(this);
+}
+
+void VControl::BindCommand(int32_t number) {
+  Bind(nullptr);
+  if (number == 0) return;
+  VCommand* command = GetCommand(number);
+  if (command == nullptr) return;
+  Bind(command);
+  SetControlEnabled(command->IsEnabled(), 1);
+}
+
+int32_t VControl::GetCommandNumber() const { return fCommand != nullptr ? fCommand->GetNumber() : 0; }
+
+void VControl::EnsureValue() {
+  if (fCommand != nullptr && fCommand->GetValue() == nullptr) {
+    VLong zero(0);
+    fCommand->SetGroupValue(this, &zero, false, 0);
+  }
+}
+
+void VControl::EnsureLongValue() {
+  if (fCommand == nullptr) return;
+  const VValue* old = fCommand->GetValue();
+  if (old != nullptr && old->GetValueKind() == kValueKind_Long) return;
+  auto* value = new VLong(0);
+  if (old != nullptr) value->FromLong(old->GetLong(kCurrentElement), kCurrentElement);
+  fCommand->SetGroupValue(this, value, true, 1);
+}
+
+void VControl::GetText(VString& text) {
+  EnsureValue();
+  if (fCommand == nullptr) {
+    text.Clear();
+    return;
+  }
+  fCommand->GetString(text);
+}
+
+void VControl::ValueChanged(int32_t redraw) {
+  fValueChanged = true;
+  if (IsShown() && fDrawingEnabled) Redraw(redraw);
+}
+
+void VControl::SetControlEnabled(bool enabled, int32_t redraw) {
+  if (enabled == fControlEnabled) return;
+  fControlEnabled = enabled;
+  if (IsShown()) Redraw(redraw);
+}
+
+void VControl::SetVisible(bool visible) {
+  if (visible == fVisible) return;
+  VView::SetVisible(visible);
+  ValueChanged(1);
+}
+
+bool VControl::CanTakeFocus() { return fVisible && fControlEnabled && fActive && !fHiddenByParent; }
+
+void VControl::CopyFrom(VView* newParent, const VFrame& source, VPainter* painter) {
+  VView::CopyFrom(newParent, source, painter);
+  const auto* control = dynamic_cast<const VControl*>(&source);
+  if (control == nullptr || control->fCommand == nullptr) return;
+  Bind(control->fCommand);
+  SetControlEnabled(control->fCommand->IsEnabled(), 1);
+}
+
+bool VControl::ReadRecord(VResourceFile* file, uint32_t kind, int16_t id, size_t minimum, std::vector<uint8_t>& out) {
+  out.clear();
+  if (file == nullptr || id == 0) return false;
+  Handle resource = file->GetResource(kind, id, nullptr);
+  if (resource == nullptr) return false;
+  const int32_t size = file->GetResourceSize(resource);
+  const auto* data = static_cast<const uint8_t*>(file->LockResource(resource));
+  if (data != nullptr && size > 0) out.assign(data, data + size);
+  file->UnlockResource(resource);
+  file->ReleaseResource(resource);
+  if (out.size() < minimum) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+int32_t VControl::RecordLong(const std::vector<uint8_t>& data, size_t offset) {
+  int32_t v = 0;
+  if (offset + 4 <= data.size()) std::memcpy(&v, data.data() + offset, 4);
+  return v;
+}
+
+int16_t VControl::RecordWord(const std::vector<uint8_t>& data, size_t offset) {
+  int16_t v = 0;
+  if (offset + 2 <= data.size()) std::memcpy(&v, data.data() + offset, 2);
+  return v;
+}
+
+uint16_t VControl::RecordFlags(const std::vector<uint8_t>& data, size_t offset) {
+  return offset + 2 <= data.size() ? uint16_t(data[offset] << 8 | data[offset + 1]) : 0;
+}
+
+void VControl::RecordText(VResourceFile* file, const std::vector<uint8_t>& data, size_t offset, int32_t limit,
+                          VString& text) {
+  text.Clear();
+  if (offset >= data.size()) return;
+  const size_t length = std::min<size_t>({data[offset], size_t(limit), data.size() - offset - 1});
+  uint8_t pascal[256];
+  pascal[0] = uint8_t(length);
+  std::memcpy(pascal + 1, data.data() + offset + 1, length);
+  if (file != nullptr) {
+    file->GetText(text, pascal);
+  } else {
+    text.FromPString(pascal, kCharSet_Mac);
+  }
+}
+
+void VControl::BindFromRecord(int32_t given, const std::vector<uint8_t>& data) {
+  BindCommand(given != 0 ? given : RecordLong(data, 0));
 }
 
 namespace {
@@ -80,17 +200,6 @@ bool VControl::MouseDown(const VClic&) {
   if (fCommand != nullptr && fParent != nullptr) HandleMessage(this, fCommand->GetNumber(), 0);
   if (fTipState != 255) fTipState = 3;
   return true;
-}
-
-VMenuItem::~VMenuItem() {
-  if (fCommand != nullptr) fCommand->RemoveMenuItem(this);
-}
-
-void VMenuItem::Bind(VCommand* command) {
-  if (command == fCommand) return;
-  if (fCommand != nullptr) fCommand->RemoveMenuItem(this);
-  fCommand = command;
-  if (command != nullptr) command->AddMenuItem(this);
 }
 
 }  // namespace oldmosa

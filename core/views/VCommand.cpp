@@ -46,7 +46,7 @@ VCommand::VCommand(int32_t number, const VString& name, bool isRadioGroup)
 VCommand::VCommand(int32_t number) : fNumber(number) {}
 
 VCommand::~VCommand() {
-  for (VControl* control : fControls) control->ForgetCommand();
+  for (VControl* control : fControls) control->ForgetCommand(this);
   for (VMenuItem* item : fMenuItems) item->ForgetCommand();
   delete fValue;
   if (!fChoicesNotOwned) delete fChoices;

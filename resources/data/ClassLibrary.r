@@ -130,3 +130,45 @@ end
   record red=0x4000 green=0x4000 blue=0x4000
   record red=0xFFFF green=0x8000 blue=0
 end
+
+# The "none" cells of the pattern menu: a framed white square crossed out in red, large (9016)
+# and small (9017).
+'cicn' 9016 "NonePattern"
+  colour k 0x0000 0x0000 0x0000
+  colour w 0xFFFF 0xFFFF 0xFFFF
+  colour r 0xFFFF 0x0000 0x0000
+  "kkkkkkkkkkkkkkkk"
+  "kwwwwwwwwwwwwrrk"
+  "kwwwwwwwwwwwrrwk"
+  "kwwwwwwwwwwrrwwk"
+  "kwwwwwwwwwrrwwwk"
+  "kwwwwwwwwrrwwwwk"
+  "kwwwwwwwrrwwwwwk"
+  "kwwwwwwrrwwwwwwk"
+  "kwwwwwrrwwwwwwwk"
+  "kwwwwrrwwwwwwwwk"
+  "kwwwrrwwwwwwwwwk"
+  "kwwrrwwwwwwwwwwk"
+  "kwrrwwwwwwwwwwwk"
+  "krrwwwwwwwwwwwwk"
+  "krwwwwwwwwwwwwwk"
+  "kkkkkkkkkkkkkkkk"
+end
+
+'cicn' 9017 "NonePatternSmall"
+  colour k 0x0000 0x0000 0x0000
+  colour w 0xFFFF 0xFFFF 0xFFFF
+  colour r 0xFFFF 0x0000 0x0000
+  "kkkkkkkkkkkk"
+  "kwwwwwwwwrrk"
+  "kwwwwwwwrrwk"
+  "kwwwwwwrrwwk"
+  "kwwwwwrrwwwk"
+  "kwwwwrrwwwwk"
+  "kwwwrrwwwwwk"
+  "kwwrrwwwwwwk"
+  "kwrrwwwwwwwk"
+  "krrwwwwwwwwk"
+  "krwwwwwwwwwk"
+  "kkkkkkkkkkkk"
+end

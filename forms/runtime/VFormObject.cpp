@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "forms/runtime/GCVI_Handler.h"
 #include "forms/runtime/VFormContext.h"
+#include "forms/runtime/VFormDrawing.h"
 #include "forms/runtime/VFormObjectRef.h"
 #include "language/runtime/DataSources.h"
 
@@ -46,6 +48,7 @@ VFormObject::~VFormObject() {
   VDataSource* source = fDataSource;
   fDataSource = nullptr;
   if (source != nullptr) source->Release();
+  if (fDurations != nullptr) fDurations->Release();
 }
 
 void VFormObject::GetName(mosa::VString& out) const {
@@ -419,3 +422,23 @@ bool VFormObject::CanFocus(int32_t reason, int32_t, void* data) const {
 }
 
 bool VFormObject::IsFocusable(int32_t row) const { return CanFocus(0, row, nullptr); }
+
+void VFormObject::DrawOnContext(mosa::VGraphicContext* gc, int32_t) {
+  GCVI_Handler* handler = fContext != nullptr ? fContext->GetWidgetHandler() : GCVI_Handler::GetDefault();
+  handler->DrawObject(gc, this);
+}
+
+void VFormObject::AddRectToRgn(RgnHandle rgn) const {
+  if (!fHostsView || rgn == nullptr) return;
+  const Rect r = GetWindowRect(-1);
+  RgnHandle add = NewRgn();
+  RectRgn(add, &r);
+  UnionRgn(rgn, add, rgn);
+  DisposeRgn(add);
+}
+
+VFormDurations* VFormObject::RetainDurations() {
+  if (fDurations == nullptr) fDurations = new VFormDurations();
+  fDurations->Retain();
+  return fDurations;
+}

@@ -8,19 +8,23 @@
 #include "forms/runtime/FormDefinition.h"
 #include "language/values/PointerRecord.h"
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VUUID.h"
 
 class VFormContext;
+class VFormDurations;
 class VFormObjectRef;
 class VDataSource;
 class saisierec;
 namespace mosa {
 class VIntlMgr;
+class VGraphicContext;
 }
 namespace oldmosa {
 class VZkDatabase;
+class VPainter;
 }
 
 class VFormObject : public mosa::VObject {
@@ -97,6 +101,19 @@ class VFormObject : public mosa::VObject {
   virtual void DoSetEnabled(bool enabled, int32_t part) {}
   virtual void UpdateUninstalled() {}
 
+  // ---- Drawing
+  // 0 plain, 1 through a painter, 2 through a graphic context.
+  virtual int32_t GetDrawingModel() const { return 2; }
+  // The base draws the object's frame and title through the widget drawing handler.
+  virtual void DrawOnContext(mosa::VGraphicContext* gc, int32_t flag);
+  virtual void DrawOnPainter(oldmosa::VPainter* painter, int32_t flag) {}
+  // Adds the window rectangle when a hosted view covers the object.
+  void AddRectToRgn(RgnHandle rgn) const;
+  void SetHostsView(bool on) { fHostsView = on; }
+  bool HostsView() const { return fHostsView; }
+  // Made on first use; the object keeps one reference.
+  VFormDurations* RetainDurations();
+
   // ---- Update batching
   void Invalidate(bool includingHidden, bool wholeFrame);
   void InvalidatePart(const Rect& relative, bool includingHidden);
@@ -159,4 +176,5 @@ class VFormObject : public mosa::VObject {
   mosa::VString fShortcutText;
   int32_t fShortcutKeyCode = 0;
   int16_t fShortcutModifiers = 0;
+  VFormDurations* fDurations = nullptr;
 };

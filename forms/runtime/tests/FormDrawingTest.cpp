@@ -1,0 +1,221 @@
+// Drawing a loaded form into a headless port: background, objects, the update paths, highlight
+// mode and drawing durations.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "forms/runtime/FormDefinition.h"
+#include "forms/runtime/GCVI_Handler.h"
+#include "forms/runtime/VFormContext.h"
+#include "forms/runtime/VFormDrawing.h"
+#include "forms/runtime/VFormObject.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
+
+namespace {
+
+// An offscreen port made current for the test's lifetime.
+class DrawingPort {
+ public:
+  DrawingPort(int16_t width, int16_t height) {
+    Rect bounds{0, 0, height, width};
+    EXPECT_EQ(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0), noErr);
+    GetGWorld(&fSaved, &fSavedDevice);
+    SetGWorld(fWorld, nullptr);
+    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBBackColor(&white);
+    EraseRect(&bounds);
+  }
+  ~DrawingPort() {
+    SetGWorld(fSaved, fSavedDevice);
+    DisposeGWorld(fWorld);
+  }
+  GWorldPtr Get() const { return fWorld; }
+  // 8-bit red, green, blue of a pixel.
+  static uint32_t Pixel(int16_t h, int16_t v) {
+    RGBColor c{};
+    GetCPixel(h, v, &c);
+    return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+  }
+
+ private:
+  GWorldPtr fWorld = nullptr;
+  CGrafPtr fSaved = nullptr;
+  GDHandle fSavedDevice = nullptr;
+};
+
+struct RegionOf {
+  explicit RegionOf(const Rect& r) { RectRgn(rgn, &r); }
+  ~RegionOf() { DisposeRgn(rgn); }
+  RgnHandle rgn = NewRgn();
+};
+
+// The form of the loading tests: a group box, a text and a button on a grey background.
+FormDefinition* EntryForm() {
+  FormDefinitionMaker maker(1);
+  maker.Add(1, kFormKindGroup, u"Person", 10, 10, 90, 190);
+  maker.Add(1, kFormKindText, u"Name", 30, 20, 46, 120);
+  FormObjectDefinition& button = maker.Add(1, kFormKindVariable, u"OK", 110, 110, 130, 190);
+  button.subtype = 2;
+  return maker.Take();
+}
+
+int CountCalls(const GCVI_Handler& handler, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& call : handler.GetCalls()) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST(FormDrawingTest, ALoadedFormPaintsItsBackgroundAndEveryObjectOfThePage) {
+  DrawingPort port(200, 140);
+  VFormContext context(nullptr, nullptr);
+  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
+  context.SetCurrentPage(1);
+  context.SetBackColor(oldmosa::VZkColor(mosa::VColor{200, 200, 200, 255}, 0));
+  GCVI_Handler handler;
+  context.SetWidgetHandler(&handler);
+  RegionOf all(Rect{0, 0, 140, 200});
+  context.DrawUpdateRegion(all.rgn);
+
+  EXPECT_EQ(CountCalls(handler, "background"), 1);
+  EXPECT_EQ(CountCalls(handler, "frame"), 1);
+  EXPECT_EQ(CountCalls(handler, "button"), 1);
+  EXPECT_EQ(CountCalls(handler, "title"), 3);
+  // Probes: background in the corners, inside the group box and beside the button.
+  for (auto [h, v] : {std::pair{2, 2}, std::pair{195, 135}, std::pair{150, 60}, std::pair{50, 120}})
+    EXPECT_EQ(DrawingPort::Pixel(int16_t(h), int16_t(v)), 0xC8C8C8u) << h << "," << v;
+  // The group box's frame runs below its title line; the button is drawn over its rectangle.
+  EXPECT_EQ(DrawingPort::Pixel(100, 17), 0x6E6E6Eu);
+  EXPECT_EQ(DrawingPort::Pixel(9, 50), 0x6E6E6Eu);
+  EXPECT_EQ(DrawingPort::Pixel(100, 18), 0xC8C8C8u);
+  EXPECT_EQ(DrawingPort::Pixel(110, 120), 0x6E6E6Eu);
+  EXPECT_NE(DrawingPort::Pixel(150, 120), 0xC8C8C8u);
+
+  // The picture a reviewer looks at.
+  const char* folder = std::getenv("ZK_FORM_PNG_DIR");
+  const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/zk_entry_form.png";
+  EXPECT_TRUE(QDSavePortPNG(port.Get(), path.c_str()));
+  if (folder == nullptr) std::remove(path.c_str());
+}
+
+TEST(FormDrawingTest, AreasClaimedByHostedViewsAreLeftOut) {
+  DrawingPort port(200, 140);
+  VFormContext context(nullptr, nullptr);
+  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
+  context.SetCurrentPage(1);
+  GCVI_Handler handler;
+  context.SetWidgetHandler(&handler);
+  context.GetPageObjects()->object->SetHostsView(true);  // the group box
+
+  RegionOf inside(Rect{20, 15, 80, 180});
+  context.DrawUpdateRegion(inside.rgn);
+  EXPECT_EQ(CountCalls(handler, "title"), 0);
+  EXPECT_EQ(CountCalls(handler, "frame"), 0);
+  EXPECT_EQ(DrawingPort::Pixel(50, 50), 0xFFFFFFu);  // nothing painted, not even the background
+
+  RegionOf below(Rect{100, 0, 140, 200});
+  context.DrawUpdateRegion(below.rgn);
+  EXPECT_EQ(CountCalls(handler, "button"), 1);
+}
+
+class PainterObject : public VFormObject {
+ public:
+  using VFormObject::VFormObject;
+  int32_t GetDrawingModel() const override { return 1; }
+  void DrawOnContext(mosa::VGraphicContext*, int32_t) override { ++contextDraws; }
+  void DrawOnPainter(oldmosa::VPainter* painter, int32_t) override {
+    ++painterDraws;
+    sawPainter = painter != nullptr;
+  }
+  int contextDraws = 0, painterDraws = 0;
+  bool sawPainter = false;
+};
+
+TEST(FormDrawingTest, PainterObjectsDrawOnThePainterAndShowAsMagentaOnGraphicContexts) {
+  DrawingPort port(200, 140);
+  VFormContext context(nullptr, nullptr);
+  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
+  context.SetCurrentPage(1);
+  FormObjectDefinition* text = context.GetPageObjects()->next;
+  delete text->object;
+  auto* object = new PainterObject(&context, text, 1);
+  text->object = object;
+
+  RegionOf all(Rect{0, 0, 140, 200});
+  context.DrawUpdateRegion(all.rgn);
+  EXPECT_EQ(object->painterDraws, 1);
+  EXPECT_TRUE(object->sawPainter);
+  EXPECT_EQ(context.GetPainterUses(), 0);
+  EXPECT_EQ(context.GetGraphicContextUses(), 0);
+
+  // Graphic-context path: a white port, then the box over the object only.
+  RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+  RGBBackColor(&white);
+  Rect bounds{0, 0, 140, 200};
+  EraseRect(&bounds);
+  mosa::VGraphicContext* gc = context.RetainGraphicContext(port.Get());
+  ASSERT_NE(gc, nullptr);
+  context.DrawRegion(all.rgn, gc);
+  context.ReleaseGraphicContext(gc);
+  EXPECT_EQ(object->contextDraws, 0);
+  // 127/255 of magenta over white.
+  const uint32_t p = DrawingPort::Pixel(60, 38);
+  EXPECT_NEAR(int((p >> 16) & 0xFF), 248, 2);
+  EXPECT_NEAR(int((p >> 8) & 0xFF), 131, 2);
+  EXPECT_NEAR(int(p & 0xFF), 193, 2);
+  EXPECT_EQ(DrawingPort::Pixel(195, 5), 0xFFFFFFu);
+}
+
+TEST(FormDrawingTest, HighlightModeNestsAndHighlightedObjectsAreOutlinedNotDrawn) {
+  DrawingPort port(200, 140);
+  VFormContext context(nullptr, nullptr);
+  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
+  context.SetCurrentPage(1);
+  GCVI_Handler handler;
+  context.SetWidgetHandler(&handler);
+  context.SetHighlightMode(true);
+  context.SetHighlightMode(true);
+  context.SetHighlightMode(false);
+  EXPECT_TRUE(context.IsHighlightMode());
+
+  FormObjectDefinition* button = context.GetPageObjects()->next->next;
+  button->flags |= 0x0008;
+  RegionOf all(Rect{0, 0, 140, 200});
+  context.DrawUpdateRegion(all.rgn);
+  EXPECT_EQ(CountCalls(handler, "button"), 0);
+  EXPECT_EQ(DrawingPort::Pixel(150, 120), 0xFF0000u);
+  context.SetHighlightMode(false);
+  EXPECT_FALSE(context.IsHighlightMode());
+  EXPECT_EQ(button->flags & 0x0008, 0);
+}
+
+uint64_t gVirtualTicks = 0;
+uint64_t VirtualTicks() { return gVirtualTicks; }
+
+TEST(FormDrawingTest, DurationsKeepTheLastTwentyStampsAndAverageTheLastFive) {
+  VFormDurations::SetCounter(&VirtualTicks, 1000);
+  VFormDurations durations;
+  gVirtualTicks = 50;
+  durations.Record(100, 40);
+  gVirtualTicks = 80;
+  durations.Record(110, 60);
+  gVirtualTicks = 130;
+  durations.Record(125, 100);
+  EXPECT_FALSE(durations.Has(100));
+  EXPECT_TRUE(durations.Has(110));
+  EXPECT_TRUE(durations.Has(125));
+  durations.Record(125, 0);  // an existing stamp keeps its entry
+  uint64_t sum = 0;
+  int32_t count = 0;
+  ASSERT_TRUE(durations.Sum(125, sum, count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(sum, 30u);
+  int32_t ms = 0;
+  ASSERT_TRUE(durations.GetAverageMilliseconds(125, ms));
+  EXPECT_EQ(ms, 30);
+  EXPECT_FALSE(durations.GetAverageMilliseconds(200, ms));
+  VFormDurations::SetCounter(nullptr, 0);
+}
+
+}  // namespace

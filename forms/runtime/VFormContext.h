@@ -18,7 +18,6 @@
 
 class VFormObject;
 class VFormInfo;
-class GCVI_Handler;
 class VCurrentForm;
 class VDBLanguageContext;
 class VDBTableContext;
@@ -30,6 +29,7 @@ namespace mosa {
 class VValueSingle;
 }
 namespace oldmosa {
+class GCVI_Handler;
 class VZkDatabase;
 class VDBZkTableProxy;
 class VPainter;
@@ -115,8 +115,8 @@ class VFormContext : public mosa::VObject {
   void SetBackColor(const oldmosa::VZkColor& color) { fBackColor = color; }
   void SetSelfErasing(bool on) { fSelfErasing = on; }
   // The widget drawing handler of the form; null: the default.
-  void SetWidgetHandler(GCVI_Handler* handler) { fWidgetHandler = handler; }
-  GCVI_Handler* GetWidgetHandler() const;
+  void SetWidgetHandler(oldmosa::GCVI_Handler* handler) { fWidgetHandler = handler; }
+  oldmosa::GCVI_Handler* GetWidgetHandler() const;
   // The record-entry context's profiling switch and time stamp.
   void SetProfiling(bool on, uint32_t stamp) { fProfiling = on, fProfileStamp = stamp; }
 
@@ -229,7 +229,7 @@ class VFormContext : public mosa::VObject {
   uint32_t fSerial = 0;
   RgnHandle fObjectRgn = nullptr;
   oldmosa::VZkColor fBackColor{-2};
-  GCVI_Handler* fWidgetHandler = nullptr;
+  oldmosa::GCVI_Handler* fWidgetHandler = nullptr;
   bool fProfiling = false;
   uint32_t fProfileStamp = 0;
 };

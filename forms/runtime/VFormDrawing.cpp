@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "core/graphics/VPainter.h"
-#include "forms/runtime/GCVI_Handler.h"
+#include "core/controls/WidgetDrawing.h"
 #include "forms/runtime/VFormContext.h"
 #include "forms/runtime/VFormObject.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -81,8 +81,8 @@ bool VFormDurations::GetAverageMilliseconds(uint32_t stamp, int32_t& millisecond
 
 // ---- Form contexts
 
-GCVI_Handler* VFormContext::GetWidgetHandler() const {
-  return fWidgetHandler != nullptr ? fWidgetHandler : GCVI_Handler::GetDefault();
+oldmosa::GCVI_Handler* VFormContext::GetWidgetHandler() const {
+  return fWidgetHandler != nullptr ? fWidgetHandler : oldmosa::VI_Manager::GetDefaultHandler();
 }
 
 RgnHandle VFormContext::ComputeObjectRgn() {
@@ -113,7 +113,9 @@ void VFormContext::DrawUpdateRegion(RgnHandle region) {
       Rect bounds;
       GetRegionBounds(work.rgn, &bounds);
       mosa::VGraphicContext* gc = RetainGraphicContext(nullptr);
-      GetWidgetHandler()->PaintFormBackground(gc, bounds, fBackColor);
+      mosa::VColor back;
+      fBackColor.Resolve(back, GetWidgetHandler());
+      GetWidgetHandler()->PaintFormBackground(gc, bounds, back);
       ReleaseGraphicContext(gc);
     }
     if (!DrawsDetailRows()) DrawObjects(work.rgn, 1, -1);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "forms/runtime/GCVI_Handler.h"
+#include "core/controls/WidgetDrawing.h"
 #include "forms/runtime/VFormContext.h"
 #include "forms/runtime/VFormDrawing.h"
 #include "forms/runtime/VFormObjectRef.h"
@@ -423,9 +423,73 @@ bool VFormObject::CanFocus(int32_t reason, int32_t, void* data) const {
 
 bool VFormObject::IsFocusable(int32_t row) const { return CanFocus(0, row, nullptr); }
 
+int16_t VFormObject::GetWidgetKind() const {
+  switch (GetKind()) {
+    case 2:
+    case 19: return 2;
+    case 3: return 10;
+    case 4: return 9;
+    case 6: return 1;
+    case 20: return 3;  // group box
+    case kFormKindVariable:
+      switch (fDefinition->subtype) {
+        case 2:
+        case 28: return 4;
+        case 3: return 5;
+        case 4: return 6;
+        default: return 8;
+      }
+    default: return 8;
+  }
+}
+
 void VFormObject::DrawOnContext(mosa::VGraphicContext* gc, int32_t) {
-  GCVI_Handler* handler = fContext != nullptr ? fContext->GetWidgetHandler() : GCVI_Handler::GetDefault();
+  // The control classes are not built yet: a plain object shows its frame and title.
+  oldmosa::GCVI_Handler* handler =
+      fContext != nullptr ? fContext->GetWidgetHandler() : oldmosa::VI_Manager::GetDefaultHandler();
+  mosa::VString title = fTitle;
+  if (title.GetLength() == 0) GetName(title);
+  const uint8_t kind = GetKind();
+  const bool entry = kind == kFormKindField || (kind == kFormKindVariable && fDefinition->subtype <= 1);
   handler->DrawObject(gc, this);
+  if (kind == kFormKindGroup) return;  // a group only gathers objects
+  handler->DrawFrameAndTitle(GetWidgetKind(), GetWindowRect(-1), title, fEnabled, entry);
+}
+
+oldmosa::GCVI_Handler* VFormObject::GetDrawingHandler() const {
+  // Static pictures always use the default handler.
+  const uint8_t kind = GetKind();
+  if (fDefinition != nullptr && fDefinition->handler != nullptr && kind != 10 && kind != 21)
+    return static_cast<oldmosa::GCVI_Handler*>(fDefinition->handler);
+  return oldmosa::VI_Manager::GetDefaultHandler();
+}
+
+int32_t VFormObject::GetBorderAllowance(int32_t borderStyle) {
+  switch (borderStyle) {
+    case 1:
+    case 2:
+    case 7: return 2;
+    case 3:
+    case 4:
+    case 6: return 3;
+    case 5: return 4;
+    default: return 0;
+  }
+}
+
+void VFormObject::InsetForBorder(Rect& r) const {
+  const int32_t a = GetBorderAllowance(fDefinition != nullptr ? fDefinition->borderStyle : 0);
+  InsetRect(&r, int16_t(-a), int16_t(-a));
+}
+
+void VFormObject::BlendRowHighlight(const mosa::VColor& highlight, mosa::VColor& color) {
+  if (color.red == 255 && color.green == 255 && color.blue == 255) {
+    color = mosa::VColor{highlight.red, highlight.green, highlight.blue, 255};
+    return;
+  }
+  auto mix = [](uint8_t h, uint8_t a) { return uint8_t(h * 150 / 255 + a * 105 / 255); };
+  color = mosa::VColor{mix(highlight.red, color.red), mix(highlight.green, color.green),
+                       mix(highlight.blue, color.blue), 255};
 }
 
 void VFormObject::AddRectToRgn(RgnHandle rgn) const {

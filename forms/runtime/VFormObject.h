@@ -12,6 +12,7 @@
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VUUID.h"
+#include "platform/mosa/graphics/VGraphicTypes.h"
 
 class VFormContext;
 class VFormDurations;
@@ -23,6 +24,7 @@ class VIntlMgr;
 class VGraphicContext;
 }
 namespace oldmosa {
+class GCVI_Handler;
 class VZkDatabase;
 class VPainter;
 }
@@ -102,6 +104,16 @@ class VFormObject : public mosa::VObject {
   virtual void UpdateUninstalled() {}
 
   // ---- Drawing
+  // The definition's handler; the default one when it names none and for static pictures.
+  oldmosa::GCVI_Handler* GetDrawingHandler() const;
+  // The widget kind the handler draws the object as.
+  int16_t GetWidgetKind() const;
+  // Border styles: the space the border takes on every side, and the rectangle grown by it.
+  static int32_t GetBorderAllowance(int32_t borderStyle);
+  void InsetForBorder(Rect& r) const;
+  // A colour of a highlighted list row: white becomes the highlight colour, any other colour
+  // takes 150/255 of it.
+  static void BlendRowHighlight(const mosa::VColor& highlight, mosa::VColor& color);
   // 0 plain, 1 through a painter, 2 through a graphic context.
   virtual int32_t GetDrawingModel() const { return 2; }
   // The base draws the object's frame and title through the widget drawing handler.

@@ -1,14 +1,13 @@
 // Colour values of forms: conversions, comparisons, bag form and index resolution.
 #include "core/base/system/VZkColor.h"
 
+#include "core/controls/WidgetDrawing.h"
 #include "platform/mac/controls/Appearance.h"
 #include "platform/mosa/core/VErrorCode.h"
 
 namespace oldmosa {
 
 namespace {
-
-ZkColorIndexResolver gZkColorResolver = nullptr;
 
 uint8_t ZkColorByte(uint16_t component) { return uint8_t(component >> 8); }
 
@@ -34,11 +33,10 @@ bool ZkColorThemeGrey(int16_t index, mosa::VColor& out) {
 
 }  // namespace
 
-void SetZkColorIndexResolver(ZkColorIndexResolver resolver) { gZkColorResolver = resolver; }
-
 mosa::VColor GetColorForIndex(int16_t index, GCVI_Handler* handler) {
   mosa::VColor out{0, 0, 0, 255};
-  if (gZkColorResolver != nullptr && gZkColorResolver(handler, index, out)) return out;
+  if (handler == nullptr) handler = VI_Manager::GetDefaultHandler();
+  if (handler->GetIndexedColor(index, out)) return out;
   return mosa::VColor{0, 0, 0, 255};
 }
 
@@ -47,7 +45,8 @@ void VZkColor::Resolve(mosa::VColor& out, GCVI_Handler* handler) const {
     out = fColor;
     return;
   }
-  if (gZkColorResolver != nullptr && gZkColorResolver(handler, fIndex, out)) return;
+  if (handler == nullptr) handler = VI_Manager::GetDefaultHandler();
+  if (handler->GetIndexedColor(fIndex, out)) return;
   if (ZkColorThemeGrey(fIndex, out)) return;
   out = mosa::VColor{0, 0, 0, 255};
 }

@@ -10,9 +10,9 @@
 #include "platform/mosa/core/VValueBag.h"
 #include "platform/mosa/graphics/VGraphicTypes.h"
 
-class GCVI_Handler;
-
 namespace oldmosa {
+
+class GCVI_Handler;
 
 class VZkColor : public mosa::VObject, public mosa::IBaggable {
  public:
@@ -67,11 +67,6 @@ class VZkColor : public mosa::VObject, public mosa::IBaggable {
 
 // The framework colour of an index: the handler's indexed colour, black when it has none.
 mosa::VColor GetColorForIndex(int16_t index, GCVI_Handler* handler = nullptr);
-
-// Resolves indexed colours for VZkColor. The widget drawing handler installs its resolver; until
-// then only the theme-tinted greys resolve, everything else draws black.
-using ZkColorIndexResolver = bool (*)(GCVI_Handler* handler, int16_t index, mosa::VColor& out);
-void SetZkColorIndexResolver(ZkColorIndexResolver resolver);
 
 // The colours of a form object's drawing description.
 struct VZkDrawingSpec {

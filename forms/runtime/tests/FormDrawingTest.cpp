@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/runtime/FormDefinition.h"
-#include "forms/runtime/GCVI_Handler.h"
+#include "core/controls/WidgetDrawing.h"
 #include "forms/runtime/VFormContext.h"
 #include "forms/runtime/VFormDrawing.h"
 #include "forms/runtime/VFormObject.h"
@@ -54,14 +54,14 @@ struct RegionOf {
 // The form of the loading tests: a group box, a text and a button on a grey background.
 FormDefinition* EntryForm() {
   FormDefinitionMaker maker(1);
-  maker.Add(1, kFormKindGroup, u"Person", 10, 10, 90, 190);
+  maker.Add(1, 20, u"Person", 10, 10, 90, 190);
   maker.Add(1, kFormKindText, u"Name", 30, 20, 46, 120);
   FormObjectDefinition& button = maker.Add(1, kFormKindVariable, u"OK", 110, 110, 130, 190);
   button.subtype = 2;
   return maker.Take();
 }
 
-int CountCalls(const GCVI_Handler& handler, const std::string& prefix) {
+int CountCalls(const oldmosa::GCVI_Handler& handler, const std::string& prefix) {
   int n = 0;
   for (const std::string& call : handler.GetCalls()) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
   return n;
@@ -73,7 +73,7 @@ TEST(FormDrawingTest, ALoadedFormPaintsItsBackgroundAndEveryObjectOfThePage) {
   ASSERT_TRUE(context.LoadDefinition(EntryForm()));
   context.SetCurrentPage(1);
   context.SetBackColor(oldmosa::VZkColor(mosa::VColor{200, 200, 200, 255}, 0));
-  GCVI_Handler handler;
+  oldmosa::GCVI_Handler_MacHITheme handler;
   context.SetWidgetHandler(&handler);
   RegionOf all(Rect{0, 0, 140, 200});
   context.DrawUpdateRegion(all.rgn);
@@ -104,7 +104,7 @@ TEST(FormDrawingTest, AreasClaimedByHostedViewsAreLeftOut) {
   VFormContext context(nullptr, nullptr);
   ASSERT_TRUE(context.LoadDefinition(EntryForm()));
   context.SetCurrentPage(1);
-  GCVI_Handler handler;
+  oldmosa::GCVI_Handler_MacHITheme handler;
   context.SetWidgetHandler(&handler);
   context.GetPageObjects()->object->SetHostsView(true);  // the group box
 
@@ -172,7 +172,7 @@ TEST(FormDrawingTest, HighlightModeNestsAndHighlightedObjectsAreOutlinedNotDrawn
   VFormContext context(nullptr, nullptr);
   ASSERT_TRUE(context.LoadDefinition(EntryForm()));
   context.SetCurrentPage(1);
-  GCVI_Handler handler;
+  oldmosa::GCVI_Handler_MacHITheme handler;
   context.SetWidgetHandler(&handler);
   context.SetHighlightMode(true);
   context.SetHighlightMode(true);

@@ -423,37 +423,16 @@ bool VFormObject::CanFocus(int32_t reason, int32_t, void* data) const {
 
 bool VFormObject::IsFocusable(int32_t row) const { return CanFocus(0, row, nullptr); }
 
-int16_t VFormObject::GetWidgetKind() const {
-  switch (GetKind()) {
-    case 2:
-    case 19: return 2;
-    case 3: return 10;
-    case 4: return 9;
-    case 6: return 1;
-    case 20: return 3;  // group box
-    case kFormKindVariable:
-      switch (fDefinition->subtype) {
-        case 2:
-        case 28: return 4;
-        case 3: return 5;
-        case 4: return 6;
-        default: return 8;
-      }
-    default: return 8;
-  }
-}
+namespace {
+VFormObject::ContextDrawer gFormObjectDrawer = nullptr;
+}  // namespace
 
-void VFormObject::DrawOnContext(mosa::VGraphicContext* gc, int32_t) {
-  // The control classes are not built yet: a plain object shows its frame and title.
-  oldmosa::GCVI_Handler* handler =
-      fContext != nullptr ? fContext->GetWidgetHandler() : oldmosa::VI_Manager::GetDefaultHandler();
-  mosa::VString title = fTitle;
-  if (title.GetLength() == 0) GetName(title);
-  const uint8_t kind = GetKind();
-  const bool entry = kind == kFormKindField || (kind == kFormKindVariable && fDefinition->subtype <= 1);
-  handler->DrawObject(gc, this);
-  if (kind == kFormKindGroup) return;  // a group only gathers objects
-  handler->DrawFrameAndTitle(GetWidgetKind(), GetWindowRect(-1), title, fEnabled, entry);
+void VFormObject::SetContextDrawer(ContextDrawer drawer) { gFormObjectDrawer = drawer; }
+
+void VFormObject::DrawOnContext(mosa::VGraphicContext* gc, int32_t flag) {
+  // Plain objects stand for the control classes, which are not built yet: the controls layer
+  // draws them through their drawing objects.
+  if (gFormObjectDrawer != nullptr) gFormObjectDrawer(this, gc, flag);
 }
 
 oldmosa::GCVI_Handler* VFormObject::GetDrawingHandler() const {

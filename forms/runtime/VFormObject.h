@@ -106,8 +106,6 @@ class VFormObject : public mosa::VObject {
   // ---- Drawing
   // The definition's handler; the default one when it names none and for static pictures.
   oldmosa::GCVI_Handler* GetDrawingHandler() const;
-  // The widget kind the handler draws the object as.
-  int16_t GetWidgetKind() const;
   // Border styles: the space the border takes on every side, and the rectangle grown by it.
   static int32_t GetBorderAllowance(int32_t borderStyle);
   void InsetForBorder(Rect& r) const;
@@ -116,8 +114,10 @@ class VFormObject : public mosa::VObject {
   static void BlendRowHighlight(const mosa::VColor& highlight, mosa::VColor& color);
   // 0 plain, 1 through a painter, 2 through a graphic context.
   virtual int32_t GetDrawingModel() const { return 2; }
-  // The base draws the object's frame and title through the widget drawing handler.
+  // The base draws nothing unless the controls layer gave a drawer for plain objects.
   virtual void DrawOnContext(mosa::VGraphicContext* gc, int32_t flag);
+  using ContextDrawer = void (*)(VFormObject* object, mosa::VGraphicContext* gc, int32_t flag);
+  static void SetContextDrawer(ContextDrawer drawer);
   virtual void DrawOnPainter(oldmosa::VPainter* painter, int32_t flag) {}
   // Adds the window rectangle when a hosted view covers the object.
   void AddRectToRgn(RgnHandle rgn) const;

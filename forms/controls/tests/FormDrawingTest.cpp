@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "forms/controls/VIObj.h"
 #include "forms/runtime/FormDefinition.h"
 #include "core/controls/WidgetDrawing.h"
 #include "forms/runtime/VFormContext.h"
@@ -53,6 +54,7 @@ struct RegionOf {
 
 // The form of the loading tests: a group box, a text and a button on a grey background.
 FormDefinition* EntryForm() {
+  InstallControlDrawing();
   FormDefinitionMaker maker(1);
   maker.Add(1, 20, u"Person", 10, 10, 90, 190);
   maker.Add(1, kFormKindText, u"Name", 30, 20, 46, 120);

@@ -1,5 +1,6 @@
 // Drawing a loaded form into a headless port: background, objects, the update paths, highlight
 // mode and drawing durations.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "forms/runtime/VFormDrawing.h"
 #include "forms/runtime/VFormObject.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 
@@ -63,6 +65,31 @@ FormDefinition* EntryForm() {
   return maker.Take();
 }
 
+// Pixels whose RGB differ between two PNG files of the same size; -1 when either cannot be read.
+int DifferingPixels(const std::string& a, const std::string& b) {
+  cairo_surface_t* sa = cairo_image_surface_create_from_png(a.c_str());
+  cairo_surface_t* sb = cairo_image_surface_create_from_png(b.c_str());
+  int differing = -1;
+  if (cairo_surface_status(sa) == CAIRO_STATUS_SUCCESS && cairo_surface_status(sb) == CAIRO_STATUS_SUCCESS &&
+      cairo_image_surface_get_width(sa) == cairo_image_surface_get_width(sb) &&
+      cairo_image_surface_get_height(sa) == cairo_image_surface_get_height(sb)) {
+    cairo_surface_flush(sa);
+    cairo_surface_flush(sb);
+    differing = 0;
+    const int w = cairo_image_surface_get_width(sa), h = cairo_image_surface_get_height(sa);
+    for (int y = 0; y < h; ++y) {
+      const auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(sa) +
+                                                         y * cairo_image_surface_get_stride(sa));
+      const auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(sb) +
+                                                         y * cairo_image_surface_get_stride(sb));
+      for (int x = 0; x < w; ++x) differing += (ra[x] & 0xFFFFFF) != (rb[x] & 0xFFFFFF) ? 1 : 0;
+    }
+  }
+  cairo_surface_destroy(sa);
+  cairo_surface_destroy(sb);
+  return differing;
+}
+
 int CountCalls(const oldmosa::GCVI_Handler& handler, const std::string& prefix) {
   int n = 0;
   for (const std::string& call : handler.GetCalls()) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -94,10 +121,12 @@ TEST(FormDrawingTest, ALoadedFormPaintsItsBackgroundAndEveryObjectOfThePage) {
   EXPECT_EQ(DrawingPort::Pixel(110, 120), 0x6E6E6Eu);
   EXPECT_NE(DrawingPort::Pixel(150, 120), 0xC8C8C8u);
 
-  // The picture a reviewer looks at.
+  // The whole picture against the checked-in reference (ZK_FORM_PNG_DIR keeps the drawn one).
   const char* folder = std::getenv("ZK_FORM_PNG_DIR");
   const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/zk_entry_form.png";
-  EXPECT_TRUE(QDSavePortPNG(port.Get(), path.c_str()));
+  ASSERT_TRUE(QDSavePortPNG(port.Get(), path.c_str()));
+  const std::string reference = std::string(::zk::programpaths::Get("ZK_FORMS_TEST_DATA")) + "/entry_form.png";
+  EXPECT_EQ(DifferingPixels(path, reference), 0) << "drawn: " << path;
   if (folder == nullptr) std::remove(path.c_str());
 }
 

@@ -96,14 +96,21 @@ int CountCalls(const oldmosa::GCVI_Handler& handler, const std::string& prefix) 
   return n;
 }
 
-TEST(FormDrawingTest, ALoadedFormPaintsItsBackgroundAndEveryObjectOfThePage) {
-  DrawingPort port(200, 140);
-  VFormContext context(nullptr, nullptr);
-  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
-  context.SetCurrentPage(1);
-  context.SetBackColor(oldmosa::VZkColor(mosa::VColor{200, 200, 200, 255}, 0));
+// The entry form loaded into a context that draws into a current offscreen port.
+class EntryFormDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(context.LoadDefinition(EntryForm()));
+    context.SetCurrentPage(1);
+    context.SetWidgetHandler(&handler);
+  }
+  DrawingPort port{200, 140};
+  VFormContext context{nullptr, nullptr};
   oldmosa::GCVI_Handler_MacHITheme handler;
-  context.SetWidgetHandler(&handler);
+};
+
+TEST_F(EntryFormDrawingTest, ALoadedFormPaintsItsBackgroundAndEveryObjectOfThePage) {
+  context.SetBackColor(oldmosa::VZkColor(mosa::VColor{200, 200, 200, 255}, 0));
   RegionOf all(Rect{0, 0, 140, 200});
   context.DrawUpdateRegion(all.rgn);
 
@@ -130,13 +137,7 @@ TEST(FormDrawingTest, ALoadedFormPaintsItsBackgroundAndEveryObjectOfThePage) {
   if (folder == nullptr) std::remove(path.c_str());
 }
 
-TEST(FormDrawingTest, AreasClaimedByHostedViewsAreLeftOut) {
-  DrawingPort port(200, 140);
-  VFormContext context(nullptr, nullptr);
-  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
-  context.SetCurrentPage(1);
-  oldmosa::GCVI_Handler_MacHITheme handler;
-  context.SetWidgetHandler(&handler);
+TEST_F(EntryFormDrawingTest, AreasClaimedByHostedViewsAreLeftOut) {
   context.GetPageObjects()->object->SetHostsView(true);  // the group box
 
   RegionOf inside(Rect{20, 15, 80, 180});
@@ -163,11 +164,7 @@ class PainterObject : public VFormObject {
   bool sawPainter = false;
 };
 
-TEST(FormDrawingTest, PainterObjectsDrawOnThePainterAndShowAsMagentaOnGraphicContexts) {
-  DrawingPort port(200, 140);
-  VFormContext context(nullptr, nullptr);
-  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
-  context.SetCurrentPage(1);
+TEST_F(EntryFormDrawingTest, PainterObjectsDrawOnThePainterAndShowAsMagentaOnGraphicContexts) {
   FormObjectDefinition* text = context.GetPageObjects()->next;
   delete text->object;
   auto* object = new PainterObject(&context, text, 1);
@@ -198,13 +195,7 @@ TEST(FormDrawingTest, PainterObjectsDrawOnThePainterAndShowAsMagentaOnGraphicCon
   EXPECT_EQ(DrawingPort::Pixel(195, 5), 0xFFFFFFu);
 }
 
-TEST(FormDrawingTest, HighlightModeNestsAndHighlightedObjectsAreOutlinedNotDrawn) {
-  DrawingPort port(200, 140);
-  VFormContext context(nullptr, nullptr);
-  ASSERT_TRUE(context.LoadDefinition(EntryForm()));
-  context.SetCurrentPage(1);
-  oldmosa::GCVI_Handler_MacHITheme handler;
-  context.SetWidgetHandler(&handler);
+TEST_F(EntryFormDrawingTest, HighlightModeNestsAndHighlightedObjectsAreOutlinedNotDrawn) {
   context.SetHighlightMode(true);
   context.SetHighlightMode(true);
   context.SetHighlightMode(false);

@@ -2,6 +2,7 @@
 #include "core/controls/WidgetDrawing.h"
 
 #include "core/base/system/LookRoutines.h"
+#include "core/base/system/VZkColor.h"
 #include "core/controls/VLookHandler.h"
 #include "platform/mac/controls/Appearance.h"
 #include "platform/mac/quickdraw/QuickDraw.h"
@@ -55,6 +56,14 @@ bool GCVI_Handler::GetIndexedColor(int16_t index, mosa::VColor& out) const {
   }
   out = mosa::VColor{uint8_t(c.red >> 8), uint8_t(c.green >> 8), uint8_t(c.blue >> 8), 255};
   return true;
+}
+
+void GCVI_Handler::GetObjectColors(const VZkColor& fore, const VZkColor& back, mosa::VColor& foreOut,
+                                   mosa::VColor& backOut, int32_t state) {
+  fCalls.push_back("colors " + std::to_string(fore.GetIndex()) + " " + std::to_string(back.GetIndex()) + " state " +
+                   std::to_string(state));
+  fore.Resolve(foreOut, this);
+  back.Resolve(backOut, this);
 }
 
 void GCVI_Handler::PaintFormBackground(mosa::VGraphicContext* gc, const Rect& bounds, const mosa::VColor& color) {

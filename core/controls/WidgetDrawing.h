@@ -19,6 +19,8 @@ struct VColor;
 
 namespace oldmosa {
 
+class VZkColor;
+
 class GCVI_Handler {
  public:
   explicit GCVI_Handler(int16_t lookKind) : fLookKind(lookKind) {}
@@ -34,6 +36,9 @@ class GCVI_Handler {
   // Indexed colours: -1 black, -2 the active dialog background, -2 white on the print port;
   // false for the others.
   virtual bool GetIndexedColor(int16_t index, mosa::VColor& out) const;
+  // The drawn colours of a widget's two colour values (state 1 active, 2 inactive).
+  virtual void GetObjectColors(const VZkColor& fore, const VZkColor& back, mosa::VColor& foreOut,
+                               mosa::VColor& backOut, int32_t state);
   // Fills a form's background (window coordinates) with the colour.
   void PaintFormBackground(mosa::VGraphicContext* gc, const Rect& bounds, const mosa::VColor& color);
   // A widget's frame and title on the current port, by widget kind: 2 rectangle, 3 group box,

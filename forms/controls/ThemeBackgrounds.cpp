@@ -98,10 +98,11 @@ void MakeGreyLevelColor(int32_t index, mosa::VColor& out) {
 
 void SetPortColorsFromColorValues(const oldmosa::VZkColor& fore, const oldmosa::VZkColor& back,
                                   oldmosa::GCVI_Handler* handler, bool) {
-  mosa::VColor f, b;
-  if (handler == nullptr) handler = oldmosa::VI_Manager::GetDefaultHandler();
-  fore.Resolve(f, handler);
-  back.Resolve(b, handler);
+  mosa::VColor f = fore.GetColor(), b = back.GetColor();
+  if (fore.GetIndex() != 0 || back.GetIndex() != 0) {
+    if (handler == nullptr) handler = oldmosa::VI_Manager::GetDefaultHandler();
+    handler->GetObjectColors(fore, back, f, b, 1);
+  }
   const RGBColor rf{uint16_t(f.red * 257), uint16_t(f.green * 257), uint16_t(f.blue * 257)};
   const RGBColor rb{uint16_t(b.red * 257), uint16_t(b.green * 257), uint16_t(b.blue * 257)};
   RGBForeColor(&rf);

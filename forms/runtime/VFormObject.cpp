@@ -6,6 +6,7 @@
 
 #include "core/controls/WidgetDrawing.h"
 #include "forms/runtime/VFormContext.h"
+#include "platform/mosa/graphics/VGraphicContext.h"
 #include "forms/runtime/VFormDrawing.h"
 #include "forms/runtime/VFormObjectRef.h"
 #include "language/runtime/DataSources.h"
@@ -459,6 +460,29 @@ int32_t VFormObject::GetBorderAllowance(int32_t borderStyle) {
 void VFormObject::InsetForBorder(Rect& r) const {
   const int32_t a = GetBorderAllowance(fDefinition != nullptr ? fDefinition->borderStyle : 0);
   InsetRect(&r, int16_t(-a), int16_t(-a));
+}
+
+void VFormObject::ResolveColors(const oldmosa::VZkColor& fore, const oldmosa::VZkColor& back,
+                                mosa::VColor& foreOut, mosa::VColor& backOut,
+                                oldmosa::GCVI_Handler* handler) const {
+  if (fore.GetIndex() >= 0 && back.GetIndex() >= 0) {
+    foreOut = fore.GetColor();
+    backOut = back.GetColor();
+    return;
+  }
+  if (handler == nullptr) handler = GetDrawingHandler();
+  // The context's activity is not tracked yet: drawn as active.
+  handler->GetObjectColors(fore, back, foreOut, backOut, 1);
+}
+
+void VFormObject::ApplyStoredColors(mosa::VGraphicContext* gc, const oldmosa::VZkColor& fore,
+                                    const oldmosa::VZkColor& back, oldmosa::GCVI_Handler* handler) const {
+  if (gc == nullptr) return;
+  mosa::VColor f, b;
+  ResolveColors(fore, back, f, b, handler);
+  gc->SetTextColor(f);
+  gc->SetLineColor(f);
+  gc->SetFillColor(b);
 }
 
 void VFormObject::BlendRowHighlight(const mosa::VColor& highlight, mosa::VColor& color) {

@@ -12,6 +12,7 @@
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VUUID.h"
+#include "core/base/system/VZkColor.h"
 #include "platform/mosa/graphics/VGraphicTypes.h"
 
 class VFormContext;
@@ -109,6 +110,13 @@ class VFormObject : public mosa::VObject {
   // Border styles: the space the border takes on every side, and the rectangle grown by it.
   static int32_t GetBorderAllowance(int32_t borderStyle);
   void InsetForBorder(Rect& r) const;
+  // Two stored colours as drawn: RGB colours as they are; with an indexed one, both through the
+  // handler (the given one, else the object's).
+  void ResolveColors(const oldmosa::VZkColor& fore, const oldmosa::VZkColor& back, mosa::VColor& foreOut,
+                     mosa::VColor& backOut, oldmosa::GCVI_Handler* handler) const;
+  // The context's text and line colours become the fore colour, its fill colour the back colour.
+  void ApplyStoredColors(mosa::VGraphicContext* gc, const oldmosa::VZkColor& fore, const oldmosa::VZkColor& back,
+                         oldmosa::GCVI_Handler* handler) const;
   // A colour of a highlighted list row: white becomes the highlight colour, any other colour
   // takes 150/255 of it.
   static void BlendRowHighlight(const mosa::VColor& highlight, mosa::VColor& color);

@@ -135,6 +135,19 @@ TEST(DrawingSupportTest, BorderAllowancesHighlightBlendsAndHandlers) {
   pictureObject->InsetForBorder(r);
   EXPECT_EQ(r.top, 6);
   EXPECT_EQ(r.right, 24);
+
+  // RGB colours need no handler; one indexed colour sends both through it.
+  VFormObject* text = context.GetPageObjects()->next->object;
+  const oldmosa::VZkColor red(mosa::VColor{255, 0, 0, 255}, 0), blue(mosa::VColor{0, 0, 255, 255}, 0);
+  mosa::VColor fore, back;
+  text->ResolveColors(red, blue, fore, back, nullptr);
+  EXPECT_EQ(own.GetCalls().size(), 0u);
+  EXPECT_EQ(back, blue.GetColor());
+  text->ResolveColors(red, oldmosa::VZkColor::AutoBackground(), fore, back, nullptr);
+  ASSERT_EQ(own.GetCalls().size(), 1u);
+  EXPECT_EQ(own.GetCalls()[0], "colors 0 -2 state 1");
+  EXPECT_EQ(fore, red.GetColor());
+  EXPECT_EQ(back, (mosa::VColor{255, 255, 255, 255}));  // the printer's automatic background
 }
 
 TEST(ThemeTest, BrushesByWindowClassLookKindsGreysAndHsv) {

@@ -7,6 +7,9 @@
 #include "forms/runtime/FormDefinition.h"
 #include "forms/runtime/VFormContext.h"
 #include "forms/runtime/VFormObject.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/mac/quickdraw/GrafPort.h"
+#include "platform/gfx/Recorder.h"
 
 namespace {
 
@@ -189,6 +192,44 @@ TEST(ThemeTest, BrushesByWindowClassLookKindsGreysAndHsv) {
   HSVToRGB(2.0 / 3.0, 1, 0.5, rgb);  // blue at half value
   EXPECT_EQ(rgb[2], 128);
   EXPECT_EQ(rgb[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The brush a window's background erase asks the theme for.
+std::string ErasedBrush(WindowClass windowClass, bool active, WindowRef alwaysActive) {
+  Rect bounds{50, 50, 150, 250};
+  WindowRef window = nullptr;
+  if (CreateNewWindow(windowClass, 0, &bounds, &window) != noErr || window == nullptr) return "no window";
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  GrafPtr port = GetWindowPort(window);
+  SetPort(port);
+  gfx::Recorder recorder;
+  port->canvas->recorder = &recorder;
+  HiliteWindow(window, active);
+  SetAlwaysActiveBackgroundWindow(alwaysActive == nullptr ? nullptr : window);
+  Rect r{0, 0, 10, 10};
+  EraseRectWithWindowThemeBackground(&r);
+  std::string brush = "none";
+  for (const std::string& call : recorder.calls())
+    if (call.rfind("SetThemeBackground ", 0) == 0) brush = call.substr(19);
+  port->canvas->recorder = nullptr;
+  SetAlwaysActiveBackgroundWindow(nullptr);
+  SetPort(saved);
+  DisposeWindow(window);
+  return brush;
+}
+
+TEST(ThemeTest, WindowsEraseWithTheBrushOfTheirClassAndState) {
+  EXPECT_EQ(ErasedBrush(kDocumentWindowClass, false, nullptr), "2");
+  EXPECT_EQ(ErasedBrush(kDocumentWindowClass, true, nullptr), "1");
+  EXPECT_EQ(ErasedBrush(kUtilityWindowClass, false, nullptr), "8");
+  EXPECT_EQ(ErasedBrush(kSheetWindowClass, false, nullptr), "53");
+  // The design tool bar's window counts as active.
+  EXPECT_EQ(ErasedBrush(kDocumentWindowClass, false, reinterpret_cast<WindowRef>(1)), "1");
 }
 
 }  // namespace

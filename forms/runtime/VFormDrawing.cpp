@@ -293,11 +293,12 @@ void VFormContext::DrawHighlights(mosa::VGraphicContext* gc, const Rect& area) {
     }
     gc->SetLineColor(color);
     gc->SetLineStdPattern(1002);
+    // Lines run along pixel centres.
     if (blue) {
-      const float y = r.top >= area.bottom ? float(area.bottom - 1) : float(area.top);
+      const float y = (r.top >= area.bottom ? float(area.bottom - 1) : float(area.top)) + 0.5f;
       gc->DrawLine(float(r.left), y, float(r.right), y);
     } else {
-      const float x = r.left >= area.right ? float(area.right - 1) : float(area.left);
+      const float x = (r.left >= area.right ? float(area.right - 1) : float(area.left)) + 0.5f;
       gc->DrawLine(x, float(r.top), x, float(r.bottom));
     }
   }

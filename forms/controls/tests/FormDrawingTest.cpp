@@ -214,6 +214,38 @@ TEST_F(EntryFormDrawingTest, HighlightModeNestsAndHighlightedObjectsAreOutlinedN
 
 uint64_t gVirtualTicks = 0;
 uint64_t VirtualTicks() { return gVirtualTicks; }
+uint64_t SteppingTicks() { return gVirtualTicks += 3; }
+
+TEST_F(EntryFormDrawingTest, ProfilingRecordsEveryDrawnObjectUnderTheStamp) {
+  VFormDurations::SetCounter(&SteppingTicks, 1000);
+  context.SetProfiling(true, 7);
+  RegionOf top(Rect{0, 0, 100, 200});  // the group box and the text only
+  context.DrawUpdateRegion(top.rgn);
+  VFormDurations::SetCounter(nullptr, 0);
+  int i = 0;
+  for (FormObjectDefinition* d = context.GetPageObjects(); d != nullptr; d = d->next, ++i) {
+    VFormDurations* durations = d->object->RetainDurations();
+    EXPECT_EQ(durations->Has(7), i < 2) << i;
+    durations->Release();
+  }
+}
+
+TEST_F(EntryFormDrawingTest, HighlightedObjectsOutsideTheAreaGetALineAtTheFacingEdge) {
+  context.SetHighlightMode(true);
+  FormObjectDefinition* button = context.GetPageObjects()->next->next;  // 110..130 down, 110..190 across
+  button->flags |= 0x0004;
+  mosa::VGraphicContext* gc = context.RetainGraphicContext(port.Get());
+  ASSERT_NE(gc, nullptr);
+  context.DrawHighlights(gc, Rect{0, 0, 100, 200});
+  context.ReleaseGraphicContext(gc);
+  // A blue dotted line one pixel above the area's bottom, across the button's extent only.
+  int blue = 0;
+  for (int16_t h = 110; h < 190; ++h) blue += DrawingPort::Pixel(h, 99) == 0x0000FFu ? 1 : 0;
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(DrawingPort::Pixel(150, 98), 0xFFFFFFu);
+  EXPECT_EQ(DrawingPort::Pixel(50, 99), 0xFFFFFFu);
+  EXPECT_EQ(DrawingPort::Pixel(150, 120), 0xFFFFFFu);
+}
 
 TEST(FormDrawingTest, DurationsKeepTheLastTwentyStampsAndAverageTheLastFive) {
   VFormDurations::SetCounter(&VirtualTicks, 1000);

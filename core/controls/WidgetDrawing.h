@@ -1,14 +1,25 @@
 // The form-widget drawing handlers as the looks see them: the look manager makes a theme and a
 // printer handler, initialises them, starts them at the end of start-up and ends them when it
 // goes. The widget layer installs its own handlers through the factory; until it does, the
-// handlers only record what they are asked (the widget drawing itself is not built yet).
+// handlers record what they are asked and draw frames and titles through the theme module (the
+// widget drawing itself is not built yet).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/mac/MacTypes.h"
+
+namespace mosa {
+class VGraphicContext;
+class VString;
+struct VColor;
+}  // namespace mosa
+
 namespace oldmosa {
+
+class VZkColor;
 
 class GCVI_Handler {
  public:
@@ -22,7 +33,20 @@ class GCVI_Handler {
   int16_t GetLookKind() const { return fLookKind; }
   // Look colour of the index for widget drawing: the look handler of the handler's look kind.
   uint32_t GetLookColor(int32_t index) const;
+  // Indexed colours: -1 black, -2 the active dialog background, -2 white on the print port;
+  // false for the others.
+  virtual bool GetIndexedColor(int16_t index, mosa::VColor& out) const;
+  // The drawn colours of a widget's two colour values (state 1 active, 2 inactive).
+  virtual void GetObjectColors(const VZkColor& fore, const VZkColor& back, mosa::VColor& foreOut,
+                               mosa::VColor& backOut, int32_t state);
+  // Fills a form's background (window coordinates) with the colour.
+  void PaintFormBackground(mosa::VGraphicContext* gc, const Rect& bounds, const mosa::VColor& color);
+  // A widget's frame and title on the current port, by widget kind: 2 rectangle, 3 group box,
+  // 4 push button, 8 generic (framed: an entry area); the others draw their title.
+  void DrawFrameAndTitle(int16_t widgetKind, const Rect& bounds, const mosa::VString& title, bool enabled,
+                         bool framed);
   const std::vector<std::string>& GetCalls() const { return fCalls; }
+  void ClearCalls() { fCalls.clear(); }
 
  private:
   int16_t fLookKind;
@@ -55,12 +79,17 @@ class VI_Manager {
   GCVI_Handler* GetHandler(int16_t lookKind) const { return lookKind == 7 ? fPrinter : fTheme; }
   // Run at the end of application start-up.
   void StartHandlers();
-  // The look kind of a handler (the theme handler's when null).
+  // The look kind of a handler (the theme handler's when null, 6 for the no-handler marker).
   int16_t GetLookKind(const GCVI_Handler* handler) const;
+  // The theme handler of the manager in use; a theme handler of its own when none exists yet.
+  static GCVI_Handler* GetDefaultHandler();
 
  private:
   GCVI_Handler* fTheme = nullptr;
   GCVI_Handler* fPrinter = nullptr;
 };
+
+// Stands for "no handler" where a handler pointer is expected.
+inline GCVI_Handler* const kNoWidgetHandler = reinterpret_cast<GCVI_Handler*>(~uintptr_t(0));
 
 }  // namespace oldmosa

@@ -95,6 +95,7 @@ VFormContext::~VFormContext() {
   }
   delete fPainter;
   if (fGraphicContext != nullptr) fGraphicContext->Release();
+  if (fObjectRgn != nullptr) DisposeRgn(fObjectRgn);
 }
 
 void VFormContext::DisposeDefinition() {

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/system/VZkColor.h"
 #include "forms/runtime/FormDefinition.h"
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/graphics/VGraphicContext.h"
 #include "platform/mosa/core/VString.h"
@@ -27,6 +29,7 @@ namespace mosa {
 class VValueSingle;
 }
 namespace oldmosa {
+class GCVI_Handler;
 class VZkDatabase;
 class VDBZkTableProxy;
 class VPainter;
@@ -94,6 +97,28 @@ class VFormContext : public mosa::VObject {
   virtual bool GetListMarkers(int16_t* markers) const { return false; }
   // List-form contexts that draw their detail rows themselves.
   virtual bool DrawsDetailRows() const { return false; }
+
+  // ---- Drawing
+  // The window's update region (QuickDraw path, on the current port).
+  virtual void DrawUpdateRegion(RgnHandle region);
+  // The graphic-context path; objects that do not draw with graphic contexts show as boxes.
+  virtual void DrawRegion(RgnHandle region, mosa::VGraphicContext* gc);
+  void DrawObjects(RgnHandle region, int32_t flag, int32_t filter);
+  void DrawObjectsInRect(const Rect& r, int32_t flag, int32_t filter);
+  void DrawObjectsQuartz(RgnHandle region, mosa::VGraphicContext* gc, int32_t flag, int32_t filter);
+  RgnHandle ComputeObjectRgn();
+  void DrawPortVisibleRegion(const Rect* r);
+  void SetHighlightMode(bool on);
+  bool IsHighlightMode() const { return fHighlightDepth > 0; }
+  void DrawHighlights(mosa::VGraphicContext* gc, const Rect& r);
+  const oldmosa::VZkColor& GetBackColor() const { return fBackColor; }
+  void SetBackColor(const oldmosa::VZkColor& color) { fBackColor = color; }
+  void SetSelfErasing(bool on) { fSelfErasing = on; }
+  // The widget drawing handler of the form; null: the default.
+  void SetWidgetHandler(oldmosa::GCVI_Handler* handler) { fWidgetHandler = handler; }
+  oldmosa::GCVI_Handler* GetWidgetHandler() const;
+  // The record-entry context's profiling switch and time stamp.
+  void SetProfiling(bool on, uint32_t stamp) { fProfiling = on, fProfileStamp = stamp; }
 
   // ---- Debugger watch items
   virtual int32_t GetWatchIcon() const { return 501; }
@@ -202,4 +227,9 @@ class VFormContext : public mosa::VObject {
   int32_t fTimerInterval = 0;
   uint32_t fLastTimerTick = 0;
   uint32_t fSerial = 0;
+  RgnHandle fObjectRgn = nullptr;
+  oldmosa::VZkColor fBackColor{-2};
+  oldmosa::GCVI_Handler* fWidgetHandler = nullptr;
+  bool fProfiling = false;
+  uint32_t fProfileStamp = 0;
 };

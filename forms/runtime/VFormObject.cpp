@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/controls/WidgetDrawing.h"
 #include "forms/runtime/VFormContext.h"
+#include "platform/mosa/graphics/VGraphicContext.h"
+#include "forms/runtime/VFormDrawing.h"
 #include "forms/runtime/VFormObjectRef.h"
 #include "language/runtime/DataSources.h"
 
@@ -46,6 +49,7 @@ VFormObject::~VFormObject() {
   VDataSource* source = fDataSource;
   fDataSource = nullptr;
   if (source != nullptr) source->Release();
+  if (fDurations != nullptr) fDurations->Release();
 }
 
 void VFormObject::GetName(mosa::VString& out) const {
@@ -419,3 +423,89 @@ bool VFormObject::CanFocus(int32_t reason, int32_t, void* data) const {
 }
 
 bool VFormObject::IsFocusable(int32_t row) const { return CanFocus(0, row, nullptr); }
+
+namespace {
+VFormObject::ContextDrawer gFormObjectDrawer = nullptr;
+}  // namespace
+
+void VFormObject::SetContextDrawer(ContextDrawer drawer) { gFormObjectDrawer = drawer; }
+
+void VFormObject::DrawOnContext(mosa::VGraphicContext* gc, int32_t flag) {
+  // Plain objects stand for the control classes, which are not built yet: the controls layer
+  // draws them through their drawing objects.
+  if (gFormObjectDrawer != nullptr) gFormObjectDrawer(this, gc, flag);
+}
+
+oldmosa::GCVI_Handler* VFormObject::GetDrawingHandler() const {
+  // Static pictures always use the default handler.
+  const uint8_t kind = GetKind();
+  if (fDefinition != nullptr && fDefinition->handler != nullptr && kind != 10 && kind != 21)
+    return static_cast<oldmosa::GCVI_Handler*>(fDefinition->handler);
+  return oldmosa::VI_Manager::GetDefaultHandler();
+}
+
+int32_t VFormObject::GetBorderAllowance(int32_t borderStyle) {
+  switch (borderStyle) {
+    case 1:
+    case 2:
+    case 7: return 2;
+    case 3:
+    case 4:
+    case 6: return 3;
+    case 5: return 4;
+    default: return 0;
+  }
+}
+
+void VFormObject::InsetForBorder(Rect& r) const {
+  const int32_t a = GetBorderAllowance(fDefinition != nullptr ? fDefinition->borderStyle : 0);
+  InsetRect(&r, int16_t(-a), int16_t(-a));
+}
+
+void VFormObject::ResolveColors(const oldmosa::VZkColor& fore, const oldmosa::VZkColor& back,
+                                mosa::VColor& foreOut, mosa::VColor& backOut,
+                                oldmosa::GCVI_Handler* handler) const {
+  if (fore.GetIndex() >= 0 && back.GetIndex() >= 0) {
+    foreOut = fore.GetColor();
+    backOut = back.GetColor();
+    return;
+  }
+  if (handler == nullptr) handler = GetDrawingHandler();
+  // The context's activity is not tracked yet: drawn as active.
+  handler->GetObjectColors(fore, back, foreOut, backOut, 1);
+}
+
+void VFormObject::ApplyStoredColors(mosa::VGraphicContext* gc, const oldmosa::VZkColor& fore,
+                                    const oldmosa::VZkColor& back, oldmosa::GCVI_Handler* handler) const {
+  if (gc == nullptr) return;
+  mosa::VColor f, b;
+  ResolveColors(fore, back, f, b, handler);
+  gc->SetTextColor(f);
+  gc->SetLineColor(f);
+  gc->SetFillColor(b);
+}
+
+void VFormObject::BlendRowHighlight(const mosa::VColor& highlight, mosa::VColor& color) {
+  if (color.red == 255 && color.green == 255 && color.blue == 255) {
+    color = mosa::VColor{highlight.red, highlight.green, highlight.blue, 255};
+    return;
+  }
+  auto mix = [](uint8_t h, uint8_t a) { return uint8_t(h * 150 / 255 + a * 105 / 255); };
+  color = mosa::VColor{mix(highlight.red, color.red), mix(highlight.green, color.green),
+                       mix(highlight.blue, color.blue), 255};
+}
+
+void VFormObject::AddRectToRgn(RgnHandle rgn) const {
+  if (!fHostsView || rgn == nullptr) return;
+  const Rect r = GetWindowRect(-1);
+  RgnHandle add = NewRgn();
+  RectRgn(add, &r);
+  UnionRgn(rgn, add, rgn);
+  DisposeRgn(add);
+}
+
+VFormDurations* VFormObject::RetainDurations() {
+  if (fDurations == nullptr) fDurations = new VFormDurations();
+  fDurations->Retain();
+  return fDurations;
+}

@@ -8,19 +8,26 @@
 #include "forms/runtime/FormDefinition.h"
 #include "language/values/PointerRecord.h"
 #include "platform/mac/MacTypes.h"
+#include "platform/mac/quickdraw/QuickDraw.h"
 #include "platform/mosa/core/VObject.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VUUID.h"
+#include "core/base/system/VZkColor.h"
+#include "platform/mosa/graphics/VGraphicTypes.h"
 
 class VFormContext;
+class VFormDurations;
 class VFormObjectRef;
 class VDataSource;
 class saisierec;
 namespace mosa {
 class VIntlMgr;
+class VGraphicContext;
 }
 namespace oldmosa {
+class GCVI_Handler;
 class VZkDatabase;
+class VPainter;
 }
 
 class VFormObject : public mosa::VObject {
@@ -97,6 +104,36 @@ class VFormObject : public mosa::VObject {
   virtual void DoSetEnabled(bool enabled, int32_t part) {}
   virtual void UpdateUninstalled() {}
 
+  // ---- Drawing
+  // The definition's handler; the default one when it names none and for static pictures.
+  oldmosa::GCVI_Handler* GetDrawingHandler() const;
+  // Border styles: the space the border takes on every side, and the rectangle grown by it.
+  static int32_t GetBorderAllowance(int32_t borderStyle);
+  void InsetForBorder(Rect& r) const;
+  // Two stored colours as drawn: RGB colours as they are; with an indexed one, both through the
+  // handler (the given one, else the object's).
+  void ResolveColors(const oldmosa::VZkColor& fore, const oldmosa::VZkColor& back, mosa::VColor& foreOut,
+                     mosa::VColor& backOut, oldmosa::GCVI_Handler* handler) const;
+  // The context's text and line colours become the fore colour, its fill colour the back colour.
+  void ApplyStoredColors(mosa::VGraphicContext* gc, const oldmosa::VZkColor& fore, const oldmosa::VZkColor& back,
+                         oldmosa::GCVI_Handler* handler) const;
+  // A colour of a highlighted list row: white becomes the highlight colour, any other colour
+  // takes 150/255 of it.
+  static void BlendRowHighlight(const mosa::VColor& highlight, mosa::VColor& color);
+  // 0 plain, 1 through a painter, 2 through a graphic context.
+  virtual int32_t GetDrawingModel() const { return 2; }
+  // The base draws nothing unless the controls layer gave a drawer for plain objects.
+  virtual void DrawOnContext(mosa::VGraphicContext* gc, int32_t flag);
+  using ContextDrawer = void (*)(VFormObject* object, mosa::VGraphicContext* gc, int32_t flag);
+  static void SetContextDrawer(ContextDrawer drawer);
+  virtual void DrawOnPainter(oldmosa::VPainter* painter, int32_t flag) {}
+  // Adds the window rectangle when a hosted view covers the object.
+  void AddRectToRgn(RgnHandle rgn) const;
+  void SetHostsView(bool on) { fHostsView = on; }
+  bool HostsView() const { return fHostsView; }
+  // Made on first use; the object keeps one reference.
+  VFormDurations* RetainDurations();
+
   // ---- Update batching
   void Invalidate(bool includingHidden, bool wholeFrame);
   void InvalidatePart(const Rect& relative, bool includingHidden);
@@ -159,4 +196,5 @@ class VFormObject : public mosa::VObject {
   mosa::VString fShortcutText;
   int32_t fShortcutKeyCode = 0;
   int16_t fShortcutModifiers = 0;
+  VFormDurations* fDurations = nullptr;
 };

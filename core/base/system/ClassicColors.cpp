@@ -63,12 +63,13 @@ uint32_t GetPaletteColor(int32_t index) {
 }
 
 void SetDrawingSpecColors(int16_t foreground, int16_t background, VZkDrawingSpec& spec) {
+  // An automatic colour keeps the colour it had.
   if (foreground == kAutomaticForeground)
-    spec.foreground.index = -1;
+    spec.foreground = VZkColor(spec.foreground.GetColor(), -1);
   else
     spec.foreground.SetFromLong(int32_t(ClassicColor(foreground, false)));
   if (background == kAutomaticBackground)
-    spec.background.index = -1;
+    spec.background = VZkColor(spec.background.GetColor(), -2);
   else
     spec.background.SetFromLong(int32_t(ClassicColor(background, true)));
 }

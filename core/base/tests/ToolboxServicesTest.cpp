@@ -155,14 +155,14 @@ TEST_F(ToolboxServicesTest, ClassicColourCodes) {
   spec.foreground.SetFromLong(0x112233);
   spec.background.SetFromLong(0x445566);
   SetDrawingSpecColors(1000, 1001, spec);
-  EXPECT_EQ(spec.foreground.index, -1);
-  EXPECT_EQ(spec.foreground.rgb, 0x112233u);  // the automatic colour keeps its RGB value
-  EXPECT_EQ(spec.background.index, -1);
-  EXPECT_EQ(spec.background.rgb, 0x445566u);
+  EXPECT_EQ(spec.foreground.GetIndex(), -1);
+  EXPECT_EQ(spec.foreground.GetColor(), (mosa::VColor{0x11, 0x22, 0x33, 255}));  // kept by the automatic colour
+  EXPECT_EQ(spec.background.GetIndex(), -2);
+  EXPECT_EQ(spec.background.GetColor(), (mosa::VColor{0x44, 0x55, 0x66, 255}));
   SetDrawingSpecColors(2, 0, spec);
-  EXPECT_EQ(spec.foreground.rgb, 0xDD0806u);
-  EXPECT_EQ(spec.background.rgb, 0xFFFFFFu);
-  EXPECT_TRUE(spec.background.opaque);
+  EXPECT_EQ(spec.foreground.ToLongColor(), 0xDD0806);
+  EXPECT_EQ(spec.background.ToLongColor(), 0xFFFFFF);
+  EXPECT_EQ(spec.background.GetIndex(), 0);
 }
 
 class PaletteTest : public TempFolderTest {

@@ -379,7 +379,8 @@ TEST_F(MethodCommandsTest, DOMCommandsReadTheirOptionalAndRepeatedParameters) {
                 "DOM GET XML CHILD NODES(<>c;<>kinds;<>texts)\n"
                 "Text array(<>names;0)\nText array(<>vals;0)\n"
                 "<>e:=DOM Get XML element(<>r;\"C\";1;<>val;<>names;<>vals)\n"
-                "<>refCount:=Size of array(<>refs)\n<>kindText:=Value to text(<>kinds{1})+Value to text(<>kinds{2})\n<>name1:=<>names{1}\n"
+                "<>refCount:=Size of array(<>refs)\n<>name1:=<>names{1}\n"
+                "<>kindText:=Value to text(<>kinds{1})+Value to text(<>kinds{2})\n"
                 "<>same:=(<>e=<>c) & (<>first=<>c)"),
             0);
   EXPECT_EQ(Number("<>refCount"), 2);
@@ -394,6 +395,9 @@ TEST_F(MethodCommandsTest, DOMCommandsReadTheirOptionalAndRepeatedParameters) {
 
 // Command 1091 and 1090's option check run from method text.
 TEST_F(MethodCommandsTest, XMLValuesAndOptionsFromMethodText) {
+  // The date as yyyymmdd (the operators apply from left to right).
+  const char* const ymd = "Value to text((Year of date(<>v)*10000)+(Month of date(<>v)*100)+Day of date(<>v))";
+  const std::string blobText("not base64!\0", 12);  // the UTF-8 bytes and one zero byte
   const struct {
     const char* setup;
     const char* text;
@@ -402,14 +406,15 @@ TEST_F(MethodCommandsTest, XMLValuesAndOptionsFromMethodText) {
   } cases[] = {
       {"<>v:=9.5", "3,5", "Value to text(<>v)", "3.5"},
       {"<>v:=9.5", "", "Value to text(<>v)", "0"},
-      {"<>v:=Current date", "2009-05-01T23:30:00+02:00", "Value to text((Year of date(<>v)*10000)+(Month of date(<>v)*100)+Day of date(<>v))", "20090501"},
-      {"<>v:=Current date", "2009-05-01", "Value to text((Year of date(<>v)*10000)+(Month of date(<>v)*100)+Day of date(<>v))", "20090501"},
-      {"<>v:=Current date", "2009-05-01-05:00", "Value to text((Year of date(<>v)*10000)+(Month of date(<>v)*100)+Day of date(<>v))", "20090501"},
+      {"<>v:=Current date", "2009-05-01T23:30:00+02:00", ymd, "20090501"},
+      {"<>v:=Current date", "2009-05-01", ymd, "20090501"},
+      {"<>v:=Current date", "2009-05-01-05:00", ymd, "20090501"},
       {"<>v:=Current time", "PT1H", "Time to text(<>v)", "01:00:00"},
-      {"Convert text to BLOB(\"-\";\"UTF-8\";<>v)", "not base64!", "Convert BLOB to text(<>v;\"UTF-8\")", std::string("not base64!\0", 12)},
+      {"Convert text to BLOB(\"-\";\"UTF-8\";<>v)", "not base64!", "Convert BLOB to text(<>v;\"UTF-8\")", blobText},
   };
   for (const auto& c : cases) {
-    const std::string text = std::string(c.setup) + "\nConvert XML value to variable(\"" + c.text + "\";<>v)\n<>s:=" + c.result;
+    const std::string text =
+        std::string(c.setup) + "\nConvert XML value to variable(\"" + c.text + "\";<>v)\n<>s:=" + c.result;
     ASSERT_EQ(Run(text), 0) << text;
     EXPECT_EQ(Text("<>s"), c.expected) << text;
   }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/database/DemoDatabase.h"
@@ -413,6 +415,131 @@ TEST_F(MethodCommandsTest, CertificateRequestIsSignedAndArraysMustMatch) {
         << sizes;
     EXPECT_EQ(ProcessOK(), 0) << sizes;
   }
+
+// Parse, find, set, append, export into a text and close, all by name from method text.
+TEST_F(MethodCommandsTest, DOMDocumentIsParsedEditedExportedAndClosedByName) {
+  ASSERT_EQ(Run("<>x:=\"<?xml version='1.0' encoding='UTF-8'?><Root><A><B>old</B></A><A/></Root>\"\n"
+                "<>root:=DOM Parse XML variable(<>x)\n"
+                "<>okParse:=OK\n"
+                "<>b:=DOM Find XML element(<>root;\"/Root/A/B\")\n"
+                "DOM SET XML ELEMENT VALUE(<>b;\"new & <value>\")\n"
+                "<>c:=DOM Create XML element(<>b;\"C\";\"k\";\"v\";\"n\";2)\n"
+                "Set XML options(<>root;4;2)\n"
+                "<>out:=\"\"\n"
+                "DOM EXPORT TO VAR(<>root;<>out)\n"
+                "<>okExport:=OK\n"
+                "DOM GET XML ELEMENT NAME(<>c;<>name)\n"
+                "<>count:=DOM Count XML elements(<>root;\"A\")\n"
+                "DOM CLOSE XML(<>root)\n"
+                "<>okClose:=OK"),
+            0);
+  EXPECT_EQ(Number("<>okParse"), 1);
+  EXPECT_EQ(Text("<>root").size(), 16u);
+  EXPECT_EQ(Number("<>okExport"), 1);
+  EXPECT_EQ(Text("<>name"), "C");
+  EXPECT_EQ(Number("<>count"), 2);
+  EXPECT_EQ(Number("<>okClose"), 1);
+  const std::string exported = Text("<>out");
+  EXPECT_NE(exported.find("<B>new &amp; &lt;value&gt;<C k=\"v\" n=\"2\"/></B>"), std::string::npos) << exported;
+
+  // xmllint accepts the exported text, written as UTF-8 as its declaration says.
+  const std::string path = (fRoot / "export.xml").string();
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << exported;
+  }
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    EXPECT_EQ(std::system(("xmllint --noout --nonet " + path + " 2>/dev/null").c_str()), 0);
+
+  // Closed: its references no longer resolve.
+  EXPECT_EQ(Run("DOM CLOSE XML(<>root)"), -9926);
+  EXPECT_EQ(Run("<>n:=DOM Count XML elements(<>b;\"C\")"), -9926);
+}
+
+TEST_F(MethodCommandsTest, DOMCommandsReadTheirOptionalAndRepeatedParameters) {
+  ASSERT_EQ(Run("<>r:=DOM Create XML Ref(\"R\")\n<>c:=DOM Create XML element(<>r;\"C\")"), 0);
+  const std::string export_ = "\nDOM EXPORT TO VAR(<>r;<>t)";
+  // 868: value alone, with a path, each with or without the final star (CDATA); only the
+  // nodes of the kind written are replaced.
+  const struct {
+    const char* call;
+    const char* part;
+  } values[] = {
+      {"DOM SET XML ELEMENT VALUE(<>r;\"one\")", "<C/>one"},
+      {"DOM SET XML ELEMENT VALUE(<>r;\"two\";*)", "<![CDATA[two]]>"},
+      {"DOM SET XML ELEMENT VALUE(<>r;\"/R/C\";\"x\")", "<C>x</C>"},
+      {"DOM SET XML ELEMENT VALUE(<>r;\"/R/C\";\"y\";*)", "<C>x<![CDATA[y]]></C>"},
+  };
+  for (const auto& c : values) {
+    ASSERT_EQ(Run(c.call + export_), 0) << c.call;
+    EXPECT_NE(Text("<>t").find(c.part), std::string::npos) << c.call << "\n" << Text("<>t");
+  }
+  // 866 with an odd count sets the complete pairs, then fails with the command's own error.
+  EXPECT_EQ(Run("DOM SET XML ATTRIBUTE(<>c;\"a\";\"1\";\"b\")"), -9922);
+  ASSERT_EQ(Run("DOM GET XML ATTRIBUTE BY NAME(<>c;\"a\";<>v)\n<>n:=DOM Count XML attributes(<>c)"), 0);
+  EXPECT_EQ(Text("<>v"), "1");
+  EXPECT_EQ(Number("<>n"), 1);
+  // 1084 on a missing attribute: -9930 and OK stays 1.
+  EXPECT_EQ(Run("OK:=0\nDOM REMOVE XML ATTRIBUTE(<>c;\"zz\")"), -9930);
+  ASSERT_EQ(Run("<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  // Arrays: all matches of a path, the child nodes with their kinds, a named child's attributes.
+  ASSERT_EQ(Run("<>d:=DOM Create XML element(<>r;\"C\")\n"
+                "Text array(<>refs;0)\n<>first:=DOM Find XML element(<>r;\"/R/C\";<>refs)\n"
+                "Long Integer array(<>kinds;0)\nText array(<>texts;0)\n"
+                "DOM GET XML CHILD NODES(<>c;<>kinds;<>texts)\n"
+                "Text array(<>names;0)\nText array(<>vals;0)\n"
+                "<>e:=DOM Get XML element(<>r;\"C\";1;<>val;<>names;<>vals)\n"
+                "<>refCount:=Size of array(<>refs)\n<>name1:=<>names{1}\n"
+                "<>kindText:=Value to text(<>kinds{1})+Value to text(<>kinds{2})\n"
+                "<>same:=(<>e=<>c) & (<>first=<>c)"),
+            0);
+  EXPECT_EQ(Number("<>refCount"), 2);
+  EXPECT_EQ(Text("<>kindText"), "67");  // the text "x" and the CDATA section "y" set above
+  EXPECT_EQ(Text("<>name1"), "a");
+  EXPECT_EQ(Number("<>same"), 1);
+  // A parameter the row does not take is refused before the command runs.
+  EXPECT_EQ(Run("DOM SET XML ELEMENT VALUE(<>r;\"/R/C\";\"x\";*;1)"), 58);
+  EXPECT_EQ(Run("DOM CLOSE XML(<>r;1)"), 58);
+  EXPECT_EQ(Run("DOM CLOSE XML(<>r)"), 0);
+}
+
+// Command 1091 and 1090's option check run from method text.
+TEST_F(MethodCommandsTest, XMLValuesAndOptionsFromMethodText) {
+  // The date as yyyymmdd (the operators apply from left to right).
+  const char* const ymd = "Value to text((Year of date(<>v)*10000)+(Month of date(<>v)*100)+Day of date(<>v))";
+  const std::string blobText("not base64!\0", 12);  // the UTF-8 bytes and one zero byte
+  const struct {
+    const char* setup;
+    const char* text;
+    const char* result;  // expression giving a text to compare
+    std::string expected;
+  } cases[] = {
+      {"<>v:=9.5", "3,5", "Value to text(<>v)", "3.5"},
+      {"<>v:=9.5", "", "Value to text(<>v)", "0"},
+      {"<>v:=Current date", "2009-05-01T23:30:00+02:00", ymd, "20090501"},
+      {"<>v:=Current date", "2009-05-01", ymd, "20090501"},
+      {"<>v:=Current date", "2009-05-01-05:00", ymd, "20090501"},
+      {"<>v:=Current time", "PT1H", "Time to text(<>v)", "01:00:00"},
+      {"Convert text to BLOB(\"-\";\"UTF-8\";<>v)", "not base64!", "Convert BLOB to text(<>v;\"UTF-8\")", blobText},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        std::string(c.setup) + "\nConvert XML value to variable(\"" + c.text + "\";<>v)\n<>s:=" + c.result;
+    ASSERT_EQ(Run(text), 0) << text;
+    EXPECT_EQ(Text("<>s"), c.expected) << text;
+  }
+  // Option 2 set to 6: -9919, and no option changes, not even those of the earlier pairs.
+  ASSERT_EQ(Run("<>r:=DOM Create XML Ref(\"R\")\nGet XML options(<>r;1;<>o1;4;<>o4)"), 0);
+  const double before1 = Number("<>o1"), before4 = Number("<>o4");
+  EXPECT_EQ(Run(std::string("Set XML options(<>r;1;") + (before1 == 1 ? "2" : "1") + ";4;" +
+                (before4 == 1 ? "2" : "1") + ";2;6)"),
+            -9919);
+  ASSERT_EQ(Run("Get XML options(<>r;1;<>o1;4;<>o4)"), 0);
+  EXPECT_EQ(Number("<>o1"), before1);
+  EXPECT_EQ(Number("<>o4"), before4);
+  // A pair whose second item is not a variable is refused, not dropped.
+  EXPECT_EQ(Run("Get XML options(<>r;1;2)"), 59);
 }
 
 }  // namespace

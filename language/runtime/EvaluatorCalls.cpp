@@ -180,6 +180,7 @@ void CallBuiltinCommand(int32_t number, ValueCell* result, calcblock* block, cal
       int32_t s = 1;
       bool listClosed = false;
       bool haveValue = false;
+      bool lastRejected = false;
       ValueCell value;
       int16_t beforeValue = link.position;
       while (s >= 1 && s <= stateCount && LanguageErrorNumber == 0) {
@@ -246,6 +247,7 @@ void CallBuiltinCommand(int32_t number, ValueCell* result, calcblock* block, cal
         }
         int32_t next;
         bool failed = !ok;
+        lastRejected = failed && !closed;
         if (ok) {
           if (state.mode == 1) next = state.nextA == -1 ? s : state.nextA;
           else if (state.mode == 2 || state.mode == 3) next = state.nextB;
@@ -279,6 +281,10 @@ void CallBuiltinCommand(int32_t number, ValueCell* result, calcblock* block, cal
         s = next;
       }
       if (haveValue) ClearValueCell(value);
+      // The syntax ended, or a repeat group stopped matching, before the list's ")": the rest
+      // of the list would otherwise be dropped without a word.
+      if (LanguageErrorNumber == 0 && !listClosed)
+        RaiseEvalSyntaxError(lastRejected ? kErrWrongParameterKind : kErrCloseParenExpected, &link);
     }
   }
   if (LanguageErrorNumber != 0) return;

@@ -1120,3 +1120,68 @@ TEST_F(EvaluatorCallsTest, VariablesOfEveryScopeArePassedAsReferences) {
   ASSERT_EQ(v.Kind(), kValueLong);
   EXPECT_EQ(v.longint.value, 42);
 }
+
+// A list the syntax does not take to its ")" is refused: a repeat group whose item does not
+// match, or more parameters than the syntax takes. Lists that fit run unchanged.
+TEST_F(EvaluatorCallsTest, ListNotTakenToItsEndIsRefused) {
+  // (number; variable) pairs, repeated: the first state's loop link leaves the group.
+  CommandSyntaxState number;
+  number.kind = 1;
+  number.mode = 1;
+  number.nextA = 2;
+  CommandSyntaxState variable;
+  variable.kind = 11;
+  variable.mode = 2;
+  variable.nextB = 1;
+  gSyntax[7] = {number, variable};
+  VDBLanguageContext* context = NewDatabase("db");
+  auto pairs = [](int32_t count, bool lastIsVariable) {
+    Line line;
+    TokenItem command = TokenItem::Make(kTokenCommand);
+    command.SetNumber(7);
+    line.Add(command).Item(kTokenOpenParen);
+    for (int32_t i = 1; i <= count; ++i) {
+      if (i > 1) line.Item(kTokenSeparator);
+      if (i % 2 == 1) line.Long(i);
+      else if (i < count || lastIsVariable) line.Var("v");
+      else line.Long(i);
+    }
+    return line.Item(kTokenCloseParen).Take();
+  };
+  const struct {
+    TokenizedCode code;
+    int16_t error;
+    size_t parameters;
+  } cases[] = {
+      {pairs(2, true), 0, 2},
+      {pairs(4, true), 0, 4},
+      {pairs(3, true), 0, 3},  // a group may stop after an item when the list ends
+      {pairs(2, false), 59, 0},
+      {pairs(4, false), 59, 0},
+      {CommandLine(7, {1, 2}), 59, 0},
+  };
+  int16_t id = 30;
+  for (const auto& c : cases) {
+    fRecords.clear();
+    VMethodInfo* info =
+        fMethods.Add(LastDatabase(), id, "m", {Line().Var("v").Item(kTokenAssign).Long(0).Take(), c.code});
+    EXPECT_EQ(Run(context, info), c.error) << id;
+    if (c.error == 0) {
+      ASSERT_EQ(fRecords.size(), 1u) << id;
+      EXPECT_EQ(fRecords[0].parameters.size(), c.parameters) << id;
+    } else {
+      EXPECT_TRUE(fRecords.empty()) << id;
+    }
+    ++id;
+  }
+  // One number only: a second one is refused.
+  CommandSyntaxState one;
+  one.kind = 1;
+  gSyntax[7] = {one};
+  fRecords.clear();
+  EXPECT_EQ(Run(context, fMethods.Add(LastDatabase(), 40, "m", {CommandLine(7, {1})})), 0);
+  EXPECT_EQ(fRecords.size(), 1u);
+  fRecords.clear();
+  EXPECT_EQ(Run(context, fMethods.Add(LastDatabase(), 41, "m", {CommandLine(7, {1, 2})})), 58);
+  EXPECT_TRUE(fRecords.empty());
+}

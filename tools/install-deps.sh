@@ -11,7 +11,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   clang libclang-rt-14-dev llvm mold
   libcppunit-dev libxml2-utils curl openssl
-  poppler-utils
+  poppler-utils chromium
 )
 
 # With --bench, also the interpreters (embedded in the benchmark programs), network peers and

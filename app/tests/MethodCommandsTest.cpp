@@ -415,6 +415,7 @@ TEST_F(MethodCommandsTest, CertificateRequestIsSignedAndArraysMustMatch) {
         << sizes;
     EXPECT_EQ(ProcessOK(), 0) << sizes;
   }
+}
 
 // Parse, find, set, append, export into a text and close, all by name from method text.
 TEST_F(MethodCommandsTest, DOMDocumentIsParsedEditedExportedAndClosedByName) {

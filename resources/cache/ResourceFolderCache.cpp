@@ -20,6 +20,7 @@
 #include "data/progress/VProgressIndicator.h"
 #include "platform/mac/files/AppleDouble.h"
 #include "platform/mac/files/ColonPath.h"
+#include "platform/mosa/core/VErrorCode.h"
 #include "platform/mosa/core/VFile.h"
 #include "platform/mosa/ipc/VTask.h"
 #include "server/clientserver/session/FileRequests.h"
@@ -497,5 +498,39 @@ bool BuildResourceFolderCache(IServedFolders& folders, int32_t folderKind, bool 
   if (cacheKind == 0) return true;
   const std::string sync = folders.FolderPath(folderKind, false);
   if (sync.empty()) return true;
-  return BuildResourceFolderCacheAt(sync, sync + "/Cache", recursive);
+  // The server keeps the caches of kinds 22 and 30 in its own folders.
+  std::string cache = sync + "/Cache";
+  if (folderKind == 22 || folderKind == 30) {
+    const std::string own = folders.FolderPath(cacheKind, true);
+    if (own.empty()) return true;
+    cache = own;
+  }
+  return BuildResourceFolderCacheAt(sync, cache, recursive);
+}
+
+mosa::VError VResourceFolderCachePreparer::Prepare(int32_t cacheFolderKind) {
+  switch (cacheFolderKind) {
+    case 21:
+    case 23:
+    case 31:
+    case 33: {
+      {
+        std::lock_guard<std::mutex> hold(fBuiltLock);
+        if (!fBuilt.insert(cacheFolderKind).second) return 0;
+      }
+      BuildResourceFolderCache(fFolders, cacheFolderKind - 1, cacheFolderKind == 21);
+      return 0;
+    }
+    case 25:
+      BuildResourceFolderCache(fFolders, 24, false);
+      return 0;
+    case 41: {
+      std::unique_lock<std::mutex> hold(fResourcesLock, std::try_to_lock);
+      if (!hold.owns_lock()) return mosa::MakeVError(mosa::kCOMPONENT_MOSA, 5);
+      BuildResourceFolderCache(fFolders, 40, true);
+      return 0;
+    }
+    default:
+      return 0;
+  }
 }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/mosa/core/VErrorBase.h"
 #include "platform/mosa/core/VString.h"
 #include "platform/mosa/core/VTime.h"
 #include "server/xml/VXmlPrefs.h"
@@ -86,3 +89,20 @@ int64_t PackResourceItem(bool isFile, const std::string& cacheFolder, const std:
 bool BuildResourceFolderCacheAt(const std::string& syncFolder, const std::string& cacheFolder, bool recursive);
 // The same for a folder kind of the served folders (the cache is the "Cache" folder inside it).
 bool BuildResourceFolderCache(IServedFolders& folders, int32_t folderKind, bool recursive);
+
+// The database side of a client's listing request: builds the cache of a cache folder kind
+// when needed. Kinds 21 (recursive), 23, 31 and 33 once per opening; 25 every time; 41
+// (recursive) every time, only when no other build of 41 runs: busy answers {5, 'mosa'}.
+class VResourceFolderCachePreparer {
+ public:
+  explicit VResourceFolderCachePreparer(IServedFolders& folders) : fFolders(folders) {}
+  mosa::VError Prepare(int32_t cacheFolderKind);
+  // The lock of the "Resources" cache builds (only ever tried).
+  std::mutex& ResourcesLock() { return fResourcesLock; }
+
+ private:
+  IServedFolders& fFolders;
+  std::mutex fResourcesLock;
+  std::mutex fBuiltLock;
+  std::set<int32_t> fBuilt;
+};

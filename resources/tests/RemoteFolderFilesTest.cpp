@@ -254,6 +254,8 @@ TEST_F(RemoteFolderFiles, FolderOperationsStayInsideTheFolder) {
   std::string slash;
   EXPECT_FALSE(RemotePathOf("a::x", slash));
   EXPECT_NE(DeleteRemoteFile(&conn_, kKind, "::Outside:keep"), 0);
+  EXPECT_NE(DeleteRemoteFile(&conn_, kKind, "..:Outside:keep"), 0);  // sent as "../Outside/keep"
+  EXPECT_NE(CreateRemoteFolder(&conn_, kKind, "..:Outside:new"), 0);
   EXPECT_NE(DeleteRemoteFile(&conn_, kKind, "/etc/x"), 0);
   EXPECT_NE(DeleteRemoteFile(&conn_, kKind, "link:keep"), 0);
   EXPECT_NE(RenameRemoteFile(&conn_, kKind, "x", "a/b"), 0);

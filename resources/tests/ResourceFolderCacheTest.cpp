@@ -14,6 +14,7 @@
 #include "platform/mac/files/AppleDouble.h"
 #include "platform/mac/files/ColonPath.h"
 #include "resources/cache/ResourceFolderCache.h"
+#include "server/clientserver/session/FileRequests.h"
 
 namespace {
 
@@ -197,6 +198,51 @@ TEST_F(ResourceFolderCacheTest, APackUnpacksToTheSameFiles) {
   ASSERT_EQ(MacReadSidecar(out + "/Kit/In/data.bin", &back), 0);
   EXPECT_EQ(back.resourceFork, "RSRC");
   EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(fs::last_write_time(out + "/Kit/In/data.bin") - mtime).count(), 0);
+}
+
+class CacheTestFolders : public IServedFolders {
+ public:
+  explicit CacheTestFolders(std::string root) : root_(std::move(root)) {}
+  std::string FolderPath(int32_t kind, bool) override {
+    const std::string p = root_ + "/" + std::to_string(kind);
+    return fs::is_directory(p) ? p : "";
+  }
+  bool HoldsCode(int32_t) override { return false; }
+  bool IsAdministrator(mosa::IRefCountable*) override { return false; }
+
+ private:
+  std::string root_;
+};
+
+TEST_F(ResourceFolderCacheTest, PreparingBuildsOnceOrEveryTimeAndResourcesBuildsAreNeverWaitedFor) {
+  CacheTestFolders folders(dir_);
+  for (int kind : {20, 24, 40}) {
+    fs::create_directories(dir_ + "/" + std::to_string(kind));
+    CacheTestWrite(dir_ + "/" + std::to_string(kind) + "/a.txt", "a");
+  }
+  VResourceFolderCachePreparer preparer(folders);
+  // Plug-ins: once per opening.
+  EXPECT_EQ(preparer.Prepare(21), 0);
+  EXPECT_TRUE(fs::exists(dir_ + "/20/Cache/a.zkarchive"));
+  CacheTestWrite(dir_ + "/20/b.txt", "b");
+  EXPECT_EQ(preparer.Prepare(21), 0);
+  EXPECT_FALSE(fs::exists(dir_ + "/20/Cache/b.zkarchive"));
+  // Extras: every time.
+  EXPECT_EQ(preparer.Prepare(25), 0);
+  CacheTestWrite(dir_ + "/24/b.txt", "b");
+  EXPECT_EQ(preparer.Prepare(25), 0);
+  EXPECT_TRUE(fs::exists(dir_ + "/24/Cache/b.zkarchive"));
+  // Resources: busy while another build holds the lock.
+  {
+    std::lock_guard<std::mutex> other(preparer.ResourcesLock());
+    EXPECT_EQ(preparer.Prepare(41), mosa::MakeVError(mosa::kCOMPONENT_MOSA, 5));
+    EXPECT_FALSE(fs::exists(dir_ + "/40/Cache"));
+  }
+  EXPECT_EQ(preparer.Prepare(41), 0);
+  EXPECT_TRUE(fs::exists(dir_ + "/40/Cache/a.zkarchive"));
+  // A kind without cache and a missing folder: nothing.
+  EXPECT_EQ(preparer.Prepare(42), 0);
+  EXPECT_EQ(preparer.Prepare(33), 0);
 }
 
 }  // namespace

@@ -159,19 +159,12 @@ class SettingsFolders : public IServedFolders {
 };
 
 struct SettingsServer {
-  SettingsServer() : folder(MakeFolder()), folders(folder), s(true) {
+  SettingsServer() : folder(MakeFolder()), folders(folder), s(true), client(s) {
     InstallFileRequests(s.registry, &folders);
-    s.tls.Trust();
-    main = s.net.OpenProcess(true);
-    worker = s.net.OpenProcess(true);
-    ok = !folder.empty() && main != nullptr && worker != nullptr && s.Open(main) == 0 &&
-         s.Register(worker, "right horse") == 0;
-    conn.comm = &s.net.client;
-    conn.mainProcess = worker;
+    ok = !folder.empty() && client.ok;
   }
   ~SettingsServer() {
-    if (main != nullptr) s.net.client.CommCloseProcess(main);
-    if (worker != nullptr) s.net.client.CommCloseProcess(worker);
+    client.Close();
     s.Settled();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -188,9 +181,8 @@ struct SettingsServer {
   std::string folder;
   SettingsFolders folders;
   Server s;
-  CZkProc* main = nullptr;
-  CZkProc* worker = nullptr;
-  VZkRemoteConnection conn;
+  LoggedInClient client;
+  VZkRemoteConnection& conn = client.conn;
   bool ok = false;
 };
 

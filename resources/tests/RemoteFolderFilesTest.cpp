@@ -56,19 +56,10 @@ class RemoteFolderFiles : public ::testing::Test {
     RemoteFilesWrite(root_ + "/Outside/keep", "outside");
     folders_ = std::make_unique<RemoteFolders>(root_);
     InstallFileRequests(server_.registry, folders_.get());
-    server_.tls.Trust();
-    main_ = server_.net.OpenProcess(true);
-    worker_ = server_.net.OpenProcess(true);
-    ASSERT_NE(main_, nullptr);
-    ASSERT_NE(worker_, nullptr);
-    ASSERT_EQ(server_.Open(main_), 0);
-    ASSERT_EQ(server_.Register(worker_, "right horse"), 0);
-    conn_.comm = &server_.net.client;
-    conn_.mainProcess = worker_;
+    ASSERT_TRUE(client_.ok);
   }
   void TearDown() override {
-    if (main_ != nullptr) server_.net.client.CommCloseProcess(main_);
-    if (worker_ != nullptr) server_.net.client.CommCloseProcess(worker_);
+    client_.Close();
     EXPECT_TRUE(server_.Settled());
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -77,9 +68,8 @@ class RemoteFolderFiles : public ::testing::Test {
   std::string root_, res_;
   std::unique_ptr<RemoteFolders> folders_;
   Server server_{true};
-  CZkProc* main_ = nullptr;
-  CZkProc* worker_ = nullptr;
-  VZkRemoteConnection conn_;
+  LoggedInClient client_{server_};
+  VZkRemoteConnection& conn_ = client_.conn;
 };
 
 TEST_F(RemoteFolderFiles, DocumentsGoAndComeBackEmptyOnesIncluded) {

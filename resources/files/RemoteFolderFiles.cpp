@@ -218,7 +218,7 @@ mosa::VError UploadRemoteFile(VZkRemoteConnection* db, const std::string& localF
   std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kUploadChunkSize]);
   if (!block) {
     endTransfer();
-    return mosa::VE_MOSA_MEMORY_FULL;
+    return ZkError(-108);
   }
   if (progress != nullptr) {
     mosa::VString title = oldmosa::LocalizeXliffKeyCString("AppCommonUploading");

@@ -72,7 +72,13 @@ TEST_F(ResourceFolderCacheTest, PacksAreNamedFromTheItemsAndListed) {
   fs::create_directories(sync_ + "/..hidden");  // a dot name is hidden: not packed
   fs::create_directories(sync_ + "/Pictures/Deep/Empty");
   CacheTestWrite(sync_ + "/Pictures/a.txt", "a");
+  // Not recursive: no folder entries.
+  EXPECT_TRUE(BuildResourceFolderCacheAt(sync_, cache_, false));
+  Listing();
+  EXPECT_TRUE(folders_.empty());
+  EXPECT_EQ(CacheTestRead(cache_ + "/Cache.xml").find("<Folder"), std::string::npos);
   EXPECT_TRUE(BuildResourceFolderCacheAt(sync_, cache_, true));
+  folders_.clear();
   VCacheEntryLists l = Listing();
   ASSERT_EQ(l.Count(), 3u);
   // Files go from the last to the first: Logo.png first.

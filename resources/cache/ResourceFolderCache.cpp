@@ -100,7 +100,10 @@ oldmosa::VText CacheColonText(const std::string& posix, bool isFolder) {
 
 void CacheArchiveProgress(void* userData, int32_t, uint64_t, uint64_t, uint8_t* cancel) {
   auto* progress = static_cast<VProgressIndicator*>(userData);
-  if (progress != nullptr && progress->IsStopped() && cancel != nullptr) *cancel = 1;
+  // Stopped by the user, or the running task is ending.
+  const mosa::VTask* task = mosa::VTask::GetCurrent();
+  if (cancel != nullptr && ((progress != nullptr && progress->IsStopped()) || (task != nullptr && task->GetState() > mosa::eTaskStateRunning)))
+    *cancel = 1;
   CacheYield();
 }
 

@@ -16,24 +16,22 @@
 
 namespace {
 
-// The server's answer to the settings file request is the input; writes are kept.
-class FileRequests : public IServerFileRequests {
+// The settings file the server answers is the input; writes are kept (the same bytes as the
+// client's remote settings store reads and writes).
+class FileBytesDelegate : public mosa::VObject, public mosa::IPreferencesDelegate {
  public:
-  bool ReadServerFile(uint32_t, const mosa::VString&, std::string& bytes) override {
-    bytes = fBytes;
+  bool WriteBag(const mosa::VValueBag& bag) override {
+    fBytes = RemoteSettingsBytes(bag);
     return true;
   }
-  bool WriteServerFile(uint32_t, const mosa::VString&, const std::string& bytes) override {
-    fBytes = bytes;
-    return true;
-  }
+  mosa::VValueBag* RetainBag() override { return ReadRemoteSettingsBytes(fBytes); }
+  mosa::VValueBag* RetainUpdatedBag() override { return nullptr; }
   std::string fBytes;
 };
 
 void ReadSettings(const std::string& text) {
-  FileRequests requests;
-  requests.fBytes = text;
-  VDBRemoteSettingsDelegate delegate(&requests, UserSettingsFileName());
+  FileBytesDelegate delegate;
+  delegate.fBytes = text;
   mosa::VPreferences* settings = mosa::VPreferences::Create(&delegate, static_cast<mosa::VFile*>(nullptr));
   if (settings == nullptr) return;
   GetFlushBufferDelay(*settings);
@@ -61,8 +59,7 @@ void ReadLink(const std::string& text) {
 
 // A settings file written by the settings store with the given flush delay and time-out.
 std::string SettingsFile(const char* flushDelay, int32_t timeout) {
-  FileRequests requests;
-  VDBRemoteSettingsDelegate delegate(&requests, UserSettingsFileName());
+  FileBytesDelegate delegate;
   mosa::VPreferences* settings = mosa::VPreferences::Create(&delegate, static_cast<mosa::VFile*>(nullptr));
   if (settings == nullptr) return std::string();
   settings->SetValue(zkprefs::zk::database::cache::flush_buffer_delay, mosa::VString(flushDelay));
@@ -70,7 +67,7 @@ std::string SettingsFile(const char* flushDelay, int32_t timeout) {
   SaveWindowPosition(settings, mosa::VString("main"), ZkWindowRect{10, 20, 400, 300}, false, 0, 0, nullptr);
   settings->Flush(true);
   settings->Release();
-  return requests.fBytes;
+  return delegate.fBytes;
 }
 
 zkfuzz::Seeds MakeSeeds() {

@@ -1,6 +1,7 @@
 // Settings stores and setting conversions.
 #include "app/prefs/ZkSettings.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,11 +14,12 @@
 #include "platform/mosa/core/VConstPtrStream.h"
 #include "platform/mosa/core/VPtrStream.h"
 #include "platform/mosa/xml/VBagXML.h"
+#include "resources/files/RemoteFolderFiles.h"
 
 namespace {
 
 constexpr ResType kSettingsResType = mosa::FourCC("DBSt");
-constexpr uint32_t kUserSettingsFolderKind = 42;
+constexpr int32_t kUserSettingsFolderKind = 42;
 constexpr int32_t kKindBoolean = 6;
 constexpr int32_t kKindLong = 9;
 
@@ -61,19 +63,29 @@ mosa::VValueBag* VDBSettingsDelegate::RetainBag() {
 
 mosa::VString UserSettingsFileName() { return mosa::VString((std::string("settings.") + kSettingsExtension).c_str()); }
 
-bool VDBRemoteSettingsDelegate::WriteBag(const mosa::VValueBag& bag) {
-  if (fRequests == nullptr) return false;
+std::string RemoteSettingsBytes(const mosa::VValueBag& bag) {
   mosa::VString xml;
   bag.DumpXML(xml, mosa::VString("preferences"), true);
-  const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml.ToUTF8();
-  return fRequests->WriteServerFile(kUserSettingsFolderKind, fFileName, bytes);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml.ToUTF8();
+}
+
+mosa::VValueBag* ReadRemoteSettingsBytes(const std::string& bytes) {
+  return bytes.empty() ? nullptr : mosa::ReadBagFromXML(bytes, "preferences");
+}
+
+bool VDBRemoteSettingsDelegate::WriteBag(const mosa::VValueBag& bag) {
+  if (fDatabase == nullptr) return false;
+  const std::string bytes = RemoteSettingsBytes(bag);
+  if (bytes.size() > size_t(INT32_MAX)) return false;
+  return PutRemoteDocument(fDatabase, kUserSettingsFolderKind, fFileName, bytes.data(), int32_t(bytes.size())) == 0;
 }
 
 mosa::VValueBag* VDBRemoteSettingsDelegate::RetainBag() {
-  std::string bytes;
-  if (fRequests == nullptr || !fRequests->ReadServerFile(kUserSettingsFolderKind, fFileName, bytes) || bytes.empty())
-    return nullptr;
-  return mosa::ReadBagFromXML(bytes, "preferences");
+  if (fDatabase == nullptr) return nullptr;
+  mosa::VMemoryBuffer buffer;
+  if (GetRemoteDocument(fDatabase, kUserSettingsFolderKind, fFileName, buffer) != 0) return nullptr;
+  return ReadRemoteSettingsBytes(
+      std::string(static_cast<const char*>(buffer.GetDataPtr()), buffer.GetDataSize()));
 }
 
 // ---------------------------------------------------------------------------------------------

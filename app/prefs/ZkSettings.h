@@ -9,6 +9,7 @@
 #include "platform/mosa/app/VPreferences.h"
 
 class CPseudoResContainer;
+struct VZkRemoteConnection;
 
 // Structure settings: the bag in the value-bag stream form as pseudo-resource 'DBSt' 0.
 class VDBSettingsDelegate : public mosa::VObject, public mosa::IPreferencesDelegate {
@@ -21,28 +22,25 @@ private:
   CPseudoResContainer* fContainer;
 };
 
-// The client's requests 42 (read) and 43 (write) of a file in a folder kind of the server.
-class IServerFileRequests {
-public:
-  virtual ~IServerFileRequests() = default;
-  virtual bool ReadServerFile(uint32_t folderKind, const mosa::VString& name, std::string& bytes) = 0;
-  virtual bool WriteServerFile(uint32_t folderKind, const mosa::VString& name, const std::string& bytes) = 0;
-};
-
-// User settings of a database opened as a client: "settings.ZkSettings" on the server.
+// User settings of a database opened as a client: "settings.ZkSettings" on the server, read and
+// written whole (requests 42 and 43 on the database's connection).
 class VDBRemoteSettingsDelegate : public mosa::VObject, public mosa::IPreferencesDelegate {
 public:
-  VDBRemoteSettingsDelegate(IServerFileRequests* requests, const mosa::VString& fileName)
-      : fRequests(requests), fFileName(fileName) {}
+  VDBRemoteSettingsDelegate(VZkRemoteConnection* database, const mosa::VString& fileName)
+      : fDatabase(database), fFileName(fileName) {}
   bool WriteBag(const mosa::VValueBag& bag) override;
   mosa::VValueBag* RetainBag() override;
   // A refresh never goes to the server.
   mosa::VValueBag* RetainUpdatedBag() override { return nullptr; }
 
 private:
-  IServerFileRequests* fRequests;
+  VZkRemoteConnection* fDatabase;
   mosa::VString fFileName;
 };
+
+// The bytes of a settings file and back (null for bytes that hold no settings).
+std::string RemoteSettingsBytes(const mosa::VValueBag& bag);
+mosa::VValueBag* ReadRemoteSettingsBytes(const std::string& bytes);
 
 // "settings.ZkSettings"
 mosa::VString UserSettingsFileName();

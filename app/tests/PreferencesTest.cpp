@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "app/prefs/ZkPreferenceKeys.h"
 #include "app/prefs/ZkSettings.h"
 #include "platform/mosa/xml/VBagXML.h"
+#include "server/clientserver/session/FileRequests.h"
+#include "server/clientserver/tests/SessionFixture.h"
 
 namespace {
 
@@ -140,17 +143,58 @@ TEST_F(StoresTest, FileStoreRoundTripsThroughXML) {
 }
 
 // A settings file whose numbers overflow once scaled: the values read are clamped.
+namespace {
+
+// A server whose folder kind 42 is a temporary folder, with its file requests, and a client
+// connection to it.
+class SettingsFolders : public IServedFolders {
+ public:
+  explicit SettingsFolders(std::string folder) : folder_(std::move(folder)) {}
+  std::string FolderPath(int32_t kind, bool) override { return kind == 42 ? folder_ : ""; }
+  bool HoldsCode(int32_t) override { return false; }
+  bool IsAdministrator(mosa::IRefCountable*) override { return false; }
+
+ private:
+  std::string folder_;
+};
+
+struct SettingsServer {
+  SettingsServer() : folder(MakeFolder()), folders(folder), s(true), client(s) {
+    InstallFileRequests(s.registry, &folders);
+    ok = !folder.empty() && client.ok;
+  }
+  ~SettingsServer() {
+    client.Close();
+    s.Settled();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  static std::string MakeFolder() {
+    char dir[] = "/tmp/zk-settings-XXXXXX";
+    return mkdtemp(dir) != nullptr ? dir : "";
+  }
+  void Store(const std::string& bytes) { std::ofstream(folder + "/settings.ZkSettings", std::ios::binary) << bytes; }
+  std::string Stored() const {
+    std::ifstream f(folder + "/settings.ZkSettings", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  std::string folder;
+  SettingsFolders folders;
+  Server s;
+  LoggedInClient client;
+  VZkRemoteConnection& conn = client.conn;
+  bool ok = false;
+};
+
+}  // namespace
+
 TEST(FlushDelay, OverflowingSettingsFileIsClamped) {
-  struct Requests : IServerFileRequests {
-    bool ReadServerFile(uint32_t, const mosa::VString&, std::string& bytes) override {
-      bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><preferences><com.zk><database><cache "
-              "flush_buffer_delay=\"200000000000000\"/></database><server><network><client_server "
-              "connections_timeout=\"2147483647\"/></network></server></com.zk></preferences>";
-      return true;
-    }
-    bool WriteServerFile(uint32_t, const mosa::VString&, const std::string&) override { return false; }
-  } requests;
-  VDBRemoteSettingsDelegate delegate(&requests, UserSettingsFileName());
+  SettingsServer server;
+  ASSERT_TRUE(server.ok);
+  server.Store("<?xml version=\"1.0\" encoding=\"UTF-8\"?><preferences><com.zk><database><cache "
+               "flush_buffer_delay=\"200000000000000\"/></database><server><network><client_server "
+               "connections_timeout=\"2147483647\"/></network></server></com.zk></preferences>");
+  VDBRemoteSettingsDelegate delegate(&server.conn, UserSettingsFileName());
   mosa::VPreferences* settings = mosa::VPreferences::Create(&delegate, static_cast<mosa::VFile*>(nullptr));
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(GetFlushBufferDelay(*settings), INT32_MAX);
@@ -294,43 +338,31 @@ TEST_F(SettingsPathTest, PathsResolveToPagesAndKinds) {
 }
 
 TEST(RemoteSettings, RequestsAndMalformedReplies) {
-  struct Fake : IServerFileRequests {
-    bool ReadServerFile(uint32_t kind, const mosa::VString& name, std::string& bytes) override {
-      lastKind = kind;
-      bytes = reply;
-      return ok;
-    }
-    bool WriteServerFile(uint32_t kind, const mosa::VString& name, const std::string& bytes) override {
-      lastKind = kind;
-      written = bytes;
-      lastName = name.ToUTF8();
-      return ok;
-    }
-    std::string reply, written, lastName;
-    uint32_t lastKind = 0;
-    bool ok = true;
-  } fake;
-  VDBRemoteSettingsDelegate delegate(&fake, UserSettingsFileName());
+  SettingsServer server;
+  ASSERT_TRUE(server.ok);
+  VDBRemoteSettingsDelegate delegate(&server.conn, UserSettingsFileName());
   mosa::VValueBag bag;
   bag.SetLong("size", 5);
   ASSERT_TRUE(delegate.WriteBag(bag));
-  EXPECT_EQ(fake.lastKind, 42u);
-  EXPECT_EQ(fake.lastName, "settings.ZkSettings");
-  EXPECT_EQ(fake.written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><preferences", 0), 0u);
-  fake.reply = fake.written;
+  // The file of folder kind 42 on the server.
+  EXPECT_EQ(server.Stored().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><preferences", 0), 0u);
   mosa::VValueBag* back = delegate.RetainBag();
   ASSERT_NE(back, nullptr);
   int32_t size = 0;
   EXPECT_TRUE(back->GetLong("size", size));
   EXPECT_EQ(size, 5);
   back->Release();
-  fake.reply = "<preferences><unclosed></preferences>";
+  server.Store("<preferences><unclosed></preferences>");
   EXPECT_EQ(delegate.RetainBag(), nullptr);
-  fake.reply = "";
+  server.Store("");
   EXPECT_EQ(delegate.RetainBag(), nullptr);
   EXPECT_EQ(delegate.RetainUpdatedBag(), nullptr);
-  fake.ok = false;
-  EXPECT_FALSE(delegate.WriteBag(bag));
+  // No file on the server; no connection.
+  std::filesystem::remove(server.folder + "/settings.ZkSettings");
+  EXPECT_EQ(delegate.RetainBag(), nullptr);
+  VDBRemoteSettingsDelegate none(nullptr, UserSettingsFileName());
+  EXPECT_FALSE(none.WriteBag(bag));
+  EXPECT_EQ(none.RetainBag(), nullptr);
 }
 
 TEST(BagXML, ExternalEntitiesAreNotLoaded) {

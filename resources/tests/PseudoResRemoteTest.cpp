@@ -45,15 +45,7 @@ class PseudoResRemote : public ::testing::Test {
     ASSERT_EQ(served_->Open(false, true, false), 0);
     requests_ = std::make_unique<VPseudoResRequests>(served_);
     requests_->RegisterHandlers(server_.registry);
-    server_.tls.Trust();
-    main_ = server_.net.OpenProcess(true);
-    worker_ = server_.net.OpenProcess(true);
-    ASSERT_NE(main_, nullptr);
-    ASSERT_NE(worker_, nullptr);
-    ASSERT_EQ(server_.Open(main_), 0);
-    ASSERT_EQ(server_.Register(worker_, "right horse"), 0);
-    conn_.comm = &server_.net.client;
-    conn_.mainProcess = worker_;
+    ASSERT_TRUE(client_.ok);
     conn_.serverVersion = kPseudoResMarkerVersion;
     SetPseudoResRemoteConnection(&conn_);
     cache_ = Ref<mosa::VFile>(new mosa::VFile(mosa::VFilePath(dir_ + "/cache.ZkC")));
@@ -61,8 +53,7 @@ class PseudoResRemote : public ::testing::Test {
   void TearDown() override {
     SetPseudoResRemoteConnection(nullptr);
     if (remote_ != nullptr) remote_->Close(true);
-    if (main_ != nullptr) server_.net.client.CommCloseProcess(main_);
-    if (worker_ != nullptr) server_.net.client.CommCloseProcess(worker_);
+    client_.Close();
     EXPECT_TRUE(server_.Settled());
     if (served_ != nullptr) served_->Close(true);
     structure_ = {};
@@ -89,9 +80,8 @@ class PseudoResRemote : public ::testing::Test {
   CPseudoResDBZk* served_ = nullptr;
   Server server_{true};
   std::unique_ptr<VPseudoResRequests> requests_;
-  CZkProc* main_ = nullptr;
-  CZkProc* worker_ = nullptr;
-  VZkRemoteConnection conn_;
+  LoggedInClient client_{server_};
+  VZkRemoteConnection& conn_ = client_.conn;
   Ref<mosa::VFile> cache_;
   CPseudoResManager manager_;
   CPseudoResClientServer* remote_ = nullptr;
@@ -142,7 +132,7 @@ TEST_F(PseudoResRemote, TheCopyFetchesDataOnceAndChangesGoToTheServerFirst) {
   EXPECT_EQ(idErr, 0);
 
   // A process that has not logged in reads but never renames.
-  VZkRequest* unlogged = VZkRequest::NewRequestForProcess(nullptr, &server_.net.client, main_, kReqPseudoResSetName, false);
+  VZkRequest* unlogged = VZkRequest::NewRequestForProcess(nullptr, &server_.net.client, client_.main, kReqPseudoResSetName, false);
   unlogged->GetRequestStream()->PutWord(kServedBaseStore);
   unlogged->GetRequestStream()->Put(kText);
   unlogged->GetRequestStream()->PutLong(6);

@@ -115,6 +115,14 @@ mosa::VError VZkRequest::Send() {
   return err;
 }
 
+int16_t SendRawRequestData(VZkRequest& request, const void* data, int32_t length) {
+  if (length < 0 || (length > 0 && data == nullptr)) return kCommStreamFailed;
+  if (length == 0) return 0;
+  int32_t r = AsConnectionFailure(request.process_, request.comm_->CommSendMessage(request.process_, data, length));
+  if (r != 0 && request.conn_ != nullptr) request.conn_->broken = true;
+  return int16_t(r);
+}
+
 mosa::VError VZkRequest::ReadNextReply(mosa::VStream* stream) {
   if (!sent_) return mosa::_ThrowError(mosa::VE_MOSA_INVALID_PARAMETER);
   if (request_.IsWriting()) request_.CloseWriting();

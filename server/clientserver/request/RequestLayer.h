@@ -56,12 +56,14 @@ class VZkRequest : public mosa::VObject, public mosa::IRefCountable {
   mosa::VError ReadNextReply(mosa::VStream* stream);
   int16_t GetErrorCode();
   mosa::VError GetError() const { return error_; }
+  bool NeedsSwap() const { return swap_; }
   int16_t GetRequestCode() const { return code_; }
 
  private:
   VZkRequest() = default;
   // Reads one reply into the stream; the layer's result (0 when the exchange went through).
   int32_t ReadReply(mosa::VPtrStream& stream, mosa::VError& replyError);
+  friend int16_t SendRawRequestData(VZkRequest& request, const void* data, int32_t length);
 
   mosa::VPtrStream request_;
   mosa::VPtrStream reply_;
@@ -74,6 +76,10 @@ class VZkRequest : public mosa::VObject, public mosa::IRefCountable {
   bool sent_ = false;
   bool lock_ = false;
 };
+
+// Raw bytes on the request's process after its first reply (upload chunks); 0 or the layer's
+// 16-bit error.
+int16_t SendRawRequestData(VZkRequest& request, const void* data, int32_t length);
 
 // Whether the server's version is at least the entry of the list (zero-terminated) whose major
 // version is the server's; 1 when none is, 0 when the server's version is unknown.

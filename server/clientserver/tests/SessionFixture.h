@@ -116,4 +116,29 @@ struct Server {
   bool Settled() { return net.RunUntil([&] { return registry.TaskCount() == 0 && registry.UserCount() == 0; }); }
 };
 
+// A client of the server whose connection's main process is a logged-in worker (the
+// connection's main process opened the session).
+struct LoggedInClient {
+  explicit LoggedInClient(Server& server) : s(server) {
+    s.tls.Trust();
+    main = s.net.OpenProcess(true);
+    worker = s.net.OpenProcess(true);
+    ok = main != nullptr && worker != nullptr && s.Open(main) == 0 && s.Register(worker, "right horse") == 0;
+    conn.comm = &s.net.client;
+    conn.mainProcess = worker;
+  }
+  ~LoggedInClient() { Close(); }
+  // Closes both processes (before the server is asked whether it settled).
+  void Close() {
+    if (main != nullptr) s.net.client.CommCloseProcess(main);
+    if (worker != nullptr) s.net.client.CommCloseProcess(worker);
+    main = worker = nullptr;
+  }
+  Server& s;
+  CZkProc* main = nullptr;
+  CZkProc* worker = nullptr;
+  VZkRemoteConnection conn;
+  bool ok = false;
+};
+
 }  // namespace

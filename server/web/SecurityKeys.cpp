@@ -1,17 +1,16 @@
-// RSA keys, BLOB encryption, certificate requests and the NTLM response over OpenSSL.
+// RSA keys, BLOB encryption and certificate requests over OpenSSL; the NTLM response from the
+// SSL library.
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/decoder.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/provider.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "language/runtime/CommandCalls.h"
@@ -176,41 +175,6 @@ bool IsTextArrayKind(uint8_t kind) {
   return kind == kValueTextArray || kind == kValueStringArray || kind == kValueUnicodeArray;
 }
 
-// MD4 and DES of the NTLM response live in OpenSSL's legacy provider, loaded into a context of
-// their own so that the program's default context keeps its providers.
-struct LegacyCrypto {
-  OSSL_LIB_CTX* context = nullptr;
-  EVP_MD* md4 = nullptr;
-  EVP_CIPHER* des = nullptr;
-};
-
-const LegacyCrypto& GetLegacyCrypto() {
-  static LegacyCrypto crypto;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    crypto.context = OSSL_LIB_CTX_new();
-    if (crypto.context == nullptr) return;
-    OSSL_PROVIDER_load(crypto.context, "legacy");
-    OSSL_PROVIDER_load(crypto.context, "default");
-    crypto.md4 = EVP_MD_fetch(crypto.context, "MD4", nullptr);
-    crypto.des = EVP_CIPHER_fetch(crypto.context, "DES-ECB", nullptr);
-    ERR_clear_error();
-  });
-  return crypto;
-}
-
-// Seven key bytes spread over eight DES key bytes (parity bits left clear).
-void MakeDESKey(const uint8_t in[7], uint8_t out[8]) {
-  out[0] = in[0];
-  out[1] = uint8_t(in[0] << 7 | in[1] >> 1);
-  out[2] = uint8_t(in[1] << 6 | in[2] >> 2);
-  out[3] = uint8_t(in[2] << 5 | in[3] >> 3);
-  out[4] = uint8_t(in[3] << 4 | in[4] >> 4);
-  out[5] = uint8_t(in[4] << 3 | in[5] >> 5);
-  out[6] = uint8_t(in[5] << 2 | in[6] >> 6);
-  out[7] = uint8_t(in[6] << 1);
-}
-
 }  // namespace seckeys
 
 int64_t Security::GetEncryptedSize(int32_t keyBytes, int64_t length) {
@@ -326,25 +290,11 @@ bool Security::GenerateCertificateRequest(CommandCallBlock& call) {
 
 bool Security::ComputeNTLMResponse(const uint8_t* password, size_t length, const uint8_t challenge[8],
                                    uint8_t out[24]) {
-  using namespace seckeys;
-  const LegacyCrypto& crypto = GetLegacyCrypto();
-  if (crypto.md4 == nullptr || crypto.des == nullptr) return false;
-  uint8_t hash[21] = {};
-  unsigned int hashLength = 0;
-  bool ok = EVP_Digest(password, length, hash, &hashLength, crypto.md4, nullptr) == 1 && hashLength == 16;
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  for (int i = 0; ok && i < 3; ++i) {
-    uint8_t desKey[8];
-    MakeDESKey(hash + 7 * i, desKey);
-    int n = 0;
-    ok = ctx != nullptr && EVP_EncryptInit_ex2(ctx, crypto.des, desKey, nullptr, nullptr) == 1 &&
-         EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 && EVP_EncryptUpdate(ctx, out + 8 * i, &n, challenge, 8) == 1 &&
-         n == 8;
-    OPENSSL_cleanse(desKey, sizeof desKey);
-  }
-  EVP_CIPHER_CTX_free(ctx);
-  OPENSSL_cleanse(hash, sizeof hash);
-  ERR_clear_error();
+  if (!IsSecurityLoaded()) LoadSecurityBundle();
+  const zksli::Entries* entries = GetSecurityEntries();
+  zksli::NTLM* ntlm = entries != nullptr ? entries->SLCTNtlm() : nullptr;
+  const bool ok = ntlm != nullptr && ntlm->NTResponse(password, length, challenge, out);
+  if (ntlm != nullptr) entries->SLDTNtlm(ntlm);
   if (!ok) std::memset(out, 0, 24);
   return ok;
 }

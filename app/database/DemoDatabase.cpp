@@ -116,7 +116,8 @@ mosa::VValueBag* SettingsElement(mosa::VValueBag* bag, std::initializer_list<con
 
 // The demo's servers: the web server published at start-up on the loopback address; the
 // client-server on its port, encrypted, without answering discovery queries.
-bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t serverPort) {
+bool WriteServerSettings(CPseudoResContainer* store, const DemoDatabaseSources& sources) {
+  const int32_t webPort = sources.webPort, serverPort = sources.serverPort;
   VDBSettingsDelegate delegate(store);
   mosa::VRefPtr<mosa::VValueBag> root(delegate.RetainBag());
   if (!root) root = mosa::VRefPtr<mosa::VValueBag>(new mosa::VValueBag());
@@ -125,6 +126,8 @@ bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t se
     bag->SetBool("publish_at_startup", true);
     bag->SetLong("ip_address", int32_t(0x7F000001));
     bag->SetLong("port_number", webPort);
+    if (sources.httpsPort > 0) bag->SetLong("https_port_number", sources.httpsPort);
+    bag->SetBool("allow_ssl", sources.allowSSL);
   }
   if (serverPort > 0) {
     mosa::VValueBag* bag = SettingsElement(root.Get(), {"com.zk", "server", "network", "options"});
@@ -137,7 +140,7 @@ bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t se
 
 // Database method 1 into the structure's container: its code, then the list; the server settings
 // when asked.
-bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webPort, int32_t serverPort,
+bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, const DemoDatabaseSources& sources,
                           std::string* error) {
   CPseudoResManager* manager = GetPseudoResManager();
   if (manager == nullptr) {
@@ -152,7 +155,7 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, int32_t webP
   const int32_t id = StoreMethodCodeIn(store, tokens);
   bool ok = id != 0 && WriteDatabaseMethodIDs(store, {id});
   if (!ok) *error = "the on-startup method cannot be stored";
-  if (ok && (webPort > 0 || serverPort > 0) && !(ok = WriteServerSettings(store, webPort, serverPort)))
+  if (ok && (sources.webPort > 0 || sources.serverPort > 0) && !(ok = WriteServerSettings(store, sources)))
     *error = "the server settings cannot be stored";
   manager->UnlinkContainer(store);
   store->Close(true);
@@ -232,7 +235,7 @@ bool MakeDemoDatabase(const std::string& folder, const DemoDatabaseSources& sour
   if (!ok) *error = "cannot open the new structure file";
   if (ok && !(ok = HasDefinitionTables(base, definition)))
     *error = "the structure definition's tables could not be made";
-  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources.webPort, sources.serverPort, error);
+  if (ok) ok = WriteOnStartupMethod(base, tokens.Get(), sources, error);
   if (ok && !(ok = GetDataFileEngine().CreateData(base, dataPath.string(), kDataFileMode, std::string()) == mosa::VE_OK))
     *error = "cannot make the data file";
   if (base != nullptr) {

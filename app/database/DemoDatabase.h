@@ -21,6 +21,9 @@ struct DemoDatabaseSources {
   int32_t webPort = 0;
   // When above 0: the client-server publishes on this port, encrypted (served with "-s").
   int32_t serverPort = 0;
+  // With a web port: when above 0, HTTPS on this port too; allowSSL is the "allow_ssl" setting.
+  int32_t httpsPort = 0;
+  bool allowSSL = true;
 };
 
 // The method text as token lines (a new object, the caller releases it), or null with the reason

@@ -7,12 +7,10 @@
 
 #include "app/database/DatabaseParameters.h"
 #include "app/prefs/ZkPreferenceKeys.h"
-#include "core/base/files/VLibrary.h"
+#include "app/tests/SecurityLibrarySupport.h"
 #include "language/runtime/DebugLog.h"
 #include "platform/dbmg/core/DBZkEngine.h"
-#include "server/web/Security.h"
 #include "server/web/VWebSettings.h"
-#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 
@@ -147,15 +145,7 @@ TEST_F(DatabaseParametersTest, DebugLogCommandFilter) {
 }
 
 TEST_F(DatabaseParametersTest, CipherListOfTLSServers) {
-  // The SSL library of the program's package keeps the list.
-  const std::string components =
-      std::filesystem::path(ZK_APP_EXECUTABLE).parent_path().parent_path().string() + "/Components";
-  oldmosa::VLibrary::SetAllowedFolders({components});
-  SetSecurityBundleFolders({components});
-  LoadSecurityBundle();
-  oldmosa::VLibrary::SetAllowedFolders({});
-  SetSecurityBundleFolders({});
-  ASSERT_TRUE(IsSecurityLoaded());
+  ASSERT_TRUE(LoadPackageSecurityLibrary());  // the library keeps the list
   mosa::VString initial, read;
   Get(64, nullptr, &initial);
   EXPECT_FALSE(initial.ToUTF8().empty());

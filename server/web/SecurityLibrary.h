@@ -8,9 +8,13 @@
 
 namespace zksli {
 
-// Objects of the library. This program reaches keys, requests, certificates, digests and TLS
-// sockets through OpenSSL directly for now; the entries make them, and the NTLM engine and the
-// cipher list are used through the library.
+// Objects of the library. This program's TLS sockets and server key pair use OpenSSL directly
+// for now; keys, certificate requests, the NTLM engine and the cipher list are used through the
+// library.
+
+// Called between blocks of the RSA operations with its context; returns 0.
+using Progress = int (*)(void* context);
+
 class RSAKey {
  public:
   virtual ~RSAKey() = default;
@@ -19,11 +23,29 @@ class RSAKey {
   // PEM into buffer; *length in: its size, out: the bytes written (0 on failure).
   virtual bool WritePublicPEM(char* buffer, size_t* length) = 0;
   virtual bool WritePrivatePEM(char* buffer, size_t* length) = 0;
+  // A private key (key pair), or a public key in either PEM form.
+  virtual bool ReadPrivate(const void* bytes, size_t length) = 0;
+  virtual bool ReadPublic(const void* bytes, size_t length) = 0;
+  // PKCS#1 v1.5 in blocks (k - 11 bytes in and k out when encrypting, k in when decrypting);
+  // *outLength in: the output's size, out: the bytes written, 0 on failure.
+  virtual void PrivateEncrypt(Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                              size_t* outLength) = 0;
+  virtual void PublicEncrypt(Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                             size_t* outLength) = 0;
+  virtual void PrivateDecrypt(Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                              size_t* outLength) = 0;
+  virtual void PublicDecrypt(Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                             size_t* outLength) = 0;
 };
 
 class CertificateRequest {
  public:
   virtual ~CertificateRequest() = default;
+  // A subject entry: an OpenSSL NID and UTF-8 text of that length.
+  virtual bool AddSubjectEntry(int32_t code, const char* text, size_t length) = 0;
+  // Sets the key's public half and signs with SHA-256.
+  virtual bool Sign(RSAKey* key) = 0;
+  virtual bool WritePEM(char* buffer, size_t* length) = 0;
 };
 
 class Certificate {

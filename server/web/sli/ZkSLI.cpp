@@ -1,6 +1,7 @@
 // "ZkSLI.bundle": the SSL library over OpenSSL, reached by the program through its seventeen
 // entries only.
 #include <openssl/crypto.h>
+#include <openssl/decoder.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -9,7 +10,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -19,6 +23,23 @@
 
 namespace {
 
+// PEM text that write gives, copied into buffer when it fits.
+template <class F>
+bool WritePEMTo(char* buffer, size_t* length, F write) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  char* data = nullptr;
+  const long n = bio != nullptr && write(bio) ? BIO_get_mem_data(bio, &data) : 0;
+  const bool ok = n > 0 && size_t(n) <= *length;
+  if (ok) std::memcpy(buffer, data, size_t(n));
+  if (n > 0) OPENSSL_cleanse(data, size_t(n));
+  *length = ok ? size_t(n) : 0;
+  BIO_free(bio);
+  ERR_clear_error();
+  return ok;
+}
+
+enum class RSAOp { kPrivateEncrypt, kPublicEncrypt, kPrivateDecrypt, kPublicDecrypt };
+
 class KeyObject final : public zksli::RSAKey {
  public:
   explicit KeyObject(int32_t bits) {
@@ -26,6 +47,7 @@ class KeyObject final : public zksli::RSAKey {
     ERR_clear_error();
   }
   ~KeyObject() override { EVP_PKEY_free(key_); }
+  EVP_PKEY* Get() const { return key_; }
   bool Check() override {
     if (key_ == nullptr) return false;
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key_, nullptr);
@@ -36,33 +58,145 @@ class KeyObject final : public zksli::RSAKey {
   }
   int32_t Size() override { return key_ != nullptr ? EVP_PKEY_get_size(key_) : 0; }
   bool WritePublicPEM(char* buffer, size_t* length) override {
-    return Write(buffer, length, [this](BIO* bio) { return PEM_write_bio_PUBKEY(bio, key_) == 1; });
+    if (key_ == nullptr) {
+      *length = 0;
+      return false;
+    }
+    return WritePEMTo(buffer, length, [this](BIO* bio) { return PEM_write_bio_PUBKEY(bio, key_) == 1; });
   }
   bool WritePrivatePEM(char* buffer, size_t* length) override {
-    return Write(buffer, length, [this](BIO* bio) {
+    if (key_ == nullptr) {
+      *length = 0;
+      return false;
+    }
+    return WritePEMTo(buffer, length, [this](BIO* bio) {
       return PEM_write_bio_PrivateKey_traditional(bio, key_, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     });
   }
+  bool ReadPrivate(const void* bytes, size_t length) override { return Read(bytes, length, true); }
+  bool ReadPublic(const void* bytes, size_t length) override { return Read(bytes, length, false); }
+  void PrivateEncrypt(zksli::Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                      size_t* outLength) override {
+    RunBlocks(RSAOp::kPrivateEncrypt, progress, context, in, inLength, out, outLength);
+  }
+  void PublicEncrypt(zksli::Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                     size_t* outLength) override {
+    RunBlocks(RSAOp::kPublicEncrypt, progress, context, in, inLength, out, outLength);
+  }
+  void PrivateDecrypt(zksli::Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                      size_t* outLength) override {
+    RunBlocks(RSAOp::kPrivateDecrypt, progress, context, in, inLength, out, outLength);
+  }
+  void PublicDecrypt(zksli::Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                     size_t* outLength) override {
+    RunBlocks(RSAOp::kPublicDecrypt, progress, context, in, inLength, out, outLength);
+  }
 
  private:
-  template <class F>
-  bool Write(char* buffer, size_t* length, F write) {
-    BIO* bio = key_ != nullptr ? BIO_new(BIO_s_secmem()) : nullptr;
-    char* data = nullptr;
-    const long n = bio != nullptr && write(bio) ? BIO_get_mem_data(bio, &data) : 0;
-    const bool ok = n > 0 && size_t(n) <= *length;
-    if (ok) std::memcpy(buffer, data, size_t(n));
-    *length = ok ? size_t(n) : 0;
-    BIO_free(bio);
+  bool Read(const void* bytes, size_t length, bool priv) {
+    EVP_PKEY_free(key_);
+    key_ = nullptr;
+    if (bytes == nullptr || length == 0 || length > INT_MAX) return false;
+    OSSL_DECODER_CTX* ctx = OSSL_DECODER_CTX_new_for_pkey(
+        &key_, "PEM", nullptr, "RSA", priv ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    if (ctx == nullptr || OSSL_DECODER_from_data(ctx, &data, &length) != 1) {
+      EVP_PKEY_free(key_);
+      key_ = nullptr;
+    }
+    OSSL_DECODER_CTX_free(ctx);
     ERR_clear_error();
-    return ok;
+    return key_ != nullptr;
   }
+
+  // One block; 0 bytes on failure.
+  size_t RunBlock(RSAOp op, const uint8_t* in, size_t n, uint8_t* out, size_t capacity) {
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key_, nullptr);
+    size_t length = capacity;
+    int ok = 0;
+    if (ctx != nullptr) {
+      switch (op) {
+        case RSAOp::kPrivateEncrypt: ok = EVP_PKEY_sign_init(ctx); break;
+        case RSAOp::kPublicEncrypt: ok = EVP_PKEY_encrypt_init(ctx); break;
+        case RSAOp::kPrivateDecrypt: ok = EVP_PKEY_decrypt_init(ctx); break;
+        case RSAOp::kPublicDecrypt: ok = EVP_PKEY_verify_recover_init(ctx); break;
+      }
+      ok = ok == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1;
+      if (ok) {
+        switch (op) {
+          case RSAOp::kPrivateEncrypt: ok = EVP_PKEY_sign(ctx, out, &length, in, n); break;
+          case RSAOp::kPublicEncrypt: ok = EVP_PKEY_encrypt(ctx, out, &length, in, n); break;
+          case RSAOp::kPrivateDecrypt: ok = EVP_PKEY_decrypt(ctx, out, &length, in, n); break;
+          case RSAOp::kPublicDecrypt: ok = EVP_PKEY_verify_recover(ctx, out, &length, in, n); break;
+        }
+      }
+    }
+    EVP_PKEY_CTX_free(ctx);
+    ERR_clear_error();
+    return ok == 1 && length <= capacity ? length : 0;
+  }
+
+  void RunBlocks(RSAOp op, zksli::Progress progress, void* context, const uint8_t* in, size_t inLength, uint8_t* out,
+                 size_t* outLength) {
+    const size_t capacity = *outLength;
+    *outLength = 0;
+    const int size = key_ != nullptr ? EVP_PKEY_get_size(key_) : 0;
+    if (size <= 11 || in == nullptr || inLength == 0 || out == nullptr) return;
+    const size_t k = size_t(size);
+    const bool encrypting = op == RSAOp::kPrivateEncrypt || op == RSAOp::kPublicEncrypt;
+    const size_t step = encrypting ? k - 11 : k;
+    if (!encrypting && inLength % k != 0) return;
+    std::vector<uint8_t> block(k);
+    size_t written = 0;
+    bool ok = true;
+    for (size_t at = 0; ok && at < inLength; at += step) {
+      const size_t got = RunBlock(op, in + at, std::min(step, inLength - at), block.data(), block.size());
+      ok = got != 0 && written + got <= capacity;
+      if (ok) {
+        std::memcpy(out + written, block.data(), got);
+        written += got;
+        if (progress != nullptr) progress(context);
+      }
+    }
+    OPENSSL_cleanse(block.data(), block.size());
+    if (!ok) OPENSSL_cleanse(out, written);
+    *outLength = ok ? written : 0;
+  }
+
   EVP_PKEY* key_ = nullptr;
 };
 
 class RequestObject final : public zksli::CertificateRequest {
  public:
+  RequestObject() {
+    if (request_ != nullptr && X509_REQ_set_version(request_, 0) != 1) {
+      X509_REQ_free(request_);
+      request_ = nullptr;
+    }
+  }
   ~RequestObject() override { X509_REQ_free(request_); }
+  bool AddSubjectEntry(int32_t code, const char* text, size_t length) override {
+    X509_NAME* subject = request_ != nullptr ? X509_REQ_get_subject_name(request_) : nullptr;
+    const bool ok = subject != nullptr && text != nullptr && length <= INT_MAX &&
+                    X509_NAME_add_entry_by_NID(subject, code, MBSTRING_UTF8,
+                                               reinterpret_cast<const unsigned char*>(text), int(length), -1, 0) == 1;
+    ERR_clear_error();
+    return ok;
+  }
+  bool Sign(zksli::RSAKey* key) override {
+    EVP_PKEY* pkey = key != nullptr ? static_cast<KeyObject*>(key)->Get() : nullptr;
+    const bool ok = request_ != nullptr && pkey != nullptr && X509_REQ_set_pubkey(request_, pkey) == 1 &&
+                    X509_REQ_sign(request_, pkey, EVP_sha256()) > 0;
+    ERR_clear_error();
+    return ok;
+  }
+  bool WritePEM(char* buffer, size_t* length) override {
+    if (request_ == nullptr) {
+      *length = 0;
+      return false;
+    }
+    return WritePEMTo(buffer, length, [this](BIO* bio) { return PEM_write_bio_X509_REQ(bio, request_) == 1; });
+  }
 
  private:
   X509_REQ* request_ = X509_REQ_new();

@@ -29,6 +29,13 @@ void RaiseKeyError(CommandCallBlock& call) {
   if (call.block != nullptr) ThrowErrorFromListAndSetError(call.block, kErrKeyService, 1);
 }
 
+// The SSL library's entries; error 113 (code 1) when it is not loaded.
+const zksli::Entries* EntriesOrRaise(CommandCallBlock& call) {
+  const zksli::Entries* entries = GetSecurityEntries();
+  if (entries == nullptr) RaiseKeyError(call);
+  return entries;
+}
+
 // The bytes of BLOB parameter n; false when it is absent or not a BLOB.
 bool ReadBlob(CommandCallBlock& call, int32_t n, std::vector<uint8_t>& out) {
   out.clear();
@@ -160,11 +167,8 @@ bool Security::GenerateKeyPair(CommandCallBlock& call) {
 
 bool Security::EncryptBlob(CommandCallBlock& call) {
   using namespace seckeys;
-  const zksli::Entries* entries = GetSecurityEntries();
-  if (entries == nullptr) {
-    RaiseKeyError(call);
-    return false;
-  }
+  const zksli::Entries* entries = EntriesOrRaise(call);
+  if (entries == nullptr) return false;
   Key priv = KeyFromParameter(entries, call, 2, true);
   std::vector<uint8_t> data, stage, out;
   if (!priv || !ReadBlob(call, 1, data) || data.empty()) {
@@ -190,11 +194,8 @@ bool Security::EncryptBlob(CommandCallBlock& call) {
 
 bool Security::DecryptBlob(CommandCallBlock& call) {
   using namespace seckeys;
-  const zksli::Entries* entries = GetSecurityEntries();
-  if (entries == nullptr) {
-    RaiseKeyError(call);
-    return false;
-  }
+  const zksli::Entries* entries = EntriesOrRaise(call);
+  if (entries == nullptr) return false;
   Key pub = KeyFromParameter(entries, call, 2, false);
   std::vector<uint8_t> data, stage, out;
   const size_t header = ReadBlob(call, 1, data) && data.size() > 1 && data[1] == 2 ? 3 : 4;
@@ -221,11 +222,8 @@ bool Security::DecryptBlob(CommandCallBlock& call) {
 
 bool Security::GenerateCertificateRequest(CommandCallBlock& call) {
   using namespace seckeys;
-  const zksli::Entries* entries = GetSecurityEntries();
-  if (entries == nullptr) {
-    RaiseKeyError(call);
-    return false;
-  }
+  const zksli::Entries* entries = EntriesOrRaise(call);
+  if (entries == nullptr) return false;
   if (call.GetParameterKind(3) != kValueLongArray) return call.Report(kSourceWrongKind, kValueLongArray);
   if (!IsTextArrayKind(call.GetParameterKind(4))) return call.Report(kSourceWrongKind, kValueTextArray);
   VDataSource_array_link codes(call, 3), texts(call, 4);

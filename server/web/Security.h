@@ -1,6 +1,6 @@
-// The program's TLS object over OpenSSL: the TLS sockets the connection layer asks for, the
-// server key pair it listens with, RSA keys, BLOB encryption, certificate requests, the NTLM
-// response and the cipher list.
+// The program's TLS and key object: the TLS sockets the connection layer asks for and the server
+// key pair it listens with (over OpenSSL); RSA keys, BLOB encryption, certificate requests, the
+// NTLM response and the cipher list through the SSL library "ZkSLI.bundle".
 //
 // Protocols 25 and 26 are both TLS 1.2 or later. A server listens with the credentials its
 // provider gives (the database's server key, never a built-in one). A client verifies the
@@ -43,7 +43,7 @@ class Security : public ISecurityComponent {
   void SetLog(LogFunction log);
 
   // Commands 688 to 691 (key pair, BLOB encryption and decryption, certificate request): the
-  // command's result, errors raised on the call's block.
+  // command's result, errors raised on the call's block; error 113 (code 1) without the SSL library.
   bool GenerateKeyPair(CommandCallBlock& call);
   bool EncryptBlob(CommandCallBlock& call);
   bool DecryptBlob(CommandCallBlock& call);
@@ -80,8 +80,8 @@ class Security : public ISecurityComponent {
   bool sslAllowed_ = false;
 };
 
-// The program's one `Security` object. Its TLS sockets, server key pair and key commands use
-// OpenSSL directly, so it is always there; the NTLM response and the cipher list need the SSL
+// The program's one `Security` object. Its TLS sockets and server key pair use OpenSSL directly,
+// so it is always there; the key commands, the NTLM response and the cipher list need the SSL
 // library.
 Security* GetSecurity();
 

@@ -119,7 +119,8 @@ mosa::VValueBag* SettingsElement(mosa::VValueBag* bag, std::initializer_list<con
 
 // The demo's servers: the web server published at start-up on the loopback address; the
 // client-server on its port, encrypted, without answering discovery queries.
-bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t serverPort) {
+bool WriteServerSettings(CPseudoResContainer* store, const DemoDatabaseSources& sources) {
+  const int32_t webPort = sources.webPort, serverPort = sources.serverPort;
   VDBSettingsDelegate delegate(store);
   mosa::VRefPtr<mosa::VValueBag> root(delegate.RetainBag());
   if (!root) root = mosa::VRefPtr<mosa::VValueBag>(new mosa::VValueBag());
@@ -128,6 +129,8 @@ bool WriteServerSettings(CPseudoResContainer* store, int32_t webPort, int32_t se
     bag->SetBool("publish_at_startup", true);
     bag->SetLong("ip_address", int32_t(0x7F000001));
     bag->SetLong("port_number", webPort);
+    if (sources.httpsPort > 0) bag->SetLong("https_port_number", sources.httpsPort);
+    bag->SetBool("allow_ssl", sources.allowSSL);
   }
   if (serverPort > 0) {
     mosa::VValueBag* bag = SettingsElement(root.Get(), {"com.zk", "server", "network", "options"});
@@ -212,7 +215,7 @@ bool WriteOnStartupMethod(dbmg::CDBZkBase* base, VZkTokens* tokens, const DemoDa
   ok = ok && WriteDatabaseMethodIDs(store, ids);
   if (!ok) *error = "the database methods cannot be stored";
   if (ok && !sources.projectMethods.empty()) ok = WriteProjectMethods(store, sources.projectMethods, error);
-  if (ok && (webPort > 0 || serverPort > 0) && !(ok = WriteServerSettings(store, webPort, serverPort)))
+  if (ok && (webPort > 0 || serverPort > 0) && !(ok = WriteServerSettings(store, sources)))
     *error = "the server settings cannot be stored";
   manager->UnlinkContainer(store);
   store->Close(true);

@@ -43,6 +43,9 @@ struct DemoDatabaseSources {
   std::vector<DemoProjectMethod> projectMethods;
   // Records with a picture (the table's other fields empty).
   std::vector<DemoPictureRecord> pictureRecords;
+  // With a web port: when above 0, HTTPS on this port too; allowSSL is the "allow_ssl" setting.
+  int32_t httpsPort = 0;
+  bool allowSSL = true;
 };
 
 // The method text as token lines (a new object, the caller releases it), or null with the reason

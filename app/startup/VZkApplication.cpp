@@ -150,9 +150,10 @@ bool VZkApplication::ReadDatabaseOutsidePackage() {
 }
 
 bool VZkApplication::InitNetworkAndServices() {
-  // The SSL library is OpenSSL, linked in: there is no bundle to load. Servers listen with the
-  // administrator's "key.pem" and "cert.pem" at the top of the package, else with the database's
-  // own credentials (no key is shipped).
+  // The SSL library "ZkSLI.bundle" (without it: no NTLM response, the default cipher list).
+  // Servers listen with the administrator's "key.pem" and "cert.pem" at the top of the package,
+  // else with the database's own credentials (no key is shipped).
+  LoadSecurityBundle();
   Security* security = GetSecurity();
   security->SetCredentialsProvider([](std::string& keyPEM, std::string& certificatePEM) {
     ServerCredentials credentials;
@@ -224,6 +225,7 @@ void VZkApplication::DoQuit() {
     GetRunCycleHost().LogMilestone("exit " + std::to_string(status));
     std::_Exit(status);
   }
+  UnloadSecurityBundle();
 }
 
 mosa::VFile* VZkApplication::RetainUserPreferencesFile() const {

@@ -7,6 +7,7 @@
 
 #include "app/database/DatabaseParameters.h"
 #include "app/prefs/ZkPreferenceKeys.h"
+#include "app/tests/SecurityLibrarySupport.h"
 #include "language/runtime/DebugLog.h"
 #include "platform/dbmg/core/DBZkEngine.h"
 #include "server/web/VWebSettings.h"
@@ -144,6 +145,7 @@ TEST_F(DatabaseParametersTest, DebugLogCommandFilter) {
 }
 
 TEST_F(DatabaseParametersTest, CipherListOfTLSServers) {
+  ASSERT_TRUE(LoadPackageSecurityLibrary());  // the library keeps the list
   mosa::VString initial, read;
   Get(64, nullptr, &initial);
   EXPECT_FALSE(initial.ToUTF8().empty());

@@ -13,6 +13,7 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/SecurityLibrarySupport.h"
 #include "design/structure/MethodInfo.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageContexts.h"
@@ -342,6 +343,7 @@ void WritePrivateFile(const std::filesystem::path& path, const std::vector<uint8
 }
 
 TEST_F(MethodCommandsTest, KeyPairEncryptsAndDecryptsBlobs) {
+  ASSERT_TRUE(LoadPackageSecurityLibrary());
   ASSERT_EQ(Run("Generate encryption keypair(<>priv;<>pub)\n<>ok1:=OK\n"
                 "Generate encryption keypair(<>priv2;<>pub2;0)\n"
                 "Convert text to BLOB(\"ten bytes!\";\"UTF-8\";<>data)\n"
@@ -398,6 +400,7 @@ TEST_F(MethodCommandsTest, KeyPairEncryptsAndDecryptsBlobs) {
 }
 
 TEST_F(MethodCommandsTest, CertificateRequestIsSignedAndArraysMustMatch) {
+  ASSERT_TRUE(LoadPackageSecurityLibrary());
   ASSERT_EQ(Run("Generate encryption keypair(<>priv;<>pub;1024)\n"
                 "Long Integer array(codes;2)\ncodes{1}:=13\ncodes{2}:=17\n"
                 "Text array(texts;2)\ntexts{1}:=\"www.example.test\"\ntexts{2}:=\"Zk \u00e9quipe\"\n"
@@ -541,6 +544,23 @@ TEST_F(MethodCommandsTest, XMLValuesAndOptionsFromMethodText) {
   EXPECT_EQ(Number("<>o4"), before4);
   // A pair whose second item is not a variable is refused, not dropped.
   EXPECT_EQ(Run("Get XML options(<>r;1;2)"), 59);
+}
+
+// Without the SSL library each key command raises error 1 (item 113 of the error list) and
+// sets OK to 0.
+TEST_F(MethodCommandsTest, KeyCommandsNeedTheSSLLibrary) {
+  ASSERT_TRUE(LoadPackageSecurityLibrary());
+  ASSERT_EQ(Run("Generate encryption keypair(<>priv;<>pub)\nConvert text to BLOB(\"data\";\"UTF-8\";<>data)"), 0);
+  UnloadSecurityBundle();
+  for (const char* line :
+       {"Generate encryption keypair(<>priv;<>pub)", "Encrypt BLOB(<>data;<>priv)", "Decrypt BLOB(<>data;<>pub)",
+        "Long Integer array(codes;1)\nText array(texts;1)\nGenerate certificate request(<>priv;<>csr;codes;texts)"}) {
+    EXPECT_EQ(Run(std::string("OK:=1\n") + line), 1) << line;
+    EXPECT_EQ(ProcessOK(), 0) << line;
+  }
+  EXPECT_TRUE(LoadPackageSecurityLibrary());
+  ASSERT_EQ(Run("<>back:=Convert BLOB to text(<>data;\"UTF-8\")"), 0);
+  EXPECT_EQ(Text("<>back"), "data");  // left unchanged
 }
 
 }  // namespace

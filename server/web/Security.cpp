@@ -118,7 +118,6 @@ struct Security::Impl {
   CredentialsProvider credentials;
   std::string trustFile = DefaultTrustFile();
   bool systemStore = true;
-  std::string cipherList;  // empty: OpenSSL's default
   LogFunction log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 };
 
@@ -132,6 +131,13 @@ struct PeerCheck {
 };
 
 int gPeerCheckIndex = -1;
+
+// The SSL library's cipher list; empty (OpenSSL's default) without the library.
+std::string ServerCipherList() {
+  const zksli::Entries* entries = GetSecurityEntries();
+  const char* list = entries != nullptr ? entries->SLGetCipherList() : nullptr;
+  return list != nullptr ? list : "";
+}
 
 int VerifyServer(int preverified, X509_STORE_CTX* store) {
   if (X509_STORE_CTX_get_error_depth(store) != 0) return 1;  // judged at the leaf
@@ -168,7 +174,7 @@ class TlsSocket : public ISecureSocket {
 
   int32_t Listen(const std::string& keyPEM, const std::string& certificatePEM, int32_t) override {
     int32_t failure = 0;
-    Ctx ctx = MakeServerContext(keyPEM, certificatePEM, owner_->cipherList, failure);
+    Ctx ctx = MakeServerContext(keyPEM, certificatePEM, ServerCipherList(), failure);
     if (!ctx) return Error(failure);
     if (listen(fd_, 128) != 0) return Error(errno);
     SetNonBlocking(fd_);
@@ -349,7 +355,7 @@ void Security::SetLog(LogFunction log) { impl_->log = std::move(log); }
 std::function<int(int)> Security::MakeServerRelay() {
   std::string key, certificate;
   int32_t failure = 0;
-  Ctx ctx = GetServerKeyPair(26, key, certificate) ? MakeServerContext(key, certificate, impl_->cipherList, failure)
+  Ctx ctx = GetServerKeyPair(26, key, certificate) ? MakeServerContext(key, certificate, GetSSLCipherList(), failure)
                                                    : nullptr;
   OPENSSL_cleanse(key.data(), key.size());
   if (!ctx) return nullptr;
@@ -357,30 +363,11 @@ std::function<int(int)> Security::MakeServerRelay() {
   return [shared](int descriptor) { return StartTLSRelay(shared, descriptor); };
 }
 
-std::string Security::GetSSLCipherList() const {
-  if (!impl_->cipherList.empty()) return impl_->cipherList;
-  Ctx ctx(SSL_CTX_new(TLS_server_method()));
-  std::string out;
-  if (STACK_OF(SSL_CIPHER)* ciphers = ctx ? SSL_CTX_get_ciphers(ctx.get()) : nullptr)
-    for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i) {
-      if (!out.empty()) out += ':';
-      out += SSL_CIPHER_get_name(sk_SSL_CIPHER_value(ciphers, i));
-    }
-  return out;
-}
+std::string Security::GetSSLCipherList() const { return ServerCipherList(); }
 
 void Security::SetSSLCipherList(const char* list) {
-  std::string text = list != nullptr ? list : "";
-  if (!text.empty()) {
-    Ctx probe(SSL_CTX_new(TLS_server_method()));
-    if (!probe || SSL_CTX_set_cipher_list(probe.get(), text.c_str()) != 1) {
-      ERR_clear_error();
-      return;  // a list OpenSSL cannot read leaves the current one
-    }
-  }
-  impl_->cipherList = std::move(text);
+  if (const zksli::Entries* entries = GetSecurityEntries()) entries->SLSetCipherList(list);
 }
-
 
 Security* GetSecurity() {
   static Security security;

@@ -1,17 +1,9 @@
-// RSA keys, BLOB encryption, certificate requests and the NTLM response over OpenSSL.
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/decoder.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/provider.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
+// RSA keys, BLOB encryption, certificate requests and the NTLM response through the SSL library.
+#include <string.h>
 
 #include <climits>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 #include "language/runtime/CommandCalls.h"
@@ -26,13 +18,22 @@ constexpr int32_t kDefaultKeyBits = 512;
 constexpr size_t kPEMBufferSize = 2048;
 constexpr size_t kMaxEntryBytes = 254;
 
-struct KeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+// A key of the SSL library, deleted by it.
+struct KeyDelete {
+  const zksli::Entries* entries;
+  void operator()(zksli::RSAKey* key) const { entries->SLDTRSAKey(key); }
 };
-using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+using Key = std::unique_ptr<zksli::RSAKey, KeyDelete>;
 
 void RaiseKeyError(CommandCallBlock& call) {
   if (call.block != nullptr) ThrowErrorFromListAndSetError(call.block, kErrKeyService, 1);
+}
+
+// The SSL library's entries; error 113 (code 1) when it is not loaded.
+const zksli::Entries* EntriesOrRaise(CommandCallBlock& call) {
+  const zksli::Entries* entries = GetSecurityEntries();
+  if (entries == nullptr) RaiseKeyError(call);
+  return entries;
 }
 
 // The bytes of BLOB parameter n; false when it is absent or not a BLOB.
@@ -47,49 +48,31 @@ bool ReadBlob(CommandCallBlock& call, int32_t n, std::vector<uint8_t>& out) {
 }
 
 void Wipe(std::vector<uint8_t>& bytes) {
-  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+  if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
 }
 
-// An RSA key read from PEM bytes: a private key, or a public key (either PEM form).
-Key ReadKey(const std::vector<uint8_t>& pem, bool priv) {
-  if (pem.empty() || pem.size() > INT_MAX) return nullptr;
-  EVP_PKEY* key = nullptr;
-  OSSL_DECODER_CTX* ctx = OSSL_DECODER_CTX_new_for_pkey(
-      &key, "PEM", nullptr, "RSA", priv ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
-  const unsigned char* data = pem.data();
-  size_t length = pem.size();
-  if (ctx == nullptr || OSSL_DECODER_from_data(ctx, &data, &length) != 1) {
-    EVP_PKEY_free(key);
-    key = nullptr;
-  }
-  OSSL_DECODER_CTX_free(ctx);
-  ERR_clear_error();
-  return Key(key);
-}
-
-Key KeyFromParameter(CommandCallBlock& call, int32_t n, bool priv) {
+// An RSA key read from BLOB parameter n: a private key, or a public key (either PEM form).
+Key KeyFromParameter(const zksli::Entries* entries, CommandCallBlock& call, int32_t n, bool priv) {
   std::vector<uint8_t> pem;
-  Key key = ReadBlob(call, n, pem) ? ReadKey(pem, priv) : nullptr;
+  Key key(entries->SLCTRSAKey(0), KeyDelete{entries});
+  const bool ok = key && ReadBlob(call, n, pem) && !pem.empty() &&
+                  (priv ? key->ReadPrivate(pem.data(), pem.size()) : key->ReadPublic(pem.data(), pem.size()));
   Wipe(pem);
-  return key;
+  return ok ? std::move(key) : Key(nullptr, KeyDelete{entries});
 }
 
-// The PEM text that write gives through a bounded buffer; false when it does not fit.
+// PEM text through the bounded buffer; false when it does not fit.
 template <class Write>
 bool WritePEM(Write write, std::vector<uint8_t>& out) {
-  out.clear();
-  BIO* bio = BIO_new(BIO_s_mem());
-  bool ok = bio != nullptr && write(bio) == 1;
-  if (ok) {
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    ok = size > 0 && size_t(size) <= kPEMBufferSize;
-    if (ok) out.assign(data, data + size);
-    if (size > 0) OPENSSL_cleanse(data, size_t(size));
+  out.assign(kPEMBufferSize, 0);
+  size_t length = out.size();
+  if (!write(reinterpret_cast<char*>(out.data()), &length) || length == 0 || length > out.size()) {
+    Wipe(out);
+    out.clear();
+    return false;
   }
-  BIO_free(bio);
-  ERR_clear_error();
-  return ok;
+  out.resize(length);
+  return true;
 }
 
 bool WriteParameter(CommandCallBlock& call, int32_t n, std::vector<uint8_t>& bytes) {
@@ -98,64 +81,39 @@ bool WriteParameter(CommandCallBlock& call, int32_t n, std::vector<uint8_t>& byt
   return ok;
 }
 
-enum class Op { kPrivateEncrypt, kPublicEncrypt, kPrivateDecrypt, kPublicDecrypt };
-
-// One PKCS#1 v1.5 block; 0 bytes on failure.
-size_t RunBlock(EVP_PKEY* key, Op op, const uint8_t* in, size_t n, uint8_t* out, size_t capacity) {
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
-  size_t length = capacity;
-  int ok = 0;
-  if (ctx != nullptr) {
-    switch (op) {
-      case Op::kPrivateEncrypt: ok = EVP_PKEY_sign_init(ctx); break;
-      case Op::kPublicEncrypt: ok = EVP_PKEY_encrypt_init(ctx); break;
-      case Op::kPrivateDecrypt: ok = EVP_PKEY_decrypt_init(ctx); break;
-      case Op::kPublicDecrypt: ok = EVP_PKEY_verify_recover_init(ctx); break;
-    }
-    ok = ok == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1;
-    if (ok) {
-      switch (op) {
-        case Op::kPrivateEncrypt: ok = EVP_PKEY_sign(ctx, out, &length, in, n); break;
-        case Op::kPublicEncrypt: ok = EVP_PKEY_encrypt(ctx, out, &length, in, n); break;
-        case Op::kPrivateDecrypt: ok = EVP_PKEY_decrypt(ctx, out, &length, in, n); break;
-        case Op::kPublicDecrypt: ok = EVP_PKEY_verify_recover(ctx, out, &length, in, n); break;
-      }
-    }
-  }
-  EVP_PKEY_CTX_free(ctx);
-  ERR_clear_error();
-  return ok == 1 && length <= capacity ? length : 0;
+int LetOthersRun(void* context) {
+  if (context != nullptr) SchedulerYieldIfDue();
+  return 0;
 }
 
-// The data through the key in blocks (k - 11 bytes in, k out when encrypting; k in when
-// decrypting) into at most capacity bytes; false on any failure.
-bool RunBlocks(EVP_PKEY* key, Op op, const std::vector<uint8_t>& in, size_t capacity, std::vector<uint8_t>& out) {
-  out.clear();
-  const int size = EVP_PKEY_get_size(key);
-  if (size <= 11 || in.empty()) return false;
-  const size_t k = size_t(size);
-  const bool encrypting = op == Op::kPrivateEncrypt || op == Op::kPublicEncrypt;
-  const size_t step = encrypting ? k - 11 : k;
-  if (!encrypting && in.size() % k != 0) return false;
-  std::vector<uint8_t> block(k);
-  for (size_t at = 0; at < in.size(); at += step) {
-    const size_t n = std::min(step, in.size() - at);
-    const size_t got = RunBlock(key, op, in.data() + at, n, block.data(), block.size());
-    if (got == 0 || out.size() + got > capacity) {
-      Wipe(block);
-      Wipe(out);
-      out.clear();
-      return false;
+enum class Op { kPrivateEncrypt, kPublicEncrypt, kPrivateDecrypt, kPublicDecrypt };
+
+// The data through the key into at most capacity bytes; false on any failure.
+bool RunBlocks(zksli::RSAKey* key, Op op, const std::vector<uint8_t>& in, size_t capacity, std::vector<uint8_t>& out) {
+  out.assign(capacity, 0);
+  size_t length = capacity;
+  int context = 0;  // not none: the scheduler may switch between blocks
+  if (capacity == 0 || in.empty()) {
+    length = 0;
+  } else {
+    switch (op) {
+      case Op::kPrivateEncrypt: key->PrivateEncrypt(&LetOthersRun, &context, in.data(), in.size(), out.data(), &length); break;
+      case Op::kPublicEncrypt: key->PublicEncrypt(&LetOthersRun, &context, in.data(), in.size(), out.data(), &length); break;
+      case Op::kPrivateDecrypt: key->PrivateDecrypt(&LetOthersRun, &context, in.data(), in.size(), out.data(), &length); break;
+      case Op::kPublicDecrypt: key->PublicDecrypt(&LetOthersRun, &context, in.data(), in.size(), out.data(), &length); break;
     }
-    out.insert(out.end(), block.begin(), block.begin() + ptrdiff_t(got));
-    SchedulerYieldIfDue();
   }
-  Wipe(block);
+  if (length == 0 || length > capacity) {
+    Wipe(out);
+    out.clear();
+    return false;
+  }
+  out.resize(length);
   return true;
 }
 
-size_t EncryptedCapacity(EVP_PKEY* key, size_t length) {
-  const int64_t size = Security::GetEncryptedSize(EVP_PKEY_get_size(key), int64_t(length));
+size_t EncryptedCapacity(zksli::RSAKey* key, size_t length) {
+  const int64_t size = Security::GetEncryptedSize(key->Size(), int64_t(length));
   return size < 0 ? 0 : size_t(size);
 }
 
@@ -176,41 +134,6 @@ bool IsTextArrayKind(uint8_t kind) {
   return kind == kValueTextArray || kind == kValueStringArray || kind == kValueUnicodeArray;
 }
 
-// MD4 and DES of the NTLM response live in OpenSSL's legacy provider, loaded into a context of
-// their own so that the program's default context keeps its providers.
-struct LegacyCrypto {
-  OSSL_LIB_CTX* context = nullptr;
-  EVP_MD* md4 = nullptr;
-  EVP_CIPHER* des = nullptr;
-};
-
-const LegacyCrypto& GetLegacyCrypto() {
-  static LegacyCrypto crypto;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    crypto.context = OSSL_LIB_CTX_new();
-    if (crypto.context == nullptr) return;
-    OSSL_PROVIDER_load(crypto.context, "legacy");
-    OSSL_PROVIDER_load(crypto.context, "default");
-    crypto.md4 = EVP_MD_fetch(crypto.context, "MD4", nullptr);
-    crypto.des = EVP_CIPHER_fetch(crypto.context, "DES-ECB", nullptr);
-    ERR_clear_error();
-  });
-  return crypto;
-}
-
-// Seven key bytes spread over eight DES key bytes (parity bits left clear).
-void MakeDESKey(const uint8_t in[7], uint8_t out[8]) {
-  out[0] = in[0];
-  out[1] = uint8_t(in[0] << 7 | in[1] >> 1);
-  out[2] = uint8_t(in[1] << 6 | in[2] >> 2);
-  out[3] = uint8_t(in[2] << 5 | in[3] >> 3);
-  out[4] = uint8_t(in[3] << 4 | in[4] >> 4);
-  out[5] = uint8_t(in[4] << 3 | in[5] >> 5);
-  out[6] = uint8_t(in[5] << 2 | in[6] >> 6);
-  out[7] = uint8_t(in[6] << 1);
-}
-
 }  // namespace seckeys
 
 int64_t Security::GetEncryptedSize(int32_t keyBytes, int64_t length) {
@@ -222,17 +145,18 @@ int64_t Security::GetEncryptedSize(int32_t keyBytes, int64_t length) {
 
 bool Security::GenerateKeyPair(CommandCallBlock& call) {
   using namespace seckeys;
+  const zksli::Entries* entries = GetSecurityEntries();
   int32_t bits = 0;
   if (call.Parameter(3) == nullptr || !call.TryGetLongParameter(3, bits) || bits == 0) bits = kDefaultKeyBits;
-  if (bits < 512 || bits > 16384) {
+  if (entries == nullptr || bits < 512 || bits > 16384) {
     RaiseKeyError(call);
     return false;
   }
-  Key key(EVP_RSA_gen(unsigned(bits)));
-  ERR_clear_error();
+  Key key(entries->SLCTRSAKey(bits), KeyDelete{entries});
   std::vector<uint8_t> priv, pub;
-  if (!key || !WritePEM([&](BIO* b) { return PEM_write_bio_PrivateKey_traditional(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr); }, priv) ||
-      !WritePEM([&](BIO* b) { return PEM_write_bio_PUBKEY(b, key.get()); }, pub)) {
+  if (!key || !key->Check() ||
+      !WritePEM([&](char* b, size_t* n) { return key->WritePrivatePEM(b, n); }, priv) ||
+      !WritePEM([&](char* b, size_t* n) { return key->WritePublicPEM(b, n); }, pub)) {
     Wipe(priv);
     RaiseKeyError(call);
     return false;
@@ -243,7 +167,9 @@ bool Security::GenerateKeyPair(CommandCallBlock& call) {
 
 bool Security::EncryptBlob(CommandCallBlock& call) {
   using namespace seckeys;
-  Key priv = KeyFromParameter(call, 2, true);
+  const zksli::Entries* entries = EntriesOrRaise(call);
+  if (entries == nullptr) return false;
+  Key priv = KeyFromParameter(entries, call, 2, true);
   std::vector<uint8_t> data, stage, out;
   if (!priv || !ReadBlob(call, 1, data) || data.empty()) {
     RaiseKeyError(call);
@@ -253,7 +179,7 @@ bool Security::EncryptBlob(CommandCallBlock& call) {
   if (call.Parameter(3) == nullptr) {
     ok = RunBlocks(priv.get(), Op::kPrivateEncrypt, data, EncryptedCapacity(priv.get(), data.size()), out);
   } else {
-    Key pub = KeyFromParameter(call, 3, false);
+    Key pub = KeyFromParameter(entries, call, 3, false);
     ok = pub && RunBlocks(priv.get(), Op::kPrivateEncrypt, data, EncryptedCapacity(priv.get(), data.size()), stage) &&
          RunBlocks(pub.get(), Op::kPublicEncrypt, stage, EncryptedCapacity(pub.get(), stage.size()), out);
   }
@@ -268,7 +194,9 @@ bool Security::EncryptBlob(CommandCallBlock& call) {
 
 bool Security::DecryptBlob(CommandCallBlock& call) {
   using namespace seckeys;
-  Key pub = KeyFromParameter(call, 2, false);
+  const zksli::Entries* entries = EntriesOrRaise(call);
+  if (entries == nullptr) return false;
+  Key pub = KeyFromParameter(entries, call, 2, false);
   std::vector<uint8_t> data, stage, out;
   const size_t header = ReadBlob(call, 1, data) && data.size() > 1 && data[1] == 2 ? 3 : 4;
   if (!pub || data.size() <= header) {
@@ -280,7 +208,7 @@ bool Security::DecryptBlob(CommandCallBlock& call) {
   if (call.Parameter(3) == nullptr) {
     ok = RunBlocks(pub.get(), Op::kPublicDecrypt, data, data.size(), out);
   } else {
-    Key priv = KeyFromParameter(call, 3, true);
+    Key priv = KeyFromParameter(entries, call, 3, true);
     ok = priv && RunBlocks(priv.get(), Op::kPrivateDecrypt, data, data.size(), stage) &&
          RunBlocks(pub.get(), Op::kPublicDecrypt, stage, stage.size(), out);
     Wipe(stage);
@@ -294,6 +222,8 @@ bool Security::DecryptBlob(CommandCallBlock& call) {
 
 bool Security::GenerateCertificateRequest(CommandCallBlock& call) {
   using namespace seckeys;
+  const zksli::Entries* entries = EntriesOrRaise(call);
+  if (entries == nullptr) return false;
   if (call.GetParameterKind(3) != kValueLongArray) return call.Report(kSourceWrongKind, kValueLongArray);
   if (!IsTextArrayKind(call.GetParameterKind(4))) return call.Report(kSourceWrongKind, kValueTextArray);
   VDataSource_array_link codes(call, 3), texts(call, 4);
@@ -302,49 +232,31 @@ bool Security::GenerateCertificateRequest(CommandCallBlock& call) {
     RaiseKeyError(call);
     return false;
   }
-  Key key = KeyFromParameter(call, 1, true);
-  if (!key) return false;
-  X509_REQ* request = X509_REQ_new();
-  X509_NAME* subject = request != nullptr ? X509_REQ_get_subject_name(request) : nullptr;
-  bool ok = subject != nullptr && X509_REQ_set_version(request, 0) == 1;
+  Key key = KeyFromParameter(entries, call, 1, true);
+  if (!key || !key->Check()) return false;
+  zksli::CertificateRequest* request = entries->SLCTx509CSR();
+  bool ok = request != nullptr;
   for (int32_t i = 1; ok && i <= count; ++i) {
     int32_t code = 0;
     mosa::VString text;
     ok = codes.GetLongElement(i, code) == 0 && texts.GetTextElement(i, text) == 0;
     const std::string bytes = ok ? SubjectBytes(text) : std::string();
-    ok = ok && X509_NAME_add_entry_by_NID(subject, code, MBSTRING_UTF8,
-                                          reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), -1,
-                                          0) == 1;
+    ok = ok && request->AddSubjectEntry(code, bytes.c_str(), bytes.size());
   }
-  ok = ok && X509_REQ_set_pubkey(request, key.get()) == 1 && X509_REQ_sign(request, key.get(), EVP_sha256()) > 0;
   std::vector<uint8_t> pem;
-  ok = ok && WritePEM([&](BIO* b) { return PEM_write_bio_X509_REQ(b, request); }, pem);
-  X509_REQ_free(request);
-  ERR_clear_error();
+  ok = ok && request->Sign(key.get()) &&
+       WritePEM([&](char* b, size_t* n) { return request->WritePEM(b, n); }, pem);
+  if (request != nullptr) entries->SLDTx509CSR(request);
   return ok && WriteParameter(call, 2, pem);
 }
 
 bool Security::ComputeNTLMResponse(const uint8_t* password, size_t length, const uint8_t challenge[8],
                                    uint8_t out[24]) {
-  using namespace seckeys;
-  const LegacyCrypto& crypto = GetLegacyCrypto();
-  if (crypto.md4 == nullptr || crypto.des == nullptr) return false;
-  uint8_t hash[21] = {};
-  unsigned int hashLength = 0;
-  bool ok = EVP_Digest(password, length, hash, &hashLength, crypto.md4, nullptr) == 1 && hashLength == 16;
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  for (int i = 0; ok && i < 3; ++i) {
-    uint8_t desKey[8];
-    MakeDESKey(hash + 7 * i, desKey);
-    int n = 0;
-    ok = ctx != nullptr && EVP_EncryptInit_ex2(ctx, crypto.des, desKey, nullptr, nullptr) == 1 &&
-         EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 && EVP_EncryptUpdate(ctx, out + 8 * i, &n, challenge, 8) == 1 &&
-         n == 8;
-    OPENSSL_cleanse(desKey, sizeof desKey);
-  }
-  EVP_CIPHER_CTX_free(ctx);
-  OPENSSL_cleanse(hash, sizeof hash);
-  ERR_clear_error();
+  if (!IsSecurityLoaded()) LoadSecurityBundle();
+  const zksli::Entries* entries = GetSecurityEntries();
+  zksli::NTLM* ntlm = entries != nullptr ? entries->SLCTNtlm() : nullptr;
+  const bool ok = ntlm != nullptr && ntlm->NTResponse(password, length, challenge, out);
+  if (ntlm != nullptr) entries->SLDTNtlm(ntlm);
   if (!ok) std::memset(out, 0, 24);
   return ok;
 }

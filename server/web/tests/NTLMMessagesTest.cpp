@@ -7,6 +7,7 @@
 
 #include "server/web/NTLMMessages.h"
 #include "server/web/Security.h"
+#include "server/web/tests/SecurityBundleSupport.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ TEST(NTLMMessages, NegotiateIsTheSameThirtyTwoBytes) {
 }
 
 TEST(NTLMMessages, AuthenticateLayoutAndPublishedResponse) {
+  ASSERT_TRUE(slitest::UseBuiltLibrary());
   const std::vector<uint8_t> challenge = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
   const std::vector<uint8_t> m = Authenticate(challenge, u"u", u"Password");
   ASSERT_EQ(m.size(), 90u);
@@ -121,6 +123,7 @@ TEST(SecurityKeys, EncryptedSizes) {
 }
 
 TEST(SecurityKeys, CipherListIsCheckedBeforeUse) {
+  ASSERT_TRUE(slitest::UseBuiltLibrary());
   Security security;
   const std::string initial = security.GetSSLCipherList();
   EXPECT_FALSE(initial.empty());

@@ -46,6 +46,7 @@
 #include "platform/mosa/xml/VLocalizationManager.h"
 #include "platform/mosa/ui/VAlert.h"
 #include "platform/mosa/xml/XMLInit.h"
+#include "server/sql/QueryBySQL.h"
 #include "server/xml/XMLMgr.h"
 #include "server/xml/XMLValues.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -343,6 +344,7 @@ bool VZkCoreApplication::RetainComponents() {
   // SQL blocks of the code editor end where the SQL server says a statement ends.
   if (dynamic_cast<dbmg::CDBZkSQLServer*>(GetComponent(kComponent_SQLS)))
     SetSQLStatementCompleteHook([](const mosa::VString& sql) { return dbmg::IsSQLStatementComplete(sql.View()); });
+  server_sql::InstallSQLCommands(dynamic_cast<dbmg::CDBZkSQLServer*>(GetComponent(kComponent_SQLS)));
   return true;
 }
 

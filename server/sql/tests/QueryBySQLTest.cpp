@@ -15,7 +15,12 @@
 #include "language/values/ExecutionBlock.h"
 #include "language/values/LanguageErrorHost.h"
 #include "platform/dbmg/core/DBZkSQLServer.h"
+#include "language/values/LanguageErrors.h"
+#include "platform/mosa/core/VLong.h"
+#include "platform/mosa/ipc/VTask.h"
+#include "platform/mosa/sql/VSQLZkConnector.h"
 #include "server/sql/QueryBySQL.h"
+#include "server/sql/SQLAddresses.h"
 #include "server/sql/SQLErrors.h"
 #include "server/sql/SQLSessions.h"
 
@@ -225,6 +230,295 @@ TEST_F(QueryBySQLTest, ErrorsLeaveOKZeroAndTheSelectionUnchanged) {
   EXPECT_EQ("SQL Server is not available.", o.message);
   EXPECT_EQ(0, o.ok);
   EXPECT_EQ(before, o.selected);
+}
+
+
+TEST_F(QueryBySQLTest, BindingChecksArraysPlaceholdersColumnsAndMissingVariables) {
+  SetLongArray("aThree", 3);
+  SetLongArray("aFour", 4);
+  SetLongVariable("vOne", 1);
+  CommandCallBlock call = Call({});
+  {
+    SQLServerSession s(nullptr);
+    EXPECT_EQ(SQLError(1414), ValidateSQLBindings(call, 6, {mosa::VString("aThree"), mosa::VString("aFour")}, s, -1,
+                                                  nullptr, false));
+    SQLServerSession out(nullptr);
+    EXPECT_EQ(0, ValidateSQLBindings(call, 6, {mosa::VString("aThree"), mosa::VString("aFour")}, out, -1, nullptr, true));
+    EXPECT_EQ(3, out.arrayRowCount);
+    EXPECT_TRUE(out.HasArrayRows());
+  }
+  {
+    // Placeholders take the entries in order; one beyond them fails.
+    SQLServerSession s(nullptr);
+    auto entry = std::make_unique<SQLParameterEntry>();
+    entry->value = new mosa::VLong(5);
+    s.parameterEntries.push_back(std::move(entry));
+    EXPECT_EQ(SQLError(1415), ValidateSQLBindings(call, 6, {mosa::VString(), mosa::VString()}, s, -1, nullptr, false));
+    EXPECT_EQ(0, ValidateSQLBindings(call, 6, {mosa::VString()}, s, -1, nullptr, false));
+  }
+  {
+    SQLServerSession s(nullptr);
+    mosa::VString text;
+    EXPECT_EQ(SQLError(1430), ValidateSQLBindings(call, 6, {mosa::VString("x")}, s, -1, &text, false));
+    EXPECT_EQ("Variable 'x' does not exist.", text.ToUTF8());
+  }
+  {
+    // A column and a scalar do not go together.
+    SQLServerSession s(nullptr);
+    auto column = std::make_unique<SQLParameterEntry>();
+    column->table = kPeople;
+    column->field = kAge;
+    s.parameterEntries.push_back(std::move(column));
+    EXPECT_EQ(SQLError(1414), ValidateSQLBindings(call, 6, {mosa::VString(), mosa::VString("vOne")}, s, -1, nullptr,
+                                                  false));
+    EXPECT_EQ(kPeople, s.columnTable);
+  }
+  {
+    // Row r of an array is element r + 1.
+    SQLServerSession s(nullptr);
+    SQLValueList values;
+    ASSERT_EQ(0, ComputeSQLInputValues(call, {mosa::VString("vOne"), mosa::VString("aThree")}, s, values, 1, false));
+    ASSERT_EQ(2u, values.size());
+    EXPECT_EQ(1, dynamic_cast<mosa::VValueSingle*>(values[0])->GetLong());
+    EXPECT_EQ(20, dynamic_cast<mosa::VValueSingle*>(values[1])->GetLong());
+    DeleteValueList(values);
+    // A failed row leaves the values it made for the caller.
+    EXPECT_EQ(SQLError(1413), ComputeSQLInputValues(call, {mosa::VString("vOne"), mosa::VString("aThree")}, s,
+                                                    values, 3, false));
+    EXPECT_EQ(1u, values.size());
+    DeleteValueList(values);
+    EXPECT_TRUE(values.empty());
+  }
+}
+
+std::vector<int64_t> gYields;
+
+TEST_F(QueryBySQLTest, StatementRunsOncePerArrayRowAndYieldsEveryTenRows) {
+  SetSQLRowYieldHook([](int64_t row) { gYields.push_back(row); });
+  CommandCallBlock call = Call({});
+  int64_t id = -1;
+  ASSERT_EQ(0, fServer->CreateSession(&id, Table(kPeople)->GetOwner(), Ctx(), true, 0, u"", u"", 0, 0, 0, 2));
+  std::vector<std::u16string> inputs, outputs;
+  int32_t inputTable = -1, count = 0, outputTable = -1, kind = 6, a = 0, b = 0;
+  std::u16string text;
+  ASSERT_EQ(0, fServer->ParseStatements(id, u"SELECT * FROM [People] WHERE Age = :aRows", &inputs, &inputTable, &count,
+                                        &text, &outputs, &outputTable, 0, &kind, &a, &b));
+  std::vector<mosa::VString> items{mosa::VString("aRows")};
+  struct Case {
+    int32_t elements;
+    std::vector<int64_t> yields;
+    size_t lastValues;
+  } cases[] = {{25, {0, 10, 20}, 1}, {0, {}, 0}, {1, {0}, 1}};
+  for (const Case& c : cases) {
+    SetLongArray("aRows", c.elements);
+    SQLServerSession binding(nullptr);
+    ASSERT_EQ(0, ValidateSQLBindings(call, kind, items, binding, -1, nullptr, false));
+    gYields.clear();
+    SQLValueList values;
+    int64_t rows = -1, columns = -1;
+    mosa::VString error;
+    EXPECT_EQ(0, ExecuteSQLStatementRows(call, fServer.Get(), id, 0, &binding, items, -1, &rows, &columns, values,
+                                         &error, nullptr, 1));
+    EXPECT_EQ(c.yields, gYields) << c.elements;
+    EXPECT_EQ(c.lastValues, values.size()) << c.elements;
+    if (c.elements == 25) {
+      // The last row ran with element 25 (age 250: no record).
+      EXPECT_EQ(250, dynamic_cast<mosa::VValueSingle*>(values[0])->GetLong());
+      EXPECT_EQ(0, rows);
+    }
+    DeleteValueList(values);
+  }
+  SetSQLRowYieldHook(nullptr);
+  fServer->CloseSession(id);
+}
+
+// ---- Sessions, errors and addresses
+
+class FakeSQLConnection : public mosa::VSQLZkConnection {
+ public:
+  mosa::VSQLZkResult* ExecuteStatement(const mosa::VString&, int32_t, int32_t, int32_t, mosa::VError* err,
+                                       const std::vector<const mosa::VValue*>*, void*) override {
+    *err = 0;
+    return nullptr;
+  }
+  mosa::VError Close() override { return 0; }
+  mosa::VError StartServer() override { return 0; }
+  mosa::VError StopServer() override { return 0; }
+  void SetIdleTimeout(int64_t t) override { idle = t; }
+  bool AcceptsCaseOption() const override { return true; }
+  int64_t idle = -1;
+};
+
+std::vector<SQLConnectArguments> gConnects;
+mosa::VError gConnectError = 0;
+
+mosa::VSQLZkConnection* RecordConnect(const SQLConnectArguments& args, mosa::VError* err) {
+  gConnects.push_back(args);
+  *err = gConnectError;
+  return gConnectError == 0 ? new FakeSQLConnection() : nullptr;
+}
+
+SQLAddressSettings SSLOnSettings(const CommandCallBlock&) {
+  SQLAddressSettings s;
+  s.enableSSL = true;
+  s.serverAddress = mosa::VString("10.0.0.5:19813");
+  s.serverSQLPort = 1999;
+  return s;
+}
+
+class SQLSessionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gConnects.clear();
+    gConnectError = 0;
+    SetSQLConnectFunction(&RecordConnect);
+    SetSQLAddressSettingsReader(&SSLOnSettings);
+  }
+  void TearDown() override {
+    ForgetSQLTaskSlots(mosa::VTask::GetCurrent());
+    SetSQLConnectFunction(nullptr);
+    SetSQLAddressSettingsReader(nullptr);
+    SetSQLServerBrowser(nullptr);
+  }
+  CommandCallBlock call_;
+};
+
+TEST_F(SQLSessionsTest, LocalConnectionIsMadeOnceAndRetriedAfterAFailure) {
+  gConnectError = SQLError(1006);
+  mosa::VError err = 0;
+  EXPECT_EQ(nullptr, OpenLocalSQLConnection(call_, &err));
+  EXPECT_EQ(SQLError(1006), err);
+  auto* session = static_cast<BeginEndSQLSession*>(GetSQLTaskSlot(SQLTaskSlot::kBlockSession));
+  ASSERT_NE(nullptr, session);
+  EXPECT_EQ(kImplicitSessionMarker, session->sessionId);
+  EXPECT_EQ(nullptr, session->connection);
+
+  gConnectError = 0;
+  mosa::VSQLZkConnection* first = OpenLocalSQLConnection(call_, &err);
+  EXPECT_EQ(0, err);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(first, OpenLocalSQLConnection(call_, &err));
+  ASSERT_EQ(2u, gConnects.size());
+  // The local marker: the server's host without its port, its SQL port and security, own server.
+  EXPECT_EQ("10.0.0.5", gConnects[1].host.ToUTF8());
+  EXPECT_EQ(1999, gConnects[1].port);
+  EXPECT_FALSE(gConnects[1].ssl);
+  EXPECT_TRUE(gConnects[1].ownServer);
+}
+
+TEST_F(SQLSessionsTest, AddressFormsGiveHostPortAndSecurity) {
+  struct Case {
+    const char* address;
+    const char* host;
+    int32_t port;
+    bool ssl;
+  } cases[] = {
+      {"IP:h", "h", 19812, true},
+      {"IP:h:1920:ssl", "h", 1920, true},
+      {"IP:h:1920:tls", "h", 1920, false},
+      {"IP:h:1920", "h", 1920, true},
+      {"ip:127.0.0.1:7", "127.0.0.1", 7, true},
+  };
+  for (const Case& c : cases) {
+    gConnects.clear();
+    mosa::VError err = -1;
+    std::unique_ptr<mosa::VSQLZkConnection> made(
+        ConnectSQLServer(call_, mosa::VString(c.address), mosa::VString("u"), mosa::VString("p"), &err));
+    EXPECT_EQ(0, err) << c.address;
+    ASSERT_NE(nullptr, made) << c.address;
+    ASSERT_EQ(1u, gConnects.size());
+    EXPECT_EQ(c.host, gConnects[0].host.ToUTF8()) << c.address;
+    EXPECT_EQ(c.port, gConnects[0].port) << c.address;
+    EXPECT_EQ(c.ssl, gConnects[0].ssl) << c.address;
+    EXPECT_FALSE(gConnects[0].ownServer) << c.address;
+  }
+  mosa::VError err = -1;
+  EXPECT_EQ(nullptr, ConnectSQLServer(call_, mosa::VString("TCP:h"), {}, {}, &err));
+  EXPECT_EQ(0, err);
+  EXPECT_TRUE(IsRemoteSQLAddress(mosa::VString("Zk:x")));
+  EXPECT_FALSE(IsRemoteSQLAddress(mosa::VString(";DBZk_SQL_LOCAL;")));
+  // The process's idle time-out goes to connections opened later.
+  SetProcessSQLIdleTimeout(1234);
+  std::unique_ptr<mosa::VSQLZkConnection> made(ConnectSQLServer(call_, mosa::VString("IP:h"), {}, {}, &err));
+  EXPECT_EQ(1234, static_cast<FakeSQLConnection*>(made.get())->idle);
+}
+
+// A browser on a virtual clock that never finds the name.
+class ScriptedBrowser : public ISQLServerBrowser {
+ public:
+  void* Open(int16_t* status) override {
+    *status = 0;
+    return this;
+  }
+  int16_t Start(void*, int32_t, int32_t) override { return 0; }
+  int16_t Read(void*, std::vector<Entry>* entries) override {
+    entries->push_back({"other", "192.168.0.9:19812"});
+    if (publish) entries->push_back({"Sales", "192.168.0.7"});
+    return 0;
+  }
+  void Close(void*) override { ++closed; }
+  int64_t NowMs() override { return now; }
+  void Sleep(int32_t ms) override { now += ms; }
+  int64_t now = 1000;
+  bool publish = false;
+  int32_t closed = 0;
+};
+
+TEST_F(SQLSessionsTest, PublishedNamesAreLookedUpUntilTheTimeOut) {
+  ScriptedBrowser browser;
+  SetSQLServerBrowser(&browser);
+  mosa::VError err = 0;
+  EXPECT_EQ(nullptr, ConnectSQLServer(call_, mosa::VString("Zk:Sales"), {}, {}, &err));
+  EXPECT_EQ(mosa::MakeVError(mosa::FourCC("sqps"), 1001), err);
+  EXPECT_EQ(4000, browser.now);
+  EXPECT_EQ(1, browser.closed);
+  EXPECT_TRUE(gConnects.empty());
+
+  browser.publish = true;
+  std::unique_ptr<mosa::VSQLZkConnection> made(ConnectSQLServer(call_, mosa::VString("Zk:sales:1920:ssl"), {}, {}, &err));
+  EXPECT_EQ(0, err);
+  ASSERT_EQ(1u, gConnects.size());
+  EXPECT_EQ("192.168.0.7", gConnects[0].host.ToUTF8());
+  EXPECT_EQ(1920, gConnects[0].port);
+  EXPECT_TRUE(gConnects[0].ssl);
+
+  SetSQLServerBrowser(nullptr);
+  EXPECT_EQ(mosa::MakeVError(mosa::FourCC("sqps"), 1002),
+            ResolvePublishedServerName(mosa::VString("Sales"), 3000, nullptr));
+}
+
+TEST(SQLCommandErrors, DescriptionByNumberAndTextByCode) {
+  struct Case {
+    int32_t number;
+    mosa::VError code;
+    const char* description;
+    const char* text;
+  } cases[] = {
+      {9922, SQLError(1001), "ODBC error 9922. Generic ODBC error", "DBZk SQL error description is not available"},
+      {9918, SQLError(1403), "SQL error 9918. Generic SQL error", "Session does not exist"},
+      {9918, SQLError(1402), "SQL error 9918. Generic SQL error", "Already logged in"},
+      {9918, SQLError(1404), "SQL error 9918. Generic SQL error", "DBZk SQL error description is not available"},
+      {9901, SQLError(1404), "ODBC error 9901. SQL error description is not available",
+       "DBZk SQL error description is not available"},
+  };
+  for (const Case& c : cases) {
+    VErrorZk_odbc* e = NewSQLCommandError(c.number, c.code, nullptr);
+    mosa::VString d, t;
+    EXPECT_EQ(c.description, e->GetErrorDescription(d).ToUTF8());
+    EXPECT_EQ(c.text, e->GetActionDescription(t).ToUTF8());
+    EXPECT_EQ(c.code, e->GetError());
+    e->Release();
+  }
+  QuietSQLErrors quiet;
+  SetLanguageErrorHost(&quiet);
+  SQLServerSession session(nullptr);
+  RaiseSQLCommandError(nullptr, 9918, SQLError(1408), &session, nullptr);
+  EXPECT_EQ(SQLError(1408), session.lastError);
+  mosa::VErrorTaskContext::GetCurrent()->Flush();
+  SetLanguageErrorHost(nullptr);
+  session.ResetStatement();
+  EXPECT_EQ(0, session.lastError);
+  EXPECT_EQ(-1, session.arrayRowCount);
 }
 
 }  // namespace

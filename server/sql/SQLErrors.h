@@ -13,6 +13,10 @@ namespace server_sql {
 
 class SQLServerSession;
 
+// An ODBC command error (9900 to 9922, texts from list 49) pushed on the task's errors. The ODBC
+// connection that would be marked failed is not built yet.
+void RaiseODBCCommandError(int32_t number);
+
 // The error object (one reference, for the caller): description by number, text by code when
 // none is given.
 VErrorZk_odbc* NewSQLCommandError(int32_t number, mosa::VError code, const mosa::VString* text);

@@ -521,5 +521,17 @@ TEST(SQLCommandErrors, DescriptionByNumberAndTextByCode) {
   EXPECT_EQ(-1, session.arrayRowCount);
 }
 
+TEST(SQLCommandErrors, ODBCErrorsArePushedWithTheirListText) {
+  mosa::VErrorTaskContext* task = mosa::VErrorTaskContext::GetCurrent();
+  task->Flush();
+  RaiseODBCCommandError(9921);
+  ASSERT_NE(nullptr, task->GetLast());
+  EXPECT_EQ(9921, mosa::NumberFromVError(task->GetLast()->GetError()));
+  mosa::VString action;
+  task->GetLast()->GetActionDescription(action);
+  EXPECT_NE(std::string::npos, action.ToUTF8().find("Zk ODBC command: internal error")) << action.ToUTF8();
+  task->Flush();
+}
+
 }  // namespace
 }  // namespace server_sql

@@ -76,6 +76,7 @@ class QueryBySQLTest : public dbtest::EngineTest {
       Set(r.Get(), kName)->FromString(mosa::VString(("p" + std::to_string(i)).c_str()));
       Set(r.Get(), kAge)->FromLong(i % 100);
       ASSERT_TRUE(r->Save(&err)) << err;
+      numbers_.push_back(r->GetRecordNumber());
     }
   }
 
@@ -108,12 +109,13 @@ class QueryBySQLTest : public dbtest::EngineTest {
   void SetTextVariable(const char* name, const char16_t* v) {
     ASSERT_EQ(0, Variable(name).SetString(mosa::VString(v))) << name;
   }
-  void SetLongArray(const char* name, int32_t n) {
+  // Element k is first + step * (k - 1).
+  void SetLongArray(const char* name, int32_t n, int32_t first = 10, int32_t step = 10) {
     VDataSource_variable v = Variable(name);
     VDataSource_array array(&v);
     ASSERT_EQ(0, array.Resize(n, kValueLong, 0, true)) << name;
     for (int32_t k = 1; k <= n; ++k) {
-      ValueCell e = runtime_test::LongCell(k * 10);
+      ValueCell e = runtime_test::LongCell(first + step * (k - 1));
       ASSERT_EQ(0, array.SetElementValue(k, e, 0));
     }
     array.Flush();
@@ -330,6 +332,45 @@ TEST_F(QueryBySQLTest, StatementRunsOncePerArrayRowAndYieldsEveryTenRows) {
   }
   SetSQLRowYieldHook(nullptr);
   fServer->CloseSession(id);
+}
+
+TEST_F(QueryBySQLTest, AnErrorOnARowStopsThereWithTheRowsBeforeItDone) {
+  // Person 5 (age 5) is locked by another process: the update of row 5 (age 5) fails.
+  dbmg::VError err = mosa::VE_OK;
+  Ref<dbmg::CDBZkRecord> locked(Table(kPeople)->LoadRecord(numbers_[4], true, other_->GetEngineContext(), &err));
+  ASSERT_TRUE(locked);
+  SetLongArray("aAges", 10, 0, 1);
+  CommandCallBlock call = Call({});
+  int64_t id = -1;
+  ASSERT_EQ(0, fServer->CreateSession(&id, Table(kPeople)->GetOwner(), Ctx(), true, 0, u"", u"", 0, 0, 0, 2));
+  std::vector<std::u16string> inputs, outputs;
+  int32_t inputTable = -1, count = 0, outputTable = -1, kind = 6, a = 0, b = 0;
+  std::u16string text;
+  ASSERT_EQ(0, fServer->ParseStatements(id, u"UPDATE [People] SET Name = 'done' WHERE Age = :aAges", &inputs,
+                                        &inputTable, &count, &text, &outputs, &outputTable, 0, &kind, &a, &b));
+  std::vector<mosa::VString> items{mosa::VString("aAges")};
+  SQLServerSession binding(nullptr);
+  ASSERT_EQ(0, ValidateSQLBindings(call, kind, items, binding, -1, nullptr, false));
+  ASSERT_EQ(10, binding.arrayRowCount);
+  SQLValueList values;
+  int64_t rows = 0, columns = 0;
+  mosa::VString error;
+  EXPECT_NE(0, ExecuteSQLStatementRows(call, fServer.Get(), id, 0, &binding, items, -1, &rows, &columns, values,
+                                       &error, nullptr, 1));
+  EXPECT_TRUE(values.empty());
+  fServer->CloseSession(id);
+  locked = Ref<dbmg::CDBZkRecord>();
+  // Ages 0 to 4 were updated (10 people each), none from 5 on.
+  std::vector<int32_t> doneByAge(100, 0);
+  for (size_t i = 0; i < numbers_.size(); ++i) {
+    Ref<dbmg::CDBZkRecord> r = Load(numbers_[i]);
+    auto* name = r ? dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(kName, false)) : nullptr;
+    ASSERT_NE(name, nullptr);
+    mosa::VString n;
+    name->GetString(n);
+    if (n.ToUTF8() == "done") ++doneByAge[(i + 1) % 100];
+  }
+  for (int32_t age = 0; age < 100; ++age) EXPECT_EQ(age < 5 ? 10 : 0, doneByAge[size_t(age)]) << age;
 }
 
 // ---- Sessions, errors and addresses

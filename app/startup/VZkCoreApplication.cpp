@@ -50,6 +50,7 @@
 #include "server/xml/DOMCommands.h"
 #include "server/xml/XMLZkDoc.h"
 #include "server/web/SecurityCommands.h"
+#include "server/sql/QueryBySQL.h"
 #include "server/xml/XMLMgr.h"
 #include "server/xml/XMLValues.h"
 #include "plugins/host/PluginCallbacks.h"
@@ -367,6 +368,7 @@ bool VZkCoreApplication::RetainComponents() {
   // SQL blocks of the code editor end where the SQL server says a statement ends.
   if (dynamic_cast<dbmg::CDBZkSQLServer*>(GetComponent(kComponent_SQLS)))
     SetSQLStatementCompleteHook([](const mosa::VString& sql) { return dbmg::IsSQLStatementComplete(sql.View()); });
+  server_sql::InstallSQLCommands(dynamic_cast<dbmg::CDBZkSQLServer*>(GetComponent(kComponent_SQLS)));
   return true;
 }
 

@@ -72,6 +72,33 @@ end
   "The table ^ is not in the structure."
 end
 
+# ODBC command errors: item n is the text of error 9899 + n.
+'STR#' 49 "ODBC command errors"
+  "An ODBC diagnostic is available."
+  "No ODBC connection, or the connection has no statement."
+  "The statement is busy: options cannot be set now."
+  "Unknown option."
+  "A parameter or result target must be a variable or a field."
+  "The statement is busy: it cannot be executed now."
+  "The results cannot be fetched."
+  "Parameter arrays must all have the same size."
+  "Reserved."
+  "Field targets must all belong to one table."
+  "A variable target cannot follow field targets, nor can kinds of binds be mixed."
+  "Reserved."
+  "The input parameter arrays are empty."
+  "Reserved."
+  "A binding buffer could not be made."
+  "Reserved."
+  "The statement parser could not be made."
+  "Reserved."
+  "SQL server error."
+  "Stopped by the user."
+  "The import or export over ODBC failed."
+  "The ODBC connection failed."
+  "The ODBC statement failed."
+end
+
 # Value display words: items 7, 8 and 9.
 'STR#' 50 "Value words"
   "Yes"

@@ -299,3 +299,110 @@ TEST_F(MethodCommandsTest, XMLValueAndOptionCommandsTakeTheirParametersByName) {
 
 }  // namespace
 }  // namespace zkapp::test
+
+namespace zkapp::test {
+namespace {
+
+// Ten bytes into <>b.
+const char* const kTenBytes = "Convert text to BLOB(\"0123456789\";\"UTF-8\";<>b)\n";
+
+TEST_F(MethodCommandsTest, DocumentsByReferenceNumber) {
+  ASSERT_EQ(Run(std::string(kTenBytes) +
+                "BLOB to document(\"doc.bin\";<>b)\n"
+                "<>ref:=Open document(\"doc.bin\")\n<>doc:=Document\n"
+                "<>size:=Get document size(<>ref)\n"
+                "Set document position(<>ref;-3;2)\n<>pos:=Get document position(<>ref)\n"
+                "Close document(<>ref)\n"
+                "<>again:=Open document(\"doc.bin\")\n<>same:=(<>again=<>ref)\n"
+                "<>second:=Open document(\"doc.bin\";2)\n"
+                "Close document(<>again)\nClose document(<>second)\nClose document(<>second)"),
+            0);
+  EXPECT_EQ(Number("<>size"), 10);
+  EXPECT_EQ(Number("<>pos"), 7);
+  EXPECT_EQ(Number("<>same"), 1);
+  EXPECT_NE(Text("<>doc").find("doc.bin"), std::string::npos) << Text("<>doc");
+  EXPECT_EQ(Text("<>doc").find(':') != 0, true);
+  // Positions from the start and the end are cut to the file; appending starts at the end.
+  ASSERT_EQ(Run("<>ref:=Open document(\"doc.bin\")\n"
+                "Set document position(<>ref;-5)\n<>p1:=Get document position(<>ref)\n"
+                "Set document position(<>ref;20)\n<>p2:=Get document position(<>ref)\n"
+                "Close document(<>ref)\n"
+                "<>ref:=Append document(\"doc.bin\")\n<>p3:=Get document position(<>ref)\nClose document(<>ref)\n"
+                "<>p4:=Get document position(<>ref)\n<>ok:=OK"),
+            0);
+  EXPECT_EQ(Number("<>p1"), 0);
+  EXPECT_EQ(Number("<>p2"), 10);
+  EXPECT_EQ(Number("<>p3"), 10);
+  EXPECT_EQ(Number("<>p4"), -1);
+  EXPECT_EQ(Number("<>ok"), 0);
+  // Mode 3 opens nothing but names the file; a closed number is refused by set document size.
+  ASSERT_EQ(Run("<>ref:=Open document(\"doc.bin\";3)\n<>doc:=Document\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_NE(Text("<>doc").find("doc.bin"), std::string::npos);
+  EXPECT_NE(Run("<>ref:=Open document(\"doc.bin\")\nClose document(<>ref)\nSet document size(<>ref;3)"), 0);
+}
+
+TEST_F(MethodCommandsTest, Base64OfABlob) {
+  ASSERT_EQ(Run("Convert text to BLOB(\"0123456789012345678901234567890123456789012345678901234567890123456789"
+                "012345678901234567890123456789\";\"UTF-8\";<>b)\n"
+                "Encode Base64(<>b)\n<>t:=Convert BLOB to text(<>b;106)\n"
+                "Decode Base64(<>b)\n<>back:=Convert BLOB to text(<>b;106)\n"
+                "Convert text to BLOB(\"\";\"UTF-8\";<>e)\nEncode Base64(<>e)\n<>esize:=BLOB size(<>e)"),
+            0);
+  const std::string text = Text("<>t");
+  EXPECT_EQ(text.size(), 137u);
+  EXPECT_EQ(text.find('\n'), 76u);
+  EXPECT_EQ(text.back() != '\n', true);
+  EXPECT_EQ(Text("<>back").size(), 100u);
+}
+
+TEST_F(MethodCommandsTest, FilesFoldersAndListings) {
+  ASSERT_EQ(Run(std::string(kTenBytes) +
+                "<>missing:=Test path name(\"nothing.txt\")\n"
+                "Create folder(\":lst:sub:\";*)\n"
+                "BLOB to document(\":lst:a.txt\";<>b)\nBLOB to document(\":lst:sub:b.txt\";<>b)\n"
+                "<>isfile:=Test path name(\":lst:a.txt\")\n<>isfolder:=Test path name(\":lst:sub:\")\n"
+                "Text array(<>n;0)\nDocument list(\"lst\";<>n;1)\n<>all:=<>n{1}+\"|\"+<>n{2}\n<>count:=Size of array(<>n)\n"
+                "Document list(\"lst\";<>n;1+4)\n<>posix:=<>n{1}+\"|\"+<>n{2}\n"
+                "Set document type(\":lst:a.txt\";\"ABCDE\")\n<>type:=Get document type(\":lst:a.txt\")\n"
+                "Copy document(\":lst:a.txt\";\":lst:c.txt\";*)\n"
+                "Move document(\":lst:c.txt\";\":lst:d.txt\")\n<>movedtype:=Get document type(\":lst:d.txt\")\n"
+                "Delete document(\":lst:d.txt\")\n<>gone:=Test path name(\":lst:d.txt\")"),
+            0);
+  EXPECT_EQ(Number("<>missing"), -43);
+  EXPECT_EQ(Number("<>isfile"), 1);
+  EXPECT_EQ(Number("<>isfolder"), 0);
+  EXPECT_EQ(Number("<>count"), 2);
+  EXPECT_EQ(Text("<>all"), "a.txt|:sub:b.txt");
+  EXPECT_EQ(Text("<>posix"), "a.txt|sub/b.txt");
+  EXPECT_EQ(Text("<>type"), "ABCD");
+  EXPECT_EQ(Text("<>movedtype"), "ABCD");
+  EXPECT_EQ(Number("<>gone"), -43);
+  // Refusals: copying onto a file without the star, making a folder that exists.
+  EXPECT_NE(Run("Copy document(\":lst:a.txt\";\":lst:sub:b.txt\")"), 0);
+  EXPECT_NE(Run("Create folder(\":lst:sub:\")"), 0);
+  EXPECT_NE(Run("Delete folder(\":lst:\")"), 0);
+  EXPECT_NE(Run("Volume information(\"NoSuchVolume\";<>s;<>u;<>f)"), 0);
+  ASSERT_EQ(Run("Delete document(\":lst:sub:b.txt\")\nDelete folder(\":lst:sub:\")\n<>ok:=OK\n"
+                "<>left:=Test path name(\":lst:sub:\")"),
+            0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(Number("<>left"), -43);
+}
+
+TEST_F(MethodCommandsTest, SystemInformation) {
+  ASSERT_EQ(Run("<>v:=77\n<>r:=System attribute(\"ab\";<>v)\n"
+                "<>short:=Application version\n<>long:=Application version(*)\n<>type:=Application type"),
+            0);
+  EXPECT_EQ(Number("<>r"), -1);
+  EXPECT_EQ(Number("<>v"), 77);
+  EXPECT_EQ(Number("<>type"), 1);
+  const std::string shortForm = Text("<>short"), longForm = Text("<>long");
+  ASSERT_EQ(shortForm.size(), 4u);
+  ASSERT_EQ(longForm.size(), 8u);
+  EXPECT_EQ(longForm.substr(4), shortForm);
+  EXPECT_EQ(shortForm.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zkapp::test

@@ -11,6 +11,7 @@
 #include "app/database/VZkDatabase_application.h"
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
+#include "language/commands/system/SystemCommands.h"
 #include "design/structure/MethodInfo.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageContexts.h"
@@ -383,6 +384,12 @@ TEST_F(MethodCommandsTest, FilesFoldersAndListings) {
   EXPECT_NE(Run("Create folder(\":lst:sub:\")"), 0);
   EXPECT_NE(Run("Delete folder(\":lst:\")"), 0);
   EXPECT_NE(Run("Volume information(\"NoSuchVolume\";<>s;<>u;<>f)"), 0);
+  // With the star the copy replaces the file.
+  ASSERT_EQ(Run("Copy document(\":lst:a.txt\";\":lst:sub:b.txt\";*)\n<>ok:=OK\n<>t:=Get document type(\":lst:sub:b.txt\")"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(Text("<>t"), "ABCD");
+  // A folder holding only ".DS_Store" goes with it.
+  ASSERT_EQ(Run(std::string(kTenBytes) + "BLOB to document(\":lst:sub:.DS_Store\";<>b)"), 0);
   ASSERT_EQ(Run("Delete document(\":lst:sub:b.txt\")\nDelete folder(\":lst:sub:\")\n<>ok:=OK\n"
                 "<>left:=Test path name(\":lst:sub:\")"),
             0);
@@ -402,6 +409,26 @@ TEST_F(MethodCommandsTest, SystemInformation) {
   ASSERT_EQ(longForm.size(), 8u);
   EXPECT_EQ(longForm.substr(4), shortForm);
   EXPECT_EQ(shortForm.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  // A size kept in megabytes (negative) is read in bytes; a refused selector raises error 48.
+  struct StoredParameters : ISystemCommandServices {
+    double DatabaseParameter(int16_t, int32_t selector, bool set, int32_t, bool* invalid, mosa::VString&,
+                             oldmosa::VZkDatabase*) override {
+      *invalid = selector == 99;
+      return set ? 0 : -2;
+    }
+  } stored;
+  ISystemCommandServices* before = &GetSystemCommandServices();
+  SetSystemCommandServices(&stored);
+  EXPECT_EQ(Run("<>cache:=Get database parameter(9)\n<>other:=Get database parameter(8)"), 0);
+  EXPECT_NE(Run("<>x:=Get database parameter(99)"), 0);
+  SetSystemCommandServices(before);
+  EXPECT_EQ(Number("<>cache"), 2097152);
+  EXPECT_EQ(Number("<>other"), -2);
+  // The root volume answers its sizes.
+  ASSERT_EQ(Run("Volume information(\"Disk\";<>size;<>used;<>free)\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_GT(Number("<>size"), 0);
+  EXPECT_EQ(Number("<>size"), Number("<>used") + Number("<>free"));
 }
 
 }  // namespace

@@ -384,6 +384,17 @@ TEST_F(MethodCommandsTest, FilesFoldersAndListings) {
   EXPECT_NE(Run("Create folder(\":lst:sub:\")"), 0);
   EXPECT_NE(Run("Delete folder(\":lst:\")"), 0);
   EXPECT_NE(Run("Volume information(\"NoSuchVolume\";<>s;<>u;<>f)"), 0);
+  // Locking while moving the modification date back a day: the date changes, the file stays locked.
+  ASSERT_EQ(Run("Get document properties(\":lst:a.txt\";<>l;<>i;<>cd;<>ct;<>md;<>mt)\n<>earlier:=<>md-1\n"
+                "Set document properties(\":lst:a.txt\";True;False;<>cd;<>ct;<>earlier;<>mt)\n<>ok:=OK\n"
+                "Get document properties(\":lst:a.txt\";<>l2;<>i2;<>cd2;<>ct2;<>md2;<>mt2)\n<>days:=<>md-<>md2\n"
+                "<>system:=System folder(12)"),
+            0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(Number("<>l2"), 1);
+  EXPECT_EQ(Number("<>i2"), 0);
+  EXPECT_EQ(Number("<>days"), 1);
+  EXPECT_EQ(Text("<>system"), "");
   // With the star the copy replaces the file.
   ASSERT_EQ(Run("Copy document(\":lst:a.txt\";\":lst:sub:b.txt\";*)\n<>ok:=OK\n<>t:=Get document type(\":lst:sub:b.txt\")"), 0);
   EXPECT_EQ(Number("<>ok"), 1);

@@ -10,7 +10,8 @@ VZkFileManager* MakeDocumentTable() { return new VZkFileManager(); }
 bool InstallSystemCommands() {
   SetFileManagerMaker(&MakeDocumentTable);
   bool all = true;
-  for (const DocumentCommandEntry* table : {DocumentCommandTable(), FileCommandTable(), SystemInfoCommandTable()})
+  for (const DocumentCommandEntry* table : {DocumentCommandTable(), FileCommandTable(), PropertyCommandTable(), SystemInfoCommandTable(),
+                                              FolderCommandTable()})
     for (const DocumentCommandEntry* e = table; e->number != 0; ++e)
       // Closing a document is the second step of 267, after the XML side's.
       all = InstallCommandImplementation(e->number == 267 ? kCommandCloseDocument : e->number, e->routine) && all;

@@ -12,3 +12,5 @@ struct DocumentCommandEntry {
 const DocumentCommandEntry* DocumentCommandTable();
 const DocumentCommandEntry* FileCommandTable();
 const DocumentCommandEntry* SystemInfoCommandTable();
+const DocumentCommandEntry* FolderCommandTable();
+const DocumentCommandEntry* PropertyCommandTable();

@@ -27,13 +27,6 @@ constexpr uint32_t kDocumentCreator = 0x5A6B3036;  // 'Zk06'
 constexpr uint32_t kBlobType = 0x424C4F42;         // 'BLOB'
 constexpr int16_t kErrNoSuchDocument = -51;
 
-struct HeldFile {
-  mosa::VFile* file = nullptr;
-  ~HeldFile() {
-    if (file != nullptr) file->Release();
-  }
-};
-
 void OpenAppendOrCreate(CommandCallBlock& call, int32_t) {
   const bool create = call.number == 266, append = call.number == 265;
   mosa::VString text;
@@ -50,14 +43,14 @@ void OpenAppendOrCreate(CommandCallBlock& call, int32_t) {
     else call.GetTextParameter(2, types);
   }
   if (call.count >= 3) mode = call.GetLongParameter(3);
-  HeldFile held;
+  HeldItem<mosa::VFile> held;
   bool ok = true;
   if (create) {
-    ok = GetNewDocumentParameter(call, 1, types.IsEmpty() ? mosa::VString("TEXT") : types, false, held.file);
+    ok = GetNewDocumentParameter(call, 1, types.IsEmpty() ? mosa::VString("TEXT") : types, false, held.item);
   } else {
-    ok = GetDocumentParameter(call, 1, types, false, held.file, false, true);
+    ok = GetDocumentParameter(call, 1, types, false, held.item, false, true);
   }
-  if (held.file == nullptr) {
+  if (held.item == nullptr) {
     // A path that designates no file is no failure; a cancelled dialog or a refused path is.
     call.SetTimeResult(0);
     call.SetDocumentVariable(mosa::VString());
@@ -66,7 +59,7 @@ void OpenAppendOrCreate(CommandCallBlock& call, int32_t) {
     call.SetOKVariable(!text.IsEmpty() && !designated.IsFile());
     return;
   }
-  const mosa::VFilePath path = held.file->GetPath();
+  const mosa::VFilePath path = held.item->GetPath();
   int32_t number = 0;
   if (mode != 3) {
     const bool write = mode == 0 || mode == 1;
@@ -107,14 +100,14 @@ void CloseDocument(CommandCallBlock& call, int32_t) {
 }
 
 void DeleteDocument(CommandCallBlock& call, int32_t) {
-  HeldFile held;
-  if (!GetFileParameter(call, 1, true, held.file)) {
+  HeldItem<mosa::VFile> held;
+  if (!GetFileParameter(call, 1, true, held.item)) {
     call.SetOKVariable(false);
     return;
   }
-  const std::string posix = held.file->GetPath().GetPosixPath();
+  const std::string posix = held.item->GetPath().GetPosixPath();
   if (::unlink(posix.c_str()) != 0) {
-    ThrowErrorWithFile(call.block, 110, MacErrnoToOSErr(errno), LanguagePathOf(held.file->GetPath()));
+    ThrowErrorWithFile(call.block, 110, MacErrnoToOSErr(errno), LanguagePathOf(held.item->GetPath()));
     call.SetOKVariable(false);
     return;
   }
@@ -136,13 +129,13 @@ void GetDocumentSize(CommandCallBlock& call, int32_t) {
     call.SetOKVariable(ok);
     return;
   }
-  HeldFile held;
-  if (!GetFileParameter(call, 1, true, held.file)) {
+  HeldItem<mosa::VFile> held;
+  if (!GetFileParameter(call, 1, true, held.item)) {
     call.SetRealResult(0);
     call.SetOKVariable(false);
     return;
   }
-  const std::string posix = held.file->GetPath().GetPosixPath();
+  const std::string posix = held.item->GetPath().GetPosixPath();
   OSErr code = noErr;
   double size = 0;
   if (call.count >= 2 && IsStarParameter(call, 2)) {
@@ -155,7 +148,7 @@ void GetDocumentSize(CommandCallBlock& call, int32_t) {
     else size = double(st.st_size);
   }
   if (code != noErr) {
-    ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.file->GetPath()));
+    ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.item->GetPath()));
     size = 0;
   }
   call.SetRealResult(size);
@@ -292,12 +285,12 @@ void CheckFourCharType(CommandCallBlock& call, int32_t) {
 constexpr int64_t kLargestBlob = 2147483646;
 
 void DocumentToBlob(CommandCallBlock& call, int32_t) {
-  HeldFile held;
-  if (!GetDocumentParameter(call, 1, mosa::VString(), true, held.file, false, true)) {
+  HeldItem<mosa::VFile> held;
+  if (!GetDocumentParameter(call, 1, mosa::VString(), true, held.item, false, true)) {
     call.SetOKVariable(false);
     return;
   }
-  const std::string posix = held.file->GetPath().GetPosixPath();
+  const std::string posix = held.item->GetPath().GetPosixPath();
   std::string bytes;
   OSErr code = noErr;
   if (call.count >= 3 && IsStarParameter(call, 3)) {
@@ -306,7 +299,7 @@ void DocumentToBlob(CommandCallBlock& call, int32_t) {
     bytes = std::move(sidecar.resourceFork);
   } else {
     mosa::VFileDesc* descriptor = nullptr;
-    code = ClassicFileCode(mosa::VFileDesc::Open(held.file->GetPath(), false, false, &descriptor));
+    code = ClassicFileCode(mosa::VFileDesc::Open(held.item->GetPath(), false, false, &descriptor));
     int64_t size = 0;
     if (code == noErr) code = ClassicFileCode(descriptor->GetSize(size));
     if (code == noErr && size > kLargestBlob) code = memFullErr;
@@ -319,23 +312,23 @@ void DocumentToBlob(CommandCallBlock& call, int32_t) {
     delete descriptor;
   }
   if (code == noErr && !call.SetBlobParameterFromBytes(2, bytes.data(), int32_t(bytes.size()))) code = memFullErr;
-  if (code != noErr) ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.file->GetPath()));
+  if (code != noErr) ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.item->GetPath()));
   call.SetOKVariable(code == noErr);
 }
 
 void BlobToDocument(CommandCallBlock& call, int32_t) {
-  HeldFile held;
+  HeldItem<mosa::VFile> held;
   std::string bytes;
-  if (!GetNewDocumentParameter(call, 1, mosa::VString(), false, held.file) || !ReadBlobBytes(call, 2, bytes)) {
+  if (!GetNewDocumentParameter(call, 1, mosa::VString(), false, held.item) || !ReadBlobBytes(call, 2, bytes)) {
     call.SetOKVariable(false);
     return;
   }
-  const mosa::VFilePath path = held.file->GetPath();
+  const mosa::VFilePath path = held.item->GetPath();
   OSErr code = noErr;
   if (call.count >= 3 && IsStarParameter(call, 3)) {
     MacAppleDouble sidecar;
     code = MacReadSidecar(path.GetPosixPath(), &sidecar);
-    if (code == noErr && !held.file->Exists()) {
+    if (code == noErr && !held.item->Exists()) {
       mosa::VFileDesc* descriptor = nullptr;
       code = ClassicFileCode(mosa::VFileDesc::Open(path, true, true, &descriptor));
       delete descriptor;

@@ -28,14 +28,6 @@ constexpr int16_t kErrBadNameCode = -37;
 constexpr int16_t kErrExistsCode = -48;
 constexpr int16_t kErrNoVolumeCode = -35;
 
-template <class T>
-struct HeldItem {
-  T* item = nullptr;
-  ~HeldItem() {
-    if (item != nullptr) item->Release();
-  }
-};
-
 oldmosa::VZkDatabase* CallDatabase(const CommandCallBlock& call) {
   return call.block != nullptr ? call.block->GetDatabase() : nullptr;
 }
@@ -275,6 +267,8 @@ void DocumentTypeOrCreator(CommandCallBlock& call, int32_t) {
 
 bool IsInvisibleName(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
+}  // namespace
+
 // The entries of a folder in the order the system gives them, sidecars left out.
 void ReadFolderEntries(const std::string& folder, bool withInvisible, std::vector<std::string>& files,
                        std::vector<std::string>& folders) {
@@ -292,9 +286,9 @@ void ReadFolderEntries(const std::string& folder, bool withInvisible, std::vecto
   ::closedir(dir);
 }
 
-struct ListingOptions {
-  bool recursive, absolute, posix, withInvisible;
-};
+namespace {
+
+}  // namespace
 
 void ListDocuments(const std::string& start, const std::string& relative, const ListingOptions& options,
                    std::vector<mosa::VString>& out, int depth) {
@@ -325,6 +319,8 @@ void ListDocuments(const std::string& start, const std::string& relative, const 
     for (const std::string& name : folders)
       ListDocuments(start, relative.empty() ? name : relative + "/" + name, options, out, depth + 1);
 }
+
+namespace {
 
 void DocumentList(CommandCallBlock& call, int32_t) {
   HeldItem<mosa::VFolder> folder;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "language/commands/system/files/DocumentCommands.h"
+#include "language/commands/system/files/FileHelpers.h"
 #include "language/runtime/DocumentParameters.h"
 #include "language/values/LanguageErrors.h"
 #include "platform/mac/files/AppleDouble.h"
@@ -17,13 +18,6 @@ namespace {
 
 // Seconds from 1970-01-01 to 2000-01-01, the sidecar's origin.
 constexpr int64_t kSidecarEpoch = 946684800;
-
-struct HeldDocument {
-  mosa::VFile* file = nullptr;
-  ~HeldDocument() {
-    if (file != nullptr) file->Release();
-  }
-};
 
 void SplitLocalTime(int64_t seconds, DateValue& date, int32_t& time) {
   const time_t t = time_t(seconds);
@@ -49,27 +43,27 @@ bool IsInvisible(const MacAppleDouble& sidecar, const std::string& name) {
 }
 
 void GetDocumentProperties(CommandCallBlock& call, int32_t) {
-  HeldDocument held;
+  HeldItem<mosa::VFile> held;
   bool locked = false, invisible = false;
   DateValue created{0, 0, 0}, modified{0, 0, 0};
   int32_t createdAt = 0, modifiedAt = 0;
-  bool ok = GetFileParameter(call, 1, true, held.file);
+  bool ok = GetFileParameter(call, 1, true, held.item);
   if (ok) {
-    const std::string posix = held.file->GetPath().GetPosixPath();
+    const std::string posix = held.item->GetPath().GetPosixPath();
     MacAppleDouble sidecar;
     struct stat st;
     OSErr code = MacReadSidecar(posix, &sidecar);
     if (code == noErr && ::stat(posix.c_str(), &st) != 0) code = MacErrnoToOSErr(errno);
     if (code == noErr) {
       locked = sidecar.hasAttributes && (sidecar.attributes & kAppleDoubleLockedBit) != 0;
-      invisible = IsInvisible(sidecar, held.file->GetName().ToUTF8());
+      invisible = IsInvisible(sidecar, held.item->GetName().ToUTF8());
       const int64_t creation = sidecar.hasDates && sidecar.dates[0] != kAppleDoubleUnknownDate
                                    ? int64_t(sidecar.dates[0]) + kSidecarEpoch
                                    : int64_t(st.st_mtime);
       SplitLocalTime(creation, created, createdAt);
       SplitLocalTime(int64_t(st.st_mtime), modified, modifiedAt);
     } else {
-      ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.file->GetPath()));
+      ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.item->GetPath()));
       ok = false;
     }
   }
@@ -113,8 +107,8 @@ OSErr WriteAttributes(const std::string& posix, bool locked, bool invisible) {
 }
 
 void SetDocumentProperties(CommandCallBlock& call, int32_t) {
-  HeldDocument held;
-  if (!GetFileParameter(call, 1, true, held.file)) {
+  HeldItem<mosa::VFile> held;
+  if (!GetFileParameter(call, 1, true, held.item)) {
     call.SetOKVariable(false);
     return;
   }
@@ -124,7 +118,7 @@ void SetDocumentProperties(CommandCallBlock& call, int32_t) {
   const int32_t createdAt = call.GetTimeParameter(5);
   call.GetDateParameter(6, modifiedOn);
   const int32_t modifiedAt = call.GetTimeParameter(7);
-  const std::string posix = held.file->GetPath().GetPosixPath();
+  const std::string posix = held.item->GetPath().GetPosixPath();
   const int64_t creation = JoinLocalTime(createdOn, createdAt), modification = JoinLocalTime(modifiedOn, modifiedAt);
   // A locked file's times cannot change: unlock first, or lock last.
   OSErr code = noErr;
@@ -135,7 +129,7 @@ void SetDocumentProperties(CommandCallBlock& call, int32_t) {
     code = WriteTimes(posix, creation, modification);
     if (code == noErr) code = WriteAttributes(posix, locked, invisible);
   }
-  if (code != noErr) ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.file->GetPath()));
+  if (code != noErr) ThrowErrorWithFile(call.block, 75, code, LanguagePathOf(held.item->GetPath()));
   call.SetOKVariable(code == noErr);
 }
 

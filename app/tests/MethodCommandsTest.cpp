@@ -408,6 +408,19 @@ TEST_F(MethodCommandsTest, FilesFoldersAndListings) {
   EXPECT_EQ(Number("<>left"), -43);
 }
 
+TEST_F(MethodCommandsTest, WebProcessesStayInsideTheDatabaseFolder) {
+  fContext->SetWebTaskString(mosa::VString("session"));
+  EXPECT_NE(Run("Copy document(\"Disk:etc:passwd\";\"copied.txt\")"), 0);
+  EXPECT_NE(Run("<>ref:=Open document(\"Disk:etc:passwd\")"), 0);
+  EXPECT_NE(Run("Text array(<>n;0)\nDocument list(\"Disk:etc:\";<>n)"), 0);
+  EXPECT_EQ(Run(std::string(kTenBytes) + "BLOB to document(\"inside.bin\";<>b)\n<>r:=Test path name(\"inside.bin\")"), 0);
+  EXPECT_EQ(Number("<>r"), 1);
+  fContext->SetWebTaskString(mosa::VString());
+  ASSERT_EQ(Run("<>r:=Test path name(\"copied.txt\")\n<>p:=Test path name(\"Disk:etc:passwd\")"), 0);
+  EXPECT_EQ(Number("<>r"), -43);
+  EXPECT_EQ(Number("<>p"), 1);
+}
+
 TEST_F(MethodCommandsTest, SystemInformation) {
   ASSERT_EQ(Run("<>v:=77\n<>r:=System attribute(\"ab\";<>v)\n"
                 "<>short:=Application version\n<>long:=Application version(*)\n<>type:=Application type"),

@@ -222,7 +222,7 @@ void CreateFolder(CommandCallBlock& call, int32_t) {
 
 void DeleteFolder(CommandCallBlock& call, int32_t) {
   HeldItem<mosa::VFolder> folder;
-  if (!GetFolderParameter(call, 1, false, true, folder.item)) {
+  if (!GetFolderParameter(call, 1, false, true, folder.item) || !CheckDocumentConfinement(call, folder.item->GetPath())) {
     call.SetOKVariable(false);
     return;
   }

@@ -278,10 +278,14 @@ void ReadFolderEntries(const std::string& folder, bool withInvisible, std::vecto
     const std::string name = entry->d_name;
     if (name == "." || name == ".." || MacIsSidecarName(name)) continue;
     if (!withInvisible && IsInvisibleName(name)) continue;
-    struct stat st;
-    if (::lstat((folder + "/" + name).c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) folders.push_back(name);
-    else if (S_ISREG(st.st_mode)) files.push_back(name);
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (::lstat((folder + "/" + name).c_str(), &st) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) folders.push_back(name);
+    else if (type == DT_REG) files.push_back(name);
   }
   ::closedir(dir);
 }

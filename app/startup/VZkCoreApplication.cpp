@@ -126,6 +126,12 @@ class AppSystemCommandServices : public ISystemCommandServices {
     const IDatabaseParameterHost* host = GetCurrentDatabaseParameterHost();
     return host != nullptr && host->IsRemote();
   }
+  mosa::VString DatabaseFolder(int32_t kind, bool) override {
+    mosa::VString path;
+    // The HTTP server's folder (kind 8) is not built yet.
+    if (kind != 8) GetFolderPathBySelector(GetCurrentKnownFolderDatabase(), path, kind, false);
+    return path;
+  }
   double DatabaseParameter(int16_t table, int32_t selector, bool set, int32_t value, bool* invalid,
                            mosa::VString& text, oldmosa::VZkDatabase*) override {
     return ::DatabaseParameter(table, selector, set, value, invalid, &text);

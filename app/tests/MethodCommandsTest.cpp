@@ -433,6 +433,14 @@ TEST_F(MethodCommandsTest, SystemInformation) {
   ASSERT_EQ(longForm.size(), 8u);
   EXPECT_EQ(longForm.substr(4), shortForm);
   EXPECT_EQ(shortForm.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  // The structure folder, in POSIX syntax with kind 5; kind 3 only for a remote database.
+  ASSERT_EQ(Run("<>f4:=Get folder(4)\n<>f5:=Get folder(5)\n<>f3:=Get folder(3)\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 0);
+  EXPECT_EQ(Text("<>f3"), "");
+  ASSERT_FALSE(Text("<>f4").empty());
+  EXPECT_EQ(Text("<>f4").back(), ':');
+  EXPECT_EQ(Text("<>f5").substr(0, 1), "/");
+  EXPECT_EQ(Text("<>f5").back(), '/');
   // A size kept in megabytes (negative) is read in bytes; a refused selector raises error 48.
   struct StoredParameters : ISystemCommandServices {
     double DatabaseParameter(int16_t, int32_t selector, bool set, int32_t, bool* invalid, mosa::VString&,

@@ -19,6 +19,9 @@ class ISystemCommandServices {
   virtual int32_t GetBuildNumber() { return 0; }
   // The current database is a client of a server.
   virtual bool IsRemoteCurrentDatabase() { return false; }
+  // The POSIX path of a folder of the database or the application by kind (empty when there is
+  // none); host: the host database rather than the calling code's.
+  virtual mosa::VString DatabaseFolder(int32_t kind, bool host) { return {}; }
   // A database parameter read (set false) or written; invalid set when the selector or value is refused.
   virtual double DatabaseParameter(int16_t table, int32_t selector, bool set, int32_t value, bool* invalid,
                                    mosa::VString& text, oldmosa::VZkDatabase* database) {

@@ -140,6 +140,23 @@ void DatabaseParameterCommand(CommandCallBlock& call, int32_t) {
   if (textSelector && call.count > n && call.IsTextParameter(n + 1)) call.SetTextParameter(n + 1, text);
 }
 
+void DatabaseFolder(CommandCallBlock& call, int32_t) {
+  int32_t kind = 0, star = 1;
+  if (call.count >= 1 && call.IsNumericParameter(1)) {
+    kind = call.GetLongParameter(1);
+    star = 2;
+  }
+  const bool host = call.count >= star && IsStarParameter(call, star);
+  // The services answer POSIX paths; the language's are colon paths except for kind 5.
+  std::string posix = gSystemServices->DatabaseFolder(kind == 5 ? 4 : kind, host).ToUTF8(), out;
+  if (!posix.empty() && posix.back() != '/') posix += '/';
+  if (kind == 5) out = posix;
+  else if (!posix.empty() && MacPOSIXToColonPath(posix, true, &out) != noErr) out.clear();
+  const mosa::VString path = TextOf(out);
+  call.SetTextResult(path);
+  call.SetOKVariable(!path.IsEmpty());
+}
+
 void ThirdParameter(CommandCallBlock& call, int32_t) { call.SetLongResult(call.GetLongParameter(3)); }
 
 }  // namespace
@@ -153,7 +170,7 @@ int32_t GetApplicationType() { return gSystemServices->IsRemoteCurrentDatabase()
 
 const DocumentCommandEntry* SystemInfoCommandTable() {
   static const DocumentCommandEntry table[] = {
-      {483, &HostName},           {484, &CurrentSystemUser},        {486, &TemporaryFolder},
+      {483, &HostName},           {485, &DatabaseFolder},           {484, &CurrentSystemUser},        {486, &TemporaryFolder},
       {488, &SystemAttribute},    {493, &ApplicationVersion},       {494, &ApplicationType},
       {642, &DatabaseParameterCommand}, {643, &DatabaseParameterCommand}, {699, &ThirdParameter},
       {0, nullptr},

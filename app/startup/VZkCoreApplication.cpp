@@ -22,6 +22,10 @@
 #include "design/services/PStringRoutines.h"
 #include "language/commands/data/conversions/DataCommands.h"
 #include "language/commands/ui/users/UserCommands.h"
+#include "language/commands/system/SystemCommands.h"
+#include "app/database/DatabaseParameters.h"
+#include "language/runtime/DocumentParameters.h"
+#include "language/runtime/LanguageContexts.h"
 #include "language/editor/CParser.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageProcesses.h"
@@ -115,6 +119,46 @@ char16_t MacCharacter(uint8_t byte) {
   mosa::VString text(reinterpret_cast<const char*>(&byte), 1, mosa::VTC_MacOSAnsi);
   return text.GetLength() == 1 ? text.View()[0] : char16_t(byte);
 }
+
+// What the system commands read of the application.
+class AppSystemCommandServices : public ISystemCommandServices {
+ public:
+  uint32_t GetVersion() override { return kZkVersionWord; }
+  bool IsRemoteCurrentDatabase() override {
+    const IDatabaseParameterHost* host = GetCurrentDatabaseParameterHost();
+    return host != nullptr && host->IsRemote();
+  }
+  mosa::VString DatabaseFolder(int32_t kind, bool) override {
+    mosa::VString path;
+    // The HTTP server's folder (kind 8) is not built yet.
+    if (kind != 8) GetFolderPathBySelector(GetCurrentKnownFolderDatabase(), path, kind, false);
+    return path;
+  }
+  double DatabaseParameter(int16_t table, int32_t selector, bool set, int32_t value, bool* invalid,
+                           mosa::VString& text, oldmosa::VZkDatabase*) override {
+    return ::DatabaseParameter(table, selector, set, value, invalid, &text);
+  }
+};
+AppSystemCommandServices gAppSystemCommandServices;
+
+// Relative document paths start from the structure file's folder; processes that serve web
+// requests stay inside it.
+class AppDocumentServices : public IDocumentServices {
+ public:
+  mosa::VFolder* RetainBaseFolder(oldmosa::VZkDatabase*) override {
+    const IKnownFolderDatabase* database = GetCurrentKnownFolderDatabase();
+    if (database == nullptr || database->GetStructureFilePath().empty()) return nullptr;
+    mosa::VFilePath folder(database->GetStructureFilePath());
+    folder.ToParent();
+    return folder.IsFolder() ? new mosa::VFolder(folder) : nullptr;
+  }
+  bool IsConfinedProcess(calcblock* block) override {
+    VDBLanguageContext* context = block != nullptr ? block->GetContext() : nullptr;
+    mosa::VString session;
+    return context != nullptr && context->GetWebTaskString(session) && !session.IsEmpty();
+  }
+};
+AppDocumentServices gAppDocumentServices;
 
 // Where DOM parses look for a relative outside resource missing beside the document: the
 // "Resources" folder beside the structure (not for the internal dialog database), then kind 34.
@@ -217,6 +261,9 @@ bool VZkCoreApplication::Init(uint32_t options) {
   InstallDataCommands();
   InstallUserCommands();
   InstallSecurityCommands();
+  SetSystemCommandServices(&gAppSystemCommandServices);
+  SetDocumentServices(&gAppDocumentServices);
+  InstallSystemCommands();
   bool ok = LoadSwapRules();
   ok = ok && mosa::XMLInitialize();
   if (ok) {

@@ -14,6 +14,7 @@
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SecurityLibrarySupport.h"
+#include "language/commands/system/SystemCommands.h"
 #include "design/structure/MethodInfo.h"
 #include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageContexts.h"
@@ -561,6 +562,165 @@ TEST_F(MethodCommandsTest, KeyCommandsNeedTheSSLLibrary) {
   EXPECT_TRUE(LoadPackageSecurityLibrary());
   ASSERT_EQ(Run("<>back:=Convert BLOB to text(<>data;\"UTF-8\")"), 0);
   EXPECT_EQ(Text("<>back"), "data");  // left unchanged
+}
+
+// Ten bytes into <>b.
+const char* const kTenBytes = "Convert text to BLOB(\"0123456789\";\"UTF-8\";<>b)\n";
+
+TEST_F(MethodCommandsTest, DocumentsByReferenceNumber) {
+  ASSERT_EQ(Run(std::string(kTenBytes) +
+                "BLOB to document(\"doc.bin\";<>b)\n"
+                "<>ref:=Open document(\"doc.bin\")\n<>doc:=Document\n"
+                "<>size:=Get document size(<>ref)\n"
+                "Set document position(<>ref;-3;2)\n<>pos:=Get document position(<>ref)\n"
+                "Close document(<>ref)\n"
+                "<>again:=Open document(\"doc.bin\")\n<>same:=(<>again=<>ref)\n"
+                "<>second:=Open document(\"doc.bin\";2)\n"
+                "Close document(<>again)\nClose document(<>second)\nClose document(<>second)"),
+            0);
+  EXPECT_EQ(Number("<>size"), 10);
+  EXPECT_EQ(Number("<>pos"), 7);
+  EXPECT_EQ(Number("<>same"), 1);
+  EXPECT_NE(Text("<>doc").find("doc.bin"), std::string::npos) << Text("<>doc");
+  EXPECT_EQ(Text("<>doc").find(':') != 0, true);
+  // Positions from the start and the end are cut to the file; appending starts at the end.
+  ASSERT_EQ(Run("<>ref:=Open document(\"doc.bin\")\n"
+                "Set document position(<>ref;-5)\n<>p1:=Get document position(<>ref)\n"
+                "Set document position(<>ref;20)\n<>p2:=Get document position(<>ref)\n"
+                "Close document(<>ref)\n"
+                "<>ref:=Append document(\"doc.bin\")\n<>p3:=Get document position(<>ref)\nClose document(<>ref)\n"
+                "<>p4:=Get document position(<>ref)\n<>ok:=OK"),
+            0);
+  EXPECT_EQ(Number("<>p1"), 0);
+  EXPECT_EQ(Number("<>p2"), 10);
+  EXPECT_EQ(Number("<>p3"), 10);
+  EXPECT_EQ(Number("<>p4"), -1);
+  EXPECT_EQ(Number("<>ok"), 0);
+  // Mode 3 opens nothing but names the file; a closed number is refused by set document size.
+  ASSERT_EQ(Run("<>ref:=Open document(\"doc.bin\";3)\n<>doc:=Document\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_NE(Text("<>doc").find("doc.bin"), std::string::npos);
+  EXPECT_NE(Run("<>ref:=Open document(\"doc.bin\")\nClose document(<>ref)\nSet document size(<>ref;3)"), 0);
+}
+
+TEST_F(MethodCommandsTest, Base64OfABlob) {
+  ASSERT_EQ(Run("Convert text to BLOB(\"0123456789012345678901234567890123456789012345678901234567890123456789"
+                "012345678901234567890123456789\";\"UTF-8\";<>b)\n"
+                "Encode Base64(<>b)\n<>t:=Convert BLOB to text(<>b;106)\n"
+                "Decode Base64(<>b)\n<>back:=Convert BLOB to text(<>b;106)\n"
+                "Convert text to BLOB(\"\";\"UTF-8\";<>e)\nEncode Base64(<>e)\n<>esize:=BLOB size(<>e)"),
+            0);
+  const std::string text = Text("<>t");
+  EXPECT_EQ(text.size(), 137u);
+  EXPECT_EQ(text.find('\n'), 76u);
+  EXPECT_EQ(text.back() != '\n', true);
+  EXPECT_EQ(Text("<>back").size(), 100u);
+}
+
+TEST_F(MethodCommandsTest, FilesFoldersAndListings) {
+  ASSERT_EQ(Run(std::string(kTenBytes) +
+                "<>missing:=Test path name(\"nothing.txt\")\n"
+                "Create folder(\":lst:sub:\";*)\n"
+                "BLOB to document(\":lst:a.txt\";<>b)\nBLOB to document(\":lst:sub:b.txt\";<>b)\n"
+                "<>isfile:=Test path name(\":lst:a.txt\")\n<>isfolder:=Test path name(\":lst:sub:\")\n"
+                "Text array(<>n;0)\nDocument list(\"lst\";<>n;1)\n<>all:=<>n{1}+\"|\"+<>n{2}\n<>count:=Size of array(<>n)\n"
+                "Document list(\"lst\";<>n;1+4)\n<>posix:=<>n{1}+\"|\"+<>n{2}\n"
+                "Set document type(\":lst:a.txt\";\"ABCDE\")\n<>type:=Get document type(\":lst:a.txt\")\n"
+                "Copy document(\":lst:a.txt\";\":lst:c.txt\";*)\n"
+                "Move document(\":lst:c.txt\";\":lst:d.txt\")\n<>movedtype:=Get document type(\":lst:d.txt\")\n"
+                "Delete document(\":lst:d.txt\")\n<>gone:=Test path name(\":lst:d.txt\")"),
+            0);
+  EXPECT_EQ(Number("<>missing"), -43);
+  EXPECT_EQ(Number("<>isfile"), 1);
+  EXPECT_EQ(Number("<>isfolder"), 0);
+  EXPECT_EQ(Number("<>count"), 2);
+  EXPECT_EQ(Text("<>all"), "a.txt|:sub:b.txt");
+  EXPECT_EQ(Text("<>posix"), "a.txt|sub/b.txt");
+  EXPECT_EQ(Text("<>type"), "ABCD");
+  EXPECT_EQ(Text("<>movedtype"), "ABCD");
+  EXPECT_EQ(Number("<>gone"), -43);
+  // Refusals: copying onto a file without the star, making a folder that exists.
+  EXPECT_NE(Run("Copy document(\":lst:a.txt\";\":lst:sub:b.txt\")"), 0);
+  EXPECT_NE(Run("Create folder(\":lst:sub:\")"), 0);
+  EXPECT_NE(Run("Delete folder(\":lst:\")"), 0);
+  EXPECT_NE(Run("Volume information(\"NoSuchVolume\";<>s;<>u;<>f)"), 0);
+  // Locking while moving the modification date back a day: the date changes, the file stays locked.
+  ASSERT_EQ(Run("Get document properties(\":lst:a.txt\";<>l;<>i;<>cd;<>ct;<>md;<>mt)\n<>earlier:=<>md-1\n"
+                "Set document properties(\":lst:a.txt\";True;False;<>cd;<>ct;<>earlier;<>mt)\n<>ok:=OK\n"
+                "Get document properties(\":lst:a.txt\";<>l2;<>i2;<>cd2;<>ct2;<>md2;<>mt2)\n<>days:=<>md-<>md2\n"
+                "<>system:=System folder(12)"),
+            0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(Number("<>l2"), 1);
+  EXPECT_EQ(Number("<>i2"), 0);
+  EXPECT_EQ(Number("<>days"), 1);
+  EXPECT_EQ(Text("<>system"), "");
+  // With the star the copy replaces the file.
+  ASSERT_EQ(Run("Copy document(\":lst:a.txt\";\":lst:sub:b.txt\";*)\n<>ok:=OK\n<>t:=Get document type(\":lst:sub:b.txt\")"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(Text("<>t"), "ABCD");
+  // A folder holding only ".DS_Store" goes with it.
+  ASSERT_EQ(Run(std::string(kTenBytes) + "BLOB to document(\":lst:sub:.DS_Store\";<>b)"), 0);
+  ASSERT_EQ(Run("Delete document(\":lst:sub:b.txt\")\nDelete folder(\":lst:sub:\")\n<>ok:=OK\n"
+                "<>left:=Test path name(\":lst:sub:\")"),
+            0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(Number("<>left"), -43);
+}
+
+TEST_F(MethodCommandsTest, WebProcessesStayInsideTheDatabaseFolder) {
+  fContext->SetWebTaskString(mosa::VString("session"));
+  EXPECT_NE(Run("Copy document(\"Disk:etc:passwd\";\"copied.txt\")"), 0);
+  EXPECT_NE(Run("<>ref:=Open document(\"Disk:etc:passwd\")"), 0);
+  EXPECT_NE(Run("Text array(<>n;0)\nDocument list(\"Disk:etc:\";<>n)"), 0);
+  EXPECT_EQ(Run(std::string(kTenBytes) + "BLOB to document(\"inside.bin\";<>b)\n<>r:=Test path name(\"inside.bin\")"), 0);
+  EXPECT_EQ(Number("<>r"), 1);
+  fContext->SetWebTaskString(mosa::VString());
+  ASSERT_EQ(Run("<>r:=Test path name(\"copied.txt\")\n<>p:=Test path name(\"Disk:etc:passwd\")"), 0);
+  EXPECT_EQ(Number("<>r"), -43);
+  EXPECT_EQ(Number("<>p"), 1);
+}
+
+TEST_F(MethodCommandsTest, SystemInformation) {
+  ASSERT_EQ(Run("<>v:=77\n<>r:=System attribute(\"ab\";<>v)\n"
+                "<>short:=Application version\n<>long:=Application version(*)\n<>type:=Application type"),
+            0);
+  EXPECT_EQ(Number("<>r"), -1);
+  EXPECT_EQ(Number("<>v"), 77);
+  EXPECT_EQ(Number("<>type"), 1);
+  const std::string shortForm = Text("<>short"), longForm = Text("<>long");
+  ASSERT_EQ(shortForm.size(), 4u);
+  ASSERT_EQ(longForm.size(), 8u);
+  EXPECT_EQ(longForm.substr(4), shortForm);
+  EXPECT_EQ(shortForm.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  // The structure folder, in POSIX syntax with kind 5; kind 3 only for a remote database.
+  ASSERT_EQ(Run("<>f4:=Get folder(4)\n<>f5:=Get folder(5)\n<>f3:=Get folder(3)\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 0);
+  EXPECT_EQ(Text("<>f3"), "");
+  ASSERT_FALSE(Text("<>f4").empty());
+  EXPECT_EQ(Text("<>f4").back(), ':');
+  EXPECT_EQ(Text("<>f5").substr(0, 1), "/");
+  EXPECT_EQ(Text("<>f5").back(), '/');
+  // A size kept in megabytes (negative) is read in bytes; a refused selector raises error 48.
+  struct StoredParameters : ISystemCommandServices {
+    double DatabaseParameter(int16_t, int32_t selector, bool set, int32_t, bool* invalid, mosa::VString&,
+                             oldmosa::VZkDatabase*) override {
+      *invalid = selector == 99;
+      return set ? 0 : -2;
+    }
+  } stored;
+  ISystemCommandServices* before = &GetSystemCommandServices();
+  SetSystemCommandServices(&stored);
+  EXPECT_EQ(Run("<>cache:=Get database parameter(9)\n<>other:=Get database parameter(8)"), 0);
+  EXPECT_NE(Run("<>x:=Get database parameter(99)"), 0);
+  SetSystemCommandServices(before);
+  EXPECT_EQ(Number("<>cache"), 2097152);
+  EXPECT_EQ(Number("<>other"), -2);
+  // The root volume answers its sizes.
+  ASSERT_EQ(Run("Volume information(\"Disk\";<>size;<>used;<>free)\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_GT(Number("<>size"), 0);
+  EXPECT_EQ(Number("<>size"), Number("<>used") + Number("<>free"));
 }
 
 }  // namespace

@@ -205,7 +205,8 @@ void RunAction(CommandCallBlock& call, const CommandEntry& entry) {
       }
       return;
     case 267:
-      CallSlot(call, kCommandSaxEndDocument);
+      // Without SAX readers and writers there is nothing to end on the XML side.
+      if (gRoutines[size_t(kCommandSaxEndDocument)] != nullptr) CallSlot(call, kCommandSaxEndDocument);
       CallSlot(call, kCommandCloseDocument);
       return;
     case 1016:

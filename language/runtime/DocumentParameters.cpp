@@ -123,6 +123,10 @@ void SetDocumentServices(IDocumentServices* services) {
 }
 IDocumentServices& GetDocumentServices() { return *gDocumentServices; }
 
+bool CheckDocumentConfinement(const CommandCallBlock& call, const mosa::VFilePath& path) {
+  return CheckConfinement(call, path);
+}
+
 bool IsRelativeLanguagePath(const mosa::VString& text) {
   if (text.IsEmpty()) return false;
   return text[0] == u':' || text.FindUniChar(u':') == 0;

@@ -36,6 +36,9 @@ class IDocumentServices {
 void SetDocumentServices(IDocumentServices* services);
 IDocumentServices& GetDocumentServices();
 
+// False, with the error raised, when a confined process reaches outside its folders.
+bool CheckDocumentConfinement(const CommandCallBlock& call, const mosa::VFilePath& path);
+
 // False for the empty text; true when the text begins with ":" or holds no ":".
 bool IsRelativeLanguagePath(const mosa::VString& text);
 // The path of a language text (empty when the text is empty, cannot be mapped or is relative

@@ -105,7 +105,17 @@ VNamedSelectionList* VDBLanguageRoot::GetInterprocessNamedSelectionList(bool cre
   return CreateOnDemand(GetTopRoot()->fSelections, create);
 }
 
-VZkFileManager* VDBLanguageRoot::GetFileManager() { return CreateOnDemand(GetTopRoot()->fFileManager, true); }
+namespace {
+FileManagerMaker gFileManagerMaker = nullptr;
+}  // namespace
+
+void SetFileManagerMaker(FileManagerMaker maker) { gFileManagerMaker = maker; }
+
+VZkFileManager* VDBLanguageRoot::GetFileManager() {
+  VZkFileManager*& table = GetTopRoot()->fFileManager;
+  if (table == nullptr && gFileManagerMaker != nullptr) table = gFileManagerMaker();
+  return table;
+}
 
 oldmosa::VTreeCommands* VDBLanguageRoot::GetTreeCommands() {
   return CreateOnDemand(GetTopRoot()->fTreeCommands, true);

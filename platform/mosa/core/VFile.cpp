@@ -1,6 +1,8 @@
 // Framework files, folders and paths over std::filesystem.
 #include "platform/mosa/core/VFile.h"
 
+#include "platform/mosa/core/VErrorBase.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,5 +200,74 @@ VError VFolder::DeleteContents(bool withSubFolders) const {
 
 std::vector<VFilePath> VFolder::GetSubFolderPaths() const { return ListFolder(fPath, true); }
 std::vector<VFilePath> VFolder::GetFilePaths() const { return ListFolder(fPath, false); }
+
+VError VFileDesc::Open(const VFilePath& path, bool write, bool create, VFileDesc** out) {
+  *out = nullptr;
+  if (!path.IsFile()) return VE_MOSA_FILE_BAD_NAME;
+  int flags = (write || create) ? O_RDWR : O_RDONLY;
+  if (create) flags |= O_CREAT | O_TRUNC;
+  const int fd = ::open(path.GetPosixPath().c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return MakeNativeVError(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return MakeNativeVError(error != 0 ? error : EINVAL);
+  }
+  *out = new VFileDesc(path, fd, write || create);
+  return VE_OK;
+}
+
+VFileDesc::~VFileDesc() {
+  if (fFd >= 0) ::close(fFd);
+}
+
+VError VFileDesc::GetSize(int64_t& out) const {
+  struct stat st;
+  if (::fstat(fFd, &st) != 0) return MakeNativeVError(errno);
+  out = int64_t(st.st_size);
+  return VE_OK;
+}
+
+VError VFileDesc::SetSize(int64_t size) {
+  if (size < 0) return MakeNativeVError(EINVAL);
+  if (!fWrite) return MakeNativeVError(EBADF);
+  if (::ftruncate(fFd, off_t(size)) != 0) return MakeNativeVError(errno);
+  return VE_OK;
+}
+
+VError VFileDesc::SetPos(int64_t position) {
+  int64_t size = 0;
+  if (VError error = GetSize(size); error != VE_OK) return error;
+  fPos = std::clamp<int64_t>(position, 0, size);
+  return VE_OK;
+}
+
+VError VFileDesc::Read(void* buffer, int64_t count, int64_t& done) {
+  done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fFd, static_cast<char*>(buffer) + done, size_t(count - done), off_t(fPos + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return MakeNativeVError(errno);
+    if (n == 0) break;
+    done += n;
+  }
+  fPos += done;
+  return VE_OK;
+}
+
+VError VFileDesc::Write(const void* buffer, int64_t count, int64_t& done) {
+  done = 0;
+  if (!fWrite) return MakeNativeVError(EBADF);
+  while (done < count) {
+    const ssize_t n =
+        ::pwrite(fFd, static_cast<const char*>(buffer) + done, size_t(count - done), off_t(fPos + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return MakeNativeVError(n < 0 ? errno : EIO);
+    done += n;
+  }
+  fPos += done;
+  return VE_OK;
+}
 
 }  // namespace mosa

@@ -86,4 +86,33 @@ private:
   VFilePath fPath;
 };
 
+// An open file of the host with a 64-bit position; closed when destroyed. Failures give the
+// native error (errno) as MakeNativeVError.
+class VFileDesc : public VObject {
+public:
+  // Opens an existing file (create: makes it or empties an existing one).
+  static VError Open(const VFilePath& path, bool write, bool create, VFileDesc** out);
+  ~VFileDesc() override;
+  VFileDesc(const VFileDesc&) = delete;
+  VFileDesc& operator=(const VFileDesc&) = delete;
+
+  const VFilePath& GetPath() const { return fPath; }
+  bool CanWrite() const { return fWrite; }
+  VError GetSize(int64_t& out) const;
+  VError SetSize(int64_t size);
+  int64_t GetPos() const { return fPos; }
+  // Cut to [0, size].
+  VError SetPos(int64_t position);
+  // Reads up to count bytes at the position (done receives what was read) and moves it.
+  VError Read(void* buffer, int64_t count, int64_t& done);
+  VError Write(const void* buffer, int64_t count, int64_t& done);
+
+private:
+  VFileDesc(const VFilePath& path, int fd, bool write) : fPath(path), fFd(fd), fWrite(write) {}
+  VFilePath fPath;
+  int fFd = -1;
+  bool fWrite = false;
+  int64_t fPos = 0;
+};
+
 }  // namespace mosa

@@ -683,8 +683,8 @@ inline bool StoreParameter(LineInterpreterFrame& frame, int32_t n, const SmallVa
   if (held != kValueUndefined && held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
   const uint8_t typed = cell->raw[1];
   if (typed != 0 && held != value.kind) return false;
-  if (IsSmallCellClean(*cell)) std::memset(cell->raw, 0, 16);
-  else *cell = ValueCell();
+  // The value's bytes are all within the first 16; the others are read for no small kind.
+  std::memset(cell->raw, 0, 16);
   cell->SetKind(value.kind);
   switch (value.kind) {
     case kValueLong: cell->longint.value = value.longValue; break;

@@ -299,8 +299,8 @@ namespace {
 
 // The process's pool of parameter cells for a call made over the block (null: none).
 VDBLanguageContext_interpreted* CallPoolOf(VDBLanguageContext* context) {
-  return context != nullptr ? dynamic_cast<VDBLanguageContext_interpreted*>(context->GetInterpretedContext())
-                            : nullptr;
+  VDBLanguageContext* interpreted = context != nullptr ? context->GetInterpretedContext() : nullptr;
+  return interpreted != nullptr ? interpreted->AsInterpretedContext() : nullptr;
 }
 
 // After a call: releases parameters 1..count of cells and hands the result (cells[0]) over to

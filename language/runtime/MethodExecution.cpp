@@ -152,7 +152,7 @@ int16_t ExecuteProjectMethodByName(VDBLanguageContext* context, const mosa::VStr
                                    ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable, VFormContext* form,
                                    int16_t tableNumber, int32_t eventCode) {
   VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
-  auto* interpreted = root != nullptr ? dynamic_cast<VDBLanguageRoot_interpreted*>(root) : nullptr;
+  VDBLanguageRoot_interpreted* interpreted = root != nullptr ? root->AsInterpretedRoot() : nullptr;
   VProjectMethodDesc* descriptor = nullptr;
   VMethodInfo* info = interpreted != nullptr ? interpreted->FindMethodByName(name, &descriptor)
                       : root != nullptr       ? GetLanguageRuntimeHost().GetMethodInfoByName(root->GetDatabase(), name)
@@ -167,7 +167,7 @@ int16_t ExecuteProjectMethodByItemName(VDBLanguageContext* context, const uint8_
                                        ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
                                        VFormContext* form, int16_t tableNumber, int32_t eventCode) {
   VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
-  auto* interpreted = root != nullptr ? dynamic_cast<VDBLanguageRoot_interpreted*>(root) : nullptr;
+  VDBLanguageRoot_interpreted* interpreted = root != nullptr ? root->AsInterpretedRoot() : nullptr;
   if (interpreted == nullptr) {
     mosa::VString text;
     BytesToVString(name + 1, name[0], text);

@@ -544,11 +544,12 @@ int16_t RunMethodLines(LineInterpreterFrame& frame, PreparedLines* prepared) {
           break;
         default:
           RunStatementCode(frame, frame.currentCode);  // the compact form, when on, has tried it
-          if (!frame.madeCalls.empty()) DropMadeCalls(frame);
           CheckIfPending(frame);
           break;
       }
     }
+    // Calls the compact form made for the line and the evaluator did not take go no further.
+    if (!frame.madeCalls.empty()) DropMadeCalls(frame);
     if (LanguageErrorNumber != 0) HandleLineError(frame, line);
   } while (frame.currentLine != 0 && frame.currentLine <= frame.lineCount && LanguageErrorNumber == 0);
   if (sql != nullptr) DisposeHandle(sql);

@@ -133,7 +133,6 @@ enum : uint8_t {
 struct Line {
   bool prepared = false;
   bool evaluated = false;  // the abort check follows the line
-  bool calls = false;      // it calls methods
   uint8_t kind = kLineOther;
   Variable* target = nullptr;
   const Expression* index = nullptr;       // the element's index expression
@@ -320,8 +319,6 @@ class Compiler {
     fSet.calls.push_back(std::move(call));
     return fSet.calls.back().get();
   }
-
-  int32_t Calls() const { return fCalls; }
 
   void CompileLine(Line& line) {
     const uint8_t first = At(0).Type();
@@ -808,7 +805,6 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
     ln = &PreparedLine(set, frame, line); \
     in = ln->code.data(); \
     depth = 0; \
-    made = 0; \
     next = line + 1; \
     goto* kHandlers[in->what];
 
@@ -1060,9 +1056,7 @@ void PrepareLine(FastLineSet& set, LineInterpreterFrame& frame, int32_t line, Li
     if (item.Type() == kTokenEnd) break;
     items.push_back(item);
   }
-  Compiler compiler(set, items);
-  compiler.CompileLine(l);
-  l.calls = compiler.Calls() != 0 && l.kind != kLineOther;
+  Compiler(set, items).CompileLine(l);
   Assembler assembler(l.code);
   uint8_t step = kInsDecline;
   switch (l.kind) {

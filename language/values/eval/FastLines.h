@@ -2,15 +2,17 @@
 // control-flow statements jump to, and a compact form of the lines the line interpreter runs
 // without value cells: assignments and conditions over long integers, reals and booleans
 // (variables, elements of long integer and real arrays, the method's parameters, literals, the
-// operators), a text
-// appended in place to the Unicode text of a variable (t:=t+"ab", t:=t+s[[i]]), and the control-flow lines
-// that need no scan once their target is known. Each line is turned at its first use into
-// instructions over an accumulator; consecutive such lines run in one loop, each after its
-// yield.
+// operators, project method calls with such parameters in the value of an assignment), a text
+// appended in place to the Unicode text of a variable (t:=t+"ab", t:=t+s[[i]]), and the
+// control-flow lines that need no scan once their target is known. Each line is turned at its
+// first use into instructions over an accumulator; consecutive such lines run in one loop, each
+// after its yield.
 //
 // The compact form only reads until its store, and answers "not handled" before changing
 // anything whenever a value, a kind or a variable is not one it takes, or an error would be
 // raised: the line then runs the usual way and does what it always did, errors included.
+// A line that made method calls and then meets something it does not take hands the calls made
+// to the evaluator with the line (see MadeCall), which takes them instead of calling again.
 // Variables are found by name once and kept while VariableEntriesEpoch() stays the same; the
 // epoch, the context's abort and the real comparison precision are looked at again only when
 // other code may have run (before the first line, after a yield that says so).

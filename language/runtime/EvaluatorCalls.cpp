@@ -11,6 +11,9 @@
 #include "language/values/ArrayValues.h"
 #include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
+#include "language/values/eval/FastLines.h"
+#include "language/values/eval/LineInterpreter.h"
+#include "language/values/eval/Operators.h"
 
 namespace {
 
@@ -298,16 +301,118 @@ void CallBuiltinCommand(int32_t number, ValueCell* result, calcblock* block, cal
   LanguageErrorNumber = int16_t(ExecuteCommand(call));
 }
 
+namespace {
+
+// The process's pool of parameter cells for a call made over the block (null: none).
+VDBLanguageContext_interpreted* CallPoolOf(VDBLanguageContext* context) {
+  VDBLanguageContext* interpreted = context != nullptr ? context->GetInterpretedContext() : nullptr;
+  return interpreted != nullptr ? interpreted->AsInterpretedContext() : nullptr;
+}
+
+// After a call: releases parameters 1..count of cells and hands the result (cells[0]) over to
+// result (or releases it).
+void FinishCall(int32_t count, std::vector<ValueCell>& cells, ValueCell* result) {
+  for (int32_t i = 1; i <= count; ++i) {
+    ClearValueCell(cells[size_t(i)]);
+    cells[size_t(i)] = ValueCell();
+  }
+  if (result != nullptr) {
+    *result = cells[0];
+    SetAccessMark(*result, 0);
+  } else {
+    ClearValueCell(cells[0]);
+  }
+  cells[0] = ValueCell();
+}
+
+// Runs the method with parameters 1..count of cells, then FinishCall.
+int16_t RunCalledMethod(VDBLanguageContext* context, const uint8_t* name, int32_t count, std::vector<ValueCell>& cells,
+                        calcblock* block, ValueCell* result) {
+  const int16_t answer =
+      ExecuteProjectMethodByItemName(context, name, count, cells.data(), block != nullptr ? block->fDefaultTable : nullptr,
+                                     block != nullptr ? block->GetOwnFormContext() : nullptr,
+                                     block != nullptr ? block->fTableNumber : int16_t(0),
+                                     block != nullptr ? block->fEventCode : 0);
+  FinishCall(count, cells, result);
+  return answer;
+}
+
+VDBLanguageContext* CallingContext(calcblock* block) {
+  VDBLanguageContext* context = block != nullptr ? block->GetContext() : nullptr;
+  if (context != nullptr && context->GetParent() != nullptr) context = context->GetParent();
+  return context;
+}
+
+// A pooled cell made undefined again, every byte 0 (its value released).
+inline void ResetPooledCell(ValueCell& cell) {
+  if (IsSmallCellClean(cell)) {
+    std::memset(cell.raw, 0, 16);
+    cell.raw[0] = kValueUndefined;
+    return;
+  }
+  ClearValueCell(cell);
+  cell = ValueCell();
+}
+
+// The compact lines' calls: parameters that are long integers, reals or booleans. The pool's
+// cells are undefined with every byte 0, and given back so.
+int16_t CallProjectMethodWithSmallValues(LineInterpreterFrame& frame, const uint8_t* name,
+                                         const SmallValue* parameters, int32_t count, SmallValue& value,
+                                         ValueCell& result) {
+  VDBLanguageContext* context = CallingContext(frame.block);
+  VDBLanguageContext_interpreted* pool = CallPoolOf(context);
+  std::vector<ValueCell> own;
+  std::vector<ValueCell>& cells = pool != nullptr ? *pool->TakeParameterCells(count) : own;
+  if (pool == nullptr) own.resize(size_t(count) + 2);
+  for (int32_t i = 1; i <= count; ++i) {
+    ValueCell& cell = cells[size_t(i)];
+    const SmallValue& p = parameters[i - 1];
+    cell.SetKind(p.kind);
+    switch (p.kind) {
+      case kValueLong: cell.longint.value = p.longValue; break;
+      case kValueReal: cell.real.value = p.realValue; break;
+      default: cell.boolean.value = p.boolean; break;
+    }
+    SetAccessMark(cell, kParameterValue);
+  }
+  calcblock* block = frame.block;
+  const int16_t answer = ExecuteProjectMethodByItemName(
+      context, name, count, cells.data(), block != nullptr ? block->fDefaultTable : nullptr,
+      block != nullptr ? block->GetOwnFormContext() : nullptr, block != nullptr ? block->fTableNumber : int16_t(0),
+      block != nullptr ? block->fEventCode : 0);
+  for (int32_t i = 1; i <= count; ++i) ResetPooledCell(cells[size_t(i)]);
+  ValueCell& returned = cells[0];
+  value.kind = kValueUndefined;
+  if (answer == 0) {
+    switch (returned.Kind()) {
+      case kValueLong: value.kind = kValueLong; value.longValue = returned.longint.value; break;
+      case kValueReal: value.kind = kValueReal; value.realValue = returned.real.value; break;
+      case kValueBoolean: value.kind = kValueBoolean; value.boolean = returned.boolean.value; break;
+      default: break;
+    }
+  }
+  if (value.kind == kValueUndefined) {
+    result = returned;
+    SetAccessMark(result, 0);
+    returned.MarkUndefined();
+  }
+  ResetPooledCell(returned);
+  if (pool != nullptr) pool->GiveBackParameterCells(&cells);
+  return answer;
+}
+
+}  // namespace
+
+void InstallFastMethodCalls() { SetFastMethodCaller(&CallProjectMethodWithSmallValues, &CallFromEvaluator); }
+
 int16_t CallProjectMethod(const TokenItem& item, ValueCell* result, calculLink& link) {
   if (result != nullptr) {
     ClearValueCell(*result);
     *result = ValueCell();
   }
-  VDBLanguageContext* context = link.Context();
-  if (context != nullptr && context->GetParent() != nullptr) context = context->GetParent();
+  VDBLanguageContext* context = CallingContext(link.block);
   // The parameter cells come from the process's pool when it has one.
-  auto* pool = context != nullptr ? dynamic_cast<VDBLanguageContext_interpreted*>(context->GetInterpretedContext())
-                                  : nullptr;
+  VDBLanguageContext_interpreted* pool = CallPoolOf(context);
   std::vector<ValueCell> own;
   std::vector<ValueCell>& cells = pool != nullptr ? *pool->TakeParameterCells(0) : own;
   if (pool == nullptr) own.resize(21);
@@ -324,25 +429,14 @@ int16_t CallProjectMethod(const TokenItem& item, ValueCell* result, calculLink& 
     } while (LanguageErrorNumber == 0 && link.endedBySemicolon != 0);
   }
   int16_t answer = LanguageErrorNumber;
-  if (answer == 0) {
-    calcblock* block = link.block;
-    answer = ExecuteProjectMethodByItemName(context, item.Name(), count, cells.data(),
-                                        block != nullptr ? block->fDefaultTable : nullptr,
-                                        block != nullptr ? block->GetOwnFormContext() : nullptr,
-                                        block != nullptr ? block->fTableNumber : int16_t(0),
-                                        block != nullptr ? block->fEventCode : 0);
-  }
-  for (int32_t i = 1; i <= count; ++i) {
-    ClearValueCell(cells[size_t(i)]);
-    cells[size_t(i)] = ValueCell();
-  }
-  if (result != nullptr) {
-    *result = cells[0];
-    SetAccessMark(*result, 0);
+  if (answer != 0) {
+    FinishCall(count, cells, result);
+  } else if (TakeMadeCall(link, answer, cells[0])) {
+    // A call the compact lines already made in this line: its answer and result, not a second run.
+    FinishCall(count, cells, result);
   } else {
-    ClearValueCell(cells[0]);
+    answer = RunCalledMethod(context, item.Name(), count, cells, link.block, result);
   }
-  cells[0] = ValueCell();
   if (pool != nullptr) pool->GiveBackParameterCells(&cells);
   return answer;
 }

@@ -34,3 +34,5 @@ void CallBuiltinCommand(int32_t number, ValueCell* result, calcblock* block, cal
 int16_t CallProjectMethod(const TokenItem& item, ValueCell* result, calculLink& link);
 // The evaluator's call handler (installed by InstallLanguageRuntimeServices).
 int16_t CallFromEvaluator(calculLink& link, const TokenItem& item, ValueCell* result);
+// Installs the compact lines' project method calls, paired with CallFromEvaluator.
+void InstallFastMethodCalls();

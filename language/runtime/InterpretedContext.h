@@ -36,6 +36,7 @@ class VDBLanguageRoot_interpreted : public VDBLanguageRoot {
   ~VDBLanguageRoot_interpreted() override;
 
   VDBLanguageRoot* GetInterpretedRoot() override { return this; }
+  VDBLanguageRoot_interpreted* AsInterpretedRoot() override { return this; }
   void SetRealComparisonPrecision(double precision) override { fPrecision = precision; }
   double GetRealComparisonPrecision() const override { return fPrecision; }
   VDBLanguageContext* NewContext(VDBBaseContext* base, VDBLanguageContext* parent) override;
@@ -80,6 +81,7 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
 
   VDBLanguageRoot* GetRoot() const override { return fInterpretedRoot; }
   VDBLanguageContext* GetInterpretedContext() override { return this; }
+  VDBLanguageContext_interpreted* AsInterpretedContext() override { return this; }
 
   int16_t DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t kind, int32_t size) override;
   bool LookupVariableInContext(uint8_t scope, const uint8_t* name, int32_t frameId, ValueCell* out, bool* declared,

@@ -35,6 +35,8 @@ class VDBBaseContext;
 class VFormContext;
 class VCodeDescriptor;
 class VDBLanguageContext;
+class VDBLanguageContext_interpreted;
+class VDBLanguageRoot_interpreted;
 
 // Language ids of collators that do not order variable names well: their contexts get a 1033
 // collator instead.
@@ -51,6 +53,8 @@ class VDBLanguageRoot : public mosa::VObject, public mosa::IRefCountable {
   // ---- Slots
   virtual void* GetDebugger() const { return nullptr; }
   virtual VDBLanguageRoot* GetInterpretedRoot() { return nullptr; }
+  // This root as the interpreted one it is (null: it is not); cheaper than a dynamic_cast.
+  virtual VDBLanguageRoot_interpreted* AsInterpretedRoot() { return nullptr; }
   virtual VDBLanguageRoot* GetCompiledRoot() { return nullptr; }
   virtual VDBLanguageRoot* GetAlternateRoot() { return nullptr; }
   virtual void SetRealComparisonPrecision(double precision) = 0;
@@ -178,6 +182,8 @@ class VDBLanguageContext : public mosa::VObject, public mosa::IRefCountable, pub
     return false;
   }
   virtual VDBLanguageContext* GetInterpretedContext() { return nullptr; }
+  // This context as the interpreted one it is (null: it is not); cheaper than a dynamic_cast.
+  virtual VDBLanguageContext_interpreted* AsInterpretedContext() { return nullptr; }
   virtual VDBLanguageContext* GetCompiledContext() { return nullptr; }
   virtual VDBLanguageContext* GetAlternateContext() { return nullptr; }
   // Into the owner's code option when there is an owner, else into its own.

@@ -140,7 +140,8 @@ void SetFreeStackProbe(FreeStackProbe probe) { gFreeStack = probe; }
 
 namespace {
 
-// descriptor: the method's own, kept with it (null: one is made for the call).
+// descriptor: the method's own, kept with it (null: one is made for the call); the reference
+// passed is the call's, released when it ends.
 int16_t RunProjectMethod(VDBLanguageContext* context, VMethodInfo* method, VProjectMethodDesc* descriptor,
                          int32_t parameterCount, ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
                          VFormContext* form, int16_t tableNumber, int32_t eventCode);
@@ -151,14 +152,13 @@ int16_t ExecuteProjectMethodByName(VDBLanguageContext* context, const mosa::VStr
                                    ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable, VFormContext* form,
                                    int16_t tableNumber, int32_t eventCode) {
   VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
-  auto* interpreted = root != nullptr ? dynamic_cast<VDBLanguageRoot_interpreted*>(root) : nullptr;
+  VDBLanguageRoot_interpreted* interpreted = root != nullptr ? root->AsInterpretedRoot() : nullptr;
   VProjectMethodDesc* descriptor = nullptr;
   VMethodInfo* info = interpreted != nullptr ? interpreted->FindMethodByName(name, &descriptor)
                       : root != nullptr       ? GetLanguageRuntimeHost().GetMethodInfoByName(root->GetDatabase(), name)
                                               : nullptr;
   int16_t r = RunProjectMethod(context, info, descriptor, parameterCount, parameters, defaultTable, form, tableNumber,
                                eventCode);
-  if (descriptor != nullptr) descriptor->Release();
   if (info != nullptr) info->Release();
   return r;
 }
@@ -167,7 +167,7 @@ int16_t ExecuteProjectMethodByItemName(VDBLanguageContext* context, const uint8_
                                        ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
                                        VFormContext* form, int16_t tableNumber, int32_t eventCode) {
   VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
-  auto* interpreted = root != nullptr ? dynamic_cast<VDBLanguageRoot_interpreted*>(root) : nullptr;
+  VDBLanguageRoot_interpreted* interpreted = root != nullptr ? root->AsInterpretedRoot() : nullptr;
   if (interpreted == nullptr) {
     mosa::VString text;
     BytesToVString(name + 1, name[0], text);
@@ -178,7 +178,6 @@ int16_t ExecuteProjectMethodByItemName(VDBLanguageContext* context, const uint8_
   VMethodInfo* info = interpreted->FindMethodByItemName(name, &descriptor);
   int16_t r = RunProjectMethod(context, info, descriptor, parameterCount, parameters, defaultTable, form, tableNumber,
                                eventCode);
-  if (descriptor != nullptr) descriptor->Release();
   if (info != nullptr) info->Release();
   return r;
 }
@@ -195,6 +194,17 @@ namespace {
 int16_t RunProjectMethod(VDBLanguageContext* context, VMethodInfo* method, VProjectMethodDesc* descriptor,
                          int32_t parameterCount, ValueCell* parameters, oldmosa::VDBZkTableProxy* defaultTable,
                          VFormContext* form, int16_t tableNumber, int32_t eventCode) {
+  // Only a descriptor of this method is used; any other is given back now.
+  if (descriptor != nullptr && (method == nullptr || descriptor->GetMethodInfo() != method)) {
+    descriptor->Release();
+    descriptor = nullptr;
+  }
+  struct Hold {
+    VProjectMethodDesc*& descriptor;
+    ~Hold() {
+      if (descriptor != nullptr) descriptor->Release();
+    }
+  } hold{descriptor};
   if (method == nullptr || method->IsDeleted()) {
     RaiseMethodCallError(context, form, kErrorMethodMissing);
     return kErrorMethodMissing;
@@ -215,15 +225,13 @@ int16_t RunProjectMethod(VDBLanguageContext* context, VMethodInfo* method, VProj
     if (r != 0) RaiseMethodCallError(context, form, r);
     return r;
   }
-  if (descriptor != nullptr && descriptor->GetMethodInfo() == method) descriptor->Retain();
-  else descriptor = new VProjectMethodDesc(database, method->GetNumber(), method);
+  if (descriptor == nullptr) descriptor = new VProjectMethodDesc(database, method->GetNumber(), method);
   // Interpreted project methods are logged here; compiled code logs its own entry.
   bool logged = GetDebugLogLevel() != 0 && !host.RunsCompiled(database);
   if (logged) DebugLogMethodCall(target, method->GetName().ToUTF8(), parameterCount, parameters);
   int16_t r = ExecuteMethodInContext(target, defaultTable, form, tableNumber, eventCode, parameterCount, parameters,
                                      descriptor);
   if (logged) DebugLogMethodEnd(target, method->GetName().ToUTF8());
-  descriptor->Release();
   return r;
 }
 

@@ -91,4 +91,5 @@ void InstallLanguageRuntimeServices() {
   InstallDataSourceServices();
   InstallMethodRunnerServices();
   SetEvaluatorCallHandler(&CallFromEvaluator);
+  InstallFastMethodCalls();
 }

@@ -110,6 +110,11 @@ VZkVariables::~VZkVariables() {
 }
 
 void VZkVariables::Reset(bool unicodeMode) {
+  if (!fHadEntries && fEntries.empty()) {
+    // No entry was ever made since the last reset: none can be held anywhere.
+    fUnicodeMode = unicodeMode;
+    return;
+  }
   AdvanceVariableEntriesEpoch();
   for (Handle h : fEntries) {
     ClearValueCell(EntryOf(h)->value);

@@ -1,6 +1,7 @@
 // Method calls over prepared code: the lines of a method fetched once while its code stays the
-// same and again after an edit, the call pool given back whole after a deep recursion, and texts
-// appended in place to their variable leaving a variable that shares the text as it was.
+// same and again after an edit, the call pool given back whole after a deep recursion, calls made
+// by the compact lines giving what the evaluator's calls give, and texts appended in place to
+// their variable leaving a variable that shares the text as it was.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -263,6 +264,137 @@ TEST(PreparedMethods, ACharacterAppendedByIndexGivesTheSameBothWays) {
     EXPECT_EQ(results[0], results[1]) << c.name;
     if (c.t != nullptr) EXPECT_EQ(results[0], std::make_pair(int16_t(0), std::string(c.t))) << c.name;
     else EXPECT_NE(results[0].first, 0) << c.name;
+  }
+  SetFastLinesEnabled(true);
+}
+
+// The kind and value of a process variable, for comparing runs.
+std::string Describe(Harness& h, const std::string& name) {
+  ValueCell v;
+  if (!h.ReadVariable(name, v)) return "(none)";
+  switch (v.Kind()) {
+    case kValueLong: return "long " + std::to_string(v.longint.value);
+    case kValueReal: return "real " + std::to_string(v.real.value);
+    case kValueBoolean: return std::string("boolean ") + (v.boolean.value != 0 ? "true" : "false");
+    case kValueUnicode: return "text " + mosa::VString(v.uni.value).ToUTF8();
+    default: return "kind " + std::to_string(v.Kind());
+  }
+}
+
+// f: $0 := $1 × factor.
+std::vector<TokenizedCode> Times(int32_t factor) {
+  return {Line().Param(0).Assign().Param(1).Op(kOpMultiply).Long(factor).Take()};
+}
+
+TEST(PreparedMethods, AMethodEditedBetweenTwoCompactCallsRunsItsNewCode) {
+  Harness h;
+  std::vector<TokenizedCode> program = {
+      Line().Var("r").Assign().Long(0).Take(),
+      Line().Var("r").Assign().Add(MethodCallItem("f")).Open().Long(3).Close().Op(kOpAdd).Long(1).Take()};
+  h.SetLanguage(&program);
+  std::vector<TokenizedCode> f = Times(2);
+  h.SetMethod(2, "f", &f);
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_EQ(h.LongOf("r"), 7);
+  std::vector<TokenizedCode> edited = Times(10);
+  h.SetMethod(2, "f", &edited);
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_EQ(h.LongOf("r"), 31);
+}
+
+// Methods that count their calls in n.
+struct CountedMethod {
+  const char* name;
+  std::function<void(Line&)> result;  // $0 := ... (null: none set)
+};
+
+// Each line r := ... run with the compact lines and without, r new or already a long integer: the
+// same error, the same r and the same number of calls (a call the compact lines made is never
+// made again by the evaluator).
+TEST(PreparedMethods, CompactCallsGiveWhatTheEvaluatorsCallsGive) {
+  const CountedMethod methods[] = {
+      {"one", [](Line& l) { l.Long(1); }},
+      {"half", [](Line& l) { l.Param(1).Op(kOpDivide).Long(2); }},
+      {"big", [](Line& l) { l.Param(1).Op(kOpGreater).Long(3); }},
+      {"text", [](Line& l) { l.Str("ab"); }},
+      {"twice", [](Line& l) { l.Param(1).Op(kOpMultiply).Long(2); }},
+      {"pass", [](Line& l) { l.Add(MethodCallItem("twice")).Open().Param(1).Close(); }},
+      {"fails", [](Line& l) { l.Param(1).Op(kOpAdd).Str("a"); }},
+      {"none", nullptr},
+  };
+  auto call = [](const char* name, std::function<void(Line&)> argument) {
+    return [name, argument](Line& l) {
+      l.Add(MethodCallItem(name));
+      if (argument) {
+        l.Open();
+        argument(l);
+        l.Close();
+      }
+    };
+  };
+  auto number = [](int32_t v) { return [v](Line& l) { l.Long(v); }; };
+  struct Case {
+    const char* name;
+    std::vector<std::function<void(Line&)>> terms;  // added together
+    const char* r;                                  // null: an error
+    int32_t calls;
+  };
+  const Case cases[] = {
+      {"without parentheses", {call("one", nullptr), call("one", nullptr)}, "long 2", 2},
+      {"a real result", {call("half", number(3)), call("one", number(0))}, "real 2.500000", 2},
+      {"a boolean result", {call("big", number(5))}, "boolean true", 1},
+      {"a text result", {call("text", number(0))}, "text ab", 1},
+      {"two text results", {call("text", number(0)), call("text", number(1))}, "text abab", 2},
+      {"a text after a number", {call("one", number(0)), call("text", number(0))}, nullptr, 2},
+      {"a numeric parameter passed on", {call("pass", number(4))}, "long 8", 2},
+      {"a text parameter passed on", {call("pass", [](Line& l) { l.Str("ab"); })}, "text abab", 2},
+      {"an error in the second call", {call("one", number(0)), call("fails", number(1))}, nullptr, 2},
+      {"an error in the first call", {call("fails", number(1)), call("one", number(0))}, nullptr, 1},
+      {"no such method", {call("nosuch", number(1)), call("one", number(0))}, nullptr, 0},
+      {"no result", {call("none", number(1)), number(1)}, nullptr, 1},
+  };
+  for (const Case& c : cases)
+  for (bool existing : {false, true}) {
+    std::string results[2];
+    int16_t errors[2] = {-1, -1};
+    for (int way = 0; way < 2; ++way) {
+      SetFastLinesEnabled(way == 0);
+      Harness h;
+      int32_t number = 2;
+      for (const CountedMethod& m : methods) {
+        std::vector<TokenizedCode> lines = {Line().Var("n").Assign().Var("n").Op(kOpAdd).Long(1).Take()};
+        if (m.result) {
+          Line result;
+          result.Param(0).Assign();
+          m.result(result);
+          lines.push_back(result.Take());
+        }
+        h.SetMethod(number++, m.name, &lines);
+      }
+      Line sum;
+      sum.Var("r").Assign();
+      for (size_t i = 0; i < c.terms.size(); ++i) {
+        if (i > 0) sum.Op(kOpAdd);
+        c.terms[i](sum);
+      }
+      std::vector<TokenizedCode> program = {Line().Var("n").Assign().Long(0).Take()};
+      if (existing) program.push_back(Line().Var("r").Assign().Long(0).Take());
+      program.push_back(sum.Take());
+      h.SetLanguage(&program);
+      errors[way] = h.Run();
+      results[way] = Describe(h, "r") + ", " + std::to_string(h.LongOf("n")) + " calls";
+    }
+    const std::string label = std::string(c.name) + (existing ? ", r existing" : "");
+    EXPECT_EQ(errors[0], errors[1]) << label;
+    EXPECT_EQ(results[0], results[1]) << label;
+    const std::string calls = ", " + std::to_string(c.calls) + " calls";
+    if (c.r != nullptr) {
+      EXPECT_EQ(errors[0], 0) << label;
+      EXPECT_EQ(results[0], c.r + calls) << label;
+    } else {
+      EXPECT_NE(errors[0], 0) << label;
+      EXPECT_EQ(results[0], (existing ? "long 0" : "(none)") + calls) << label;
+    }
   }
   SetFastLinesEnabled(true);
 }

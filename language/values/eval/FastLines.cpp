@@ -45,7 +45,14 @@ struct Variable {
 };
 
 // An expression as read: its operands left to right, each with the operator before it.
-enum : uint8_t { kNodeLiteral, kNodeVariable, kNodeElement, kNodeGroup, kNodeParameter };
+enum : uint8_t { kNodeLiteral, kNodeVariable, kNodeElement, kNodeGroup, kNodeParameter, kNodeCall };
+
+// A project method call: the call item's name and its parameters (literals and the method's own
+// parameters only, which no call can change).
+struct CallSite {
+  uint8_t name[32] = {};
+  std::vector<const struct Expression*> parameters;
+};
 
 struct Node {
   uint8_t what = kNodeLiteral;
@@ -55,6 +62,7 @@ struct Node {
   const struct Expression* sub = nullptr;  // the index expression of an element, the expression of a group
   SmallValue literal;
   int32_t parameter = 0;  // its number, for a parameter
+  const CallSite* call = nullptr;
 };
 
 struct Expression {
@@ -79,6 +87,7 @@ enum : uint8_t {
   kInsAppendUnit,    // appends the unit of the text of variable index at A to variable
   kInsLoadP,         // A := the parameter
   kInsStoreP,        // the parameter := A
+  kInsCall,          // A := the method's result, its parameters popped
   // Steps
   kInsNext,
   kInsIf,
@@ -105,6 +114,7 @@ struct Instruction {
   SmallValue literal;
   const mosa::VString* text = nullptr;
   int32_t parameter = 0;
+  const CallSite* call = nullptr;
 };
 using Code = std::vector<Instruction>;
 
@@ -136,6 +146,11 @@ struct Line {
 constexpr int32_t kScanKinds = 5;
 constexpr int32_t kMaxNesting = 32;  // parentheses and braces within one expression
 constexpr int32_t kStackSize = kMaxNesting + 4;  // each nesting pushes at most one value
+constexpr int32_t kMaxLineCalls = 8;             // method calls in one line
+
+FastMethodCaller gFastMethodCaller = nullptr;
+EvaluatorCallHandler gFastCallerHandler = nullptr;  // the evaluator's handler it stands for
+bool FastCallsUsable() { return gFastMethodCaller != nullptr && GetEvaluatorCallHandler() == gFastCallerHandler; }
 
 }  // namespace
 
@@ -145,6 +160,7 @@ class FastLineSet {
   std::vector<int32_t> jumps;
   std::vector<std::unique_ptr<Variable>> variables;
   std::vector<std::unique_ptr<Expression>> expressions;
+  std::vector<std::unique_ptr<CallSite>> calls;
   std::vector<Line> lines;
   std::vector<SmallValue> stack;
   bool unicode = false;
@@ -154,6 +170,8 @@ class FastLineSet {
   // The real comparison precision, asked once until other code may have run.
   bool precisionKnown = false;
   double precision = 0;
+  int32_t users = 0;  // runs in progress
+  ValueCell callResult;  // a call's result the compact form does not take, on its way to the evaluator
 };
 
 void FastLinesDeleter::operator()(FastLineSet* lines) const { delete lines; }
@@ -190,7 +208,8 @@ class Compiler {
 
   // An expression from position to the terminator wanted (read too); null when the compact form
   // does not take it. Deep nesting is left to the evaluator, which watches the stack.
-  const Expression* ExpressionAt(size_t& position, uint8_t wanted, int32_t depth = 0) {
+  // With ended, a separator ends it too (a parameter of a call): ended tells which ended it.
+  const Expression* ExpressionAt(size_t& position, uint8_t wanted, int32_t depth = 0, uint8_t* ended = nullptr) {
     if (depth > kMaxNesting) return nullptr;
     auto e = std::make_unique<Expression>();
     bool operandExpected = true, negate = false;
@@ -200,7 +219,8 @@ class Compiler {
       const uint8_t t = item.Type();
       Node node;
       if (IsTerminator(t)) {
-        if (t != wanted || e->nodes.empty()) return nullptr;
+        if ((t != wanted && (ended == nullptr || t != kTokenSeparator)) || e->nodes.empty()) return nullptr;
+        if (ended != nullptr) *ended = t;
         break;
       }
       if (t == kTokenOperator) {
@@ -238,7 +258,12 @@ class Compiler {
           return nullptr;
         node.what = kNodeParameter;
         node.parameter = item.Number();
+      } else if (t == kTokenMethodCall) {
+        node.call = CallAt(item, position, depth);
+        if (node.call == nullptr) return nullptr;
+        node.what = kNodeCall;
       } else if (IsVariableItem(t)) {
+        if (fInParameters != 0) return nullptr;  // a call could change it before the next call
         node.variable = VariableOf(item);
         if (node.variable == nullptr) return nullptr;
         node.what = kNodeVariable;
@@ -265,6 +290,34 @@ class Compiler {
     }
     fSet.expressions.push_back(std::move(e));
     return fSet.expressions.back().get();
+  }
+
+  // A method call item at position - 1 and its parameters, each a compact expression of
+  // literals and the method's parameters; null when the compact form does not take it.
+  const CallSite* CallAt(const TokenItem& item, size_t& position, int32_t depth) {
+    const uint8_t* name = item.Name();
+    if (!fCallsAllowed || fInParameters != 0 || !FastCallsUsable() || ++fCalls > kMaxLineCalls ||
+        name[0] == 0 || name[0] > kTokenNameMax)
+      return nullptr;
+    auto call = std::make_unique<CallSite>();
+    std::memcpy(call->name, name, size_t(name[0]) + 1);
+    if (At(position).Type() == kTokenOpenParen) {
+      ++position;
+      ++fInParameters;
+      uint8_t ended = kTokenSeparator;
+      while (ended == kTokenSeparator) {
+        const Expression* p = ExpressionAt(position, kTokenCloseParen, depth + 1, &ended);
+        if (p == nullptr) break;
+        call->parameters.push_back(p);
+      }
+      --fInParameters;
+      if (ended != kTokenCloseParen) return nullptr;
+    }
+    // Its result followed by an index, a character index or a pointer dereference: the evaluator.
+    const uint8_t after = At(position).Type();
+    if (after == kTokenOpenBrace || after == kTokenOpenBracket || after == kTokenPointerOperator) return nullptr;
+    fSet.calls.push_back(std::move(call));
+    return fSet.calls.back().get();
   }
 
   void CompileLine(Line& line) {
@@ -294,6 +347,7 @@ class Compiler {
     }
     if (At(position++).Type() != kTokenAssign) return;
     if (line.index == nullptr && fSet.unicode && CompileAppend(line, position)) return;
+    fCallsAllowed = line.index == nullptr;
     line.expression = ExpressionAt(position, kTokenEnd);
     if (line.expression != nullptr) line.kind = line.index != nullptr ? kLineAssignElement : kLineAssign;
   }
@@ -304,6 +358,7 @@ class Compiler {
     for (const TokenItem& i : fItems)
       if (IsControlFlowItem(i.Type())) return;
     size_t position = 2;
+    fCallsAllowed = true;
     line.expression = ExpressionAt(position, kTokenEnd);
     if (line.expression == nullptr) return;
     line.parameter = At(0).Number();
@@ -337,6 +392,11 @@ class Compiler {
  private:
   FastLineSet& fSet;
   const std::vector<TokenItem>& fItems;
+  // Calls are taken in the value of an assignment to a variable or a parameter only: the
+  // evaluator reads nothing there before the value that could fail.
+  bool fCallsAllowed = false;
+  int32_t fInParameters = 0;
+  int32_t fCalls = 0;
 };
 
 // ---- Assembling
@@ -418,6 +478,14 @@ class Assembler {
       case kNodeParameter:
         Emit(kInsLoadP).parameter = n.parameter;
         break;
+      case kNodeCall:
+        for (const Expression* p : n.call->parameters) {
+          Value(*p);
+          Push();
+        }
+        Emit(kInsCall).call = n.call;
+        fDepth -= int32_t(n.call->parameters.size());
+        break;
       default:
         Value(*n.sub);
         break;
@@ -446,6 +514,7 @@ inline uint8_t* ElementAddress(const ValueCell& array, int32_t i) {
 // The entries found stay valid while the epoch does not move: checked again whenever other
 // code may have run.
 void ForgetEntries(FastLineSet& set) {
+  if (set.variables.empty()) return;  // nothing found
   for (const auto& v : set.variables) v->entry = nullptr;
   for (const Line& l : set.lines)
     for (const Instruction& in : l.code) in.entry = in.indexEntry = nullptr;
@@ -566,6 +635,13 @@ inline bool Apply(SmallValue& l, const SmallValue& r, RunState& run) {
 
 // The frame's result after a condition, as evaluating it leaves it.
 [[gnu::noinline]] void SetBooleanResultSlow(LineInterpreterFrame& frame, bool holds) {
+  if (frame.result.Kind() == kValueUndefined) {
+    // Nothing to release; a run's result starts undefined, every byte 0.
+    frame.result.SetKind(kValueBoolean);
+    frame.result.raw[1] = 0;
+    frame.result.boolean.value = holds ? 1 : 0;
+    return;
+  }
   ClearValueCell(frame.result);
   frame.result = ValueCell();
   frame.result.SetKind(kValueBoolean);
@@ -604,7 +680,8 @@ inline bool StoreParameter(LineInterpreterFrame& frame, int32_t n, const SmallVa
   if (held != kValueUndefined && held != kValueLong && held != kValueReal && held != kValueBoolean) return false;
   const uint8_t typed = cell->raw[1];
   if (typed != 0 && held != value.kind) return false;
-  *cell = ValueCell();
+  // The value's bytes are all within the first 16; the others are read for no small kind.
+  std::memset(cell->raw, 0, 16);
   cell->SetKind(value.kind);
   switch (value.kind) {
     case kValueLong: cell->longint.value = value.longValue; break;
@@ -614,6 +691,19 @@ inline bool StoreParameter(LineInterpreterFrame& frame, int32_t n, const SmallVa
   }
   cell->raw[1] = typed;
   return true;
+}
+
+// The results of the calls made so far in a line left to the evaluator, as the calls gave them.
+[[gnu::noinline]] void KeepMadeCalls(LineInterpreterFrame& frame, const SmallValue* results, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    MadeCall& made = frame.madeCalls.emplace_back();
+    made.result.SetKind(results[i].kind);
+    switch (results[i].kind) {
+      case kValueLong: made.result.longint.value = results[i].longValue; break;
+      case kValueReal: made.result.real.value = results[i].realValue; break;
+      default: made.result.boolean.value = results[i].boolean; break;
+    }
+  }
 }
 
 // Other code may have run: entries may have gone, the precision may have changed, another run
@@ -650,10 +740,10 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
       &&F##_other, &&F##_other, &&F##_other, &&F##_other, &&F##_other
   static const void* const kHandlers[kInstructionKinds] = {
       &&decline, &&loadK, &&loadV, &&loadElement, &&loadElementV, &&push, &&negate, &&store, &&storeElement,
-      &&append, &&appendUnit, &&loadP, &&storeP, &&next, &&ifStep, &&whileStep, &&untilStep, &&valueStep, &&elseStep, &&endWhile, &&repeat,
+      &&append, &&appendUnit, &&loadP, &&storeP, &&call, &&next, &&ifStep, &&whileStep, &&untilStep, &&valueStep, &&elseStep, &&endWhile, &&repeat,
       &&endFor, ZK_FORM_LABELS(K), ZK_FORM_LABELS(V), ZK_FORM_LABELS(VK), ZK_FORM_LABELS(P)};
 #undef ZK_FORM_LABELS
-  static_assert(kInsBinary == 22 && kOperatorCodes == 25);
+  static_assert(kInsBinary == 23 && kOperatorCodes == 25);
 
   FastLineSet& set = run.set;
   LineInterpreterFrame& frame = run.frame;
@@ -678,12 +768,16 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
   bool holds = false;
   SmallValue a;
   SmallValue right;
+  // The results of the calls made in the current line.
+  SmallValue madeResults[kMaxLineCalls];
+  int32_t made = 0;
 
 #define ZK_NEXT() goto* kHandlers[(++in)->what]
   goto* kHandlers[in->what];
 
 #define ZK_LINE_END() \
     if (run.single) return true; \
+    made = 0; \
     frame.currentLine = next; \
     if (aborted && ln->evaluated) { \
       frame.currentCode = frame.lines[line - 1]; \
@@ -704,7 +798,7 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
       aborted = host.IsAborted(cx); \
       if (LanguageErrorNumber != 0) { \
         debuggerRequest = 0; \
-        return false; \
+        goto decline; \
       } \
     } \
     debuggerRequest = 0; \
@@ -715,19 +809,21 @@ bool RunLines(RunState& run, int32_t line, int32_t& last) {
     goto* kHandlers[in->what];
 
 decline:
+  // Calls made in the line go to the evaluator with it, which takes them instead of calling again.
+  if (made != 0) KeepMadeCalls(frame, madeResults, made);
   return false;
 loadK:
   a = in->literal;
   ZK_NEXT();
 loadV:
-  if (!ReadCell(EntryAt(*in, frame), a)) return false;
+  if (!ReadCell(EntryAt(*in, frame), a)) goto decline;
   ZK_NEXT();
 loadElement:
-  if (!ReadElement(EntryAt(*in, frame), a, a)) return false;
+  if (!ReadElement(EntryAt(*in, frame), a, a)) goto decline;
   ZK_NEXT();
 loadElementV: {
   if (in->indexEntry == nullptr) in->indexEntry = FindEntry(*in->index, frame);
-  if (!ReadCell(in->indexEntry, right) || !ReadElement(EntryAt(*in, frame), right, a)) return false;
+  if (!ReadCell(in->indexEntry, right) || !ReadElement(EntryAt(*in, frame), right, a)) goto decline;
   ZK_NEXT();
 }
 push:
@@ -738,19 +834,19 @@ negate:
   ZK_NEXT();
 store: {
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !StoreSmallIntoEntry(*entry, a.kind, a.longValue, a.realValue, a.boolean)) return false;
+  if (entry == nullptr || !StoreSmallIntoEntry(*entry, a.kind, a.longValue, a.realValue, a.boolean)) goto decline;
   ZK_NEXT();
 }
 storeElement: {
   const SmallValue& index = stack[--depth];
-  if (index.kind != kValueLong || index.longValue == -1) return false;
+  if (index.kind != kValueLong || index.longValue == -1) goto decline;
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !StoreElement(entry->value, index.longValue, a)) return false;
+  if (entry == nullptr || !StoreElement(entry->value, index.longValue, a)) goto decline;
   ZK_NEXT();
 }
 append: {
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !AppendTextToEntry(*entry, in->text->GetCPointer(), in->text->GetLength())) return false;
+  if (entry == nullptr || !AppendTextToEntry(*entry, in->text->GetCPointer(), in->text->GetLength())) goto decline;
   ZK_NEXT();
 }
 appendUnit: {
@@ -758,59 +854,83 @@ appendUnit: {
   // text reads it; any other operand is left to the evaluator, which raises the error.
   if (in->indexEntry == nullptr) in->indexEntry = FindEntry(*in->index, frame);
   const VariableEntry* source = in->indexEntry;
-  if (source == nullptr || source->value.Kind() != kValueUnicode || a.kind != kValueLong) return false;
+  if (source == nullptr || source->value.Kind() != kValueUnicode || a.kind != kValueLong) goto decline;
   const mosa::VInlineString& text = source->value.uni.value;
-  if (text.fString == nullptr || a.longValue < 1 || a.longValue > text.fLength) return false;
+  if (text.fString == nullptr || a.longValue < 1 || a.longValue > text.fLength) goto decline;
   const mosa::UniChar unit = text.fString[a.longValue - 1];
   VariableEntry* entry = EntryAt(*in, frame);
-  if (entry == nullptr || !AppendTextToEntry(*entry, &unit, 1)) return false;
+  if (entry == nullptr || !AppendTextToEntry(*entry, &unit, 1)) goto decline;
   ZK_NEXT();
 }
 loadP:
-  if (!ReadParameter(frame, in->parameter, a)) return false;
+  if (!ReadParameter(frame, in->parameter, a)) goto decline;
   ZK_NEXT();
 storeP:
-  if (!StoreParameter(frame, in->parameter, a)) return false;
+  if (!StoreParameter(frame, in->parameter, a)) goto decline;
   ZK_NEXT();
+call: {
+  // The method runs these lines too (recursion): the values stacked below its parameters are
+  // kept aside, and the variables found are looked at again afterwards.
+  if (!FastCallsUsable()) goto decline;
+  const int32_t n = int32_t(in->call->parameters.size());
+  depth -= n;
+  alignas(SmallValue) unsigned char kept[kStackSize * sizeof(SmallValue)];
+  std::memcpy(kept, stack, size_t(depth) * sizeof(SmallValue));
+  const int16_t answer = gFastMethodCaller(frame, in->call->name, stack + depth, n, a, set.callResult);
+  std::memcpy(stack, kept, size_t(depth) * sizeof(SmallValue));
+  AfterOtherCode(set, frame);
+  aborted = !run.single && (host.IsAborted(cx) || debuggerRequest != 0);
+  LanguageErrorNumber = 0;  // the evaluator sets it from the answer
+  if (answer != 0 || a.kind == kValueUndefined) {
+    // An error, or a value the compact form does not take: the evaluator goes on with it.
+    if (made != 0) KeepMadeCalls(frame, madeResults, made);
+    made = 0;
+    frame.madeCalls.push_back(MadeCall{answer, set.callResult});
+    set.callResult.MarkUndefined();
+    return false;
+  }
+  madeResults[made++] = a;
+  ZK_NEXT();
+}
 next:
   ZK_LINE_END();
 
 // Conditions: a boolean, else the line is left to the switch (which raises the error).
 ifStep:
-  if (a.kind != kValueBoolean) return false;
+  if (a.kind != kValueBoolean) goto decline;
   if (run.single) goto value;
   holds = a.boolean != 0;
   if (!holds) {
     const int32_t target = FastJumpTarget(set, line, kScanIfFalse);
-    if (target == 0) return false;  // the switch scans once
+    if (target == 0) goto decline;  // the switch scans once
     next = target - 1;
   }
   SetBooleanResult(frame, holds);
   ZK_LINE_END();
 whileStep:
-  if (a.kind != kValueBoolean) return false;
+  if (a.kind != kValueBoolean) goto decline;
   if (run.single) goto value;
   holds = a.boolean != 0;
   if (holds) {
     loops.emplace_back().line = int16_t(line);
   } else {
     const int32_t target = FastJumpTarget(set, line, kScanWhileFalse);
-    if (target == 0) return false;
+    if (target == 0) goto decline;
     next = target - 1;
   }
   SetBooleanResult(frame, holds);
   ZK_LINE_END();
 untilStep:
-  if (a.kind != kValueBoolean) return false;
+  if (a.kind != kValueBoolean) goto decline;
   if (run.single) goto value;
-  if (loops.empty()) return false;
+  if (loops.empty()) goto decline;
   holds = a.boolean != 0;
   if (holds) loops.pop_back();
   else next = loops.back().line + 1;
   SetBooleanResult(frame, holds);
   ZK_LINE_END();
 valueStep:  // a Case of branch reached after its branch ran: the switch scans
-  if (a.kind != kValueBoolean || !run.single) return false;
+  if (a.kind != kValueBoolean || !run.single) goto decline;
 value:
   run.value = a;
   return true;
@@ -818,12 +938,12 @@ value:
 // Steps without an expression.
 elseStep: {
   const int32_t target = FastJumpTarget(set, line, kScanElse);
-  if (target == 0) return false;
+  if (target == 0) goto decline;
   next = target - 1;
   ZK_LINE_END();
 }
 endWhile:
-  if (loops.empty()) return false;
+  if (loops.empty()) goto decline;
   next = loops.back().line;
   loops.pop_back();
   ZK_LINE_END();
@@ -831,7 +951,7 @@ repeat:
   loops.emplace_back().line = int16_t(line);
   ZK_LINE_END();
 endFor: {
-  if (loops.empty()) return false;
+  if (loops.empty()) goto decline;
   LoopRecord& loop = loops.back();
   VariableEntry* entry = loop.slot.entry;
   if (entry != nullptr && loop.slot.epoch == set.epoch && loop.started != 0 && entry->value.Kind() == kValueLong) {
@@ -845,7 +965,7 @@ endFor: {
     }
     ZK_LINE_END();
   }
-  if (!EndForInPlace(frame, line, loops)) return false;
+  if (!EndForInPlace(frame, line, loops)) goto decline;
   next = frame.currentLine;
   ZK_LINE_END();
 }
@@ -853,7 +973,7 @@ endFor: {
 #define ZK_BINARY(F, name, code, fetch)                     \
   F##_##name : {                                            \
     fetch;                                                  \
-    if (!Apply<code>(a, right, run)) return false;          \
+    if (!Apply<code>(a, right, run)) goto decline;          \
     ZK_NEXT();                                              \
   }
 #define ZK_FORM(F, fetch)                                                                     \
@@ -872,14 +992,14 @@ endFor: {
   F##_other : {                                                                               \
     fetch;                                                                                    \
     SmallValue out;                                                                           \
-    if (!Combine(a, right, uint8_t((in->what - kInsBinary) % kOperatorCodes), run, &out)) return false; \
+    if (!Combine(a, right, uint8_t((in->what - kInsBinary) % kOperatorCodes), run, &out)) goto decline; \
     a = out;                                                                                  \
     ZK_NEXT();                                                                                \
   }
 
   ZK_FORM(K, right = in->literal)
   ZK_FORM(V, if (!ReadCell(EntryAt(*in, frame), right)) return false)
-  ZK_FORM(VK, if (!ReadCell(EntryAt(*in, frame), a)) return false; right = in->literal)
+  ZK_FORM(VK, if (!ReadCell(EntryAt(*in, frame), a)) goto decline; right = in->literal)
   ZK_FORM(P, right = a; a = stack[--depth])
 #undef ZK_FORM
 #undef ZK_BINARY
@@ -1018,6 +1138,15 @@ bool gFastLinesEnabled = true;
 }  // namespace
 
 void SetFastLinesEnabled(bool enabled) { gFastLinesEnabled = enabled; }
+
+void SetFastMethodCaller(FastMethodCaller caller, EvaluatorCallHandler handler) {
+  gFastMethodCaller = caller;
+  gFastCallerHandler = handler;
+}
+
+void EnterFastLines(FastLineSet& lines) { ++lines.users; }
+void LeaveFastLines(FastLineSet& lines) { --lines.users; }
+bool FastLinesInUse(const FastLineSet& lines) { return lines.users > 0; }
 
 bool FastLinesEnabled() { return gFastLinesEnabled; }
 

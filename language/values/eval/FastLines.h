@@ -2,27 +2,31 @@
 // control-flow statements jump to, and a compact form of the lines the line interpreter runs
 // without value cells: assignments and conditions over long integers, reals and booleans
 // (variables, elements of long integer and real arrays, the method's parameters, literals, the
-// operators), a text
-// appended in place to the Unicode text of a variable (t:=t+"ab", t:=t+s[[i]]), and the control-flow lines
-// that need no scan once their target is known. Each line is turned at its first use into
-// instructions over an accumulator; consecutive such lines run in one loop, each after its
-// yield.
+// operators, project method calls with such parameters in the value of an assignment), a text
+// appended in place to the Unicode text of a variable (t:=t+"ab", t:=t+s[[i]]), and the
+// control-flow lines that need no scan once their target is known. Each line is turned at its
+// first use into instructions over an accumulator; consecutive such lines run in one loop, each
+// after its yield.
 //
 // The compact form only reads until its store, and answers "not handled" before changing
 // anything whenever a value, a kind or a variable is not one it takes, or an error would be
 // raised: the line then runs the usual way and does what it always did, errors included.
+// A line that made method calls and then meets something it does not take hands the calls made
+// to the evaluator with the line (see MadeCall), which takes them instead of calling again.
 // Variables are found by name once and kept while VariableEntriesEpoch() stays the same; the
 // epoch, the context's abort and the real comparison precision are looked at again only when
 // other code may have run (before the first line, after a yield that says so).
 #pragma once
 
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "language/values/ValueCell.h"
 #include "language/values/VariableTables.h"
+#include "language/values/eval/Evaluator.h"
 #include "platform/mosa/core/VString.h"
 
 struct LineInterpreterFrame;
@@ -44,6 +48,23 @@ bool FastLinesEnabled();
 // Whether lines prepared before still suit the frame (same line count, text mode, compiled mode):
 // the runs of one method share them, each finding its own variables.
 bool FastLinesFit(const FastLineSet& lines, LineInterpreterFrame& frame);
+
+// The runs using the lines (a set in use is not replaced: its callers go on with it).
+void EnterFastLines(FastLineSet& lines);
+void LeaveFastLines(FastLineSet& lines);
+bool FastLinesInUse(const FastLineSet& lines);
+
+// Calls a project method for the compact form, as a method call item with its parameters does in
+// an expression: the method of the call item's name, with the parameters already evaluated. The
+// call's answer (0, or the error, as the evaluator takes it); its result in value when the call
+// answered 0 and the result is a long integer, a real or a boolean, else in result (value's kind
+// then undefined). Installed by the language runtime; without one, lines calling methods are left
+// to the evaluator. It does what the evaluator's call handler given with it does, and is used only
+// while that handler is installed.
+struct SmallValue;
+using FastMethodCaller = int16_t (*)(LineInterpreterFrame& frame, const uint8_t* name, const SmallValue* parameters,
+                                     int32_t count, SmallValue& value, ValueCell& result);
+void SetFastMethodCaller(FastMethodCaller caller, EvaluatorCallHandler handler);
 
 // The first item type of each line (line 1 first), as long as the set lives.
 const uint8_t* FastLineTypes(const FastLineSet& lines);
@@ -86,6 +107,15 @@ inline VariableEntry* ResolveFastVariable(FastVariableSlot& slot, LineInterprete
 // the current line becomes the loop's first line or the line after End for. false, nothing done,
 // for any other variable.
 bool EndForInPlace(LineInterpreterFrame& frame, int32_t line, std::vector<LoopRecord>& loops);
+
+// Whether a long integer, real, boolean or undefined cell has every byte past its first 16 at 0:
+// clearing those 16 then leaves the cell as a new one.
+inline bool IsSmallCellClean(const ValueCell& cell) {
+  const uint8_t k = cell.Kind();
+  if (k != kValueLong && k != kValueReal && k != kValueBoolean && k != kValueUndefined) return false;
+  static const uint8_t kZeros[sizeof(ValueCell) - 16] = {};
+  return std::memcmp(cell.raw + 16, kZeros, sizeof kZeros) == 0;
+}
 
 // Stores a long integer, real or boolean into an entry holding one, as assigning it does
 // (declared kinds kept, counter raised when the value changes): false, nothing done, when the

@@ -268,6 +268,22 @@ int16_t EvaluateTokens(LineInterpreterFrame& frame, TokenizedCode code, bool sta
   return ExecuteStatement(link, statement ? nullptr : &result);
 }
 
+bool TakeMadeCall(calculLink& link, int16_t& answer, ValueCell& result) {
+  auto* frame = static_cast<LineInterpreterFrame*>(link.methodFrame);
+  if (frame == nullptr || frame->madeCallsTaken >= frame->madeCalls.size()) return false;
+  MadeCall& made = frame->madeCalls[frame->madeCallsTaken++];
+  answer = made.answer;
+  result = made.result;
+  made.result.MarkUndefined();
+  return true;
+}
+
+void DropMadeCalls(LineInterpreterFrame& frame) {
+  for (MadeCall& made : frame.madeCalls) ClearValueCell(made.result);
+  frame.madeCalls.clear();
+  frame.madeCallsTaken = 0;
+}
+
 void CheckAfterStatement(LineInterpreterFrame& frame) {
   if (Host().IsAborted(frame.context)) {
     LanguageErrorNumber = kErrorAborted;
@@ -343,8 +359,13 @@ int16_t RunMethodLines(LineInterpreterFrame& frame, PreparedLines* prepared) {
     if (!FastLinesEnabled()) {
       frame.fast = nullptr;
     } else {
-      if (prepared->fast == nullptr || !FastLinesFit(*prepared->fast, frame)) prepared->fast = PrepareFastLines(frame);
-      frame.fast = prepared->fast.get();
+      // Lines a run in progress (a caller) still uses are not replaced: this run goes without.
+      bool fits = prepared->fast != nullptr && FastLinesFit(*prepared->fast, frame);
+      if (!fits && (prepared->fast == nullptr || !FastLinesInUse(*prepared->fast))) {
+        prepared->fast = PrepareFastLines(frame);
+        fits = prepared->fast != nullptr;
+      }
+      frame.fast = fits ? prepared->fast.get() : nullptr;
     }
   } else {
     if (unicode) CacheLiterals(frame);
@@ -352,6 +373,7 @@ int16_t RunMethodLines(LineInterpreterFrame& frame, PreparedLines* prepared) {
     frame.fast = fast.get();
   }
   frame.lineTypes = frame.fast != nullptr ? FastLineTypes(*frame.fast) : nullptr;
+  if (frame.fast != nullptr) EnterFastLines(*frame.fast);
   TokenizedCode sql = nullptr;
   bool firstSQLLine = false;
   frame.currentLine = 1;
@@ -526,13 +548,17 @@ int16_t RunMethodLines(LineInterpreterFrame& frame, PreparedLines* prepared) {
           break;
       }
     }
+    // Calls the compact form made for the line and the evaluator did not take go no further.
+    if (!frame.madeCalls.empty()) DropMadeCalls(frame);
     if (LanguageErrorNumber != 0) HandleLineError(frame, line);
   } while (frame.currentLine != 0 && frame.currentLine <= frame.lineCount && LanguageErrorNumber == 0);
   if (sql != nullptr) DisposeHandle(sql);
   if (prepared == nullptr) delete frame.literalCache;
   frame.literalCache = nullptr;
+  if (frame.fast != nullptr) LeaveFastLines(*frame.fast);
   frame.fast = nullptr;
   frame.lineTypes = nullptr;
+  if (!frame.madeCalls.empty()) DropMadeCalls(frame);
   ClearValueCell(frame.result);
   return LanguageErrorNumber;
 }

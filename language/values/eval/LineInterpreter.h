@@ -17,6 +17,7 @@
 
 class VDBLanguageContext;
 class VCodeDescriptor;
+class calculLink;
 
 // Error numbers of the interpreter.
 constexpr int16_t kErrNotAssignable = 45;
@@ -47,6 +48,13 @@ struct CachedLiteral {
   mosa::VString text;
 };
 
+// A project method call the compact form made in a line it then left to the evaluator: the
+// evaluator takes its answer and result, in order, instead of calling again.
+struct MadeCall {
+  int16_t answer = 0;
+  ValueCell result;
+};
+
 // The state of one run of an interpreted method.
 struct LineInterpreterFrame {
   VDBLanguageContext* context = nullptr;
@@ -54,7 +62,7 @@ struct LineInterpreterFrame {
   int16_t position = 0;
   TokenizedCode currentCode = nullptr;
   ValueCell result;
-  TokenItem currentItem{};
+  TokenItem currentItem;  // written before each read (see EvaluateNextArgument)
   TokenizedCode* lines = nullptr;
   int32_t lineCount = 0;
   int16_t tableNumber = 0;
@@ -70,6 +78,10 @@ struct LineInterpreterFrame {
   const uint8_t* lineTypes = nullptr;  // the first item type of each line, with fast
   // Tells this run from the other runs of the same lines (see PreparedLines).
   uint64_t run = 0;
+  // The calls the compact form made in the current line before leaving it to the evaluator,
+  // and how many of them the evaluator has taken.
+  std::vector<MadeCall> madeCalls;
+  size_t madeCallsTaken = 0;
   // Kept by the language context.
   int16_t version = 0;
   int32_t methodNumber = 0;
@@ -119,5 +131,10 @@ void RaiseLineSyntaxError(int16_t number, LineInterpreterFrame& frame);
 uint8_t EvaluateNextArgument(ValueCell& result, LineInterpreterFrame& frame);
 // Runs the opening (948) or closing (949) command of an SQL block.
 void RunSQLBlockCommand(bool open, LineInterpreterFrame& frame);
+// The next call the compact form made for the line the link evaluates (see MadeCall): false
+// when none is left, and the call is to be made.
+bool TakeMadeCall(calculLink& link, int16_t& answer, ValueCell& result);
+// Releases the made calls the evaluator did not take.
+void DropMadeCalls(LineInterpreterFrame& frame);
 // Evaluates code over the frame as a statement (no result) or an expression into result.
 int16_t EvaluateTokens(LineInterpreterFrame& frame, TokenizedCode code, bool statement, ValueCell& result);

@@ -358,7 +358,7 @@ bool IE::StoreImportedRecord(int32_t n) {
   if (t == nullptr || !t->CreateRecord(0)) return false;
   for (auto& column : fSettings->fImportFields) {
     IE_Item* item = column->GetFieldReference();
-    if (!item->HasField()) continue;
+    if (!item->HasField() || item->GetTableNumber() != fSettings->fTableNo) continue;
     ValueCell value;
     if (!column->GetElementValue(n - fBlockFirst, value)) continue;
     t->GetCurrentRecord()->SetFieldValue(item->GetFieldNumber(), value, 0);

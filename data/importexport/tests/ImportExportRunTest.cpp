@@ -140,6 +140,59 @@ TEST_F(ImportExportRunTest, ExportedBlocksEndWithTheLastRecords) {
   }
 }
 
+TEST_F(ImportExportRunTest, RecordByRecordWhenAColumnIsOfAnotherTable) {
+  AddRecords(205);
+  Context()->SelectAllRecords(0);
+  auto s = ExportSettings("one.txt");
+  s->fExportFields.push_back(
+      std::make_unique<IE_CritField>(IE_Item(Proxy(kTableB), kName, mosa::VString()), s->GetEngine()));
+  ASSERT_TRUE(s->GetEngine()->Export());
+  EXPECT_FALSE(s->GetEngine()->IsBulk());
+  EXPECT_EQ(s->GetEngine()->GetLastBlockRows(), 5);
+  std::vector<std::string> lines = Lines("one.txt");
+  ASSERT_EQ(lines.size(), 206u);
+  EXPECT_EQ(lines[0], "10\tt1\t");
+  EXPECT_EQ(lines[204], "2050\tt205\t");
+
+  // The import stores record by record; the other table's column is left out.
+  WriteLines("one-in.txt", 3, 7000);
+  auto in = ImportSettings("one-in.txt", kImportCreate);
+  IE_StreamField* other = in->AddImportColumn(kValueString, mosa::VString(), 0, in->fImportFields.back().get());
+  other->SetFieldReference(IE_Item(Proxy(kTableB), kName, mosa::VString()), true);
+  ASSERT_TRUE(in->GetEngine()->Import());
+  EXPECT_FALSE(in->GetEngine()->IsBulk());
+  VDBTableContext_dbzk_Table* t = Context();
+  ASSERT_EQ(t->CountRecordsInSelection(), 3);
+  EXPECT_EQ(Table()->CountRecords(Ctx()), 208);
+  EXPECT_EQ(Table(kTableB)->CountRecords(Ctx()), 0);
+  ASSERT_TRUE(t->GotoSelectedRecord(2, 0));
+  mosa::VString text;
+  t->GetCurrentRecord()->GetFieldString(kT, false, text);
+  EXPECT_EQ(text.ToUTF8(), "line3");
+}
+
+TEST_F(ImportExportRunTest, ExportMapOfANonUnicodeDatabase) {
+  dbmg::VError err = mosa::VE_OK;
+  Ref<dbmg::CDBZkRecord> r(Table()->NewRecord(Ctx(), &err));
+  Set(r.Get(), kL)->FromLong(1);
+  Set(r.Get(), kT)->FromString(mosa::VString(u"caf\u00e9"));
+  ASSERT_TRUE(r->Save(&err));
+  Context()->SelectAllRecords(0);
+  ASSERT_FALSE(GetEvaluatorHost().IsUnicodeMode(lang_));
+  ImportExportCharacterSets& sets = GetImportExportCharacterSets();
+  sets.exportMap[0x8E] = 'e';  // é of the Mac code page
+  auto s = ExportSettings("map.txt");
+  s->fEncoding = mosa::VString();
+  bool answer = s->GetEngine()->Export();
+  sets.exportMap = IdentityCharacterMap();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(Lines("map.txt")[0], "1\tcafe");
+  // With a character set named, the framework's converter writes it.
+  auto utf8 = ExportSettings("utf8.txt");
+  ASSERT_TRUE(utf8->GetEngine()->Export());
+  EXPECT_EQ(Lines("utf8.txt")[0], "1\tcaf\xC3\xA9");
+}
+
 TEST_F(ImportExportRunTest, AllRecordsLeavesTheSelectionAndAStopAnswersFalse) {
   AddRecords(12);
   VDBTableContext_dbzk_Table* t = Context();

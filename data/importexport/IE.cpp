@@ -11,6 +11,7 @@
 #include "data/importexport/IE_Settings.h"
 #include "data/progress/VProgressIndicator.h"
 #include "core/base/system/StructureServices.h"
+#include "core/base/text-conversion/LocalizedStrings.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/sets/NamedSetOperations.h"
@@ -309,7 +310,10 @@ bool IE::Export() {
     return false;
   }
   VProgressIndicator* progress = NewOperationProgress(255, 32);
-  mosa::VString title("Export ");
+  mosa::VString title, name;
+  if (!oldmosa::GetLocalizedStringByIndex(title, 440, 5)) title = mosa::VString("Export");
+  title.AppendString(mosa::VString(" "));
+  if (oldmosa::GetLocalizedStringByIndex(name, 431, int16_t(GetFormat() + 1))) title.AppendString(name);
   progress->SetTitle(title);
 
   fFieldDelimiterLength = DelimiterLength(fSettings->fFieldDelimiter);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/system/StructureServices.h"
+#include "core/base/text-conversion/LocalizedStrings.h"
 #include "database/VZkDatabase.h"
 #include "platform/bytes/BoundedReader.h"
 #include "platform/mosa/core/VValueBag.h"
@@ -128,7 +129,11 @@ void ReadColumnAttributes(const mosa::VValueBag& element, IE_Field& column) {
 IE_Settings::IE_Settings(int16_t tableNo, bool import) : fImport(import), fTableNo(tableNo) {
   oldmosa::VZkDatabase* db = oldmosa::VZkDatabase::GetCurrentDatabase();
   int32_t tables = db != nullptr ? db->CountTableSlots() : 0;
-  fTableName = mosa::VString(("Table " + std::to_string(tables + 1)).c_str());
+  mosa::VString prefix;
+  if (!oldmosa::GetLocalizedStringByIndex(prefix, 22, 15)) prefix = mosa::VString("Table ");
+  std::string text = prefix.ToUTF8();
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  fTableName.FromUTF8(text + std::to_string(tables + 1));
 }
 
 IE_Settings::~IE_Settings() {

@@ -154,31 +154,29 @@ int32_t IE_Field::SetElementValue(ValueCell& value, int32_t row) {
   return values->SetElementValue(row + 1, value, kValueWriteMove);
 }
 
-double IE_Field::GetRealElement(int32_t row) {
-  ValueCell v, r;
-  if (!GetElementValue(row, v)) return 0;
-  double answer = ConvertValueCellToKind(v, r, kValueReal, 0, 0) ? r.real.value : 0;
+// Element row converted to a scalar kind (false when missing or not convertible).
+bool IE_Field::GetConvertedElement(int32_t row, uint8_t kind, ValueCell& out) {
+  ValueCell v;
+  out = ValueCell();
+  if (!GetElementValue(row, v)) return false;
+  bool converted = ConvertValueCellToKind(v, out, kind, 0, 0);
   ClearValueCell(v);
-  ClearValueCell(r);
-  return answer;
+  return converted;
+}
+
+double IE_Field::GetRealElement(int32_t row) {
+  ValueCell r;
+  return GetConvertedElement(row, kValueReal, r) ? r.real.value : 0;
 }
 
 int32_t IE_Field::GetLongElement(int32_t row) {
-  ValueCell v, r;
-  if (!GetElementValue(row, v)) return 0;
-  int32_t answer = ConvertValueCellToKind(v, r, kValueLong, 0, 0) ? r.longint.value : 0;
-  ClearValueCell(v);
-  ClearValueCell(r);
-  return answer;
+  ValueCell r;
+  return GetConvertedElement(row, kValueLong, r) ? r.longint.value : 0;
 }
 
 bool IE_Field::GetBooleanElement(int32_t row) {
-  ValueCell v, r;
-  if (!GetElementValue(row, v)) return false;
-  bool answer = ConvertValueCellToKind(v, r, kValueBoolean, 0, 0) && r.boolean.value != 0;
-  ClearValueCell(v);
-  ClearValueCell(r);
-  return answer;
+  ValueCell r;
+  return GetConvertedElement(row, kValueBoolean, r) && r.boolean.value != 0;
 }
 
 void IE_Field::FormatElement(uint8_t kind, const mosa::VString& format, int16_t formatNo, mosa::VString& out,

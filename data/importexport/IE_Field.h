@@ -63,6 +63,7 @@ class IE_Field : public mosa::VObject {
   double GetRealElement(int32_t row);
   int32_t GetLongElement(int32_t row);
   bool GetBooleanElement(int32_t row);
+  bool GetConvertedElement(int32_t row, uint8_t kind, ValueCell& out);
 
   // The block's values; null while undefined.
   VDataSource_array* GetValues() { return fValues.get(); }

@@ -94,14 +94,16 @@ class IE : public mosa::VObject {
   int32_t GetBlocksStored() const { return fBlocksStored; }
   // The line-ending code in use: the settings' platform, else the engine's.
   uint8_t GetLineEnding() const;
+  // The settings' table's selection kept in the temporary set and all its records selected;
+  // and the selection put back from the set.
+  bool SaveSelection();
+  void RestoreSelection();
 
  protected:
   int16_t LoadExportBlockAt(int32_t first, int32_t size);
   int16_t LoadImportBlockAt(int32_t first, int32_t size);
   bool StoreImportedRecord(int32_t n);
   bool StoreImportedBlock();
-  bool SaveSelection();
-  void RestoreSelection();
   void ClearColumnValues(bool import);
   bool IsUnicodeMode() const;
 

@@ -179,6 +179,16 @@ IE_StreamField* IE_Settings::AddImportColumn(uint8_t kind, const mosa::VString& 
   return made;
 }
 
+void IE_Settings::SetTable(int16_t tableNo) {
+  if (!fAllRecords || fEngine == nullptr) {
+    fTableNo = tableNo;
+    return;
+  }
+  fEngine->RestoreSelection();
+  fTableNo = tableNo;
+  fEngine->SaveSelection();
+}
+
 void IE_Settings::ClearImportColumns() { fImportFields.clear(); }
 
 // ---- The bag

@@ -37,6 +37,10 @@ class IE_Settings : public mosa::VObject {
   bool SetFilePath(const mosa::VString& path);
   IE_StreamField* AddImportColumn(uint8_t kind, const mosa::VString& name, int16_t width, IE_Field* after);
   void ClearImportColumns();
+  // With all_records on, the old table's selection is restored and the new table's saved and
+  // every record selected (needs an engine).
+  void SetTable(int16_t tableNo);
+  static IE_Item* CopyFieldReference(const IE_Item& item) { return new IE_Item(item); }
   bool UsesForm() const { return IsFileBased() && !fFormName.IsEmpty(); }
   void ResetDelimiters();
   // The engine, owned; replaces (deletes) the previous one.

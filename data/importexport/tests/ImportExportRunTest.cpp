@@ -215,6 +215,18 @@ TEST_F(ImportExportRunTest, AllRecordsLeavesTheSelectionAndAStopAnswersFalse) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines.back(), "END");
 
+  // Changing the table keeps each table's selection in turn.
+  auto moving = ExportSettings("m.txt");
+  moving->fAllRecords = true;
+  ASSERT_TRUE(moving->GetEngine()->SaveSelection());
+  EXPECT_EQ(t->CountRecordsInSelection(), 12);
+  moving->SetTable(kTableB);
+  EXPECT_EQ(t->CountRecordsInSelection(), 3);
+  moving->SetTable(kTableA);
+  EXPECT_EQ(t->CountRecordsInSelection(), 12);
+  moving->GetEngine()->RestoreSelection();
+  EXPECT_EQ(t->CountRecordsInSelection(), 3);
+
   // No file: false.
   auto none = ExportSettings("x.txt");
   none->fFilePath = mosa::VString();

@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "core/base/system/StructureServices.h"
+#include "core/base/text-conversion/DisplayFormats.h"
 #include "core/base/text-conversion/LocalizedStrings.h"
+#include "core/base/text-conversion/ValueToText.h"
+#include "platform/mosa/core/VTextConverters.h"
 #include "data/importexport/IE.h"
 #include "data/importexport/IE_Settings.h"
 #include "database/VDBBaseContext.h"
@@ -205,17 +208,43 @@ void IE_Field::FormatElement(uint8_t kind, const mosa::VString& format, int16_t 
     case kValueBlob:
       if (encode) ValueCellToText(v, -1, out, 0, nullptr);
       break;
-    case kValueString:
-    case kValueText:
-    case kValueUnicode:
-    case kValueFixedString:
     case kValueReal:
     case kValueNumeric:
     case kValueInteger:
     case kValueLong:
-    case kValueLong8:
+    case kValueLong8: {
+      ValueCellToText(v, -1, out, 0, nullptr);
+      ValueCell r;
+      if (!format.IsEmpty() && ConvertValueCellToKind(v, r, kValueReal, 0, 0)) {
+        double value = r.real.value;
+        oldmosa::ApplyNumericFormat(fEngine != nullptr ? fEngine->GetContext() : nullptr, out, format, &value);
+      }
+      break;
+    }
     case kValueDate:
-    case kValueTime:
+    case kValueTime: {
+      ValueCell t;
+      if (formatNo != 0 && ConvertValueCellToKind(v, t, kind, 0, 0)) {
+        uint8_t text[256] = {};
+        if (kind == kValueDate) {
+          oldmosa::VDayMonthYear date;
+          date.day = t.date.value.day;
+          date.month = t.date.value.month;
+          date.year = t.date.value.year;
+          oldmosa::DateToPString(date, text, formatNo);
+        } else {
+          oldmosa::TimeToPString(t.longint.value, text, formatNo);
+        }
+        mosa::VTextConverters::ConvertToVString(text + 1, text[0], mosa::VTC_MacOSAnsi, out);
+      } else {
+        ValueCellToText(v, -1, out, 0, nullptr);
+      }
+      break;
+    }
+    case kValueString:
+    case kValueText:
+    case kValueUnicode:
+    case kValueFixedString:
       ValueCellToText(v, -1, out, 0, nullptr);
       break;
     default:
@@ -226,6 +255,17 @@ void IE_Field::FormatElement(uint8_t kind, const mosa::VString& format, int16_t 
 
 void IE_Field::GetValueText(mosa::VString& out, int32_t row, bool asText, bool encode) {
   FormatElement(fKind, fFormat, fFormatNo, out, row, asText, encode);
+}
+
+int16_t IE_Field::GetFormatDecimals() const {
+  if (fKind != kValueReal || fFormat.IsEmpty()) return 0;
+  std::string f = fFormat.ToUTF8();
+  size_t dot = f.find_first_of(".,");
+  if (dot == std::string::npos) return 0;
+  int16_t n = 0;
+  for (size_t i = dot + 1; i < f.size(); ++i)
+    if (f[i] == '#' || f[i] == '0') ++n;
+  return n;
 }
 
 void IE_Field::GetPaddedValueText(mosa::VString& out, int32_t row, bool asText) {
@@ -246,18 +286,18 @@ void IE_Field::GetPaddedValueText(mosa::VString& out, int32_t row, bool asText) 
     case kValueDate:
     case kValueBoolean:
     case kValueTime:
-      pad = settings != nullptr ? settings->fPaddingDate : 0;
+      pad = settings != nullptr ? settings->fPaddingDate : 32;
       break;
     case kValueReal:
     case kValueInteger:
     case kValueLong:
     case kValueLong8:
-      pad = settings != nullptr ? settings->fPaddingNumerical : 0;
+      pad = settings != nullptr ? settings->fPaddingNumerical : 32;
       break;
     case kValueString:
     case kValueText:
     case kValueFixedString:
-      pad = settings != nullptr ? settings->fPaddingAlpha : 0;
+      pad = settings != nullptr ? settings->fPaddingAlpha : 32;
       left = false;
       break;
     default:

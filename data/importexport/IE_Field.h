@@ -56,6 +56,8 @@ class IE_Field : public mosa::VObject {
   void FormatElement(uint8_t kind, const mosa::VString& format, int16_t formatNo, mosa::VString& out, int32_t row,
                      bool asText, bool encode);
   bool ParseBoolean(const mosa::VString& text) const;
+  // Digit placeholders after the decimal separator of a real column's format.
+  int16_t GetFormatDecimals() const;
 
   // Scalar element access (row from 0); the array is made on first use.
   bool GetElementValue(int32_t row, ValueCell& out);

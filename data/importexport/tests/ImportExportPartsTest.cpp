@@ -236,6 +236,21 @@ TEST(ImportExportColumns, TextsReadAndWrittenByKind) {
   yes.GetValueText(text, 500, false, false);
   EXPECT_TRUE(text.IsEmpty());
 
+  // Numbers, dates and times in display formats; padding to the width.
+  IE_StreamField number(kValueReal, mosa::VString("n"), nullptr);
+  number.SetFieldReference(IE_Item(nullptr, 0, mosa::VString("n")), false);
+  number.SetValueFromText(mosa::VString("1234.5"), 0, false);
+  number.SetFormat(mosa::VString("###0.00"));
+  number.GetValueText(text, 0, false, false);
+  EXPECT_EQ(text.ToUTF8(), "1234.50");
+  EXPECT_EQ(number.GetFormatDecimals(), 2);
+  number.SetWidth(10);
+  number.GetPaddedValueText(text, 0, false);
+  EXPECT_EQ(text.ToUTF8(), "   1234.50");  // numbers on the left, spaces without settings
+  number.SetWidth(4);
+  number.GetPaddedValueText(text, 0, false);
+  EXPECT_EQ(text.ToUTF8(), "1234");
+
   IE_StreamField plain(kValueBoolean, mosa::VString("p"), nullptr);
   for (const char* word : {"TRUE", "vrai", "1", "true"}) EXPECT_TRUE(plain.ParseBoolean(mosa::VString(word))) << word;
   for (const char* word : {"0", "yes", ""}) EXPECT_FALSE(plain.ParseBoolean(mosa::VString(word))) << word;

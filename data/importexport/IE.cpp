@@ -321,7 +321,8 @@ bool IE::Export() {
   fEndOfFileLength = DelimiterLength(fSettings->fFileDelimiter);
 
   bool saved = fSettings->fAllRecords && SaveSelection();
-  ResetCursor();
+  // A table that cannot be counted ends the run without records (header and footer written).
+  if (ResetCursor() != kIEOK) stopped = true;
   fSmallBlocks = true;
   CheckBulkTransfer();
   LoadExportBlockAt(0, GetBlockSize());
@@ -335,7 +336,7 @@ bool IE::Export() {
   title.AppendString(mosa::VString("  {curValue}/{maxValue}"));
   progress->BeginPhase(total, title);
   for (int32_t i = 0; i < total && !stopped; ++i) {
-    if (i >= fBlockFirst + kBlockSize && LoadExportBlockAt(i, kBlockSize) == kIEMemory) {
+    if (i >= int64_t(fBlockFirst) + kBlockSize && LoadExportBlockAt(i, kBlockSize) == kIEMemory) {
       stopped = true;
       break;
     }
@@ -433,7 +434,8 @@ bool IE::Import() {
       if (fLastBlockRows < kBlockSize) break;
       n += kBlockSize;
     } else {
-      if (n - fBlockFirst < fLastBlockRows && !StoreImportedRecord(n)) failed = true;
+      int64_t row = int64_t(n) - fBlockFirst;
+      if (fBlockFirst != kNoBlock && row >= 0 && row < fLastBlockRows && !StoreImportedRecord(n)) failed = true;
       ++n;
     }
     mosa::VTask* task = mosa::VTask::GetCurrent();
@@ -441,7 +443,7 @@ bool IE::Import() {
       mosa::VTaskMgr::Get()->Yield();
       if (task->GetState() > 2) break;
     }
-    if (n >= fBlockFirst + kBlockSize && LoadImportBlockAt(n, kBlockSize) != kIEOK) break;
+    if (n >= int64_t(fBlockFirst) + kBlockSize && LoadImportBlockAt(n, kBlockSize) != kIEOK) break;
   }
   if (fBulk) {
     t->ReduceSelection(0);

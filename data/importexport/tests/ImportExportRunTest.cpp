@@ -227,7 +227,10 @@ TEST_F(ImportExportRunTest, AllRecordsLeavesTheSelectionAndAStopAnswersFalse) {
   moving->GetEngine()->RestoreSelection();
   EXPECT_EQ(t->CountRecordsInSelection(), 3);
 
-  // No file: false.
+  // No file, or a table that does not exist: false.
+  auto noTable = ExportSettings("t.txt");
+  noTable->fTableNo = 99;
+  EXPECT_FALSE(noTable->GetEngine()->Export());
   auto none = ExportSettings("x.txt");
   none->fFilePath = mosa::VString();
   EXPECT_FALSE(none->GetEngine()->Export());

@@ -182,6 +182,40 @@ bool IE_Field::GetBooleanElement(int32_t row) {
   return GetConvertedElement(row, kValueBoolean, r) && r.boolean.value != 0;
 }
 
+DateValue IE_Field::GetDateElement(int32_t row) {
+  ValueCell v;
+  DateValue date{0, 0, 0};
+  if (GetElementValue(row, v) && v.Kind() == kValueDate) date = v.date.value;
+  ClearValueCell(v);
+  return date;
+}
+
+namespace {
+// A scalar value into the column, as the text when the array takes another kind.
+void StoreScalarOrText(IE_Field& column, ValueCell& value, const mosa::VString& text, int32_t row) {
+  if (column.SetElementValue(value, row) != kValueWrongKind) return;
+  ValueCell textCell;
+  SetUnicodeTextValue(text, textCell);
+  column.SetElementValue(textCell, row);
+}
+}  // namespace
+
+void IE_Field::SetDateElement(int32_t row, const DateValue& date) {
+  ValueCell v;
+  v.SetKind(kValueDate);
+  v.date.value = date;
+  mosa::VString text;
+  ValueCellToText(v, -1, text, 0, nullptr);
+  StoreScalarOrText(*this, v, text, row);
+}
+
+void IE_Field::SetBooleanElement(int32_t row, bool value) {
+  ValueCell v;
+  v.SetKind(kValueBoolean);
+  v.boolean.value = value ? 1 : 0;
+  StoreScalarOrText(*this, v, BooleanWord(value), row);
+}
+
 void IE_Field::FormatElement(uint8_t kind, const mosa::VString& format, int16_t formatNo, mosa::VString& out,
                              int32_t row, bool asText, bool encode) {
   out.Clear();

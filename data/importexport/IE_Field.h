@@ -66,6 +66,11 @@ class IE_Field : public mosa::VObject {
   int32_t GetLongElement(int32_t row);
   bool GetBooleanElement(int32_t row);
   bool GetConvertedElement(int32_t row, uint8_t kind, ValueCell& out);
+  // Day, month, year of a date element (all 0 when it is not a date).
+  DateValue GetDateElement(int32_t row);
+  // Stored as the value, or as its text when the array refuses the kind.
+  void SetDateElement(int32_t row, const DateValue& date);
+  void SetBooleanElement(int32_t row, bool value);
 
   // The block's values; null while undefined.
   VDataSource_array* GetValues() { return fValues.get(); }

@@ -251,6 +251,18 @@ TEST(ImportExportColumns, TextsReadAndWrittenByKind) {
   number.GetPaddedValueText(text, 0, false);
   EXPECT_EQ(text.ToUTF8(), "1234");
 
+  // Dates and booleans are stored as such, or as text in a text column.
+  IE_StreamField date(kValueDate, mosa::VString("d"), nullptr);
+  date.SetDateElement(1, DateValue{5, 3, 2024});
+  DateValue d = date.GetDateElement(1);
+  EXPECT_EQ(d.day * 10000 + d.month * 100 + d.year % 100, 50324);
+  EXPECT_EQ(date.GetDateElement(0).year, 0);
+  IE_StreamField words(kValueText, mosa::VString("w"), nullptr);
+  words.SetBooleanElement(0, true);
+  words.GetValueText(text, 0, true, false);
+  EXPECT_EQ(text.ToUTF8(), BooleanWord(true).ToUTF8());
+  EXPECT_EQ(words.GetDateElement(0).day, 0);
+
   IE_StreamField plain(kValueBoolean, mosa::VString("p"), nullptr);
   for (const char* word : {"TRUE", "vrai", "1", "true"}) EXPECT_TRUE(plain.ParseBoolean(mosa::VString(word))) << word;
   for (const char* word : {"0", "yes", ""}) EXPECT_FALSE(plain.ParseBoolean(mosa::VString(word))) << word;

@@ -86,11 +86,17 @@ TEST(ImportExportSettings, ReadingEnumerationsDelimitersAndEncoding) {
 }
 
 // An older binary settings stream, little-endian, version given, text format.
-std::vector<uint8_t> LegacyStream(uint16_t version) {
+std::vector<uint8_t> LegacyStream(uint16_t version, bool big = false) {
   std::vector<uint8_t> b;
   auto u8 = [&](uint8_t v) { b.push_back(v); };
-  auto u16 = [&](uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); };
-  auto u32 = [&](uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); };
+  auto u16 = [&](uint16_t v) {
+    u8(uint8_t(big ? v >> 8 : v));
+    u8(uint8_t(big ? v : v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(uint16_t(big ? v >> 16 : v));
+    u16(uint16_t(big ? v : v >> 16));
+  };
   auto str = [&](const char* s) {
     u32(uint32_t(std::strlen(s)));
     u32(0);
@@ -99,15 +105,15 @@ std::vector<uint8_t> LegacyStream(uint16_t version) {
   };
   for (char c : {'Z', 'k', 'I', 'E'}) u8(uint8_t(c));
   u16(version);
-  u8(0);           // little-endian
+  u8(big ? 1 : 0);  // byte order
   u16(3);          // table
   u8(0);           // format text
   u16(0);          // unused
   u16(0);          // form index
   u8(2);           // display
   for (int i = 0; i < 3; ++i) u32(0);  // paddings
-  u32(9);          // field delimiter
-  u32(13 | 10 << 8);  // record delimiter
+  for (uint8_t d : {9, 0, 0, 0}) u8(d);   // field delimiter
+  for (uint8_t d : {13, 10, 0, 0}) u8(d);  // record delimiter
   u32(0);
   u8(0);
   u8(2);           // platform
@@ -145,6 +151,15 @@ TEST(ImportExportSettings, LegacySettingsAreReadWithinTheirBytes) {
   EXPECT_EQ(s.fTitle.ToUTF8(), "Title");
   EXPECT_EQ(s.fFilePath.ToUTF8(), "/tmp/x.txt");
   EXPECT_EQ(s.fRecordDelimiter[1], 10);
+  // The same settings with big-endian integers.
+  std::vector<uint8_t> big = LegacyStream(3, true);
+  mosa::VValueBag bigBag;
+  ASSERT_TRUE(IE_Settings::ReadLegacySettings(nullptr, big.data(), big.size(), bigBag, &kind));
+  IE_Settings fromBig(0, true);
+  ASSERT_TRUE(fromBig.ReadFromBag(bigBag));
+  EXPECT_EQ(fromBig.fTableNo, 3);
+  EXPECT_EQ(fromBig.fImportMode, kImportReplace);
+  EXPECT_EQ(fromBig.fFilePath.ToUTF8(), "/tmp/x.txt");
 
   std::vector<uint8_t> v4 = LegacyStream(4);
   mosa::VValueBag none;

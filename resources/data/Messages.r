@@ -4,6 +4,7 @@ file "zkapp.rsrc"
 
 # Kind names of values (items 19 to 41 are used by the debugger's display).
 'STR#' 22 "Kind names"
+  15 "Table "
   19 "Alphanumeric"
   20 "Real"
   21 "Date"
@@ -188,8 +189,26 @@ end
 end
 
 'STR#' 440 "XML error positions"
+  5 "Export"
   9 "line"
   14 "column"
+end
+
+# Names of the import/export formats by format number + 1.
+'STR#' 431 "Import/export formats"
+  "Text"
+  "Fixed-length text"
+  "DIF"
+  "SYLK"
+  "dBASE"
+  "Zk"
+  "XML"
+  "ODBC"
+end
+
+# Import/export messages.
+'STR#' 441 "Import/export messages"
+  4 "The export file could not be created."
 end
 
 'STR#' 94 "Data errors"

@@ -4,6 +4,7 @@
 #include "database/VFormList.h"
 #include "database/VZkDatabase.h"
 #include "language/runtime/CodeGenerator.h"
+#include "language/runtime/LanguageContexts.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VFile.h"
 #include "resources/localisation/VResourceChain.h"
@@ -35,6 +36,12 @@ mosa::VFolder* VZkDocumentServices::RetainBaseFolder(VZkDatabase* database) {
   mosa::VFilePath folder = structure->GetPath();
   folder.ToParent();
   return folder.IsEmpty() ? nullptr : new mosa::VFolder(folder);
+}
+
+bool VZkDocumentServices::IsConfinedProcess(calcblock* block) {
+  VDBLanguageContext* context = block != nullptr ? block->GetContext() : nullptr;
+  mosa::VString session;
+  return context != nullptr && context->GetWebTaskString(session) && !session.IsEmpty();
 }
 
 bool IsResourceChainFile(VZkDatabase* database, int16_t reference) {

@@ -23,6 +23,8 @@ class VZkDocumentServices : public IDocumentServices {
   // The folder of the structure file (for the internal dialog database, that of the current
   // database); null without one.
   mosa::VFolder* RetainBaseFolder(VZkDatabase* database) override;
+  // Processes that serve web requests (their context holds a web session) stay inside it.
+  bool IsConfinedProcess(calcblock* block) override;
 };
 
 // The reference names a file of the database's resource chain.

@@ -141,24 +141,6 @@ class AppSystemCommandServices : public ISystemCommandServices {
 };
 AppSystemCommandServices gAppSystemCommandServices;
 
-// Relative document paths start from the structure file's folder; processes that serve web
-// requests stay inside it.
-class AppDocumentServices : public IDocumentServices {
- public:
-  mosa::VFolder* RetainBaseFolder(oldmosa::VZkDatabase*) override {
-    const IKnownFolderDatabase* database = GetCurrentKnownFolderDatabase();
-    if (database == nullptr || database->GetStructureFilePath().empty()) return nullptr;
-    mosa::VFilePath folder(database->GetStructureFilePath());
-    folder.ToParent();
-    return folder.IsFolder() ? new mosa::VFolder(folder) : nullptr;
-  }
-  bool IsConfinedProcess(calcblock* block) override {
-    VDBLanguageContext* context = block != nullptr ? block->GetContext() : nullptr;
-    mosa::VString session;
-    return context != nullptr && context->GetWebTaskString(session) && !session.IsEmpty();
-  }
-};
-AppDocumentServices gAppDocumentServices;
 
 // Where DOM parses look for a relative outside resource missing beside the document: the
 // "Resources" folder beside the structure (not for the internal dialog database), then kind 34.
@@ -262,7 +244,6 @@ bool VZkCoreApplication::Init(uint32_t options) {
   InstallUserCommands();
   InstallSecurityCommands();
   SetSystemCommandServices(&gAppSystemCommandServices);
-  SetDocumentServices(&gAppDocumentServices);
   InstallSystemCommands();
   bool ok = LoadSwapRules();
   ok = ok && mosa::XMLInitialize();

@@ -1,0 +1,15 @@
+// Installs the call-back services of this library.
+#include "plugins/host/services/PluginServices.h"
+
+void InstallRecordServices();
+void InstallFieldValueServices();
+void InstallQueryServices();
+void InstallMethodServices();
+
+void InstallPluginServices() {
+  SetPluginCallbackService(434, &PluginCallback_MemoryHandle);
+  InstallRecordServices();
+  InstallFieldValueServices();
+  InstallQueryServices();
+  InstallMethodServices();
+}

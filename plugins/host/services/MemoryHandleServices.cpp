@@ -1,6 +1,9 @@
 // Plain memory handles for plug-ins (selector 434) and the helpers every service shares.
 #include "plugins/host/services/PluginServices.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "language/runtime/LanguageContexts.h"
 #include "language/runtime/LanguageProcesses.h"
 #include "language/values/ExecutionBlock.h"
@@ -57,6 +60,31 @@ void PluginCallback_MemoryHandle(PluginCallbackCall& call) {
       break;
     default:  // 0 and unknown sub-codes change nothing
       break;
+  }
+}
+
+void PluginCallback_TextHandle(PluginCallbackCall& call) {
+  PluginCallBlock& block = *static_cast<PluginCallBlock*>(call.block);
+  block.error = -1;  // the handle operations leave it so
+  if (block.param2 != 0) return;  // string forms: not served here
+  auto* buffer = reinterpret_cast<char*>(block.param3);
+  switch (block.param1) {
+    case 4: {  // handle to buffer, unchanged
+      Handle h = MemoryHandleOf(block);
+      const Size size = h != nullptr ? GetHandleSize(h) : 0;
+      if (buffer != nullptr && size > 0) std::memcpy(buffer, *h, size_t(size));
+      block.param4 = size;
+      return;
+    }
+    case 5: {  // buffer to a new handle, unchanged
+      const int32_t size = std::max(PluginWord32(block.param4), 0);
+      Handle h = NewHandle(size);
+      if (h != nullptr && buffer != nullptr && size > 0) std::memcpy(*h, buffer, size_t(size));
+      block.handle = reinterpret_cast<intptr_t>(h);
+      return;
+    }
+    default:
+      return;
   }
 }
 

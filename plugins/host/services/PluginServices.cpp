@@ -8,6 +8,7 @@ void InstallMethodServices();
 
 void InstallPluginServices() {
   SetPluginCallbackService(434, &PluginCallback_MemoryHandle);
+  SetPluginCallbackService(424, &PluginCallback_TextHandle);
   InstallRecordServices();
   InstallFieldValueServices();
   InstallQueryServices();

@@ -18,6 +18,10 @@ void InstallPluginServices();
 // Memory handles (selector 434, sub-code in param1).
 void PluginCallback_MemoryHandle(PluginCallbackCall& call);
 
+// Texts in handles, unchanged (selector 424 with string kind 0: sub-code 4 handle to buffer,
+// 5 buffer to a new handle).
+void PluginCallback_TextHandle(PluginCallbackCall& call);
+
 // The language context a service runs in: the calling method's, else the current process's.
 VDBLanguageContext* PluginServiceLanguageContext(const PluginCallbackCall& call);
 // The calling process's table context of a table (made when missing), null without one.

@@ -592,7 +592,7 @@ TEST_F(CheckedInDemoRunTest, APluginCommandWorksOnRecordsAndRunsAProjectMethod) 
   const fs::path method = fRoot / "method" / "OnStartup.txt";
   WriteFile(method, "<>DemoResult:=ZkTest_Records\n<>DemoText:=ZkTest_Text\n");
   const fs::path projectMethod = fRoot / "method" / "ZkTest_Method.txt";
-  WriteFile(projectMethod, "<>MethodRan:=0x7\n");
+  WriteFile(projectMethod, "<>MethodRan:=0x7\n$0:=2.5\n");
   const std::string sources = ZK_DEMO_SOURCES;
   std::string package, error;
   bool made = false;
@@ -605,8 +605,9 @@ TEST_F(CheckedInDemoRunTest, APluginCommandWorksOnRecordsAndRunsAProjectMethod) 
   RunPackage(package, host);
   EXPECT_EQ(host.status, kPluginLoaded);
   EXPECT_TRUE(host.methodAdded);
-  // Id 8 read from the record found, one record found, the name "Bob" read.
-  EXPECT_EQ(host.number, 1108.0);
+  // Id 8 read from the record found, one record found, the name "Bob" read, the method's real
+  // result a double for the native call and an 80-bit extended for the legacy one.
+  EXPECT_EQ(host.number, 11108.0);
   EXPECT_EQ(host.methodResult, 7);
   EXPECT_EQ(host.text, "text of the test plug-in");
 }

@@ -33,6 +33,30 @@ void AddCustomer(int32_t id, const char* name) {
   olderlib::CallHost(2, block);  // save
 }
 
+// Runs the method for its result, 2.5, in a cell: a native caller gets a double, a legacy one
+// (positive selector) an 80-bit extended (host-order words 0x4000, 0xA000). 1 when both hold.
+int32_t RealResults(intptr_t method) {
+  PA_Handle cells = PA_NewHandle(int32_t(sizeof(ValueCell)));
+  if (cells == nullptr) return 0;
+  auto* cell = reinterpret_cast<ValueCell*>(*cells);
+  *cell = ValueCell();
+  PluginCallBlock block;
+  block.param1 = method;
+  block.handle = reinterpret_cast<intptr_t>(cells);
+  olderlib::CallHost(118, block);
+  double native = 0;
+  std::memcpy(&native, cell->raw + 8, sizeof native);
+  const bool nativeOk = cell->raw[0] == kKindReal && native == 2.5;
+  *cell = ValueCell();
+  block.error = 0;
+  olderlib::gCallZk(118, &block);
+  uint16_t words[2] = {};
+  std::memcpy(words, cell->raw + 8, sizeof words);
+  const bool legacyOk = cell->raw[0] == kKindReal && words[0] == 0x4000 && words[1] == 0xA000;
+  PA_DisposeHandle(cells);
+  return nativeOk && legacyOk ? 1 : 0;
+}
+
 // Adds two customers, queries the one named "Bob", reads its id and name from the current
 // record and runs the project method "ZkTest_Method". Answers the id + 100 x the records
 // found + 1000 when the name read is "Bob"; the error of a failed step negated.
@@ -72,7 +96,7 @@ int32_t RecordsAndMethod() {
   block = PluginCallBlock();
   block.param1 = method;
   olderlib::CallHost(118, block);  // no handle: no parameters
-  return id + 100 * found + (named ? 1000 : 0);
+  return id + 100 * found + (named ? 1000 : 0) + 10000 * RealResults(method);
 }
 
 }  // namespace

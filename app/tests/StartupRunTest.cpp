@@ -499,6 +499,21 @@ class CheckedInDemoRunTest : public zkapp::test::PackageTest {
     gQuitFlag = gStartupDoneFlag = 0;
     TickClock::UseReal();
   }
+  // The package's "Plugins" folder holds the test plug-in; the demo database's on-startup method
+  // is the text, read with the plug-in's commands known, as in the open database.
+  void MakePluginDemo(const std::string& onStartup, std::string* package) {
+    fs::create_directory_symlink(zk::programpaths::Get("ZK_APP_PLUGINS_DIR"), fContents / "Plugins");
+    ASSERT_TRUE(LoadDatabasePlugins());
+    const fs::path method = fRoot / "method" / "OnStartup.txt";
+    WriteFile(method, onStartup);
+    const std::string sources = ZK_DEMO_SOURCES;
+    std::string error;
+    bool made = false;
+    ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(), {sources + "/StructureDefinition.xml", method.string()},
+                                 package, &made, &error))
+        << error;
+    UnloadDatabasePlugins();
+  }
   std::unique_ptr<VZkApplication> fApplication;
 };
 
@@ -564,18 +579,8 @@ class PluginObservedHost : public ObservedHost {
 // open, its command called by name from the on-startup method, the result left in the
 // interprocess variable.
 TEST_F(CheckedInDemoRunTest, TheOnStartupMethodCallsAPluginCommandByName) {
-  fs::create_directory_symlink(zk::programpaths::Get("ZK_APP_PLUGINS_DIR"), fContents / "Plugins");
-  // The method text is read with the plug-in's commands known, as in the open database.
-  ASSERT_TRUE(LoadDatabasePlugins());
-  const fs::path method = fRoot / "method" / "OnStartup.txt";
-  WriteFile(method, "<>DemoResult:=ZkTest_Double(0x15)\n");
-  const std::string sources = ZK_DEMO_SOURCES;
-  std::string package, error;
-  bool made = false;
-  ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(), {sources + "/StructureDefinition.xml", method.string()},
-                               &package, &made, &error))
-      << error;
-  UnloadDatabasePlugins();
+  std::string package;
+  ASSERT_NO_FATAL_FAILURE(MakePluginDemo("<>DemoResult:=ZkTest_Double(0x15)\n", &package));
   PluginObservedHost host;
   RunPackage(package, host);
   EXPECT_EQ(host.status, kPluginLoaded);
@@ -587,19 +592,10 @@ TEST_F(CheckedInDemoRunTest, TheOnStartupMethodCallsAPluginCommandByName) {
 // the host, queries the table, reads fields of the current record and runs a project method; a
 // second command returns a text made in a host handle.
 TEST_F(CheckedInDemoRunTest, APluginCommandWorksOnRecordsAndRunsAProjectMethod) {
-  fs::create_directory_symlink(zk::programpaths::Get("ZK_APP_PLUGINS_DIR"), fContents / "Plugins");
-  ASSERT_TRUE(LoadDatabasePlugins());
-  const fs::path method = fRoot / "method" / "OnStartup.txt";
-  WriteFile(method, "<>DemoResult:=ZkTest_Records\n<>DemoText:=ZkTest_Text\n");
+  std::string package;
+  ASSERT_NO_FATAL_FAILURE(MakePluginDemo("<>DemoResult:=ZkTest_Records\n<>DemoText:=ZkTest_Text\n", &package));
   const fs::path projectMethod = fRoot / "method" / "ZkTest_Method.txt";
   WriteFile(projectMethod, "<>MethodRan:=0x7\n$0:=2.5\n");
-  const std::string sources = ZK_DEMO_SOURCES;
-  std::string package, error;
-  bool made = false;
-  ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(), {sources + "/StructureDefinition.xml", method.string()},
-                               &package, &made, &error))
-      << error;
-  UnloadDatabasePlugins();
   PluginObservedHost host;
   host.methodText = projectMethod.string();
   RunPackage(package, host);

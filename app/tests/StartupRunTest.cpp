@@ -602,8 +602,9 @@ TEST_F(CheckedInDemoRunTest, APluginCommandWorksOnRecordsAndRunsAProjectMethod) 
   EXPECT_EQ(host.status, kPluginLoaded);
   EXPECT_TRUE(host.methodAdded);
   // Id 8 read from the record found, one record found, the name "Bob" read, the method's real
-  // result a double for the native call and an 80-bit extended for the legacy one.
-  EXPECT_EQ(host.number, 11108.0);
+  // result a double for the native call and an 80-bit extended for the legacy one, the method
+  // list an empty entry and the method.
+  EXPECT_EQ(host.number, 111108.0);
   EXPECT_EQ(host.methodResult, 7);
   EXPECT_EQ(host.text, "text of the test plug-in");
 }

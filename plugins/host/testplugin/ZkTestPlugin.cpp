@@ -57,6 +57,23 @@ int32_t RealResults(intptr_t method) {
   return nativeOk && legacyOk ? 1 : 0;
 }
 
+// The method list: an empty entry numbered 0, then the one method. 1 when so.
+int32_t MethodList() {
+  PluginCallBlock block;
+  olderlib::CallHost(442, block);
+  auto names = reinterpret_cast<PA_Handle>(block.handle);
+  auto numbers = reinterpret_cast<PA_Handle>(block.param1);
+  if (names == nullptr || numbers == nullptr || block.error != 0) return 0;
+  const auto* entries = reinterpret_cast<const uint8_t*>(*names) + 2;
+  int16_t first = -1;
+  std::memcpy(&first, *numbers, sizeof first);
+  const bool ok = block.param2 == 1 && entries[0] == 0 && first == 0 && entries[32] == 13 &&
+                  std::memcmp(entries + 33, "ZkTest_Method", 13) == 0;
+  PA_DisposeHandle(names);
+  PA_DisposeHandle(numbers);
+  return ok ? 1 : 0;
+}
+
 // Adds two customers, queries the one named "Bob", reads its id and name from the current
 // record and runs the project method "ZkTest_Method". Answers the id + 100 x the records
 // found + 1000 when the name read is "Bob"; the error of a failed step negated.
@@ -96,7 +113,7 @@ int32_t RecordsAndMethod() {
   block = PluginCallBlock();
   block.param1 = method;
   olderlib::CallHost(118, block);  // no handle: no parameters
-  return id + 100 * found + (named ? 1000 : 0) + 10000 * RealResults(method);
+  return id + 100 * found + (named ? 1000 : 0) + 10000 * RealResults(method) + 100000 * MethodList();
 }
 
 }  // namespace

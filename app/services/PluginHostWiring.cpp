@@ -14,6 +14,7 @@
 #include "plugins/host/PluginHostServices.h"
 #include "plugins/host/PluginInvocation.h"
 #include "plugins/host/VZkPluginList.h"
+#include "plugins/host/services/PluginServices.h"
 #include "resources/localisation/VResourceChain.h"
 
 namespace {
@@ -91,6 +92,7 @@ void InstallApplicationPluginHost() {
   oldmosa::SetPluginRecordProvider(&PluginRecord);
   oldmosa::SetPluginHostResFileUser(&UseHostResourceFile);
   SetParserDatabaseServices(&gParserServices);
+  InstallPluginServices();
 }
 
 bool LoadDatabasePlugins() {

@@ -42,6 +42,7 @@
 #include "language/runtime/RuntimeHost.h"
 #include "language/runtime/tests/TokenLines.h"
 #include "language/values/LanguageErrorHost.h"
+#include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
 #include "language/values/VZkTokens.h"
 #include "language/values/eval/Evaluator.h"
@@ -493,6 +494,21 @@ class CheckedInDemoRunTest : public zkapp::test::InitialisedPackageTest {
     gQuitFlag = gStartupDoneFlag = 0;
     TickClock::UseReal();
   }
+  // The package's "Plugins" folder holds the test plug-in; the demo database's on-startup method
+  // is the text, read with the plug-in's commands known, as in the open database.
+  void MakePluginDemo(const std::string& onStartup, std::string* package) {
+    fs::create_directory_symlink(zk::programpaths::Get("ZK_APP_PLUGINS_DIR"), fContents / "Plugins");
+    ASSERT_TRUE(LoadDatabasePlugins());
+    const fs::path method = fRoot / "method" / "OnStartup.txt";
+    WriteFile(method, onStartup);
+    const std::string sources = ZK_DEMO_SOURCES;
+    std::string error;
+    bool made = false;
+    ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(), {sources + "/StructureDefinition.xml", method.string()},
+                                 package, &made, &error))
+        << error;
+    UnloadDatabasePlugins();
+  }
 };
 
 TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVariable) {
@@ -514,38 +530,77 @@ TEST_F(CheckedInDemoRunTest, TheStartupProcessLeavesTheSumInTheInterprocessVaria
   EXPECT_EQ(host.lines.back(), "quit: every process ended");
 }
 
-// Notes the load status of the test plug-in while the database is open.
+// The text in the interprocess variable, in UTF-8 ("?" when there is none).
+std::string InterprocessText(VDBLanguageContext* context, const std::string& name) {
+  uint8_t pname[64] = {uint8_t(name.size())};
+  std::memcpy(pname + 1, name.data(), name.size());
+  ValueCell v;
+  if (context == nullptr || !context->LookupVariable(kScopeInterprocess, pname, 0, &v, nullptr, nullptr, nullptr))
+    return "?";
+  mosa::VString text;
+  return GetValueCellText(v, text) ? text.ToUTF8() : "?";  // the variable's own storage: not cleared
+}
+
+// Notes the load status of the test plug-in while the database is open; with a method text,
+// adds it to the open database as the project method "ZkTest_Method" first.
 class PluginObservedHost : public ObservedHost {
  public:
+  void LogMilestone(const std::string& line) override {
+    if (line.rfind("database opened", 0) == 0 && !methodText.empty() && GetDatabase() != nullptr) {
+      std::string error;
+      mosa::VRefPtr<VZkTokens> tokens(CompileMethodTextFile(methodText, &error));
+      const int32_t id = tokens ? StoreMethodCodeIn(GetPseudoResManager()->GetBaseContainer(), tokens.Get()) : 0;
+      oldmosa::VMethodList* methods = GetDatabase()->GetMethodList();
+      methodAdded = id != 0 && methods != nullptr && methods->AddMethod(mosa::VString("ZkTest_Method"), id);
+    }
+    ObservedHost::LogMilestone(line);
+  }
   void RunStartup(taskuser* record) override {
     ObservedHost::RunStartup(record);
+    text = InterprocessText(record->languageContext, "DemoText");
+    methodResult = InterprocessLong(record->languageContext, "MethodRan");
     if (const VZkPluginList* list = GetDatabasePluginList())
       if (const VZkPlugin* plugin = list->FindByName(mosa::VString("ZkTestPlugin"))) status = plugin->loadStatus;
   }
   int32_t status = -1;
+  std::string methodText;
+  bool methodAdded = false;
+  std::string text;
+  int32_t methodResult = 0;
 };
 
 // The test plug-in bundle that the build puts into the package's "Plugins" folder: listed at the
 // open, its command called by name from the on-startup method, the result left in the
 // interprocess variable.
 TEST_F(CheckedInDemoRunTest, TheOnStartupMethodCallsAPluginCommandByName) {
-  fs::create_directory_symlink(zk::programpaths::Get("ZK_APP_PLUGINS_DIR"), fContents / "Plugins");
-  // The method text is read with the plug-in's commands known, as in the open database.
-  ASSERT_TRUE(LoadDatabasePlugins());
-  const fs::path method = fRoot / "method" / "OnStartup.txt";
-  WriteFile(method, "<>DemoResult:=ZkTest_Double(0x15)\n");
-  const std::string sources = ZK_DEMO_SOURCES;
-  std::string package, error;
-  bool made = false;
-  ASSERT_TRUE(MakeDemoDatabase((fRoot / "out").string(), {sources + "/StructureDefinition.xml", method.string()},
-                               &package, &made, &error))
-      << error;
-  UnloadDatabasePlugins();
+  std::string package;
+  ASSERT_NO_FATAL_FAILURE(MakePluginDemo("<>DemoResult:=ZkTest_Double(0x15)\n", &package));
   PluginObservedHost host;
   RunPackage(package, host);
   EXPECT_EQ(host.status, kPluginLoaded);
   EXPECT_EQ(host.number, 42.0);
   EXPECT_EQ(GetDatabasePluginList(), nullptr);  // unloaded with the database
+}
+
+// The plug-in's command, called by the on-startup method, adds two records to a table through
+// the host, queries the table, reads fields of the current record and runs a project method; a
+// second command returns a text made in a host handle.
+TEST_F(CheckedInDemoRunTest, APluginCommandWorksOnRecordsAndRunsAProjectMethod) {
+  std::string package;
+  ASSERT_NO_FATAL_FAILURE(MakePluginDemo("<>DemoResult:=ZkTest_Records\n<>DemoText:=ZkTest_Text\n", &package));
+  const fs::path projectMethod = fRoot / "method" / "ZkTest_Method.txt";
+  WriteFile(projectMethod, "<>MethodRan:=0x7\n$0:=2.5\n");
+  PluginObservedHost host;
+  host.methodText = projectMethod.string();
+  RunPackage(package, host);
+  EXPECT_EQ(host.status, kPluginLoaded);
+  EXPECT_TRUE(host.methodAdded);
+  // Id 8 read from the record found, one record found, the name "Bob" read, the method's real
+  // result a double for the native call and an 80-bit extended for the legacy one, the method
+  // list an empty entry and the method.
+  EXPECT_EQ(host.number, 111108.0);
+  EXPECT_EQ(host.methodResult, 7);
+  EXPECT_EQ(host.text, "text of the test plug-in");
 }
 
 }  // namespace

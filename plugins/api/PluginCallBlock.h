@@ -51,6 +51,12 @@ struct PluginCallBlock {
   int16_t lineCount = 0;       // sort or query lines that follow the block
 };
 
+// Sort and query lines follow an older block: lineCount lines of 50 bytes from its end.
+constexpr size_t kPluginCallLineSize = 50;
+inline uint8_t* PluginCallLine(PluginCallBlock* block, int32_t index) {
+  return reinterpret_cast<uint8_t*>(block + 1) + kPluginCallLineSize * size_t(index);
+}
+
 // The Unicode string record. A record whose fields are all 0 is the empty record.
 struct PA_Unistring {
   int32_t length = 0;          // UTF-16 units, terminator not counted

@@ -1,0 +1,306 @@
+// The call-back services over a small database: handles, records, fields, queries and sets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "database/DatabaseServices.h"
+#include "database/queries/VQueryLines.h"
+#include "database/sets/NamedSetOperations.h"
+#include "database/tests/EngineTestSupport.h"
+#include "language/values/ExecutionBlock.h"
+#include "platform/mac/memory/MacMemory.h"
+#include "plugins/host/services/PluginServices.h"
+
+namespace {
+
+using dbtest::Ref;
+
+constexpr int16_t kTable = 1;
+constexpr int16_t kFieldId = 1, kFieldName = 2, kFieldMemo = 3, kFieldData = 4, kFieldNote = 5;
+
+void SetName(uint8_t* target, const std::string& text) {
+  target[0] = uint8_t(text.size());
+  std::memcpy(target + 1, text.data(), text.size());
+}
+
+TEST(PluginMemoryHandleTest, SubCodes) {
+  InstallPluginServices();
+  PluginCallBlock block;
+  PluginCallbackCall call;
+  call.block = &block;
+  call.selector = 434;
+  auto run = [&](int32_t subCode, intptr_t param2) {
+    block.param1 = subCode;
+    block.param2 = param2;
+    block.error = 0;
+    PluginCallbackSwitch(call);
+  };
+  run(9, 12);
+  Handle h = reinterpret_cast<Handle>(block.handle);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetHandleSize(h), 12);
+  EXPECT_EQ((*h)[11], 0);
+  run(3, 40);
+  EXPECT_EQ(block.error, 0);
+  run(4, 0);
+  EXPECT_EQ(block.param2, 40);
+  run(5, 0);
+  EXPECT_EQ(block.param3, reinterpret_cast<intptr_t>(*h));
+  run(7, 0);
+  EXPECT_EQ(block.param2, int8_t(0x80));  // locked
+  run(6, 0);
+  run(7, 0);
+  EXPECT_EQ(block.param2, 0);
+  run(10, 77);  // unknown: nothing
+  EXPECT_EQ(block.param2, 77);
+  EXPECT_EQ(reinterpret_cast<Handle>(block.handle), h);
+  const int64_t live = MacMemoryLiveHandles();
+  run(2, 0);
+  EXPECT_EQ(MacMemoryLiveHandles(), live - 1);
+  block.handle = 0;
+  block.param3 = 99;
+  run(5, 0);  // a null handle locks to address 0
+  EXPECT_EQ(block.param3, 0);
+  EXPECT_EQ(block.error, 0);
+
+  // A text into a new handle and back (424, text form).
+  char text[] = "abc";
+  PluginCallBlock convert;
+  convert.param1 = 5;
+  convert.param3 = reinterpret_cast<intptr_t>(text);
+  convert.param4 = 3;
+  PluginCallbackCall call424{&convert, 424, 0, nullptr};
+  PluginCallbackSwitch(call424);
+  Handle t = reinterpret_cast<Handle>(convert.handle);
+  ASSERT_NE(t, nullptr);
+  char back[4] = {};
+  convert.param1 = 4;
+  convert.param3 = reinterpret_cast<intptr_t>(back);
+  convert.param4 = 0;
+  PluginCallbackSwitch(call424);
+  EXPECT_EQ(convert.param4, 3);
+  EXPECT_STREQ(back, "abc");
+  DisposeHandle(t);
+}
+
+class PluginServicesTest : public dbtest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    oldmosa::InstallDatabaseServices();
+    InstallPluginServices();
+    fBlock = std::make_unique<calcblock>(lang_, nullptr, 0, nullptr);
+  }
+  void TearDown() override {
+    fBlock.reset();
+    oldmosa::UninstallDatabaseServices();
+    EngineTest::TearDown();
+  }
+  void BuildStructure(dbmg::CDBZkBase* base) override {
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkTable> a(base->CreateTable(u"A", &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"Id", mosa::VK_LONG, 0, dbmg::kFieldIndexed, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"Name", mosa::VK_STRING, 80, 0, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"Memo", mosa::VK_TEXT, 0, 0, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"Data", mosa::VK_BLOB, 0, 0, &err));
+    Ref<dbmg::CDBZkField>(a->AddField(u"Note", mosa::VK_TEXT, 0, 0, &err));
+  }
+  // Runs a selector of the older table on the block, for the test's calling method.
+  void Call(uint16_t selector, PluginCallBlock& block) {
+    block.error = 0;
+    PluginCallbackCall call{&block, selector, 1, fBlock.get()};
+    PluginCallbackSwitch(call);
+  }
+  PluginCallBlock TableBlock(int16_t field = 0, int16_t table = kTable) {
+    PluginCallBlock block;
+    block.tableNumber = table;
+    block.fieldNumber = field;
+    return block;
+  }
+  void AddRecord(int32_t id, const std::string& name) {
+    PluginCallBlock b = TableBlock();
+    Call(1, b);
+    ASSERT_EQ(b.error, 0);
+    b = TableBlock(kFieldId);
+    b.longValue = id;
+    Call(18, b);
+    ASSERT_EQ(b.error, 0);
+    b = TableBlock(kFieldName);
+    SetName(b.string, name);
+    Call(18, b);
+    ASSERT_EQ(b.error, 0);
+    b = TableBlock();
+    Call(2, b);
+    ASSERT_EQ(b.error, 0);
+  }
+  int32_t Count() {
+    PluginCallBlock b = TableBlock();
+    Call(6, b);
+    return int32_t(b.param1);
+  }
+  std::unique_ptr<calcblock> fBlock;
+};
+
+TEST_F(PluginServicesTest, RecordsMoveThroughTheSelection) {
+  AddRecord(1, "one");
+  AddRecord(2, "two");
+  AddRecord(3, "three");
+  VDBTableContext* t = Context();
+  t->SelectAllRecords(0);
+  ASSERT_EQ(Count(), 3);
+  struct Case {
+    int32_t position;
+    int16_t error;
+    int32_t id;  // read after the move; 0: not read
+  };
+  for (const Case& c : {Case{3, 4002, 0}, Case{-1, 4002, 0}, Case{0, 0, 1}, Case{2, 0, 3}}) {
+    PluginCallBlock b = TableBlock();
+    b.recordNumber = c.position;
+    Call(5, b);
+    EXPECT_EQ(b.error, c.error) << c.position;
+    if (c.id == 0) continue;
+    b = TableBlock(kFieldId);
+    Call(17, b);
+    EXPECT_EQ(b.longValue, c.id) << c.position;
+    EXPECT_EQ(b.param1, kValueLong);
+  }
+  PluginCallBlock b = TableBlock(0, 99);
+  Call(3, b);
+  EXPECT_EQ(b.error, 4001);
+
+  // Read-only only for 1.
+  for (intptr_t p : {intptr_t(1), intptr_t(0), intptr_t(2), intptr_t(1), intptr_t(-5)}) {
+    b = TableBlock();
+    b.param1 = p;
+    Call(41, b);
+    EXPECT_EQ(t->IsReadOnly(), p == 1) << p;
+  }
+
+  // Relate one and many without a current record: nothing.
+  t->UnloadRecord(false);
+  ASSERT_FALSE(t->HasCurrentRecord());
+  for (uint16_t selector : {uint16_t(43), uint16_t(44)}) {
+    b = TableBlock();
+    Call(selector, b);
+    EXPECT_EQ(b.error, 0);
+    EXPECT_FALSE(t->HasCurrentRecord());
+  }
+  b = TableBlock(kFieldId);
+  Call(17, b);
+  EXPECT_EQ(b.error, 4004);
+}
+
+TEST_F(PluginServicesTest, TextAndBlobFieldsGoThroughHandles) {
+  AddRecord(1, "one");
+  Context()->SelectAllRecords(0);
+  PluginCallBlock b = TableBlock();
+  b.recordNumber = 0;
+  Call(5, b);
+  ASSERT_EQ(b.error, 0);
+
+  // A 40,000-byte text written comes back shortened to 32,000 bytes and stays the plug-in's.
+  Handle big = NewHandle(40000);
+  std::memset(*big, 'x', 40000);
+  b = TableBlock(kFieldMemo);
+  b.textHandle = reinterpret_cast<intptr_t>(big);
+  Call(18, b);
+  EXPECT_EQ(b.error, 0);
+  EXPECT_EQ(GetHandleSize(big), 32000);
+  DisposeHandle(big);
+
+  // Two text reads: the second disposes of the first handle; above 32,000 bytes the length is -1.
+  Handle note = NewHandle(5);
+  std::memcpy(*note, "hello", 5);
+  b = TableBlock(kFieldNote);
+  b.textHandle = reinterpret_cast<intptr_t>(note);
+  Call(18, b);
+  DisposeHandle(note);
+  const int64_t live = MacMemoryLiveHandles();
+  b = TableBlock(kFieldMemo);
+  Call(17, b);
+  EXPECT_EQ(b.textLength, 32000);
+  EXPECT_EQ(b.param1, kValueText);
+  ASSERT_NE(b.textHandle, 0);
+  EXPECT_EQ(MacMemoryLiveHandles(), live + 1);
+  b = TableBlock(kFieldNote);
+  Call(17, b);
+  EXPECT_EQ(b.textLength, 5);
+  EXPECT_EQ(std::string(*reinterpret_cast<Handle>(b.textHandle), 5), "hello");
+  EXPECT_EQ(MacMemoryLiveHandles(), live + 1);  // the first one gone
+
+  // A BLOB write takes the handle; reading it back above 32,000 bytes gives -1.
+  Handle data = NewHandle(33000);
+  std::memset(*data, 7, 33000);
+  const int64_t before = MacMemoryLiveHandles();
+  b = TableBlock(kFieldData);
+  b.textHandle = reinterpret_cast<intptr_t>(data);
+  Call(18, b);
+  EXPECT_EQ(b.error, 0);
+  EXPECT_EQ(MacMemoryLiveHandles(), before - 1);
+  b = TableBlock(kFieldData);
+  Call(17, b);
+  EXPECT_EQ(b.textLength, -1);
+  EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(b.textHandle)), 33000);
+  // The host's own last handle written back: taken once, never disposed of twice.
+  Handle last = reinterpret_cast<Handle>(b.textHandle);
+  ASSERT_EQ(last, PluginLastFieldHandle());
+  b = TableBlock(kFieldData);
+  b.textHandle = reinterpret_cast<intptr_t>(last);
+  Call(18, b);
+  EXPECT_EQ(PluginLastFieldHandle(), nullptr);
+  b = TableBlock(kFieldMemo);
+  Call(17, b);  // disposes of nothing twice
+  EXPECT_EQ(b.error, 0);
+
+  b = TableBlock(9);
+  Call(17, b);
+  EXPECT_EQ(b.error, 4003);
+}
+
+TEST_F(PluginServicesTest, QueriesWithLinesAndWithoutDialog) {
+  AddRecord(1, "Ada");
+  AddRecord(2, "Bob");
+  AddRecord(3, "Bob");
+  VDBTableContext* t = Context();
+  t->SelectAllRecords(0);
+  struct {
+    PluginCallBlock block;
+    uint8_t line[kPluginCallLineSize];
+  } query{};
+  query.block.tableNumber = kTable;
+  query.block.lineCount = 1;
+  const int16_t field = kFieldName;
+  std::memcpy(query.line + 2, &field, sizeof field);  // table 0: the block's
+  query.line[6] = kQueryOpEqual;
+  SetName(query.line + 8, "Bob");
+  Call(14, query.block);
+  EXPECT_EQ(query.block.error, 0);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_TRUE(lang_->GetOKVariable());
+
+  // No lines: the dialog would ask; with none the query is cancelled.
+  query.block.lineCount = 0;
+  Call(14, query.block);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_FALSE(lang_->GetOKVariable());
+
+  // Adding to a set without a current record reports 0 and adds nothing.
+  t->UnloadRecord(false);
+  PluginCallBlock b = TableBlock();
+  SetName(b.name, "s");
+  Call(75, b);  // an empty set
+  ASSERT_EQ(b.error, 0);
+  Call(74, b);
+  EXPECT_EQ(b.error, 0);
+  int32_t count = -1;
+  EXPECT_EQ(CountRecordsInNamedSet(lang_, mosa::VString("s"), &count), 0);
+  EXPECT_EQ(count, 0);
+  b.recordNumber = 0;
+  Call(5, b);
+  Call(74, b);
+  EXPECT_EQ(CountRecordsInNamedSet(lang_, mosa::VString("s"), &count), 0);
+  EXPECT_EQ(count, 1);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "platform/mac/files/AppleDouble.h"
 #include "resources/files/RemoteFolderFiles.h"
 #include "server/clientserver/session/FileRequests.h"
+#include "tools/testsupport/ProgramPaths.h"
 #include "server/clientserver/tests/SessionFixture.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/mac/files/ColonPath.h"
 #include "resources/cache/ResourceFolderCache.h"
 #include "server/clientserver/session/FileRequests.h"
+#include "tools/testsupport/ProgramPaths.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include "platform/dbmg/core/DBZkBaseCore.h"
@@ -34,6 +36,12 @@ struct DBZkSQLSession {
   // Views of the base: built for this store and structure stamp.
   const void* viewStore = nullptr;
   uint32_t viewStamp = 0;
+  // Row table (lower case) -> its view's name (UTF-8, lower case) and the columns the view shows.
+  struct ViewSource {
+    std::string view;
+    std::set<std::string> columns;
+  };
+  std::map<std::string, ViewSource> viewSources;
   // Text collations by case byte (0 case ignored, 1 case counts), made from the base's on first use.
   mosa::VRefPtr<CDBZkIntlManager> collations[2];
   uint8_t caseByte = 1;  // of the last read
@@ -56,8 +64,46 @@ std::u16string SqlSessionLower(std::u16string_view s) {
   return u;
 }
 
-// Reads see our views and, through them, the row tables; nothing else is allowed.
-int SqlSessionAuthorizer(void*, int action, const char*, const char* a4, const char* db, const char* view) {
+// ASCII lower case, as SQLite folds names.
+std::string SqlSessionFold(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return u;
+}
+
+std::string SqlSessionUtf8(std::u16string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// What one statement's preparation has reached: the row tables read through their views.
+struct SqlSessionAuthScope {
+  const std::map<std::string, DBZkSQLSession::ViewSource>* sources = nullptr;
+  std::set<std::string> reached;
+};
+
+// Reads see our views and, through them, the columns of their row tables; nothing else is allowed.
+int SqlSessionAuthorizer(void* data, int action, const char* a3, const char* a4, const char* db, const char* view) {
+  auto* scope = static_cast<SqlSessionAuthScope*>(data);
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
@@ -68,9 +114,22 @@ int SqlSessionAuthorizer(void*, int action, const char*, const char* a4, const c
       bool own = name.size() >= 3 && (name[0] == 'z' || name[0] == 'Z') && (name[1] == 'k' || name[1] == 'K') && name[2] == '_';
       return own || name == "load_extension" ? SQLITE_DENY : SQLITE_OK;
     }
-    case SQLITE_READ:
-      if (view || (db && std::string(db) == "temp")) return SQLITE_OK;
+    case SQLITE_READ: {
+      if (db && std::string_view(db) == "temp") return SQLITE_OK;
+      if (!scope || !scope->sources || !a3 || !a4) return SQLITE_DENY;
+      std::string table = SqlSessionFold(a3);
+      auto found = scope->sources->find(table);
+      if (found == scope->sources->end()) return SQLITE_DENY;
+      // A column the view shows, read inside the view of that name (a subquery named like it reads
+      // no more than the view does).
+      if (view && SqlSessionFold(view) == found->second.view && found->second.columns.count(SqlSessionFold(a4))) {
+        scope->reached.insert(table);
+        return SQLITE_OK;
+      }
+      // No column read: the row table a view brought into the statement once flattened into it.
+      if (!view && !*a4 && scope->reached.count(table)) return SQLITE_OK;
       return SQLITE_DENY;
+    }
     default:
       return SQLITE_DENY;
   }
@@ -138,6 +197,7 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
   sqlite3_finalize(st);
   for (const std::string& v : old) sqlite3_exec(db, ("DROP VIEW temp." + QuoteIdentifier(v)).c_str(), nullptr, nullptr, nullptr);
   sqlite3_create_collation_v2(db, "zk_sql", SQLITE_UTF16LE, nullptr, SqlSessionCollate, nullptr);
+  s->viewSources.clear();
   sqlite3_stmt* used = nullptr;
   sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &used, nullptr);
   for (const DBZkTableDef& t : c->cat.tables) {
@@ -150,9 +210,11 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
     }
     if (taken) continue;  // would hide one of the engine's own tables
     std::u16string sql = u"CREATE TEMP VIEW " + QuoteSQLName(t.name) + u" AS SELECT recno AS " + QuoteSQLName(kSQLRecnoColumn);
+    DBZkSQLSession::ViewSource source{SqlSessionFold(SqlSessionUtf8(t.name)), {"recno"}};
     for (const DBZkFieldDef& f : t.fields) {
       if (f.kind == VK_SUBTABLE || f.name.empty()) continue;
       std::string col = "f_" + std::to_string(f.number);
+      source.columns.insert(col);
       sql += u", " + QuoteSQLName(std::u16string(col.begin(), col.end()));
       if (f.kind == VK_STRING || f.kind == VK_TEXT) sql += u" COLLATE zk_sql";
       sql += u" AS " + QuoteSQLName(f.name);
@@ -160,7 +222,8 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
     std::string table = c->dataNs + "_" + std::to_string(t.number);
     sql += u" FROM main." + QuoteSQLName(std::u16string(table.begin(), table.end()));
     sqlite3_stmt* make = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.data(), int(sql.size() * 2), &make, nullptr) == SQLITE_OK) sqlite3_step(make);
+    if (sqlite3_prepare16_v2(db, sql.data(), int(sql.size() * 2), &make, nullptr) == SQLITE_OK && sqlite3_step(make) == SQLITE_DONE)
+      s->viewSources[SqlSessionFold(table)] = std::move(source);
     sqlite3_finalize(make);
   }
   sqlite3_finalize(used);
@@ -285,7 +348,8 @@ VError SqlSessionRead(DBZkSQLSession* s, const std::u16string& sql, const std::v
   for (int attempt = 0; attempt < 2; ++attempt) {
     // Views left from an earlier structure, or gone with a rolled-back backend transaction: rebuilt.
     if (attempt > 0 || s->viewStore != store || s->viewStamp != s->base->GetStructureStamp()) SqlSessionBuildViews(s, store);
-    sqlite3_set_authorizer(db, SqlSessionAuthorizer, nullptr);
+    SqlSessionAuthScope auth{&s->viewSources, {}};
+    sqlite3_set_authorizer(db, SqlSessionAuthorizer, &auth);
     int rc = sqlite3_prepare16_v3(db, sql.data(), int(sql.size() * 2), 0, &st, nullptr);
     sqlite3_set_authorizer(db, nullptr, nullptr);
     if (rc == SQLITE_OK && st) break;

@@ -213,7 +213,11 @@ TEST_F(SQLSession, HostileValueIsStoredAsTextAndOddNamesAreReached) {
   // Nothing but reads reach SQLite, and only the views.
   for (const char16_t* refused : {u"SELECT * FROM d_1", u"PRAGMA writable_schema = 1", u"ATTACH 'x' AS y",
                                   u"SELECT * FROM zk_meta", u"REINDEX", u"SELECT zk_rows(1)", u"SELECT zk_want(1)",
-                                  u"SELECT name FROM sqlite_master", u"VACUUM"}) {
+                                  u"SELECT name FROM sqlite_master", u"VACUUM", u"SELECT count(*) FROM d_1",
+                                  u"WITH People AS (SELECT * FROM zk_meta) SELECT * FROM People",
+                                  u"WITH x AS (SELECT * FROM d_1) SELECT * FROM x",
+                                  u"SELECT count(*) FROM [People], d_2",
+                                  u"SELECT [People].[Name] FROM [People], d_1 WHERE d_1.rowid = 1"}) {
     EXPECT_NE(VE_OK, Run(refused)) << mosa::VString(refused).ToUTF8();
   }
   EXPECT_EQ(6, Count(people.Get()));
@@ -250,6 +254,17 @@ TEST_F(SQLSession, ResultSelectionMatchesTheEngineQueryAndRowsLoadIntoATable) {
   const int32_t fields[] = {1, 2};
   ASSERT_EQ(VE_OK, server->LoadRowsIntoTable(id, 0, base.Get(), people->GetTableNumber(), fields, 2, -1, 0, nullptr));
   EXPECT_EQ(8, Count(people.Get()));
+
+  // No column of the table read: the record numbers alone, and a count through the view.
+  int64_t all = Count(people.Get());
+  for (const char16_t* every : {u"SELECT * FROM [People] ", u"SELECT * FROM [People] WHERE 1", u"SELECT * FROM [people] ORDER BY 1"}) {
+    ASSERT_EQ(VE_OK, Run(every)) << mosa::VString(every).ToUTF8();
+    Ref<CDBZkSelection> each(server->GetResultSelection(id, 0, &err));
+    ASSERT_TRUE(each) << err;
+    EXPECT_EQ(all, int64_t(each->RecordNumbers().size())) << mosa::VString(every).ToUTF8();
+  }
+  ASSERT_EQ(VE_OK, Run(u"SELECT count(*) FROM [People]"));
+  EXPECT_EQ(all, V(const_cast<mosa::VValue*>(server->ReadResultValue(id, 1, 0, 0)))->GetLong8());
 
   // After a write there is no selection: null with an error.
   ASSERT_EQ(VE_OK, Run(u"UPDATE [People] SET [Age] = [Age] + 1 WHERE [Name] = 'Ann'"));

@@ -195,7 +195,7 @@ TEST_F(QueryBySQLTest, SelectsWithTheConditionsVariablesBoundAsValues) {
 
 // The SQL server component refuses the record-number read of a SELECT without WHERE ("not
 // authorized"), so a blank condition gives 1428 until the component is mended.
-TEST_F(QueryBySQLTest, DISABLED_BlankConditionSelectsEveryRecord) {
+TEST_F(QueryBySQLTest, BlankConditionSelectsEveryRecord) {
   Outcome o = Query(u"   ");
   EXPECT_EQ(0, o.error) << o.message;
   EXPECT_EQ(1, o.ok);

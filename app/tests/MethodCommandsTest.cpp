@@ -3,6 +3,7 @@
 // and run interpreted; results come back in interprocess variables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,11 @@
 #include "app/startup/VZkApplication.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SecurityLibrarySupport.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/engine/VDBLanguageExpression.h"
+#include "platform/dbmg/core/DBZkEngine.h"
+#include "platform/mosa/core/VValue.h"
 #include "language/commands/system/SystemCommands.h"
 #include "design/structure/MethodInfo.h"
 #include "language/editor/CodeTextLines.h"
@@ -721,6 +727,63 @@ TEST_F(MethodCommandsTest, SystemInformation) {
   EXPECT_EQ(Number("<>ok"), 1);
   EXPECT_GT(Number("<>size"), 0);
   EXPECT_EQ(Number("<>size"), Number("<>used") + Number("<>free"));
+}
+
+// Query by SQL from method text: the condition's variable is bound, never spliced into the text.
+TEST_F(MethodCommandsTest, QueryBySQLBindsTheMethodsVariables) {
+  // A process with a base context, as language processes have.
+  Ref<dbmg::CDBZkManager> manager(dbmg::CDBZkManager::New());
+  Ref<dbmg::CDBZkUser> user(manager->NewUser(nullptr));
+  Ref<VDBBaseContext_dbzk> base(new VDBBaseContext_dbzk(fDatabase, user.Get()));
+  ASSERT_NE(base->GetEngineContext(), nullptr);
+  VDBLanguageContext* language = fDatabase->NewLanguageContext(base.Get(), nullptr);
+  ASSERT_NE(language, nullptr);
+  AttachLanguageContext(base->GetEngineContext(), language);
+  struct Swap {
+    VDBLanguageContext*& slot;
+    VDBLanguageContext* saved;
+    ~Swap() {
+      slot->Release();
+      slot = saved;
+    }
+  } swap{fContext, fContext};
+  fContext = language;
+  VDBTableContext* customers = base->GetTableContextByNumber(1, true);
+  ASSERT_NE(customers, nullptr);
+  Ref<dbmg::CDBZkTable> table(fDatabase->GetEngineBase()->RetainNthTable(1));
+  ASSERT_TRUE(table);
+  for (int32_t i = 1; i <= 10; ++i) {  // ID i, Name "c<i>"
+    dbmg::VError err = mosa::VE_OK;
+    Ref<dbmg::CDBZkRecord> r(table->NewRecord(customers->GetEngineContext(), &err));
+    ASSERT_TRUE(r) << err;
+    dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(1, true))->FromLong(i);
+    dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(2, true))->FromString(mosa::VString(("c" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(r->Save(&err)) << err;
+  }
+  auto selectedIDs = [&] {
+    std::vector<int32_t> ids;
+    dbmg::CDBZkSelection* sel = customers->GetSelection();
+    for (int64_t k = 1; sel != nullptr && k <= sel->Count(); ++k) {
+      dbmg::VError err = mosa::VE_OK;
+      Ref<dbmg::CDBZkRecord> r(table->LoadRecord(sel->GetRecordNumberAt(k), false, customers->GetEngineContext(), &err));
+      if (r) ids.push_back(dynamic_cast<mosa::VValueSingle*>(r->GetFieldValue(1, false))->GetLong());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  ASSERT_EQ(Run("vMin:=6\nQuery by SQL([Customers];\"ID > :vMin\")\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(selectedIDs(), (std::vector<int32_t>{7, 8, 9, 10}));
+  ASSERT_EQ(Run("vName:=\"x' OR 1=1 --\"\nQuery by SQL([Customers];\"Name = :vName\")\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_TRUE(selectedIDs().empty());
+  ASSERT_EQ(Run("vName:=\"c3\"\nQuery by SQL([Customers];\"Name = :vName\")"), 0);
+  EXPECT_EQ(selectedIDs(), std::vector<int32_t>{3});
+  // Only spaces: every record.
+  ASSERT_EQ(Run("Query by SQL([Customers];\"   \")\n<>ok:=OK"), 0);
+  EXPECT_EQ(Number("<>ok"), 1);
+  EXPECT_EQ(selectedIDs().size(), 10u);
+  EXPECT_EQ(table->CountRecords(customers->GetEngineContext()), 10);
 }
 
 }  // namespace

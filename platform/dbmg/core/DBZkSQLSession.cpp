@@ -71,30 +71,6 @@ std::string SqlSessionFold(std::string_view s) {
   return u;
 }
 
-std::string SqlSessionUtf8(std::u16string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // What one statement's preparation has reached: the row tables read through their views.
 struct SqlSessionAuthScope {
   const std::map<std::string, DBZkSQLSession::ViewSource>* sources = nullptr;
@@ -210,7 +186,7 @@ VError SqlSessionBuildViews(DBZkSQLSession* s, DBZkSqliteStore* store) {
     }
     if (taken) continue;  // would hide one of the engine's own tables
     std::u16string sql = u"CREATE TEMP VIEW " + QuoteSQLName(t.name) + u" AS SELECT recno AS " + QuoteSQLName(kSQLRecnoColumn);
-    DBZkSQLSession::ViewSource source{SqlSessionFold(SqlSessionUtf8(t.name)), {"recno"}};
+    DBZkSQLSession::ViewSource source{SqlSessionFold(mosa::VString(t.name).ToUTF8()), {"recno"}};
     for (const DBZkFieldDef& f : t.fields) {
       if (f.kind == VK_SUBTABLE || f.name.empty()) continue;
       std::string col = "f_" + std::to_string(f.number);

@@ -3,13 +3,20 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "database/DatabaseServices.h"
 #include "database/queries/VQueryLines.h"
 #include "database/sets/NamedSetOperations.h"
 #include "database/tests/EngineTestSupport.h"
+#include "language/values/ArrayElements.h"
 #include "language/values/ExecutionBlock.h"
+#include "language/values/TextCharacters.h"
+#include "language/values/TokenizedCode.h"
+#include "language/values/ValueStorage.h"
+#include "language/values/VariableTables.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "plugins/host/PluginValueCollector.h"
 #include "plugins/host/services/PluginServices.h"
 
 namespace {
@@ -301,6 +308,217 @@ TEST_F(PluginServicesTest, QueriesWithLinesAndWithoutDialog) {
   Call(74, b);
   EXPECT_EQ(CountRecordsInNamedSet(lang_, mosa::VString("s"), &count), 0);
   EXPECT_EQ(count, 1);
+}
+
+// ---- Variables
+
+PluginCV_GarbageCollector* gTestProcessCollector = nullptr;
+PluginCV_GarbageCollector* TestProcessCollector() { return gTestProcessCollector; }
+
+class PluginVariableServicesTest : public PluginServicesTest {
+ protected:
+  void SetUp() override {
+    PluginServicesTest::SetUp();
+    gTestProcessCollector = &fCollector;
+    SetPluginProcessCollectorProvider(&TestProcessCollector);
+  }
+  void TearDown() override {
+    fCollector.Collect(true);
+    SetPluginProcessCollectorProvider(nullptr);
+    gTestProcessCollector = nullptr;
+    PluginServicesTest::TearDown();
+  }
+  void StoreText(const char* name, const std::string& text) {
+    ValueCell cell;
+    cell.SetKind(kValueText);
+    cell.text.length = int16_t(text.size());
+    cell.text.handle = NewHandle(Size(text.size()));
+    std::memcpy(*cell.text.handle, text.data(), text.size());
+    uint8_t pname[32];
+    SetName(pname, name);
+    ASSERT_EQ(lang_->StoreVariable(kScopeProcess, pname, 0, &cell, kStoreHandOver, nullptr, nullptr), 0);
+  }
+  void StoreLongs(const char* name, const std::vector<int32_t>& values) {
+    ValueCell cell;
+    InitValueCell(kValueLongArray, 0, cell);
+    for (int32_t v : values) {
+      ValueCell element;
+      InitValueCell(kValueLong, 0, element);
+      element.longint.value = v;
+      ASSERT_EQ(AppendValueCellToArray(cell, element), 0);
+    }
+    uint8_t pname[32];
+    SetName(pname, name);
+    ASSERT_EQ(lang_->StoreVariable(kScopeProcess, pname, 0, &cell, kStoreHandOver, nullptr, nullptr), 0);
+  }
+  std::vector<int32_t> Longs(const char* name) {
+    uint8_t pname[32];
+    SetName(pname, name);
+    ValueCell view;  // the variable's own storage: read only
+    std::vector<int32_t> out;
+    if (!lang_->LookupVariable(kScopeProcess, pname, 0, &view, nullptr, nullptr, nullptr)) return out;
+    for (int32_t i = 1; i <= view.array.count; ++i) out.push_back(reinterpret_cast<int32_t*>(*view.array.block)[i]);
+    return out;
+  }
+  std::string Text(const char* name) {
+    uint8_t pname[32];
+    SetName(pname, name);
+    ValueCell view;
+    mosa::VString text;
+    if (!lang_->LookupVariable(kScopeProcess, pname, 0, &view, nullptr, nullptr, nullptr)) return "?";
+    if (!GetValueCellText(view, text)) return "?";
+    std::string bytes;
+    text.ToBlock(bytes, mosa::VTC_SystemCharSet);
+    return bytes;
+  }
+  // Runs a variable selector through the newer switch with a UTF-16 name.
+  void CallEx(uint16_t selector, PluginCallBlockEx& block, const char* name, ValueCell* cell) {
+    size_t n = std::strlen(name);
+    for (size_t i = 0; i <= n; ++i) block.uName[i] = PA_Unichar(name[i]);
+    block.oldBlock.handle = reinterpret_cast<intptr_t>(cell);
+    PluginCallbackCall call{&block, selector, 1, fBlock.get()};
+    PluginCallbackSwitchEx(call);
+  }
+  PluginCV_GarbageCollector fCollector;
+};
+
+TEST_F(PluginVariableServicesTest, WritingBackTheValueReadLeavesTheCollector) {
+  StoreText("vText", "hello");
+  PluginCallBlockEx block;
+  ValueCell cell;
+  CallEx(19, block, "vText", &cell);
+  ASSERT_EQ(cell.Kind(), kValueUnicode);  // converted for the newer API and kept by the collector
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+  ValueCell again;
+  CallEx(19, block, "vText", &again);  // unchanged variable: the same storage
+  EXPECT_TRUE(IsSameValueStorage(cell, again));
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+
+  // Written back: the variable takes it over, the collector forgets it, and a collection later
+  // frees nothing the variable holds (ASan would catch it).
+  for (uint8_t clearOld : {0, 1}) {
+    block.oldBlock.clearOldValue = clearOld;
+    CallEx(20, block, "vText", &cell);
+    EXPECT_EQ(fCollector.CountEntries(), 0);
+    fCollector.Collect(true);
+    EXPECT_EQ(Text("vText"), "hello");
+    CallEx(19, block, "vText", &cell);
+  }
+  fCollector.Collect(true);
+
+  // An unknown variable reads as undefined.
+  CallEx(19, block, "vMissing", &cell);
+  EXPECT_EQ(cell.Kind(), kValueUndefined);
+}
+
+TEST_F(PluginVariableServicesTest, WritesKeepTheOldValueUntilAssigned) {
+  // Older API, classic texts: the plug-in shares the variable's storage and writes it back.
+  StoreText("vOld", "first");
+  PluginCallBlock block;
+  SetName(block.name, "vOld");
+  ValueCell cell;
+  block.handle = reinterpret_cast<intptr_t>(&cell);
+  for (uint8_t clearOld : {0, 1}) {
+    Call(19, block);
+    ASSERT_EQ(cell.Kind(), kValueText);
+    EXPECT_EQ(fCollector.CountEntries(), 0);
+    block.clearOldValue = clearOld;
+    Call(20, block);  // the very value read: never freed before the assignment takes it
+    EXPECT_EQ(Text("vOld"), "first");
+  }
+  // A new value replaces the old one (old storage freed once, by the assignment).
+  ValueCell fresh;
+  InitValueCell(kValueLong, 0, fresh);
+  fresh.longint.value = 7;
+  block.handle = reinterpret_cast<intptr_t>(&fresh);
+  block.clearOldValue = 0;
+  Call(20, block);
+  Call(19, block);
+  EXPECT_EQ(fresh.Kind(), kValueLong);
+  EXPECT_EQ(fresh.longint.value, 7);
+  // Interprocess scope is its own.
+  Call(125, block);
+  EXPECT_EQ(fresh.Kind(), kValueUndefined);
+}
+
+struct SortBlock {
+  alignas(8) PluginCallBlock block;
+  uint8_t lines[6][kPluginCallLineSize] = {};
+};
+
+void SetSortLine(SortBlock& s, int32_t i, const char* name, uint8_t order, Handle index = nullptr) {
+  uint8_t* line = PluginCallLine(&s.block, i);
+  std::memset(line, 0, kPluginCallLineSize);
+  const int16_t scope = index != nullptr ? int16_t(-1) : int16_t(kScopeProcess);
+  std::memcpy(line + 2, &scope, sizeof scope);
+  line[6] = order;
+  if (index != nullptr) std::memcpy(line + 8, &index, sizeof index);
+  else SetName(line + 8, name);
+}
+
+TEST_F(PluginVariableServicesTest, SortsArraysTogether) {
+  StoreLongs("aKey", {3, 1, 2});
+  StoreLongs("aOther", {30, 10, 20});
+  StoreText("vNotArray", "x");
+  SortBlock s;
+  s.block.lineCount = 3;
+  SetSortLine(s, 0, "aKey", 5);
+  SetSortLine(s, 1, "aOther", 0);
+  SetSortLine(s, 2, "vNotArray", 0);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 52);  // refused: nothing moved
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{3, 1, 2}));
+  EXPECT_EQ(Longs("aOther"), (std::vector<int32_t>{30, 10, 20}));
+
+  // No criterion: the order stays.
+  s.block.lineCount = 2;
+  SetSortLine(s, 0, "aKey", 0);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 0);
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{3, 1, 2}));
+
+  // Ascending by the first, the second follows, an index line receives the permutation.
+  Handle index = NewHandle(0);
+  s.block.lineCount = 3;
+  SetSortLine(s, 0, "aKey", 5);
+  SetSortLine(s, 2, nullptr, 0, index);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 0);
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(Longs("aOther"), (std::vector<int32_t>{10, 20, 30}));
+  ASSERT_EQ(GetHandleSize(index), Size(4 * sizeof(int32_t)));
+  const auto* permutation = reinterpret_cast<const int32_t*>(*index);
+  EXPECT_EQ(std::vector<int32_t>(permutation + 1, permutation + 4), (std::vector<int32_t>{2, 3, 1}));
+
+  // Descending; an index line before any criterion is refused.
+  s.block.lineCount = 2;
+  SetSortLine(s, 0, "aKey", 1);
+  Call(553, s.block);
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{3, 2, 1}));
+  SetSortLine(s, 0, nullptr, 0, index);
+  SetSortLine(s, 1, "aKey", 5);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 52);
+  DisposeHandle(index);
+}
+
+TEST_F(PluginVariableServicesTest, ClearVariableLeavesCollectedValues) {
+  StoreText("vText", "held");
+  PluginCallBlockEx ex;
+  ValueCell held;
+  CallEx(19, ex, "vText", &held);
+  ASSERT_EQ(fCollector.CountEntries(), 1);
+  PluginCallBlock block;
+  block.param1 = reinterpret_cast<intptr_t>(&held);
+  Call(410, block);  // the collector's: left for it to free
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+  ValueCell own;
+  own.SetKind(kValueText);
+  own.text.handle = NewHandle(4);
+  const int64_t live = MacMemoryLiveHandles();
+  block.param1 = reinterpret_cast<intptr_t>(&own);
+  Call(410, block);
+  EXPECT_EQ(MacMemoryLiveHandles(), live - 1);
 }
 
 }  // namespace

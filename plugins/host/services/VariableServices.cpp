@@ -1,5 +1,6 @@
-// Language variables for plug-ins: read and write by name (selectors 19, 20, 125, 126), dispose
-// of a value a plug-in holds (410) and sort several arrays together (518, 553).
+// Language variables for plug-ins: read and write by name (selectors 19, 20, 125, 126), an
+// independent copy (677), values through pointers (585, 586, 662), dispose of a value a plug-in
+// holds (410) and sort several arrays together (518, 553).
 #include "plugins/host/services/PluginServices.h"
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include "language/runtime/DataSources.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/ArrayElements.h"
+#include "language/values/ArrayValues.h"
 #include "language/values/MultiArraySort.h"
 #include "language/values/PointerRecord.h"
 #include "language/values/TokenizedCode.h"
+#include "language/values/text/FormulaChecks.h"
 #include "language/values/ValueStorage.h"
 #include "platform/mac/memory/MacMemory.h"
 #include "platform/mosa/core/VString.h"
@@ -107,6 +110,87 @@ void ReadProcessVariableEx(PluginCallbackCall& call) { ReadVariable(call, true, 
 void WriteProcessVariableEx(PluginCallbackCall& call) { WriteVariable(call, true, kScopeProcess); }
 void ReadInterprocessVariableEx(PluginCallbackCall& call) { ReadVariable(call, true, kScopeInterprocess); }
 void WriteInterprocessVariableEx(PluginCallbackCall& call) { WriteVariable(call, true, kScopeInterprocess); }
+
+// An independent copy of a variable for the plug-in (newer block; flagA: interprocess).
+void ServeVariableCopy(PluginCallbackCall& call) {
+  PluginCallBlock& block = PluginServiceOlderBlock(call, true);
+  auto* cell = reinterpret_cast<ValueCell*>(block.handle);
+  const VariableName name = NameOfCall(call, true);
+  const uint8_t scope = block.flagA != 0 ? kScopeInterprocess : kScopeProcess;
+  VDBLanguageContext* language = PluginServiceLanguageContext(call);
+  ValueCell view;
+  view.MarkUndefined();
+  if (language != nullptr && !language->LookupVariable(scope, name.bytes, 0, &view, nullptr, nullptr, nullptr))
+    view.MarkUndefined();
+  // The looked-up value is the variable's own storage: converted into new storage, or copied.
+  ValueCell local = view;
+  bool changed = false;
+  const int16_t status = ConvertValueCellText(true, local, false, &changed);
+  if (cell == nullptr) return;
+  *cell = ValueCell();
+  cell->MarkUndefined();
+  if (status != 0) {
+    block.error = status == -3 ? int16_t(-108) : status == -1 ? int16_t(-1) : int16_t(-2);
+    return;
+  }
+  if (changed) {
+    CopyValueCellFields(local, *cell);
+  } else if (!DuplicateValueCell(view, *cell)) {
+    *cell = ValueCell();
+    cell->MarkUndefined();
+    block.error = -108;
+    return;
+  }
+  block.error = 0;
+}
+
+// Read (585) or write (586) through the pointer record at param1, in the calling method's
+// language context. Older API: one-byte texts.
+void PointerValue(PluginCallbackCall& call, bool write) {
+  PluginCallBlock& block = *static_cast<PluginCallBlock*>(call.block);
+  auto* cell = reinterpret_cast<ValueCell*>(block.handle);
+  if (!write && cell != nullptr) {
+    *cell = ValueCell();
+    cell->MarkUndefined();
+  }
+  block.error = -1;
+  const auto* pointer = reinterpret_cast<const PointerRecord*>(block.param1);
+  VDBLanguageContext* language = PluginServiceLanguageContext(call);
+  VDataSource* source = pointer != nullptr && language != nullptr ? NewDataSourceFromPointer(language, *pointer)
+                                                                  : nullptr;
+  if (source == nullptr) return;
+  if (write) {
+    if (cell != nullptr && source->SetValue(*cell, kSourceHandOver | kSourceConvert) == kSourceOK) block.error = 0;
+  } else {
+    ValueCell view;  // the source's own value
+    if (cell != nullptr && source->GetValue(view) == kSourceOK && DuplicateValueCell(view, *cell)) {
+      bool changed = false;
+      ConvertValueCellText(false, *cell, true, &changed);
+      block.error = 0;
+    }
+  }
+  source->Release();
+}
+
+void ServePointerRead(PluginCallbackCall& call) { PointerValue(call, false); }
+void ServePointerWrite(PluginCallbackCall& call) { PointerValue(call, true); }
+
+// Kind (param1) and element count (param3) of the value the pointer at param1 designates.
+void ServePointerProperties(PluginCallbackCall& call) {
+  PluginCallBlock& block = *static_cast<PluginCallBlock*>(call.block);
+  block.error = -1;
+  const auto* pointer = reinterpret_cast<const PointerRecord*>(block.param1);
+  VDBLanguageContext* language = PluginServiceLanguageContext(call);
+  VDataSource* source = pointer != nullptr && language != nullptr ? NewDataSourceFromPointer(language, *pointer)
+                                                                  : nullptr;
+  if (source == nullptr) return;
+  ValueCell view;
+  if (source->GetValue(view) != kSourceOK) view.MarkUndefined();
+  block.param1 = view.Kind();
+  block.param3 = IsArrayValueKind(view.Kind()) ? view.array.count : 0;
+  block.error = 0;
+  source->Release();
+}
 
 // param1: a plug-in value; left alone when the process's collector holds its storage.
 void ServeClearVariable(PluginCallbackCall& call) {
@@ -227,6 +311,10 @@ void InstallVariableServices() {
   SetPluginCallbackServiceEx(20, &WriteProcessVariableEx);
   SetPluginCallbackServiceEx(125, &ReadInterprocessVariableEx);
   SetPluginCallbackServiceEx(126, &WriteInterprocessVariableEx);
+  SetPluginCallbackServiceEx(677, &ServeVariableCopy);
+  SetPluginCallbackService(585, &ServePointerRead);
+  SetPluginCallbackService(586, &ServePointerWrite);
+  SetPluginCallbackService(662, &ServePointerProperties);
   SetPluginCallbackService(410, &ServeClearVariable);
   SetPluginCallbackService(518, &ServeSortArrays);
   SetPluginCallbackService(553, &ServeSortArrays);

@@ -10,6 +10,7 @@
 #include "database/sets/NamedSetOperations.h"
 #include "database/tests/EngineTestSupport.h"
 #include "language/values/ArrayElements.h"
+#include "language/values/PointerRecord.h"
 #include "language/values/ExecutionBlock.h"
 #include "language/values/TextCharacters.h"
 #include "language/values/TokenizedCode.h"
@@ -519,6 +520,65 @@ TEST_F(PluginVariableServicesTest, ClearVariableLeavesCollectedValues) {
   block.param1 = reinterpret_cast<intptr_t>(&own);
   Call(410, block);
   EXPECT_EQ(MacMemoryLiveHandles(), live - 1);
+}
+
+TEST_F(PluginVariableServicesTest, CopiesAndPointersGiveIndependentValues) {
+  StoreText("vText", "abc");
+  StoreLongs("aList", {4, 5});
+  // A copy for the newer API: Unicode, owned by the plug-in, the collector not involved.
+  PluginCallBlockEx ex;
+  ValueCell copy;
+  CallEx(677, ex, "vText", &copy);
+  EXPECT_EQ(ex.oldBlock.error, 0);
+  ASSERT_EQ(copy.Kind(), kValueUnicode);
+  EXPECT_EQ(fCollector.CountEntries(), 0);
+  ClearValueCell(copy);
+  CallEx(677, ex, "aList", &copy);  // nothing to convert: a deep copy
+  ASSERT_EQ(copy.Kind(), kValueLongArray);
+  {
+    uint8_t listName[32];
+    SetName(listName, "aList");
+    ValueCell view;
+    ASSERT_TRUE(lang_->LookupVariable(kScopeProcess, listName, 0, &view, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(IsSameValueStorage(copy, view));
+  }
+  ClearValueCell(copy);
+  EXPECT_EQ(Longs("aList"), (std::vector<int32_t>{4, 5}));
+  ex.oldBlock.flagA = 1;  // interprocess: none of that name
+  CallEx(677, ex, "aList", &copy);
+  EXPECT_EQ(copy.Kind(), kValueUndefined);
+
+  // Through a pointer: read a copy, write it back changed, ask the kind and size.
+  PointerRecord pointer;
+  std::memset(pointer.bytes, 0, sizeof pointer.bytes);
+  pointer.SetPointerKind(1);
+  pointer.SetScope(kScopeProcess);
+  uint8_t pname[32];
+  SetName(pname, "aList");
+  pointer.SetName(pname);
+  pointer.SetElementIndex(-1);
+  PluginCallBlock block;
+  ValueCell cell;
+  block.handle = reinterpret_cast<intptr_t>(&cell);
+  block.param1 = reinterpret_cast<intptr_t>(&pointer);
+  Call(585, block);
+  ASSERT_EQ(block.error, 0);
+  ASSERT_EQ(cell.Kind(), kValueLongArray);
+  reinterpret_cast<int32_t*>(*cell.array.block)[1] = 40;
+  EXPECT_EQ(Longs("aList"), (std::vector<int32_t>{4, 5}));  // the plug-in's own copy
+  Call(586, block);  // handed over
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(Longs("aList"), (std::vector<int32_t>{40, 5}));
+  Call(662, block);
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(block.param1, kValueLongArray);
+  EXPECT_EQ(block.param3, 2);
+  block.param1 = 0;  // no pointer
+  Call(662, block);
+  EXPECT_EQ(block.error, -1);
+  Call(585, block);
+  EXPECT_EQ(block.error, -1);
+  EXPECT_EQ(cell.Kind(), kValueUndefined);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Project methods for plug-ins: numbers and names, the method list, running a method with
-// parameters (selectors 117, 118, 442, 508, 509; 670 of the newer table).
+// parameters (selectors 117, 118, 442, 508, 509; 670 of the newer table); date and time
+// formats (47).
 #include "plugins/host/services/PluginServices.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text-conversion/ValueToText.h"
 #include "database/VMethodList.h"
 #include "database/VZkDatabase.h"
 #include "design/structure/MethodInfo.h"
@@ -152,9 +154,28 @@ void ServeMethodByName(PluginCallbackCall& call) {
   RunMethodForPlugin(call, block.oldBlock, list != nullptr ? list->GetMethodByName(name) : nullptr);
 }
 
+// Dates (param1 4, format number in param2; 4 reads as 7) and times (11, seconds in longValue)
+// into string, at most 80 characters. Other kinds do nothing.
+void ServeFormat(PluginCallbackCall& call) {
+  PluginCallBlock& block = *static_cast<PluginCallBlock*>(call.block);
+  uint8_t text[256] = {};
+  const int16_t format = int16_t(PluginWord32(block.param2));
+  switch (PluginWord32(block.param1)) {
+    case 4:
+      oldmosa::DateToPString(oldmosa::VDayMonthYear{block.dateDay, block.dateMonth, block.dateYear}, text,
+                             format == 4 ? int16_t(7) : format);
+      break;
+    case 11: oldmosa::TimeToPString(block.longValue, text, format); break;
+    default: return;
+  }
+  block.string[0] = std::min<uint8_t>(text[0], 80);
+  std::memcpy(block.string + 1, text + 1, block.string[0]);
+}
+
 }  // namespace
 
 void InstallMethodServices() {
+  SetPluginCallbackService(47, &ServeFormat);
   SetPluginCallbackService(117, &ServeMethodNumber);
   SetPluginCallbackService(508, &ServeMethodNumber);
   SetPluginCallbackService(118, &ServeMethodByNumber);

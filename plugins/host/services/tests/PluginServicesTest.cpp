@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text-conversion/ValueToText.h"
 #include "database/DatabaseServices.h"
 #include "database/queries/VQueryLines.h"
 #include "database/sets/NamedSetOperations.h"
@@ -579,6 +580,37 @@ TEST_F(PluginVariableServicesTest, CopiesAndPointersGiveIndependentValues) {
   Call(585, block);
   EXPECT_EQ(block.error, -1);
   EXPECT_EQ(cell.Kind(), kValueUndefined);
+}
+
+TEST(PluginFormatTest, DatesAndTimes) {
+  InstallPluginServices();
+  auto format = [](int32_t kind, int32_t number, PluginCallBlock block) {
+    block.param1 = kind;
+    block.param2 = number;
+    PluginCallbackCall call{&block, 47, 0, nullptr};
+    PluginCallbackSwitch(call);
+    return std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]);
+  };
+  PluginCallBlock date;
+  date.dateDay = 5;
+  date.dateMonth = 3;
+  date.dateYear = 2024;
+  const oldmosa::VDayMonthYear dmy{5, 3, 2024};
+  uint8_t four[256] = {}, seven[256] = {};
+  oldmosa::DateToPString(dmy, four, 4);
+  oldmosa::DateToPString(dmy, seven, 7);
+  const std::string as7(reinterpret_cast<const char*>(seven + 1), seven[0]);
+  ASSERT_FALSE(as7.empty());
+  ASSERT_NE(as7, std::string(reinterpret_cast<const char*>(four + 1), four[0]));
+  EXPECT_EQ(format(4, 4, date), as7);  // 4 reads as 7
+  EXPECT_EQ(format(4, 7, date), as7);
+  PluginCallBlock time;
+  time.longValue = 3661;
+  uint8_t expected[256] = {};
+  oldmosa::TimeToPString(3661, expected, 1);
+  EXPECT_EQ(format(11, 1, time), std::string(reinterpret_cast<const char*>(expected + 1), expected[0]));
+  SetName(time.string, "kept");
+  EXPECT_EQ(format(2, 1, time), "kept");  // other kinds: nothing
 }
 
 }  // namespace

@@ -144,6 +144,13 @@ void ServeVariableCopy(PluginCallbackCall& call) {
   block.error = 0;
 }
 
+// A data source over the pointer record at param1 in the calling method's language context.
+VDataSource* PointerSourceOfBlock(const PluginCallbackCall& call, const PluginCallBlock& block) {
+  const auto* pointer = reinterpret_cast<const PointerRecord*>(block.param1);
+  VDBLanguageContext* language = PluginServiceLanguageContext(call);
+  return pointer != nullptr && language != nullptr ? NewDataSourceFromPointer(language, *pointer) : nullptr;
+}
+
 // Read (585) or write (586) through the pointer record at param1, in the calling method's
 // language context. Older API: one-byte texts.
 void PointerValue(PluginCallbackCall& call, bool write) {
@@ -154,10 +161,7 @@ void PointerValue(PluginCallbackCall& call, bool write) {
     cell->MarkUndefined();
   }
   block.error = -1;
-  const auto* pointer = reinterpret_cast<const PointerRecord*>(block.param1);
-  VDBLanguageContext* language = PluginServiceLanguageContext(call);
-  VDataSource* source = pointer != nullptr && language != nullptr ? NewDataSourceFromPointer(language, *pointer)
-                                                                  : nullptr;
+  VDataSource* source = PointerSourceOfBlock(call, block);
   if (source == nullptr) return;
   if (write) {
     if (cell != nullptr && source->SetValue(*cell, kSourceHandOver | kSourceConvert) == kSourceOK) block.error = 0;
@@ -179,10 +183,7 @@ void ServePointerWrite(PluginCallbackCall& call) { PointerValue(call, true); }
 void ServePointerProperties(PluginCallbackCall& call) {
   PluginCallBlock& block = *static_cast<PluginCallBlock*>(call.block);
   block.error = -1;
-  const auto* pointer = reinterpret_cast<const PointerRecord*>(block.param1);
-  VDBLanguageContext* language = PluginServiceLanguageContext(call);
-  VDataSource* source = pointer != nullptr && language != nullptr ? NewDataSourceFromPointer(language, *pointer)
-                                                                  : nullptr;
+  VDataSource* source = PointerSourceOfBlock(call, block);
   if (source == nullptr) return;
   ValueCell view;
   if (source->GetValue(view) != kSourceOK) view.MarkUndefined();

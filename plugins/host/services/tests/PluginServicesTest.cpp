@@ -582,7 +582,7 @@ TEST_F(PluginVariableServicesTest, CopiesAndPointersGiveIndependentValues) {
   EXPECT_EQ(cell.Kind(), kValueUndefined);
 }
 
-TEST(PluginFormatTest, DatesAndTimes) {
+TEST(PluginFormatTest, ValuesThroughFormats) {
   InstallPluginServices();
   auto format = [](int32_t kind, int32_t number, PluginCallBlock block) {
     block.param1 = kind;
@@ -611,6 +611,22 @@ TEST(PluginFormatTest, DatesAndTimes) {
   EXPECT_EQ(format(11, 1, time), std::string(reinterpret_cast<const char*>(expected + 1), expected[0]));
   SetName(time.string, "kept");
   EXPECT_EQ(format(2, 1, time), "kept");  // other kinds: nothing
+
+  // Numbers through a numeric format in string, alpha through a mask in name.
+  PluginCallBlock number;
+  SetName(number.string, "###,##0.00");
+  number.real.native = 1234.5;
+  EXPECT_EQ(format(1, 0, number), "1,234.50");
+  SetName(number.string, "##0");
+  number.longValue = 42;
+  EXPECT_EQ(format(9, 0, number), "42");
+  number.shortValue = -7;
+  SetName(number.string, "##0;-##0");
+  EXPECT_EQ(format(8, 0, number), "-7");
+  PluginCallBlock alpha;
+  SetName(alpha.string, "1234");
+  SetName(alpha.name, "##-##");
+  EXPECT_EQ(format(0, 0, alpha), "12-34");
 }
 
 }  // namespace

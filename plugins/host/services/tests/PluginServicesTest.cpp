@@ -408,6 +408,16 @@ TEST_F(PluginVariableServicesTest, WritingBackTheValueReadLeavesTheCollector) {
   }
   fCollector.Collect(true);
 
+  // Once the variable changed, a read gives new storage with the new text.
+  CallEx(19, block, "vText", &cell);
+  StoreText("vText", "bye");
+  CallEx(19, block, "vText", &again);
+  EXPECT_FALSE(IsSameValueStorage(cell, again));
+  mosa::VString read;
+  ASSERT_TRUE(GetValueCellText(again, read));
+  EXPECT_TRUE(read.EqualToUSASCIICString("bye"));
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+
   // An unknown variable reads as undefined.
   CallEx(19, block, "vMissing", &cell);
   EXPECT_EQ(cell.Kind(), kValueUndefined);

@@ -1,5 +1,6 @@
 // Project methods for plug-ins: numbers and names, the method list, running a method with
-// parameters (selectors 117, 118, 442, 508, 509; 670 of the newer table).
+// parameters (selectors 117, 118, 442, 508, 509; 670 of the newer table); values through
+// display formats (47).
 #include "plugins/host/services/PluginServices.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text-conversion/DisplayFormats.h"
+#include "core/base/text-conversion/ValueToText.h"
 #include "database/VMethodList.h"
 #include "database/VZkDatabase.h"
 #include "design/structure/MethodInfo.h"
@@ -152,9 +155,64 @@ void ServeMethodByName(PluginCallbackCall& call) {
   RunMethodForPlugin(call, block.oldBlock, list != nullptr ? list->GetMethodByName(name) : nullptr);
 }
 
+void SetBlockString(PluginCallBlock& block, const uint8_t* text) {
+  block.string[0] = std::min<uint8_t>(text[0], 80);
+  std::memcpy(block.string + 1, text + 1, block.string[0]);
+}
+
+// A number written as the language writes it, then through the format in string (named formats
+// of the calling context resolved first).
+void FormatNumberForPlugin(PluginCallbackCall& call, PluginCallBlock& block, int32_t kind, double value) {
+  mosa::VString text;
+  if (kind == 1) oldmosa::RealToStringForDatabase(0, value, text, false);
+  else text.FromLong(int32_t(value));
+  mosa::VString format(reinterpret_cast<const char*>(block.string + 1), block.string[0], mosa::VTC_SystemCharSet);
+  VDBLanguageContext* language = PluginServiceLanguageContext(call);
+  oldmosa::ResolveFormatText(language, format, kind);
+  oldmosa::ApplyNumericFormat(language, text, format, &value);
+  std::string bytes;
+  text.ToBlock(bytes, mosa::VTC_SystemCharSet);
+  uint8_t out[256] = {};
+  out[0] = uint8_t(std::min<size_t>(bytes.size(), 255));
+  std::memcpy(out + 1, bytes.data(), out[0]);
+  SetBlockString(block, out);
+}
+
+// Values of the kind in param1 through a format, into string (at most 80 characters): alpha
+// (format in name, "|" naming a stored one), real, integer and long (format in string), date
+// (format number in param2; 4 reads as 7) and time (seconds in longValue). Other kinds: nothing.
+void ServeFormat(PluginCallbackCall& call) {
+  PluginCallBlock& block = *static_cast<PluginCallBlock*>(call.block);
+  uint8_t text[256] = {};
+  const int32_t kind = PluginWord32(block.param1);
+  const int16_t format = int16_t(PluginWord32(block.param2));
+  switch (kind) {
+    case 0: {
+      uint8_t mask[256] = {};
+      mask[0] = std::min<uint8_t>(block.name[0], 80);
+      std::memcpy(mask + 1, block.name + 1, mask[0]);
+      if (mask[0] > 0 && mask[1] == '|') oldmosa::ResolveFormatPString(PluginServiceLanguageContext(call), mask, 0);
+      std::memcpy(text, block.string, size_t(block.string[0]) + 1);
+      oldmosa::ApplyTextFormatPString(text, mask);
+      break;
+    }
+    case 1: FormatNumberForPlugin(call, block, kind, block.real.native); return;
+    case 8: FormatNumberForPlugin(call, block, kind, block.shortValue); return;
+    case 9: FormatNumberForPlugin(call, block, kind, block.longValue); return;
+    case 4:
+      oldmosa::DateToPString(oldmosa::VDayMonthYear{block.dateDay, block.dateMonth, block.dateYear}, text,
+                             format == 4 ? int16_t(7) : format);
+      break;
+    case 11: oldmosa::TimeToPString(block.longValue, text, format); break;
+    default: return;
+  }
+  SetBlockString(block, text);
+}
+
 }  // namespace
 
 void InstallMethodServices() {
+  SetPluginCallbackService(47, &ServeFormat);
   SetPluginCallbackService(117, &ServeMethodNumber);
   SetPluginCallbackService(508, &ServeMethodNumber);
   SetPluginCallbackService(118, &ServeMethodByNumber);

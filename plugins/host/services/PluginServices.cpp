@@ -5,6 +5,7 @@ void InstallRecordServices();
 void InstallFieldValueServices();
 void InstallQueryServices();
 void InstallMethodServices();
+void InstallVariableServices();
 
 void InstallPluginServices() {
   SetPluginCallbackService(434, &PluginCallback_MemoryHandle);
@@ -13,4 +14,5 @@ void InstallPluginServices() {
   InstallFieldValueServices();
   InstallQueryServices();
   InstallMethodServices();
+  InstallVariableServices();
 }

@@ -11,7 +11,7 @@ class calcblock;
 class VDBLanguageContext;
 class VDBTableContext;
 
-// Installs every service of this library (memory handles, records, fields, sets and queries,
+// Installs every service of this library (memory handles, variables, records, fields, sets and queries,
 // methods). Idempotent.
 void InstallPluginServices();
 

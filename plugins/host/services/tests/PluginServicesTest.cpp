@@ -3,13 +3,22 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/base/text-conversion/ValueToText.h"
 #include "database/DatabaseServices.h"
 #include "database/queries/VQueryLines.h"
 #include "database/sets/NamedSetOperations.h"
 #include "database/tests/EngineTestSupport.h"
+#include "language/values/ArrayElements.h"
+#include "language/values/PointerRecord.h"
 #include "language/values/ExecutionBlock.h"
+#include "language/values/TextCharacters.h"
+#include "language/values/TokenizedCode.h"
+#include "language/values/ValueStorage.h"
+#include "language/values/VariableTables.h"
 #include "platform/mac/memory/MacMemory.h"
+#include "plugins/host/PluginValueCollector.h"
 #include "plugins/host/services/PluginServices.h"
 
 namespace {
@@ -301,6 +310,333 @@ TEST_F(PluginServicesTest, QueriesWithLinesAndWithoutDialog) {
   Call(74, b);
   EXPECT_EQ(CountRecordsInNamedSet(lang_, mosa::VString("s"), &count), 0);
   EXPECT_EQ(count, 1);
+}
+
+// ---- Variables
+
+PluginCV_GarbageCollector* gTestProcessCollector = nullptr;
+PluginCV_GarbageCollector* TestProcessCollector() { return gTestProcessCollector; }
+
+class PluginVariableServicesTest : public PluginServicesTest {
+ protected:
+  void SetUp() override {
+    PluginServicesTest::SetUp();
+    gTestProcessCollector = &fCollector;
+    SetPluginProcessCollectorProvider(&TestProcessCollector);
+  }
+  void TearDown() override {
+    fCollector.Collect(true);
+    SetPluginProcessCollectorProvider(nullptr);
+    gTestProcessCollector = nullptr;
+    PluginServicesTest::TearDown();
+  }
+  void StoreText(const char* name, const std::string& text) {
+    ValueCell cell;
+    cell.SetKind(kValueText);
+    cell.text.length = int16_t(text.size());
+    cell.text.handle = NewHandle(Size(text.size()));
+    std::memcpy(*cell.text.handle, text.data(), text.size());
+    uint8_t pname[32];
+    SetName(pname, name);
+    ASSERT_EQ(lang_->StoreVariable(kScopeProcess, pname, 0, &cell, kStoreHandOver, nullptr, nullptr), 0);
+  }
+  void StoreLongs(const char* name, const std::vector<int32_t>& values) {
+    ValueCell cell;
+    InitValueCell(kValueLongArray, 0, cell);
+    for (int32_t v : values) {
+      ValueCell element;
+      InitValueCell(kValueLong, 0, element);
+      element.longint.value = v;
+      ASSERT_EQ(AppendValueCellToArray(cell, element), 0);
+    }
+    uint8_t pname[32];
+    SetName(pname, name);
+    ASSERT_EQ(lang_->StoreVariable(kScopeProcess, pname, 0, &cell, kStoreHandOver, nullptr, nullptr), 0);
+  }
+  std::vector<int32_t> Longs(const char* name) {
+    uint8_t pname[32];
+    SetName(pname, name);
+    ValueCell view;  // the variable's own storage: read only
+    std::vector<int32_t> out;
+    if (!lang_->LookupVariable(kScopeProcess, pname, 0, &view, nullptr, nullptr, nullptr)) return out;
+    for (int32_t i = 1; i <= view.array.count; ++i) out.push_back(reinterpret_cast<int32_t*>(*view.array.block)[i]);
+    return out;
+  }
+  std::string Text(const char* name) {
+    uint8_t pname[32];
+    SetName(pname, name);
+    ValueCell view;
+    mosa::VString text;
+    if (!lang_->LookupVariable(kScopeProcess, pname, 0, &view, nullptr, nullptr, nullptr)) return "?";
+    if (!GetValueCellText(view, text)) return "?";
+    std::string bytes;
+    text.ToBlock(bytes, mosa::VTC_SystemCharSet);
+    return bytes;
+  }
+  // Runs a variable selector through the newer switch with a UTF-16 name.
+  void CallEx(uint16_t selector, PluginCallBlockEx& block, const char* name, ValueCell* cell) {
+    size_t n = std::strlen(name);
+    for (size_t i = 0; i <= n; ++i) block.uName[i] = PA_Unichar(name[i]);
+    block.oldBlock.handle = reinterpret_cast<intptr_t>(cell);
+    PluginCallbackCall call{&block, selector, 1, fBlock.get()};
+    PluginCallbackSwitchEx(call);
+  }
+  PluginCV_GarbageCollector fCollector;
+};
+
+TEST_F(PluginVariableServicesTest, WritingBackTheValueReadLeavesTheCollector) {
+  StoreText("vText", "hello");
+  PluginCallBlockEx block;
+  ValueCell cell;
+  CallEx(19, block, "vText", &cell);
+  ASSERT_EQ(cell.Kind(), kValueUnicode);  // converted for the newer API and kept by the collector
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+  ValueCell again;
+  CallEx(19, block, "vText", &again);  // unchanged variable: the same storage
+  EXPECT_TRUE(IsSameValueStorage(cell, again));
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+
+  // Written back: the variable takes it over, the collector forgets it, and a collection later
+  // frees nothing the variable holds (ASan would catch it).
+  for (uint8_t clearOld : {0, 1}) {
+    block.oldBlock.clearOldValue = clearOld;
+    CallEx(20, block, "vText", &cell);
+    EXPECT_EQ(fCollector.CountEntries(), 0);
+    fCollector.Collect(true);
+    EXPECT_EQ(Text("vText"), "hello");
+    CallEx(19, block, "vText", &cell);
+  }
+  fCollector.Collect(true);
+
+  // Once the variable changed, a read gives new storage with the new text.
+  CallEx(19, block, "vText", &cell);
+  StoreText("vText", "bye");
+  CallEx(19, block, "vText", &again);
+  EXPECT_FALSE(IsSameValueStorage(cell, again));
+  mosa::VString read;
+  ASSERT_TRUE(GetValueCellText(again, read));
+  EXPECT_TRUE(read.EqualToUSASCIICString("bye"));
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+
+  // An unknown variable reads as undefined.
+  CallEx(19, block, "vMissing", &cell);
+  EXPECT_EQ(cell.Kind(), kValueUndefined);
+}
+
+TEST_F(PluginVariableServicesTest, WritesKeepTheOldValueUntilAssigned) {
+  // Older API, classic texts: the plug-in shares the variable's storage and writes it back.
+  StoreText("vOld", "first");
+  PluginCallBlock block;
+  SetName(block.name, "vOld");
+  ValueCell cell;
+  block.handle = reinterpret_cast<intptr_t>(&cell);
+  for (uint8_t clearOld : {0, 1}) {
+    Call(19, block);
+    ASSERT_EQ(cell.Kind(), kValueText);
+    EXPECT_EQ(fCollector.CountEntries(), 0);
+    block.clearOldValue = clearOld;
+    Call(20, block);  // the very value read: never freed before the assignment takes it
+    EXPECT_EQ(Text("vOld"), "first");
+  }
+  // A new value replaces the old one (old storage freed once, by the assignment).
+  ValueCell fresh;
+  InitValueCell(kValueLong, 0, fresh);
+  fresh.longint.value = 7;
+  block.handle = reinterpret_cast<intptr_t>(&fresh);
+  block.clearOldValue = 0;
+  Call(20, block);
+  Call(19, block);
+  EXPECT_EQ(fresh.Kind(), kValueLong);
+  EXPECT_EQ(fresh.longint.value, 7);
+  // Interprocess scope is its own.
+  Call(125, block);
+  EXPECT_EQ(fresh.Kind(), kValueUndefined);
+}
+
+struct SortBlock {
+  alignas(8) PluginCallBlock block;
+  uint8_t lines[6][kPluginCallLineSize] = {};
+};
+
+void SetSortLine(SortBlock& s, int32_t i, const char* name, uint8_t order, Handle index = nullptr) {
+  uint8_t* line = PluginCallLine(&s.block, i);
+  std::memset(line, 0, kPluginCallLineSize);
+  const int16_t scope = index != nullptr ? int16_t(-1) : int16_t(kScopeProcess);
+  std::memcpy(line + 2, &scope, sizeof scope);
+  line[6] = order;
+  if (index != nullptr) std::memcpy(line + 8, &index, sizeof index);
+  else SetName(line + 8, name);
+}
+
+TEST_F(PluginVariableServicesTest, SortsArraysTogether) {
+  StoreLongs("aKey", {3, 1, 2});
+  StoreLongs("aOther", {30, 10, 20});
+  StoreText("vNotArray", "x");
+  SortBlock s;
+  s.block.lineCount = 3;
+  SetSortLine(s, 0, "aKey", 5);
+  SetSortLine(s, 1, "aOther", 0);
+  SetSortLine(s, 2, "vNotArray", 0);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 52);  // refused: nothing moved
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{3, 1, 2}));
+  EXPECT_EQ(Longs("aOther"), (std::vector<int32_t>{30, 10, 20}));
+
+  // No criterion: the order stays.
+  s.block.lineCount = 2;
+  SetSortLine(s, 0, "aKey", 0);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 0);
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{3, 1, 2}));
+
+  // Ascending by the first, the second follows, an index line receives the permutation.
+  Handle index = NewHandle(0);
+  s.block.lineCount = 3;
+  SetSortLine(s, 0, "aKey", 5);
+  SetSortLine(s, 2, nullptr, 0, index);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 0);
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(Longs("aOther"), (std::vector<int32_t>{10, 20, 30}));
+  ASSERT_EQ(GetHandleSize(index), Size(4 * sizeof(int32_t)));
+  const auto* permutation = reinterpret_cast<const int32_t*>(*index);
+  EXPECT_EQ(std::vector<int32_t>(permutation + 1, permutation + 4), (std::vector<int32_t>{2, 3, 1}));
+
+  // Descending; an index line before any criterion is refused.
+  s.block.lineCount = 2;
+  SetSortLine(s, 0, "aKey", 1);
+  Call(553, s.block);
+  EXPECT_EQ(Longs("aKey"), (std::vector<int32_t>{3, 2, 1}));
+  SetSortLine(s, 0, nullptr, 0, index);
+  SetSortLine(s, 1, "aKey", 5);
+  Call(518, s.block);
+  EXPECT_EQ(s.block.error, 52);
+  DisposeHandle(index);
+}
+
+TEST_F(PluginVariableServicesTest, ClearVariableLeavesCollectedValues) {
+  StoreText("vText", "held");
+  PluginCallBlockEx ex;
+  ValueCell held;
+  CallEx(19, ex, "vText", &held);
+  ASSERT_EQ(fCollector.CountEntries(), 1);
+  PluginCallBlock block;
+  block.param1 = reinterpret_cast<intptr_t>(&held);
+  Call(410, block);  // the collector's: left for it to free
+  EXPECT_EQ(fCollector.CountEntries(), 1);
+  ValueCell own;
+  own.SetKind(kValueText);
+  own.text.handle = NewHandle(4);
+  const int64_t live = MacMemoryLiveHandles();
+  block.param1 = reinterpret_cast<intptr_t>(&own);
+  Call(410, block);
+  EXPECT_EQ(MacMemoryLiveHandles(), live - 1);
+}
+
+TEST_F(PluginVariableServicesTest, CopiesAndPointersGiveIndependentValues) {
+  StoreText("vText", "abc");
+  StoreLongs("aList", {4, 5});
+  // A copy for the newer API: Unicode, owned by the plug-in, the collector not involved.
+  PluginCallBlockEx ex;
+  ValueCell copy;
+  CallEx(677, ex, "vText", &copy);
+  EXPECT_EQ(ex.oldBlock.error, 0);
+  ASSERT_EQ(copy.Kind(), kValueUnicode);
+  EXPECT_EQ(fCollector.CountEntries(), 0);
+  ClearValueCell(copy);
+  CallEx(677, ex, "aList", &copy);  // nothing to convert: a deep copy
+  ASSERT_EQ(copy.Kind(), kValueLongArray);
+  {
+    uint8_t listName[32];
+    SetName(listName, "aList");
+    ValueCell view;
+    ASSERT_TRUE(lang_->LookupVariable(kScopeProcess, listName, 0, &view, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(IsSameValueStorage(copy, view));
+  }
+  ClearValueCell(copy);
+  EXPECT_EQ(Longs("aList"), (std::vector<int32_t>{4, 5}));
+  ex.oldBlock.flagA = 1;  // interprocess: none of that name
+  CallEx(677, ex, "aList", &copy);
+  EXPECT_EQ(copy.Kind(), kValueUndefined);
+
+  // Through a pointer: read a copy, write it back changed, ask the kind and size.
+  PointerRecord pointer;
+  std::memset(pointer.bytes, 0, sizeof pointer.bytes);
+  pointer.SetPointerKind(1);
+  pointer.SetScope(kScopeProcess);
+  uint8_t pname[32];
+  SetName(pname, "aList");
+  pointer.SetName(pname);
+  pointer.SetElementIndex(-1);
+  PluginCallBlock block;
+  ValueCell cell;
+  block.handle = reinterpret_cast<intptr_t>(&cell);
+  block.param1 = reinterpret_cast<intptr_t>(&pointer);
+  Call(585, block);
+  ASSERT_EQ(block.error, 0);
+  ASSERT_EQ(cell.Kind(), kValueLongArray);
+  reinterpret_cast<int32_t*>(*cell.array.block)[1] = 40;
+  EXPECT_EQ(Longs("aList"), (std::vector<int32_t>{4, 5}));  // the plug-in's own copy
+  Call(586, block);  // handed over
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(Longs("aList"), (std::vector<int32_t>{40, 5}));
+  Call(662, block);
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(block.param1, kValueLongArray);
+  EXPECT_EQ(block.param3, 2);
+  block.param1 = 0;  // no pointer
+  Call(662, block);
+  EXPECT_EQ(block.error, -1);
+  Call(585, block);
+  EXPECT_EQ(block.error, -1);
+  EXPECT_EQ(cell.Kind(), kValueUndefined);
+}
+
+TEST(PluginFormatTest, ValuesThroughFormats) {
+  InstallPluginServices();
+  auto format = [](int32_t kind, int32_t number, PluginCallBlock block) {
+    block.param1 = kind;
+    block.param2 = number;
+    PluginCallbackCall call{&block, 47, 0, nullptr};
+    PluginCallbackSwitch(call);
+    return std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]);
+  };
+  PluginCallBlock date;
+  date.dateDay = 5;
+  date.dateMonth = 3;
+  date.dateYear = 2024;
+  const oldmosa::VDayMonthYear dmy{5, 3, 2024};
+  uint8_t four[256] = {}, seven[256] = {};
+  oldmosa::DateToPString(dmy, four, 4);
+  oldmosa::DateToPString(dmy, seven, 7);
+  const std::string as7(reinterpret_cast<const char*>(seven + 1), seven[0]);
+  ASSERT_FALSE(as7.empty());
+  ASSERT_NE(as7, std::string(reinterpret_cast<const char*>(four + 1), four[0]));
+  EXPECT_EQ(format(4, 4, date), as7);  // 4 reads as 7
+  EXPECT_EQ(format(4, 7, date), as7);
+  PluginCallBlock time;
+  time.longValue = 3661;
+  uint8_t expected[256] = {};
+  oldmosa::TimeToPString(3661, expected, 1);
+  EXPECT_EQ(format(11, 1, time), std::string(reinterpret_cast<const char*>(expected + 1), expected[0]));
+  SetName(time.string, "kept");
+  EXPECT_EQ(format(2, 1, time), "kept");  // other kinds: nothing
+
+  // Numbers through a numeric format in string, alpha through a mask in name.
+  PluginCallBlock number;
+  SetName(number.string, "###,##0.00");
+  number.real.native = 1234.5;
+  EXPECT_EQ(format(1, 0, number), "1,234.50");
+  SetName(number.string, "##0");
+  number.longValue = 42;
+  EXPECT_EQ(format(9, 0, number), "42");
+  number.shortValue = -7;
+  SetName(number.string, "##0;-##0");
+  EXPECT_EQ(format(8, 0, number), "-7");
+  PluginCallBlock alpha;
+  SetName(alpha.string, "1234");
+  SetName(alpha.name, "##-##");
+  EXPECT_EQ(format(0, 0, alpha), "12-34");
 }
 
 }  // namespace

@@ -344,6 +344,12 @@ int32_t LocalDatabaseParameter(int16_t table, int32_t selector, bool set, int32_
       return CacheStatisticsLogParameter(host->GetEngineManager(), host->GetLogsFolder(),
                                          host->GetCacheLogDatabaseInfo(), host->GetPreferencesForReading(), set,
                                          value);
+    case 9: {
+      // A size of 2^31 bytes or more is answered in megabytes, negative.
+      dbmg::CDBZkManager* engine = host != nullptr ? host->GetEngineManager() : nullptr;
+      const int64_t bytes = engine != nullptr && !set ? engine->GetCurrentCacheSize() : 0;
+      return bytes > INT32_MAX ? int32_t(-(bytes / 1048576)) : int32_t(bytes);
+    }
     case 66: {
       dbmg::CDBZkManager* engine = host != nullptr ? host->GetEngineManager() : nullptr;
       if (engine == nullptr) return 0;

@@ -208,6 +208,7 @@ std::string ReadParameterTestFile(const std::filesystem::path& path) {
 
 TEST_F(DatabaseParametersTest, CacheLogStartsAreNamedBySecond) {
   EXPECT_EQ(Get(65), 0);  // no engine
+  EXPECT_EQ(Get(9), 0);
   EXPECT_EQ(Set(65, 2), 0);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("zk_params_logs_" + std::to_string(::getpid())) / "Logs";
@@ -260,6 +261,10 @@ TEST_F(DatabaseParametersTest, EngineSettingsPassThrough) {
   const int64_t saved = engine->GetMinimumSizeToFree();
   Set(66, 3000000);
   EXPECT_EQ(Get(66), 3000000);
+  // The cache size in bytes; changing it does nothing.
+  EXPECT_EQ(Get(9), 64 * 1048576);
+  EXPECT_EQ(Set(9, 5), 0);
+  EXPECT_EQ(Get(9), 64 * 1048576);
   engine->SetMinimumSizeToFree(saved);
   const int32_t before = Get(42);
   EXPECT_EQ(Set(42, 77), before);

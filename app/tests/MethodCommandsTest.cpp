@@ -25,6 +25,9 @@
 #include "language/editor/CodeTextLines.h"
 #include "language/runtime/LanguageContexts.h"
 #include "language/values/eval/Evaluator.h"
+#include "language/values/LanguageErrors.h"
+#include "core/base/system/ToolboxHost.h"
+#include "core/base/text-conversion/LocalizedStrings.h"
 #include "language/runtime/MethodExecution.h"
 #include "language/values/TextCharacters.h"
 #include "language/values/ValueStorage.h"
@@ -108,6 +111,26 @@ class MethodCommandsTest : public PackageTest {
         if (const size_t at = alert.find(shown); at != std::string::npos)
           error = int16_t(std::stoi(alert.substr(at + shown.size())));
     return error;
+  }
+  // Runs text that must stop on a refusal whose dialog shows the message of `code` and item
+  // `item` of the action list, and that leaves `code` as the language's last error.
+  testing::AssertionResult Refuses(const std::string& text, int16_t item, int16_t code) {
+    oldmosa::GetToolboxHost().SetLanguageLastError(0);
+    if (Run(text) == 0) return testing::AssertionFailure() << "ran without an error";
+    const int16_t last = oldmosa::GetToolboxHost().GetLanguageLastError();
+    if (last != code) return testing::AssertionFailure() << "last error " << last;
+    mosa::VString message, action;
+    GetLanguageErrorMessage(code, message);
+    oldmosa::GetLocalizedSTRString(91, item, action);
+    // The dialog's line: "...: <message> (<parameter>): <action>".
+    const std::string shows = ": " + message.ToUTF8() + " (", ends = "): " + action.ToUTF8();
+    for (const std::string& alert : fAlerts)
+      if (alert.find(shows) != std::string::npos && alert.size() >= ends.size() &&
+          alert.compare(alert.size() - ends.size(), ends.size(), ends) == 0)
+        return testing::AssertionSuccess();
+    auto failure = testing::AssertionFailure() << "no dialog with \"" << shows << "\" ... \"" << ends << "\" in";
+    for (const std::string& alert : fAlerts) failure << "\n  " << alert;
+    return failure;
   }
   bool Lookup(std::string name, ValueCell& v) {
     if (name.rfind("<>", 0) == 0) name = name.substr(2);
@@ -645,11 +668,12 @@ TEST_F(MethodCommandsTest, FilesFoldersAndListings) {
   EXPECT_EQ(Text("<>type"), "ABCD");
   EXPECT_EQ(Text("<>movedtype"), "ABCD");
   EXPECT_EQ(Number("<>gone"), -43);
-  // Refusals: copying onto a file without the star, making a folder that exists.
-  EXPECT_NE(Run("Copy document(\":lst:a.txt\";\":lst:sub:b.txt\")"), 0);
-  EXPECT_NE(Run("Create folder(\":lst:sub:\")"), 0);
+  // Refusals: copying onto a file without the star, making a folder that exists, a volume that
+  // is none; each shows its action and the code's message.
+  EXPECT_TRUE(Refuses("Copy document(\":lst:a.txt\";\":lst:sub:b.txt\")", 110, -48));
+  EXPECT_TRUE(Refuses("Create folder(\":lst:sub:\")", 104, -48));
   EXPECT_NE(Run("Delete folder(\":lst:\")"), 0);
-  EXPECT_NE(Run("Volume information(\"NoSuchVolume\";<>s;<>u;<>f)"), 0);
+  EXPECT_TRUE(Refuses("Volume information(\"NoSuchVolume\";<>s;<>u;<>f)", 104, -35));
   // Locking while moving the modification date back a day: the date changes, the file stays locked.
   ASSERT_EQ(Run("Get document properties(\":lst:a.txt\";<>l;<>i;<>cd;<>ct;<>md;<>mt)\n<>earlier:=<>md-1\n"
                 "Set document properties(\":lst:a.txt\";True;False;<>cd;<>ct;<>earlier;<>mt)\n<>ok:=OK\n"

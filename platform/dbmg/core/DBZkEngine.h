@@ -137,6 +137,8 @@ public:
 
   // The least cache the engine works with, in bytes.
   uint64_t GetMinimumCacheSize() const { return 4ull * 1024 * 1024; }
+  // The cache the engine works with now, in bytes: each open store's page cache.
+  int64_t GetCurrentCacheSize() const { return kDBZkStoreCacheBytes; }
 
   // Settings of the program's one cache, shared by every manager object: the least size a
   // flush frees, and two option words the engine keeps for its callers.

@@ -20,6 +20,8 @@ using mosa::VE_OK;
 
 constexpr mosa::OsType kCOMPONENT_DBMG = mosa::FourCC("dbmg");
 constexpr VError DBZkError(int32_t n) { return mosa::MakeVError(kCOMPONENT_DBMG, n); }
+// The page cache of each store's connection, in bytes.
+constexpr int64_t kDBZkStoreCacheBytes = int64_t(64) * 1024 * 1024;
 
 // Error numbers. Callers filter or map them by number.
 constexpr int32_t kErrFileInUse = 1011;          // another program instance holds the file

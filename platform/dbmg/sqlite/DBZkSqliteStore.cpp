@@ -377,8 +377,9 @@ std::unique_ptr<DBZkSqliteStore> DBZkSqliteStore::Open(const std::string& path, 
 VError DBZkSqliteStore::SetUpConnection(bool create) {
   sqlite3_extended_result_codes(fDb, 1);
   if (gSeamInstalled) sqlite3_trace_v2(fDb, SQLITE_TRACE_STMT, CountStatement, nullptr);
-  // Page cache of the connection: 64 MiB, so that walking a sorted selection stays in memory.
-  sqlite3_exec(fDb, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  // Page cache of the connection (in KiB when negative), so that walking a sorted selection stays in memory.
+  const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(kDBZkStoreCacheBytes / 1024);
+  sqlite3_exec(fDb, cacheSize.c_str(), nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(fDb, 2000);
   InstallCollation(fIntl);
   InstallQueryFunctions();

@@ -4,7 +4,7 @@
 //
 // The database choice and opening of each cycle are the run host's (app/startup/StartupDatabase.h).
 //
-// Not built yet (later subsystems): printing, the system proxy and web server defaults, the help list, the open-URL event handler and the compiler bundle.
+// Not built yet (later subsystems): the system proxy and web server defaults, the help list, the open-URL event handler and the compiler bundle.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "core/base/system/VTask_Root.h"
 #include "core/views/VCommand.h"
 #include "core/views/VShortcut.h"
+#include "platform/bytes/BoundedReader.h"
 #include "core/views/VTip.h"
 #include "platform/mac/events/MacEvents.h"
 
@@ -108,29 +109,34 @@ bool VControl::ReadRecord(VResourceFile* file, uint32_t kind, int16_t id, size_t
 }
 
 int32_t VControl::RecordLong(const std::vector<uint8_t>& data, size_t offset) {
-  int32_t v = 0;
-  if (offset + 4 <= data.size()) std::memcpy(&v, data.data() + offset, 4);
-  return v;
+  zk::BoundedReader reader(data);
+  const uint32_t v = reader.LE32At(offset);
+  return reader.ok() ? int32_t(v) : 0;
 }
 
 int16_t VControl::RecordWord(const std::vector<uint8_t>& data, size_t offset) {
-  int16_t v = 0;
-  if (offset + 2 <= data.size()) std::memcpy(&v, data.data() + offset, 2);
-  return v;
+  zk::BoundedReader reader(data);
+  const uint16_t v = reader.Host16At(offset);
+  return reader.ok() ? int16_t(v) : 0;
 }
 
 uint16_t VControl::RecordFlags(const std::vector<uint8_t>& data, size_t offset) {
-  return offset + 2 <= data.size() ? uint16_t(data[offset] << 8 | data[offset + 1]) : 0;
+  zk::BoundedReader reader(data);
+  const uint16_t v = reader.BE16At(offset);
+  return reader.ok() ? v : 0;
 }
 
 void VControl::RecordText(VResourceFile* file, const std::vector<uint8_t>& data, size_t offset, int32_t limit,
                           VString& text) {
   text.Clear();
-  if (offset >= data.size()) return;
-  const size_t length = std::min<size_t>({data[offset], size_t(limit), data.size() - offset - 1});
+  zk::BoundedReader reader(data);
+  if (!reader.Seek(offset) || !reader.Has(1)) return;
+  // A stored length past the record's end is cut to the bytes left.
+  const size_t length = std::min<size_t>({reader.U8(), size_t(limit), reader.remaining()});
+  const std::span<const uint8_t> bytes = reader.Bytes(length);
   uint8_t pascal[256];
   pascal[0] = uint8_t(length);
-  std::memcpy(pascal + 1, data.data() + offset + 1, length);
+  if (length != 0) std::memcpy(pascal + 1, bytes.data(), length);
   if (file != nullptr) {
     file->GetText(text, pascal);
   } else {

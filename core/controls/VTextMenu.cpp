@@ -6,12 +6,14 @@
 
 #include "core/base/resources/VResourceFile.h"
 #include "core/base/values/VScalarValues.h"
+#include "core/controls/VControl.h"
 #include "core/controls/VValueMenus.h"
 #include "core/graphics/VIcon.h"
 #include "core/graphics/VPainter.h"
 #include "core/graphics/VRect.h"
 #include "core/views/VCommand.h"
 #include "core/views/VShortcut.h"
+#include "platform/bytes/BoundedReader.h"
 
 namespace oldmosa {
 
@@ -284,37 +286,32 @@ void VTextMenu::LoadFromResource(VPainter* painter, VResourceFile* file, int16_t
   file->UnlockResource(resource);
   file->ReleaseResource(resource);
   if (data.size() < kMenuHeader) return;
-  int16_t count = 0;
-  std::memcpy(&count, data.data() + 36, 2);
+  const int16_t count = VControl::RecordWord(data, 36);
   // A count the data does not hold is a damaged record: read as missing.
-  if (count < 0 || kMenuHeader + size_t(count) * kItemRecord > data.size()) return;
+  if (count < 0 || !zk::RangeFits(kMenuHeader, uint64_t(count) * kItemRecord, data.size())) return;
+  // The Pascal texts of the record (at most 31 characters), cut to the bytes left.
   auto pascal = [&](size_t offset, uint8_t (&out)[33]) {
-    const uint8_t length = std::min<uint8_t>(data[offset], 31);
-    out[0] = length;
-    std::memcpy(out + 1, data.data() + offset + 1, length);
+    zk::BoundedReader reader(data);
+    reader.Seek(offset);
+    const size_t length = std::min<size_t>(reader.U8(), 31);
+    const std::span<const uint8_t> bytes = reader.Bytes(std::min(length, reader.remaining()));
+    out[0] = uint8_t(bytes.size());
+    if (!bytes.empty()) std::memcpy(out + 1, bytes.data(), bytes.size());
   };
   uint8_t title[33];
   pascal(0, title);
   file->GetText(fTitle, title);
-  if (fCommand == nullptr) {
-    int32_t number = 0;
-    std::memcpy(&number, data.data() + 32, 4);
-    fCommand = FindCommand(number);
-  }
+  if (fCommand == nullptr) fCommand = FindCommand(VControl::RecordLong(data, 32));
   for (int32_t i = 0; i < count; ++i) {
     const size_t at = kMenuHeader + size_t(i) * kItemRecord;
     uint8_t text[33];
     pascal(at, text);
-    int16_t iconId = 0, unused = 0, flags = 0, tag = 0;
-    int32_t number = 0;
-    uint32_t kind = 0;
-    std::memcpy(&iconId, data.data() + at + 32, 2);
-    std::memcpy(&unused, data.data() + at + 34, 2);
-    std::memcpy(&number, data.data() + at + 36, 4);
-    std::memcpy(&kind, data.data() + at + 40, 4);
+    const int16_t iconId = VControl::RecordWord(data, at + 32), unused = VControl::RecordWord(data, at + 34);
+    const int32_t number = VControl::RecordLong(data, at + 36);
+    const uint32_t kind = uint32_t(VControl::RecordLong(data, at + 40));
     // The flags word stays in the file's order.
-    flags = int16_t(data[at + 44] << 8 | data[at + 45]);
-    std::memcpy(&tag, data.data() + at + 46, 2);
+    const int16_t flags = int16_t(VControl::RecordFlags(data, at + 44));
+    const int16_t tag = VControl::RecordWord(data, at + 46);
     const bool checkable = (flags & 0x80) != 0;
     VMenuItem* item = nullptr;
     if (kind == FourCC("TEXT")) {

@@ -128,7 +128,7 @@ void CallPluginCommand(calcblock* block, int32_t pluginIndex, int32_t selector, 
   VZkPluginList* list = GetCurrentPluginList();
   VZkPlugin* plugin = list != nullptr ? list->GetPlugin(pluginIndex) : nullptr;
   if (plugin == nullptr) return;
-  // Group membership comes with the user and group store (not built yet): group 0 admits all.
+  // Plug-in access groups are not read yet (every plug-in keeps group 0): every user may call.
   if (plugin->enabled == 0 || plugin->entry == nullptr) {
     if (!quiet) {
       mosa::VString text = GetPluginErrorText(*plugin);

@@ -6,7 +6,6 @@
 
 #include "core/base/resources/VResourceFile.h"
 #include "core/base/values/VScalarValues.h"
-#include "core/controls/VControl.h"
 #include "core/controls/VValueMenus.h"
 #include "core/graphics/VIcon.h"
 #include "core/graphics/VPainter.h"
@@ -286,7 +285,8 @@ void VTextMenu::LoadFromResource(VPainter* painter, VResourceFile* file, int16_t
   file->UnlockResource(resource);
   file->ReleaseResource(resource);
   if (data.size() < kMenuHeader) return;
-  const int16_t count = VControl::RecordWord(data, 36);
+  zk::BoundedReader record(data);
+  const int16_t count = int16_t(record.Host16At(36));
   // A count the data does not hold is a damaged record: read as missing.
   if (count < 0 || !zk::RangeFits(kMenuHeader, uint64_t(count) * kItemRecord, data.size())) return;
   // The Pascal texts of the record (at most 31 characters), cut to the bytes left.
@@ -301,17 +301,17 @@ void VTextMenu::LoadFromResource(VPainter* painter, VResourceFile* file, int16_t
   uint8_t title[33];
   pascal(0, title);
   file->GetText(fTitle, title);
-  if (fCommand == nullptr) fCommand = FindCommand(VControl::RecordLong(data, 32));
+  if (fCommand == nullptr) fCommand = FindCommand(int32_t(record.LE32At(32)));
   for (int32_t i = 0; i < count; ++i) {
     const size_t at = kMenuHeader + size_t(i) * kItemRecord;
     uint8_t text[33];
     pascal(at, text);
-    const int16_t iconId = VControl::RecordWord(data, at + 32), unused = VControl::RecordWord(data, at + 34);
-    const int32_t number = VControl::RecordLong(data, at + 36);
-    const uint32_t kind = uint32_t(VControl::RecordLong(data, at + 40));
+    const int16_t iconId = int16_t(record.Host16At(at + 32)), unused = int16_t(record.Host16At(at + 34));
+    const int32_t number = int32_t(record.LE32At(at + 36));
+    const uint32_t kind = record.LE32At(at + 40);
     // The flags word stays in the file's order.
-    const int16_t flags = int16_t(VControl::RecordFlags(data, at + 44));
-    const int16_t tag = VControl::RecordWord(data, at + 46);
+    const int16_t flags = int16_t(record.BE16At(at + 44));
+    const int16_t tag = int16_t(record.Host16At(at + 46));
     const bool checkable = (flags & 0x80) != 0;
     VMenuItem* item = nullptr;
     if (kind == FourCC("TEXT")) {
